@@ -1,0 +1,56 @@
+# Helpers that declare the project's libraries and keep the layers honest.
+#
+# A core library (scene, game, audio, text, online, shell) is portable C++: it may link only other
+# core libraries and the platform interfaces. Backends (platform/qt, platform/sdl, ...) may link
+# anything. kes_check_layering() fails the configure step when a core target gains another
+# dependency; the test "layering.includes" fails when a core source includes a Qt, SDL,
+# FluidSynth or curl header.
+
+set_property(GLOBAL PROPERTY KES_CORE_TARGETS "")
+
+# kes_core_library(NAME <name> SOURCES <files...> [DEPENDS <kes targets...>])
+# Declares kes_<name> (alias kes::<name>), a static library whose headers are included as
+# "<name>/<file>.h" from the source root.
+function(kes_core_library)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  set(target kes_${ARG_NAME})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(kes::${ARG_NAME} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY KES_CORE_TARGETS ${target})
+endfunction()
+
+# kes_backend_library(NAME <name> SOURCES <files...> [DEPENDS <anything...>])
+# Declares kes_<name> (alias kes::<name>), a platform backend.
+function(kes_backend_library)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  set(target kes_${ARG_NAME})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(kes::${ARG_NAME} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
+endfunction()
+
+function(kes_check_layering)
+  get_property(core GLOBAL PROPERTY KES_CORE_TARGETS)
+  set(allowed kes::platform kes_platform ${core})
+  foreach(t ${core})
+    list(APPEND allowed kes::${t})
+    string(REGEX REPLACE "^kes_" "kes::" alias ${t})
+    list(APPEND allowed ${alias})
+  endforeach()
+  foreach(t ${core})
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib ${libs})
+      if(NOT lib IN_LIST allowed)
+        message(FATAL_ERROR
+          "Layering: core library ${t} links '${lib}'. Core libraries may link only other core "
+          "libraries and kes::platform; move the dependency into a backend under platform/.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

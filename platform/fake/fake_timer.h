@@ -1,0 +1,28 @@
+// A timer that moves only when told to: deterministic clocks and ticks in tests and the simulator.
+#pragma once
+
+#include "platform/timer.h"
+
+namespace platform::fake {
+
+class FakeTimer : public Timer {
+public:
+    explicit FakeTimer(std::uint32_t start = 0) : now_(start) {}
+
+    std::uint32_t now() override { return now_; }
+    // Sleeping advances the fake time, so a wait for a due tick ends without real waiting.
+    void sleep(std::uint32_t ms) override {
+        now_ += ms;
+        slept_ += ms;
+    }
+
+    void advance(std::uint32_t ms) { now_ += ms; }
+    void set(std::uint32_t ms) { now_ = ms; }
+    std::uint64_t totalSlept() const { return slept_; }
+
+private:
+    std::uint32_t now_;
+    std::uint64_t slept_ = 0;
+};
+
+}  // namespace platform::fake

@@ -1,0 +1,13 @@
+// kes-tool sim: not built in yet.
+#include <cstdio>
+
+#include "commands.h"
+
+namespace kestool {
+
+int runSim(Args) {
+    std::fprintf(stderr, "kes-tool: this command is not available in this build\n");
+    return 1;
+}
+
+}  // namespace kestool
