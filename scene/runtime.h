@@ -2,6 +2,11 @@
 // reachable from everywhere. app/ fills it; tests set and reset it.
 #pragma once
 
+namespace platform {
+class Timer;
+class ResourceSource;
+}  // namespace platform
+
 namespace scene {
 
 class FrameBuffer;
@@ -14,6 +19,11 @@ struct Runtime {
     // Raised when a Counter finds its stored form inconsistent; cleared by every new game and
     // sent with a registered score.
     bool tampered = false;
+
+    // The millisecond timer of clocks and play time, and the program's own resources. Set by
+    // app/ (or a test) before any clock or resource blob is used.
+    platform::Timer* timer = nullptr;
+    const platform::ResourceSource* resources = nullptr;
 };
 
 // The one runtime context. Main thread only.
