@@ -1,0 +1,182 @@
+// One game from the title screen to game over: its states, its per-game objects and its rules.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "game/play_state.h"
+#include "game/random.h"
+#include "scene/image.h"
+#include "scene/scene.h"
+
+namespace audio {
+class MusicPlayer;
+class SoundEffect;
+}  // namespace audio
+
+namespace scene {
+class Counter;
+class FrameBuffer;
+class NumberDisplay;
+class TextConsole;
+}  // namespace scene
+
+namespace game {
+
+class GameAssets;
+struct Services;
+
+// Created by the GameController for every new game and driven by it with beginTick, update and,
+// unless the frame is skipped, draw, once per 40 ms tick. The Scene's master list holds the hero
+// and the tenants; everything else is painted straight into the window. Main thread only.
+class Game : public scene::Scene {
+public:
+    // The state ids; the main loop reads them (registration is allowed only in Title or after the
+    // game is over).
+    static constexpr int Title = 0;
+    static constexpr int Quiz = 1;
+    static constexpr int Playing = 2;
+    static constexpr int GameOver = 3;
+    static constexpr int Verdict = 12;
+    static constexpr int LifeLost = 13;
+    static constexpr int Restart = 14;
+    static constexpr int TimeUp = 20;
+
+    // Refills the game-wide objects in `assets` from the resources, seeds the random numbers from
+    // the timer, clears the tamper flag and the game's play time and starts the song. Missing
+    // resources leave empty pictures and silent sounds. Nothing is owned but the game's own
+    // counters, displays, text console and music player.
+    Game(scene::FrameBuffer& window, Services& services, GameAssets& assets);
+    ~Game() override;
+
+    // The controller's three calls per tick, in this order.
+    void beginTick();  // input, freeze countdown, play-time accounting, state change
+    void update();     // music, then the logic of the current state
+    void draw();       // the picture of the current state, then the figures
+
+    // Suspends the logic of the next `ticks` ticks; drawing goes on. The main loop calls
+    // freeze(3) after every modal dialog that interrupts play.
+    void freeze(int ticks);
+
+    int state() const { return state_; }
+    int nextState() const { return nextState_; }
+    std::uint32_t ticksInState() const { return ticksInState_; }
+    bool ended() const { return ended_; }
+    bool frozen() const { return frozen_; }
+    int freezeCountdown() const { return freezeCountdown_; }
+    bool timeUp() const { return timeUp_; }
+
+    // Set once Space or Return is pressed after the game has ended; the controller then replaces
+    // the game at its next tick.
+    bool requestsNewGame() const { return requestsNewGame_; }
+
+    const scene::Counter& score() const;
+    std::int32_t scoreValue() const;
+    std::int32_t level() const;
+    std::int32_t lives() const;
+    std::int32_t litEmptyRooms() const;
+
+    // The counters themselves, for the tests that arrange a situation.
+    scene::NumberDisplay& scoreDisplay() { return *scoreDisplay_; }
+    scene::NumberDisplay& livesDisplay() { return *livesDisplay_; }
+    scene::Counter& levelCounter() { return *levelCounter_; }
+    scene::Counter& litEmptyRoomCounter() { return *litEmptyRooms_; }
+
+    // The house, hero, Fiddler, energy and quiz values: traced by the simulator, arranged by tests.
+    PlayState& play() { return play_; }
+    const PlayState& play() const { return play_; }
+    const GameAssets& assets() const { return assets_; }
+    Random& random() { return random_; }
+
+    // The music player (null when the song could not be read).
+    const audio::MusicPlayer* music() const { return music_.get(); }
+
+    // The level set-up: used at construction, when play starts, after a lost life and after each
+    // quiz. Public for tests that arrange a level.
+    void setUpLevel();
+
+private:
+    // States.
+    void updateTitle();
+    void updatePlaying();
+    void updateTimeUp();
+    void updateGameOver();
+    void drawTitle();
+    void drawPlaying();
+    void drawLifeLost();
+    void drawGameOver();
+    void drawHouseScreen();
+
+    // House, rooms, lights and tenants.
+    void extendTenantImages();
+    void setUpHouse(int tenantCount);
+    void enterRoom(int tenant);
+    void startWalk(int tenant);
+    void updateTenants();
+    void drawLitRooms();
+
+    // Hero.
+    void createHero();
+    void moveHero();
+    void heroAction();
+    void placeHero();
+    void drawHeroPose();
+    void countDownBlink();
+
+    // Fiddler.
+    void updateFiddler();
+    void drawFiddler();
+    void drawAccident();
+    void drawFuseMeter(int y0, int countdown);
+
+    // Energy, score and lives.
+    void createCounters();
+    void updateEnergy();
+    void countDownPointsTimers();
+    void levelSurvived();
+    void drawPointsMeters();
+    void drawScore();
+    void drawStatus();
+    void loseLife();
+
+    // Quiz.
+    void updateQuiz();
+    void updateVerdict();
+    void drawQuiz();
+    void drawVerdict();
+
+    void playSound(audio::SoundEffect& effect);
+
+    scene::FrameBuffer& window_;
+    Services& services_;
+    GameAssets& assets_;
+    Random random_;
+    PlayState play_;
+
+    bool ended_ = false;
+    bool frozen_ = false;
+    int state_ = -1;
+    int nextState_ = Title;
+    bool countingPlayTime_ = false;
+    std::uint32_t ticksInState_ = 0;
+    int freezeCountdown_ = 0;
+    std::uint32_t playStart_ = 0;
+    bool timeUp_ = false;
+    bool gameOverSoundPlayed_ = false;
+    bool requestsNewGame_ = false;
+
+    std::unique_ptr<scene::Counter> litEmptyRooms_;
+    std::unique_ptr<scene::NumberDisplay> scoreDisplay_;
+    std::unique_ptr<scene::Counter> levelCounter_;
+    std::unique_ptr<scene::NumberDisplay> livesDisplay_;
+    std::unique_ptr<scene::TextConsole> console_;
+    std::unique_ptr<audio::MusicPlayer> music_;
+
+    // Scratch pictures of the meters, the energy bar and the lit rooms, kept to avoid allocating
+    // in every frame.
+    scene::Image meterScratch_{12, 48};
+    scene::Image barScratch_{97, 12};
+    scene::Image roomScratch_[5];
+};
+
+}  // namespace game

@@ -1,0 +1,73 @@
+// The fixed-rate clock of the game: one tick every 40 ms, logic always, drawing only when on time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace scene {
+class FrameBuffer;
+}
+
+namespace game {
+
+class Game;
+class GameAssets;
+struct Services;
+
+// Owned by the main loop for the whole run; it owns the current Game and the game-wide objects
+// (image sets, sound effects, level clock, tenant records) that every new Game refills.
+// Main thread only.
+class GameController {
+public:
+    static constexpr std::uint32_t tickMs = 40;
+
+    // Creates the first game (in its title state) at once. The window and the services are not
+    // owned and must outlive the controller; scene::runtime() must already hold the timer, the
+    // resources and the screen.
+    GameController(scene::FrameBuffer& window, Services& services);
+    virtual ~GameController();
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // Called by the main loop once per pass. Waits (through the timer's sleep) until the next tick
+    // is due, replaces the game when newGameRequested is set, runs the game's logic, and draws the
+    // frame only when the tick began before it was due. Returns the new tick index. A call made
+    // while a tick is running (never done by the main loop) does nothing.
+    std::uint32_t tick();
+
+    // Called by the main loop after every modal dialog: the ticks that fell due meanwhile are
+    // dropped instead of being caught up.
+    void rebase();
+
+    // The current game; never null. Replaced at the tick after a new-game request.
+    Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
+
+    std::uint32_t tickIndex() const { return tickIndex_; }
+    // Whether the last tick drew its frame (false for a tick that started late).
+    bool lastTickDrawn() const { return lastTickDrawn_; }
+
+    // Request flags exchanged with the main loop (see the main loop for their use). The game
+    // raises newGameRequested itself when Space or Return is pressed after it has ended.
+    bool registerQueryRequested = false;
+    bool newGameRequested = false;
+    bool registerRequested = false;
+    bool infoRequested = false;
+    // True once the current game has ended and its final freeze has run out.
+    bool gameOver = false;
+
+private:
+    void createGame();
+
+    scene::FrameBuffer& window_;
+    Services& services_;
+    std::unique_ptr<GameAssets> assets_;
+    std::unique_ptr<Game> game_;
+    bool busy_ = false;
+    bool lastTickDrawn_ = false;
+    std::uint32_t tickStart_ = 0;
+    std::uint32_t base_ = 0;
+    std::uint32_t tickIndex_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+// What the game reaches the machine through: handed to the controller by the main loop.
+#pragma once
+
+#include "audio/sound_system.h"
+#include "game/input_devices.h"
+#include "game/switches.h"
+#include "platform/midi_output.h"
+#include "platform/resources.h"
+#include "platform/timer.h"
+
+namespace game {
+
+// Every member outlives the controller that is given the Services; nothing here is owned.
+struct Services {
+    platform::Timer& timer;                    // the millisecond timer that paces ticks
+    const platform::ResourceSource& resources; // pictures, palettes, sounds and the song
+    KeyboardInput& keyboard;                   // polled first at every tick
+    MouseInput& mouse;                         // polled second; the rules do not use it
+    audio::SoundSystem& soundSystem;           // initialised by every new game
+    platform::MidiOutput& midi;                // the music player's stream
+    Switches& switches;                        // the main loop's switches and play times
+};
+
+}  // namespace game
