@@ -1,0 +1,47 @@
+// The quiz table: shape, padding and a few texts byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/quiz_questions.h"
+
+namespace {
+
+std::string trimmed(const char* line) {
+    std::string s(line);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+TEST(QuizQuestions, EveryLineIsPaddedToItsWidth) {
+    for (int q = 0; q < game::quizQuestionCount; ++q) {
+        const auto& entry = game::quizQuestion(q);
+        for (const char* line : entry.question) EXPECT_EQ(std::strlen(line), 18u) << q;
+        for (const auto& answer : entry.answers)
+            for (const char* line : answer) EXPECT_EQ(std::strlen(line), 19u) << q;
+        EXPECT_FALSE(trimmed(entry.question[0]).empty()) << q;
+    }
+}
+
+TEST(QuizQuestions, TextsAreWindows1252AsStored) {
+    const auto& first = game::quizQuestion(0);
+    EXPECT_EQ(trimmed(first.question[0]), "Varf\xF6r \xE4r m\xE4n-");
+    EXPECT_EQ(trimmed(first.answers[0][3]), "        65%");
+    EXPECT_EQ(trimmed(first.answers[0][5]), "");
+
+    const auto& ninth = game::quizQuestion(8);
+    EXPECT_EQ(trimmed(ninth.answers[2][2]), " Han \xE4r  inte");
+
+    const auto& last = game::quizQuestion(19);
+    EXPECT_EQ(trimmed(last.question[2]), "f\xF6rl\xE4ngningssladd");
+    EXPECT_EQ(trimmed(last.answers[2][3]), "    knutstr\xF6m");
+    EXPECT_EQ(trimmed(game::quizQuestion(15).answers[0][4]), "     str\xF6mbrytaren");
+}
+
+TEST(QuizQuestions, OutOfRangeIndexGivesTheFirstQuestion) {
+    EXPECT_EQ(&game::quizQuestion(20), &game::quizQuestion(0));
+    EXPECT_EQ(&game::quizQuestion(-1), &game::quizQuestion(0));
+}
+
+}  // namespace
