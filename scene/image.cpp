@@ -1,0 +1,196 @@
+// Images: allocation, run lists and the clipped, transparent blitter.
+#include "scene/image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scene/frame_buffer.h"
+#include "scene/runtime.h"
+
+namespace scene {
+
+namespace {
+
+// Copies n bytes (n >= 1) without a library call for short runs: sprites are mostly made of runs
+// shorter than 32 pixels, where a memcpy call per run costs more than the copy itself. Two moves
+// that may overlap cover every length of a size class; both stay inside the run.
+inline void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n >= 16) {
+        if (n > 32) {
+            std::memcpy(dst, src, n);
+            return;
+        }
+        std::uint8_t a[16], b[16];
+        std::memcpy(a, src, 16);
+        std::memcpy(b, src + n - 16, 16);
+        std::memcpy(dst, a, 16);
+        std::memcpy(dst + n - 16, b, 16);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else {
+        // 1 to 3 bytes: first, middle, last (some coincide).
+        std::uint8_t a = src[0], m = src[n >> 1], z = src[n - 1];
+        dst[0] = a;
+        dst[n >> 1] = m;
+        dst[n - 1] = z;
+    }
+}
+
+}  // namespace
+
+Image::Image() { reset(16, 16); }
+
+Image::Image(int width, int height) { reset(width, height); }
+
+Image::~Image() { release(); }
+
+void Image::release() {
+    if (ownsPixels_) delete[] pixels_;
+    pixels_ = nullptr;
+    ownsPixels_ = false;
+    runList_.reset();
+}
+
+void Image::reset(int width, int height) {
+    release();
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (static_cast<std::int64_t>(width) * height >= (std::int64_t{1} << 31)) width = height = 0;
+    width_ = pitch_ = width;
+    height_ = height;
+    byteSize_ = width * height;
+    pixels_ = new std::uint8_t[byteSize_ > 0 ? byteSize_ : 1];
+    ownsPixels_ = true;
+    hotSpotX_ = width / 2;
+    hotSpotY_ = height / 2;
+    hasTransparency_ = false;
+}
+
+void Image::borrowPixels(std::uint8_t* pixels, int width, int height, int pitch) {
+    release();
+    pixels_ = pixels;
+    ownsPixels_ = false;
+    width_ = width;
+    height_ = height;
+    pitch_ = pitch;
+    byteSize_ = pitch * height;
+}
+
+std::unique_ptr<Image> Image::copy() const {
+    auto image = std::make_unique<Image>(width_, height_);
+    for (int y = 0; y < height_; ++y) std::memcpy(image->row(y), row(y), width_);
+    image->hotSpotX_ = hotSpotX_;
+    image->hotSpotY_ = hotSpotY_;
+    image->hasTransparency_ = hasTransparency_;
+    if (runList_) image->runList_ = std::make_unique<RunList>(*runList_);
+    return image;
+}
+
+void Image::scanTransparency() {
+    hasTransparency_ = false;
+    for (int y = 0; y < height_ && !hasTransparency_; ++y)
+        hasTransparency_ = std::memchr(row(y), kTransparent, width_) != nullptr;
+}
+
+void Image::fill(std::uint8_t value) {
+    for (int y = 0; y < height_; ++y) std::memset(row(y), value, width_);
+}
+
+void Image::freeRunList() { runList_.reset(); }
+
+void Image::buildRunList() {
+    freeRunList();
+    // Count first, so that images that would not pay off allocate nothing.
+    std::int64_t runs = 0;
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* p = row(y);
+        bool transparent = true;
+        runs += 1;
+        for (int x = 0; x < width_; ++x) {
+            bool t = p[x] == kTransparent;
+            if (t != transparent) {
+                transparent = t;
+                ++runs;
+            }
+        }
+    }
+    if (runs > byteSize_ / 4) return;
+    auto list = std::make_unique<RunList>();
+    list->runs.reserve(static_cast<std::size_t>(runs));
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* p = row(y);
+        bool transparent = true;
+        int length = 0;
+        for (int x = 0; x < width_; ++x) {
+            bool t = p[x] == kTransparent;
+            if (t != transparent) {
+                list->runs.push_back(length);
+                transparent = t;
+                length = 0;
+            }
+            ++length;
+        }
+        list->runs.push_back(length);
+    }
+    runList_ = std::move(list);
+}
+
+void Image::blit(const Image& source, int x, int y) {
+    const Image& s = source;
+    if (&s == this || !pixels_ || !s.pixels_) return;
+    if (y >= height_ || x >= width_ || y + s.height_ < 0 || x + s.width_ < 0) return;
+    const int skipLeft = x < 0 ? -x : 0;
+    const int cols = x + s.width_ > width_ ? width_ - x : s.width_;
+    const int skipTop = y < 0 ? -y : 0;
+    const int rows = y + s.height_ > height_ ? height_ - y : s.height_;
+    if (cols <= skipLeft || rows <= skipTop) return;
+
+    const std::ptrdiff_t sp = s.pitch_, dp = pitch_;
+    const std::uint8_t* src = s.pixels_ + skipTop * sp;
+    std::uint8_t* dst = pixels_ + (y + skipTop) * dp + x;
+
+    if (!s.hasTransparency_) {
+        const std::size_t n = static_cast<std::size_t>(cols - skipLeft);
+        for (int r = skipTop; r < rows; ++r, src += sp, dst += dp)
+            std::memcpy(dst + skipLeft, src + skipLeft, n);
+        return;
+    }
+
+    const bool clippedSideOrTop = skipLeft > 0 || cols < s.width_ || skipTop > 0;
+    if (s.runList_ && !clippedSideOrTop) {
+        const std::int32_t* run = s.runList_->runs.data();
+        const std::int32_t* const end = run + s.runList_->runs.size();
+        const int w = s.width_;
+        for (int r = 0; r < rows && run < end; ++r, src += sp, dst += dp) {
+            int col = *run++;
+            while (col < w && run < end) {
+                const int n = *run++;
+                if (n > 0) copyRun(dst + col, src + col, static_cast<std::size_t>(n));
+                col += n;
+                if (col >= w || run >= end) break;
+                col += *run++;
+            }
+        }
+        return;
+    }
+
+    for (int r = skipTop; r < rows; ++r, src += sp, dst += dp)
+        for (int c = skipLeft; c < cols; ++c)
+            if (src[c] != kTransparent) dst[c] = src[c];
+}
+
+void Image::drawToScreen(int x, int y) const {
+    if (FrameBuffer* screen = runtime().screen) screen->blit(*this, x, y);
+}
+
+}  // namespace scene

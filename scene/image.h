@@ -1,0 +1,104 @@
+// An 8-bit paletted bitmap with hot-spot and run list, drawn onto any other Image with clipping.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace scene {
+
+// The pixel value that is never drawn, in every image.
+inline constexpr std::uint8_t kTransparent = 253;
+
+// The play area, which is the frame buffer's size.
+inline constexpr int kScreenWidth = 332;
+inline constexpr int kScreenHeight = 440;
+
+// Alternating transparent and opaque run lengths, row by row; each row starts with a transparent
+// run (possibly 0) and its runs add up to the image width.
+struct RunList {
+    std::vector<std::int32_t> runs;
+    int count() const { return static_cast<int>(runs.size()); }
+};
+
+// Pixels are owned unless a subclass (the frame buffer) borrows them. Not copyable: use copy().
+// Main thread only.
+class Image {
+public:
+    Image();  // 16 x 16, pixels unset
+    Image(int width, int height);
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Releases owned pixels and the run list and allocates width x height owned bytes, contents
+    // unset. Negative sizes count as 0; a size of 2^31 pixels or more gives a 0 x 0 image.
+    // Hot-spot (width / 2, height / 2); hasTransparency false.
+    void reset(int width, int height);
+
+    // A new owned image with the same size, pixels, hot-spot, transparency and run list.
+    std::unique_ptr<Image> copy() const;
+
+    // hasTransparency := whether any pixel is 253.
+    void scanTransparency();
+
+    // Rebuilds the run list from the current pixels; none when it would need more entries than a
+    // quarter of the byte size (such images are drawn pixel by pixel). Call again after writing
+    // pixels, or freeRunList() and set hasTransparency yourself.
+    void buildRunList();
+    void freeRunList();
+
+    // Draws `source` with its top-left pixel at (x, y) of this image, clipped, skipping 253 when
+    // the source has transparency. No hot-spot is applied. Source and destination must differ.
+    void blit(const Image& source, int x, int y);
+
+    // blit of this image onto scene::runtime().screen; nothing when there is no screen.
+    void drawToScreen(int x, int y) const;
+
+    // Every pixel := value (a convenience for game code and tests); keeps the run list as it is.
+    void fill(std::uint8_t value);
+
+    std::uint8_t* pixels() { return pixels_; }
+    const std::uint8_t* pixels() const { return pixels_; }
+    std::uint8_t* row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    const std::uint8_t* row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int pitch() const { return pitch_; }
+    int byteSize() const { return byteSize_; }
+    bool ownsPixels() const { return ownsPixels_; }
+
+    int hotSpotX() const { return hotSpotX_; }
+    int hotSpotY() const { return hotSpotY_; }
+    void setHotSpot(int x, int y) {
+        hotSpotX_ = x;
+        hotSpotY_ = y;
+    }
+
+    bool hasTransparency() const { return hasTransparency_; }
+    void setHasTransparency(bool value) { hasTransparency_ = value; }
+
+    // Null when the image has none.
+    const RunList* runList() const { return runList_.get(); }
+
+protected:
+    // For the frame buffer: frees owned pixels and the run list and draws into `pixels` instead,
+    // which the caller keeps alive until the next borrow or reset. pitch >= width.
+    void borrowPixels(std::uint8_t* pixels, int width, int height, int pitch);
+
+private:
+    void release();
+
+    std::uint8_t* pixels_ = nullptr;
+    int byteSize_ = 0;
+    bool ownsPixels_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    int pitch_ = 0;
+    int hotSpotX_ = 0;
+    int hotSpotY_ = 0;
+    bool hasTransparency_ = false;
+    std::unique_ptr<RunList> runList_;
+};
+
+}  // namespace scene

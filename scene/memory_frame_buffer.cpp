@@ -1,0 +1,12 @@
+// The in-memory frame buffer.
+#include "scene/memory_frame_buffer.h"
+
+namespace scene {
+
+MemoryFrameBuffer::MemoryFrameBuffer() : MemoryFrameBuffer(kScreenWidth, kScreenHeight) {}
+
+MemoryFrameBuffer::MemoryFrameBuffer(int width, int height) : FrameBuffer(width, height) {
+    fill(0);
+}
+
+}  // namespace scene
