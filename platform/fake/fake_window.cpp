@@ -1,0 +1,113 @@
+// The in-memory window for tests.
+#include "platform/fake/fake_window.h"
+
+#include <algorithm>
+
+namespace platform::fake {
+
+FakeMenu::FakeMenu(const std::vector<MenuItemSpec>& items) {
+    for (const auto& spec : items) {
+        Item item{spec.text, spec.commandId, spec.greyed, nullptr};
+        if (!spec.items.empty()) item.popup = std::make_unique<FakeMenu>(spec.items);
+        items_.push_back(std::move(item));
+    }
+}
+
+const FakeMenu::Item* FakeMenu::item(int pos) const {
+    if (pos < 0 || pos >= itemCount()) return nullptr;
+    return &items_[static_cast<std::size_t>(pos)];
+}
+
+std::string FakeMenu::itemText(int pos) const {
+    const Item* i = item(pos);
+    return i ? i->text : std::string();
+}
+
+bool FakeMenu::setItemText(int pos, std::string_view text) {
+    if (pos < 0 || pos >= itemCount()) return false;
+    items_[static_cast<std::size_t>(pos)].text = std::string(text);
+    return true;
+}
+
+Menu* FakeMenu::submenu(int pos) {
+    const Item* i = item(pos);
+    return i ? i->popup.get() : nullptr;
+}
+
+const Menu* FakeMenu::submenu(int pos) const {
+    const Item* i = item(pos);
+    return i ? i->popup.get() : nullptr;
+}
+
+bool FakeWindow::create(const WindowSpec& spec, WindowEvents& events) {
+    if (!available_ || created_) return false;
+    created_ = true;
+    spec_ = spec;
+    events_ = &events;
+    clientWidth_ = spec.clientWidth;
+    clientHeight_ = spec.clientHeight;
+    if (!spec.menu.empty()) menu_ = std::make_unique<FakeMenu>(spec.menu);
+    return true;
+}
+
+void FakeWindow::pumpMessages() {
+    if (!events_) return;
+    auto now = std::move(pending_);
+    pending_.clear();
+    for (auto& event : now) event(*events_);
+}
+
+ButtonWindow* FakeWindow::createButton(std::string_view text, int x, int y, int width, int height,
+                                       bool multiLine) {
+    if (!created_) return nullptr;
+    auto b = std::make_unique<FakeButton>();
+    b->text = std::string(text);
+    b->x = x, b->y = y, b->width = width, b->height = height;
+    b->multiLine = multiLine;
+    buttons_.push_back(std::move(b));
+    return buttons_.back().get();
+}
+
+void FakeWindow::place(int x, int y, int width, int height) {
+    placements_.push_back({x, y, width, height});
+    clientWidth_ = width - 6;
+    clientHeight_ = height - 44;
+}
+
+void FakeWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
+    colours_ = colours;
+    ++colourTableChanges_;
+}
+
+void FakeWindow::repaint() {
+    if (!created_ || !events_) return;
+    ++repaints_;
+    painting_ = true;
+    events_->onPaint();
+    painting_ = false;
+}
+
+void FakeWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
+                           int y) {
+    if (!painting_ || !pixels || width <= 0 || height <= 0) return;
+    ++framesDrawn_;
+    lastX_ = x, lastY_ = y, lastWidth_ = width;
+    lastFrame_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(row) * pitch, width,
+                    lastFrame_.begin() + static_cast<std::ptrdiff_t>(row) * width);
+}
+
+void FakeWindow::queueCommand(int commandId) {
+    queue([commandId](WindowEvents& e) { e.onCommand(commandId, nullptr); });
+}
+
+void FakeWindow::queueButtonClick(int index) {
+    queue([this, index](WindowEvents& e) { e.onCommand(0, &button(index)); });
+}
+
+void FakeWindow::queueClose() {
+    queue([](WindowEvents& e) { e.onClose(); });
+}
+
+}  // namespace platform::fake

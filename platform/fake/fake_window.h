@@ -1,0 +1,117 @@
+// A window in memory: records what the shell asks of it and replays events a test queues.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform::fake {
+
+// A menu level built from MenuItemSpec; items keep their command id, greyed state and popup.
+class FakeMenu : public MenuBar {
+public:
+    struct Item {
+        std::string text;
+        int commandId = 0;
+        bool greyed = false;
+        std::unique_ptr<FakeMenu> popup;
+    };
+
+    explicit FakeMenu(const std::vector<MenuItemSpec>& items);
+
+    int itemCount() const override { return static_cast<int>(items_.size()); }
+    std::string itemText(int pos) const override;
+    bool setItemText(int pos, std::string_view text) override;
+    Menu* submenu(int pos) override;
+    const Menu* submenu(int pos) const override;
+    void redraw() override { ++redraws_; }
+
+    const Item* item(int pos) const;
+    int redraws() const { return redraws_; }
+
+private:
+    std::vector<Item> items_;
+    int redraws_ = 0;
+};
+
+class FakeButton : public ButtonWindow {
+public:
+    void setText(std::string_view t) override { text = std::string(t); }
+    void move(int nx, int ny, int w, int h) override {
+        x = nx, y = ny, width = w, height = h;
+        ++moves;
+    }
+
+    std::string text;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool multiLine = false;
+    int moves = 0;
+};
+
+class FakeWindow : public Window {
+public:
+    struct Placement {
+        int x, y, width, height;
+    };
+
+    bool create(const WindowSpec& spec, WindowEvents& events) override;
+    bool exists() const override { return created_; }
+    // Runs the queued events in order (those they queue run at the next pump).
+    void pumpMessages() override;
+    MenuBar* menuBar() override { return menu_.get(); }
+    ButtonWindow* createButton(std::string_view text, int x, int y, int width, int height,
+                               bool multiLine) override;
+    int clientWidth() const override { return clientWidth_; }
+    int clientHeight() const override { return clientHeight_; }
+    // Like a Windows frame: the client becomes (width - 6) x (height - 44).
+    void place(int x, int y, int width, int height) override;
+    void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
+    void repaint() override;
+    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
+                   int y) override;
+
+    // Test controls.
+    void setAvailable(bool available) { available_ = available; }
+    void queue(std::function<void(WindowEvents&)> event) { pending_.push_back(std::move(event)); }
+    void queueCommand(int commandId);
+    void queueButtonClick(int index);
+    void queueClose();
+
+    const WindowSpec& spec() const { return spec_; }
+    FakeMenu* fakeMenu() { return menu_.get(); }
+    FakeButton& button(int index) { return *buttons_.at(static_cast<std::size_t>(index)); }
+    int buttonCount() const { return static_cast<int>(buttons_.size()); }
+    const std::vector<Placement>& placements() const { return placements_; }
+    int colourTableChanges() const { return colourTableChanges_; }
+    const std::array<std::uint32_t, 256>& colours() const { return colours_; }
+    int repaints() const { return repaints_; }
+    int framesDrawn() const { return framesDrawn_; }
+    int lastFrameX() const { return lastX_; }
+    int lastFrameY() const { return lastY_; }
+    // The last frame drawn, as palette indices, width x height without gaps.
+    const std::vector<std::uint8_t>& lastFrame() const { return lastFrame_; }
+    int lastFrameWidth() const { return lastWidth_; }
+
+private:
+    bool available_ = true;
+    bool created_ = false;
+    WindowSpec spec_;
+    WindowEvents* events_ = nullptr;
+    std::unique_ptr<FakeMenu> menu_;
+    std::vector<std::unique_ptr<FakeButton>> buttons_;
+    std::deque<std::function<void(WindowEvents&)>> pending_;
+    std::vector<Placement> placements_;
+    int clientWidth_ = 0, clientHeight_ = 0;
+    std::array<std::uint32_t, 256> colours_{};
+    int colourTableChanges_ = 0;
+    int repaints_ = 0;
+    bool painting_ = false;
+    int framesDrawn_ = 0;
+    int lastX_ = 0, lastY_ = 0, lastWidth_ = 0;
+    std::vector<std::uint8_t> lastFrame_;
+};
+
+}  // namespace platform::fake

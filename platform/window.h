@@ -1,0 +1,119 @@
+// The main window as the shell drives it: menu bar, play area, push buttons and its events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/menu.h"
+
+namespace platform {
+
+// One item of the menu the window is created with: a top-level entry with its popup's items, or
+// an item of a popup. Texts are Windows-1252 (keys until the text table relabels them).
+struct MenuItemSpec {
+    std::string text;
+    int commandId = 0;     // sent as a command when chosen; 0 for a top-level entry with a popup
+    bool greyed = false;   // shown but cannot be chosen
+    std::vector<MenuItemSpec> items;  // the popup's items; empty for a plain item
+};
+
+struct WindowSpec {
+    std::string title;             // Windows-1252; caption and application name
+    int clientWidth = 0;           // the client area below the menu bar, in pixels
+    int clientHeight = 0;
+    std::vector<MenuItemSpec> menu;            // empty: no menu bar
+    std::span<const std::uint8_t> icon;        // PNG bytes of the window icon; may be empty
+};
+
+// A push button, a child of the main window. Owned by the window; valid until it is destroyed.
+class ButtonWindow {
+public:
+    virtual ~ButtonWindow() = default;
+    // Shows `text` at once (Windows-1252; a line feed breaks the line of a multi-line button).
+    virtual void setText(std::string_view text) = 0;
+    // Moves the button to (x, y) of the client area with the given size, and repaints it.
+    virtual void move(int x, int y, int width, int height) = 0;
+};
+
+enum class MouseAction { Move, LeftDown, LeftUp, RightDown, RightUp };
+
+struct MouseEvent {
+    MouseAction action = MouseAction::Move;
+    int x = 0, y = 0;          // client coordinates
+    bool leftDown = false;     // the buttons held during the event
+    bool rightDown = false;
+};
+
+// The window procedure: what the window tells its owner. Implemented by shell::AppWindow. Called
+// on the main thread from inside Window::pumpMessages, Window::repaint, or the event loop of a
+// modal dialog.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+
+    // The user closed the window (close box, Alt+F4, the window manager). The window is gone
+    // afterwards as far as the game is concerned.
+    virtual void onClose() = 0;
+    // The program lost the activation to a window that is not its own.
+    virtual void onDeactivate() = 0;
+    // The window is about to be minimised / is being restored from minimised.
+    virtual void onMinimize() = 0;
+    virtual void onRestore() = 0;
+    // The maximise button, F11 or Alt+Enter. The window itself is never maximised.
+    virtual void onMaximizeRequest() = 0;
+    // A menu item (its command id, sender null) or a push button (commandId 0, sender the button).
+    virtual void onCommand(int commandId, const ButtonWindow* sender) = 0;
+    virtual void onMouse(const MouseEvent& event) = 0;
+    // The client area needs painting: the owner calls drawFrame (at most once) before returning.
+    virtual void onPaint() = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // Creates and shows the window; events go to `events` from then on (it must outlive the
+    // window). False when there is no display: the program runs on without a window. Once only.
+    virtual bool create(const WindowSpec& spec, WindowEvents& events) = 0;
+    virtual bool exists() const = 0;
+
+    // Handles every pending event and returns; never blocks. Main loop, once per pass.
+    virtual void pumpMessages() = 0;
+
+    // The menu bar made from WindowSpec::menu; null without a window or a menu. Owned by the window.
+    virtual MenuBar* menuBar() = 0;
+
+    // A push button at (x, y) of the client area; a multi-line button wraps its text. Owned by the
+    // window; null without a window. Buttons never take the keyboard focus.
+    virtual ButtonWindow* createButton(std::string_view text, int x, int y, int width, int height,
+                                       bool multiLine) = 0;
+
+    // The client area's size in the window's own pixels; in full screen, the size the virtual
+    // display mode gives it (the backend enlarges what is drawn and maps the mouse back).
+    virtual int clientWidth() const = 0;
+    virtual int clientHeight() const = 0;
+
+    // Places the window: its frame's top-left corner at (x, y), and its outer size as the game
+    // reckons it, a frame of 3 pixels around and 41 above the client area (caption and menu); the
+    // client area becomes (width - 6) x (height - 44). Ignored while the display runs in the
+    // game's full-screen mode. Never changes the stacking order.
+    virtual void place(int x, int y, int width, int height) = 0;
+
+    // The colours of the frame to paint, 0xFFRRGGBB per palette index; kept until the next call.
+    virtual void setColourTable(const std::array<std::uint32_t, 256>& colours) = 0;
+
+    // Paints now: onPaint runs before repaint returns. Nothing without a window.
+    virtual void repaint() = 0;
+
+    // From inside onPaint only: paints `height` rows of `width` palette indices, rows `pitch`
+    // bytes apart, with their top-left corner at (x, y) of the client area, through the colour
+    // table. The pixels are only read during the call.
+    virtual void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
+                           int y) = 0;
+};
+
+}  // namespace platform
