@@ -1,0 +1,55 @@
+// The real sound: one SDL audio device carrying the effects (SDL2_mixer) and the song (FluidSynth).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/midi_output.h"
+#include "platform/sound_output.h"
+
+namespace sdlplatform {
+
+class AudioBackend {
+public:
+    struct Options {
+        // The General MIDI soundfont; empty: $KES_SOUNDFONT, then the usual Debian places.
+        std::string soundfont;
+        int sampleRate = 44100;
+        int callbackFrames = 512;
+        // False makes the effects use the one-voice player, as without a multi-buffer device.
+        bool multiBufferDevice = true;
+    };
+
+    // Made once by the app on the main thread, before the game. Opens the audio device and loads
+    // the soundfont. Never fails loudly: without a device both outputs are silent but working,
+    // without a soundfont the MIDI stream refuses to open (the song stays off).
+    AudioBackend();
+    explicit AudioBackend(const Options& options);
+    // Closes the device. Everything made through the outputs must be gone by then.
+    ~AudioBackend();
+    AudioBackend(const AudioBackend&) = delete;
+    AudioBackend& operator=(const AudioBackend&) = delete;
+
+    platform::SoundOutput& soundOutput();
+    platform::MidiOutput& midiOutput();
+
+    bool hasDevice() const;
+    bool hasSynth() const;
+    // Frames the device has mixed so far; read on any thread (tests line up the output with it).
+    std::uint64_t framesMixed() const;
+    int sampleRate() const;
+    int callbackFrames() const;
+
+    // $KES_SOUNDFONT if it names a readable file, else the first readable of
+    // /usr/share/sounds/sf2/default-GM.sf2, TimGM6mb.sf2, FluidR3_GM.sf2,
+    // /usr/share/soundfonts/default.sf2, /usr/share/sounds/sf3/default-GM.sf3.
+    static std::optional<std::string> findSoundfont();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sdlplatform
