@@ -7,6 +7,7 @@
 #include "game/play_state.h"
 #include "game/random.h"
 #include "scene/image.h"
+#include "scene/palette.h"
 #include "scene/scene.h"
 
 namespace audio {
@@ -17,7 +18,9 @@ class SoundEffect;
 namespace scene {
 class Counter;
 class FrameBuffer;
+class ImageSet;
 class NumberDisplay;
+class Sprite;
 class TextConsole;
 }  // namespace scene
 
@@ -146,6 +149,11 @@ private:
     void drawVerdict();
 
     void playSound(audio::SoundEffect& effect);
+    // Image `index` of the set onto the window at (x, y); nothing when the set is empty.
+    void drawPicture(scene::ImageSet& set, int index, int x, int y);
+    // scratch := a copy of image `index` of the set with rows 0 to erasedRows - 1 made
+    // transparent; false when the set is empty.
+    bool eraseTop(scene::Image& scratch, scene::ImageSet& set, int index, int erasedRows);
 
     scene::FrameBuffer& window_;
     Services& services_;
@@ -161,6 +169,7 @@ private:
     std::uint32_t ticksInState_ = 0;
     int freezeCountdown_ = 0;
     std::uint32_t playStart_ = 0;
+    bool measuring_ = false;  // playStart_ is valid (a timer value of 0 is a valid start)
     bool timeUp_ = false;
     bool gameOverSoundPlayed_ = false;
     bool requestsNewGame_ = false;
@@ -171,12 +180,15 @@ private:
     std::unique_ptr<scene::NumberDisplay> livesDisplay_;
     std::unique_ptr<scene::TextConsole> console_;
     std::unique_ptr<audio::MusicPlayer> music_;
+    scene::Sprite* heroSprite_ = nullptr;  // held by the scene
 
-    // Scratch pictures of the meters, the energy bar and the lit rooms, kept to avoid allocating
-    // in every frame.
+    scene::Palette playPalette_;
+    scene::Palette titlePalette_;
+    scene::Palette quizPalette_;
+
+    // Scratch pictures of the meters and the energy bar, kept to avoid allocating in every frame.
     scene::Image meterScratch_{12, 48};
     scene::Image barScratch_{97, 12};
-    scene::Image roomScratch_[5];
 };
 
 }  // namespace game

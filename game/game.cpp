@@ -1,0 +1,326 @@
+// The game object: construction, the per-tick bookkeeping, the states and their pictures.
+#include "game/game.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "audio/music_player.h"
+#include "audio/sound_effect.h"
+#include "audio/sound_system.h"
+#include "game/game_assets.h"
+#include "game/services.h"
+#include "scene/counter.h"
+#include "scene/frame_buffer.h"
+#include "scene/number_display.h"
+#include "scene/runtime.h"
+#include "scene/sprite.h"
+#include "scene/text_console.h"
+
+namespace game {
+
+namespace {
+constexpr int playPaletteId = 139;
+constexpr int titlePaletteId = 140;
+constexpr int quizPaletteId = 141;
+constexpr int songId = 393;
+}  // namespace
+
+Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets)
+    : window_(window), services_(services), assets_(assets) {
+    freeze(0);
+    scene::runtime().tampered = false;
+    services_.switches.gamePlayTime = 0;
+    services_.soundSystem.initialise();
+
+    random_.seed(services_.timer.now());
+
+    assets_.loadSounds();
+    assets_.loadPictures();
+    extendTenantImages();
+
+    gameOverSoundPlayed_ = false;
+    play_.quizCursor = 0;
+
+    createCounters();
+    setUpLevel();
+
+    console_ = std::make_unique<scene::TextConsole>();
+    console_->clear();
+    console_->setFont(&assets_.fontStrip);
+
+    playPalette_.loadFromBitmap(playPaletteId);
+    titlePalette_.loadFromBitmap(titlePaletteId);
+    quizPalette_.loadFromBitmap(quizPaletteId);
+
+    assets_.musicData.load(songId);
+    music_ = std::make_unique<audio::MusicPlayer>(assets_.musicData.bytes(), services_.midi);
+    music_->play();
+}
+
+Game::~Game() {
+    if (music_) music_->stop();
+    // The tenant records point into the master list, which the Scene releases after this body.
+    for (auto& tenant : assets_.tenants) tenant.sprite = nullptr;
+}
+
+void Game::freeze(int ticks) {
+    frozen_ = true;
+    freezeCountdown_ = ticks;
+}
+
+const scene::Counter& Game::score() const { return *scoreDisplay_; }
+std::int32_t Game::scoreValue() const { return scoreDisplay_->get(); }
+std::int32_t Game::level() const { return levelCounter_->get(); }
+std::int32_t Game::lives() const { return livesDisplay_->get(); }
+std::int32_t Game::litEmptyRooms() const { return litEmptyRooms_->get(); }
+
+void Game::beginTick() {
+    services_.keyboard.poll();
+    services_.mouse.poll();
+
+    if (freezeCountdown_ > 0)
+        --freezeCountdown_;
+    else
+        frozen_ = false;
+    if (frozen_) return;
+
+    const std::uint32_t now = services_.timer.now();
+    if (countingPlayTime_) {
+        if (!measuring_) {
+            playStart_ = now;
+            measuring_ = true;
+        }
+    } else if (measuring_) {
+        const std::uint32_t elapsed = now - playStart_;
+        services_.switches.gamePlayTime += elapsed;
+        services_.switches.runPlayTime =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(services_.switches.runPlayTime) + elapsed);
+        playStart_ = 0;
+        measuring_ = false;
+    }
+
+    if (ticksInState_ != std::numeric_limits<std::uint32_t>::max()) ++ticksInState_;
+
+    if (nextState_ != state_) {
+        // No press made before the change reaches the new state.
+        services_.keyboard.reset();
+        services_.mouse.reset();
+        countingPlayTime_ = false;
+        state_ = nextState_;
+        ticksInState_ = 0;
+    }
+    purgeAll();
+}
+
+void Game::update() {
+    if (services_.switches.musicOn)
+        music_->play();
+    else
+        music_->stop();
+
+    const auto& keys = services_.keyboard;
+    if (ended_ && !frozen_ && (keys.primaryPressed || keys.secondaryPressed)) requestsNewGame_ = true;
+    if (ended_ || frozen_) return;
+
+    switch (state_) {
+    case Title: updateTitle(); break;
+    case Playing: updatePlaying(); break;
+    case LifeLost:
+        nextState_ = Restart;
+        freeze(60);
+        break;
+    case Restart:
+        play_.accident = false;
+        nextState_ = Playing;
+        setUpLevel();
+        break;
+    case TimeUp: updateTimeUp(); break;
+    case Quiz: updateQuiz(); break;
+    case Verdict: updateVerdict(); break;
+    case GameOver: updateGameOver(); break;
+    default: break;
+    }
+}
+
+void Game::updateTitle() {
+    if (ticksInState_ == 0) window_.setPalette(&titlePalette_);
+    if (services_.keyboard.primaryPressed || services_.switches.startRequest) {
+        services_.switches.startRequest = false;
+        setUpLevel();
+        nextState_ = Playing;
+    }
+}
+
+void Game::updatePlaying() {
+    play_.quizCursor = 0;
+    countingPlayTime_ = true;
+    assets_.levelClock.tick();
+
+    // Once the time is up the figures stand still.
+    if (!timeUp_) {
+        masterList().tickAll();
+        masterList().expireAll();
+    }
+    if (assets_.levelClock.expired() && !timeUp_) timeUp_ = true;
+
+    moveHero();
+    updateFiddler();
+    heroAction();
+    updateEnergy();
+    countDownPointsTimers();
+    placeHero();
+    updateTenants();
+
+    if (timeUp_) {
+        levelSurvived();
+        nextState_ = TimeUp;
+    }
+    // The last life gone ends the game at once, whatever else this tick decided.
+    if (lives() <= 0) {
+        nextState_ = GameOver;
+        freeze(30);
+    }
+}
+
+void Game::updateTimeUp() {
+    // Painted once; draw paints nothing in this state, so the panel stays until the quiz.
+    drawHouseScreen();
+    drawPicture(assets_.housePictures, 3, 130, 129);
+    nextState_ = Quiz;
+    freeze(70);
+}
+
+void Game::updateGameOver() {
+    countingPlayTime_ = false;
+    ended_ = true;
+    freeze(20);
+}
+
+void Game::setUpLevel() {
+    const int level = levelCounter_->get();
+    if (level <= 1) {
+        play_.tenantCount = 3;
+        play_.energyLimit = 9;
+    } else if (level == 2) {
+        play_.tenantCount = 4;
+        play_.energyLimit = 5;
+    } else if (level <= 5) {
+        play_.tenantCount = 5;
+        play_.energyLimit = 5;
+    } else if (level <= 9) {
+        play_.tenantCount = 6;
+        play_.energyLimit = 4;
+    } else {
+        play_.tenantCount = 8;
+        play_.energyLimit = 3;
+    }
+    if (lives() <= 0) return;
+
+    litEmptyRooms_->set(0);
+    play_.energy = 0.0f;
+    play_.heroFloor = 6;
+    play_.heroPlace = 0;
+
+    auto& clock = assets_.levelClock;
+    clock.createDisplays(&assets_.digitImages);
+    clock.setTime(1, 0);
+    clock.showMinutes = false;
+    clock.msPerSecond = 600;  // 60 clock seconds of 600 ms: 36 s of play
+    clock.start();
+
+    timeUp_ = false;
+    clearAll();
+
+    play_.fiddlerCountdown = 0;
+    play_.accident = false;
+    play_.fiddlerFloor = 0;
+    play_.poseCountdown = 0;
+
+    createHero();
+    setUpHouse(play_.tenantCount);
+}
+
+void Game::draw() {
+    ++assets_.drawCount;
+    switch (state_) {
+    case Title: drawTitle(); break;
+    case Playing: drawPlaying(); break;
+    case LifeLost: drawLifeLost(); break;
+    case Quiz: drawQuiz(); break;
+    case Verdict: drawVerdict(); break;
+    case GameOver: drawGameOver(); break;
+    default: break;  // restart and time up keep the picture already in the frame buffer
+    }
+}
+
+void Game::drawTitle() {
+    window_.setPalette(&titlePalette_);
+    drawPicture(assets_.titlePictures, 0, 0, 0);
+    if (ticksInState_ < 70)
+        drawPicture(assets_.titlePictures, 1, 0, 0);
+    else if (ticksInState_ > 70)
+        drawPicture(assets_.titlePictures, 2, 0, 0);
+}
+
+void Game::drawPlaying() {
+    window_.setPalette(&playPalette_);
+    countDownBlink();
+    drawHouseScreen();
+    masterList().drawAll();
+}
+
+void Game::drawLifeLost() {
+    drawHouseScreen();
+    masterList().drawAll();
+    drawAccident();
+}
+
+void Game::drawGameOver() {
+    window_.setPalette(&titlePalette_);
+    if (!gameOverSoundPlayed_) {
+        playSound(assets_.failSound);
+        gameOverSoundPlayed_ = true;
+    }
+    drawPicture(assets_.titlePictures, 0, 0, 0);
+    drawPicture(assets_.titlePictures, 3, 0, 0);
+}
+
+void Game::drawHouseScreen() {
+    ++assets_.houseDrawCount;
+    drawPicture(assets_.housePictures, 0, 0, 0);
+    drawLitRooms();
+    drawPointsMeters();
+    drawHeroPose();
+    drawScore();
+    drawFiddler();
+    drawStatus();
+}
+
+void Game::playSound(audio::SoundEffect& effect) {
+    if (services_.switches.soundEffectsOn) effect.play();
+}
+
+void Game::drawPicture(scene::ImageSet& set, int index, int x, int y) {
+    if (set.count() == 0) return;
+    if (const scene::Image* image = set.get(index)) window_.blit(*image, x, y);
+}
+
+bool Game::eraseTop(scene::Image& scratch, scene::ImageSet& set, int index, int erasedRows) {
+    if (set.count() == 0) return false;
+    const scene::Image* source = set.get(index);
+    if (!source) return false;
+    if (scratch.width() != source->width() || scratch.height() != source->height())
+        scratch.reset(source->width(), source->height());
+    for (int y = 0; y < scratch.height(); ++y) {
+        if (y < erasedRows)
+            std::memset(scratch.row(y), scene::kTransparent, scratch.width());
+        else
+            std::memcpy(scratch.row(y), source->row(y), scratch.width());
+    }
+    scratch.freeRunList();
+    scratch.setHasTransparency(true);
+    return true;
+}
+
+}  // namespace game

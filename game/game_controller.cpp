@@ -1,0 +1,62 @@
+// The fixed 40 ms tick: wait until due, replace the game on request, logic always, draw if on time.
+#include "game/game_controller.h"
+
+#include "game/game.h"
+#include "game/game_assets.h"
+#include "game/services.h"
+#include "platform/timer.h"
+
+namespace game {
+
+GameController::GameController(scene::FrameBuffer& window, Services& services)
+    : window_(window), services_(services) {
+    busy_ = true;
+    assets_ = std::make_unique<GameAssets>(services_.soundSystem, services_.resources);
+    createGame();
+    base_ = tickStart_ = services_.timer.now();
+    tickIndex_ = 0;
+    busy_ = false;
+}
+
+GameController::~GameController() {
+    game_.reset();  // before the assets its elements point into
+}
+
+void GameController::createGame() { game_ = std::make_unique<Game>(window_, services_, *assets_); }
+
+std::uint32_t GameController::tick() {
+    if (busy_) return tickIndex_;
+    busy_ = true;
+    platform::Timer& timer = services_.timer;
+
+    // Unsigned arithmetic throughout: the timer's wrap after 49.7 days does no harm.
+    tickStart_ = timer.now();
+    while (tickMs * tickIndex_ > timer.now() - base_) timer.sleep(1);
+
+    if (newGameRequested) {
+        game_.reset();
+        createGame();
+        base_ = tickStart_ = timer.now();
+        tickIndex_ = 0;
+        newGameRequested = false;
+        gameOver = false;
+    }
+
+    game_->beginTick();
+    game_->update();
+    if (game_->requestsNewGame()) newGameRequested = true;
+
+    // Drawn only when the tick began before it was due: a late tick runs its logic alone, so the
+    // game keeps its speed on a slow machine.
+    lastTickDrawn_ = tickMs * tickIndex_ > tickStart_ - base_;
+    if (lastTickDrawn_) game_->draw();
+
+    if (game_->ended() && !game_->frozen()) gameOver = true;
+
+    busy_ = false;
+    return ++tickIndex_;
+}
+
+void GameController::rebase() { tickIndex_ = (services_.timer.now() - base_) / tickMs; }
+
+}  // namespace game
