@@ -1,0 +1,44 @@
+// The game's four settings between runs: typed reads and writes of one key of the store.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/store.h"
+
+namespace shell {
+
+// Wraps one key of a platform::Store. Until open() succeeds every read yields 0 or nothing and
+// every write fails without notice, so the game runs with its defaults. Main thread only.
+class SettingsStore {
+public:
+    // The store is not owned and must outlive this object.
+    explicit SettingsStore(platform::Store& store) : store_(store) {}
+    virtual ~SettingsStore() = default;
+
+    // Creates the key or opens it if it exists; true on success. Called once, at start-up.
+    bool open(std::string_view keyPath);
+    bool isOpen() const { return open_; }
+
+    // The value's bytes as a little-endian number in a zeroed 4-byte area; 0 when the key is not
+    // open, the value is missing or its data is longer than 4 bytes. The type is not examined.
+    std::int32_t readInt(std::string_view name);
+
+    // The value's bytes up to the first 0; nothing when the key is not open, the value is missing,
+    // or it does not fit the 1024-byte text buffer with its terminator (1024 bytes or more).
+    std::optional<std::string> readString(std::string_view name);
+
+    bool writeInt(std::string_view name, std::int32_t value);
+    bool writeString(std::string_view name, std::string_view text);
+
+    static constexpr std::size_t kTextBufferSize = 1024;
+
+private:
+    platform::Store& store_;
+    std::string key_;
+    bool open_ = false;
+};
+
+}  // namespace shell
