@@ -1,0 +1,48 @@
+// The one record of a score registration: login, score data, the outcome of the last attempt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scene/counter.h"
+
+namespace online {
+
+// Result codes of an attempt, as the login dialog reads them.
+namespace resultcode {
+inline constexpr std::int32_t libraryMissing = -1;  // the internet library or a function is missing
+inline constexpr std::int32_t recorded = 0;         // 0 and 1: the score was recorded
+inline constexpr std::int32_t recordedToo = 1;
+inline constexpr std::int32_t unknownUser = 2;      // send the user to the sign-up page
+inline constexpr std::int32_t wrongPassword = 3;    // send the user to the password page
+// The server answered, but not with a number: nothing that could read as recorded.
+inline constexpr std::int32_t unreadableAnswer = 11000;
+// A failed connection, send or read: this plus the internet library's own error number.
+inline constexpr std::int32_t transportBase = 12000;
+// An HTTP status outside 200-299 is itself the code (100 to 599).
+}  // namespace resultcode
+
+struct RegistrationRecord {
+    static constexpr std::size_t userNameCapacity = 128;
+    static constexpr std::size_t passwordCapacity = 18;
+    static constexpr std::size_t messageCapacity = 255;
+    static constexpr std::size_t reservedTextCapacity = 256;
+
+    std::string userName;  // Windows-1252; from "lastLogin" at start-up, then as typed
+    std::string password;  // as typed; never stored anywhere
+    std::int32_t score = 0;
+    std::int32_t gameTime = 0;   // ms
+    std::int32_t totalTime = 0;  // ms
+    bool tampered = false;
+    std::int32_t resultCode = 0;
+    std::string message;  // the answer or the error text; shown nowhere
+    std::int32_t version = 1;
+    std::int32_t gameId = 23;
+    std::int32_t reservedNumber = 0;
+    // The best score's stored form: the best-score counter keeps its value in these cells, so the
+    // record always carries it (check fields 1 and 2 of the form).
+    scene::CounterCells checks = scene::Counter::encode(0);
+    std::string reservedText1, reservedText2, reservedText3;
+};
+
+}  // namespace online
