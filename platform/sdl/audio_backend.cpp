@@ -1,0 +1,103 @@
+// The SDL audio device: the mixer's channels carry the effects, its music hook the song.
+#include "platform/sdl/audio_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/sdl/fluid_synth.h"
+#include "platform/sdl/midi_stream.h"
+#include "platform/sdl/mixer_sound_output.h"
+
+namespace sdlplatform {
+
+namespace {
+
+// FluidSynth's own default is 0.2; the song sits below the effects, which play at full scale.
+constexpr double kMusicGain = 0.25;
+
+bool readable(const char* path) { return path && *path && access(path, R_OK) == 0; }
+
+}  // namespace
+
+struct AudioBackend::Impl {
+    bool sdlStarted = false;
+    bool mixerOpen = false;
+    int rate = 44100;
+    int frames = 512;
+    std::atomic<std::uint64_t> framesMixed{0};
+    std::unique_ptr<FluidSynth> synth;
+    std::unique_ptr<MidiStream> midi;
+    std::unique_ptr<MixerSoundOutput> sound;
+
+    static void renderMusic(void* self, Uint8* stream, int bytes) {
+        static_cast<Impl*>(self)->midi->render(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+    }
+    static void countFrames(void* self, Uint8*, int bytes) {
+        static_cast<Impl*>(self)->framesMixed.fetch_add(static_cast<std::uint64_t>(bytes / 4),
+                                                        std::memory_order_relaxed);
+    }
+};
+
+AudioBackend::AudioBackend() : AudioBackend(Options{}) {}
+
+AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.rate = options.sampleRate;
+    m.frames = options.callbackFrames;
+    m.sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
+    if (m.sdlStarted)
+        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
+    if (m.mixerOpen) {
+        std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
+        if (!font.empty()) m.synth = FluidSynth::create(font, m.rate, kMusicGain);
+    }
+    // The mixer takes the device lock to change its music hook, so unhooking waits for a running
+    // callback and keeps the next ones from rendering: the hold that close needs.
+    Impl* self = &m;
+    m.midi = std::make_unique<MidiStream>(
+        m.mixerOpen ? m.synth.get() : nullptr, m.rate, [] { Mix_HookMusic(nullptr, nullptr); },
+        [self] { Mix_HookMusic(&Impl::renderMusic, self); });
+    m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
+    if (m.mixerOpen) {
+        Mix_HookMusic(&Impl::renderMusic, &m);
+        Mix_SetPostMix(&Impl::countFrames, &m);
+    }
+}
+
+AudioBackend::~AudioBackend() {
+    Impl& m = *impl_;
+    m.midi->close();
+    m.sound.reset();
+    if (m.mixerOpen) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
+        Mix_CloseAudio();
+    }
+    m.midi.reset();
+    m.synth.reset();
+    if (m.sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }
+platform::MidiOutput& AudioBackend::midiOutput() { return *impl_->midi; }
+bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
+bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->synth != nullptr; }
+std::uint64_t AudioBackend::framesMixed() const { return impl_->framesMixed.load(std::memory_order_relaxed); }
+int AudioBackend::sampleRate() const { return impl_->rate; }
+int AudioBackend::callbackFrames() const { return impl_->frames; }
+
+std::optional<std::string> AudioBackend::findSoundfont() {
+    if (const char* env = std::getenv("KES_SOUNDFONT"); readable(env)) return std::string(env);
+    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                             "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2",
+                             "/usr/share/sounds/sf3/default-GM.sf3"})
+        if (readable(path)) return std::string(path);
+    return std::nullopt;
+}
+
+}  // namespace sdlplatform

@@ -1,0 +1,32 @@
+// The General MIDI synthesiser: FluidSynth with one soundfont, rendered by the caller's thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/sdl/midi_synth.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+
+namespace sdlplatform {
+
+class FluidSynth : public MidiSynth {
+public:
+    // Null when FluidSynth cannot start or the soundfont does not load. `gain` is FluidSynth's
+    // master gain (its default is 0.2). Main thread.
+    static std::unique_ptr<FluidSynth> create(const std::string& soundfont, int sampleRate, double gain);
+    ~FluidSynth() override;
+
+    void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
+    void render(std::int16_t* out, int frames) override;
+    void allSoundsOff() override;
+    void reset() override;
+
+private:
+    FluidSynth() = default;
+    _fluid_hashtable_t* settings_ = nullptr;
+    _fluid_synth_t* synth_ = nullptr;
+};
+
+}  // namespace sdlplatform

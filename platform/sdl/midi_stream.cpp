@@ -1,0 +1,190 @@
+// The sequencer inside the audio callback.
+#include "platform/sdl/midi_stream.h"
+
+#include <algorithm>
+
+namespace sdlplatform {
+
+namespace {
+
+// The stream whose render runs on this thread: a done handler's queue comes from there.
+thread_local const MidiStream* renderingStream = nullptr;
+
+// Events due at one instant before the sequencer lets time move on; bounds a callback when a
+// degenerate song (everything at tick 0) loops on itself.
+constexpr int kMaxEventsPerInstant = 20000;
+
+}  // namespace
+
+MidiStream::MidiStream(MidiSynth* synth, int sampleRate, std::function<void()> holdOutput,
+                       std::function<void()> releaseOutput)
+    : synth_(synth), sampleRate_(static_cast<std::uint32_t>(sampleRate)), hold_(std::move(holdOutput)),
+      release_(std::move(releaseOutput)) {}
+
+MidiStream::~MidiStream() { close(); }
+
+bool MidiStream::push(Op op, std::uint32_t arg) {
+    std::size_t head = ringHead_.load(std::memory_order_relaxed);
+    if (head - ringTail_.load(std::memory_order_acquire) >= kRing) return false;
+    ring_[head % kRing] = {op, arg};
+    ringHead_.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+bool MidiStream::open(platform::MidiDoneHandler& handler) {
+    if (!synth_ || mainOpen_) return false;
+    handler_.store(&handler, std::memory_order_relaxed);
+    slotsUsed_ = 0;
+    if (!push(Op::Open)) return false;
+    mainOpen_ = true;
+    return true;
+}
+
+bool MidiStream::setTimeDivision(std::uint32_t ticks) {
+    if (!mainOpen_ || ticks == 0) return false;
+    return push(Op::Division, ticks);
+}
+
+platform::MidiBuffer MidiStream::prepare(std::span<const platform::MidiStreamEvent> events) {
+    if (!mainOpen_ || events.empty() || slotsUsed_ == kMaxBuffers) return -1;
+    slots_[static_cast<std::size_t>(slotsUsed_)] = {events.data(), events.size()};
+    return slotsUsed_++;
+}
+
+bool MidiStream::queue(platform::MidiBuffer buffer) {
+    if (renderingStream == this) return open_ && enqueuePlay(buffer);
+    if (!mainOpen_ || buffer < 0 || buffer >= slotsUsed_) return false;
+    return push(Op::Queue, static_cast<std::uint32_t>(buffer));
+}
+
+bool MidiStream::restart() { return mainOpen_ && push(Op::Restart); }
+
+bool MidiStream::stop() { return mainOpen_ && push(Op::Stop); }
+
+void MidiStream::close() {
+    if (!mainOpen_) return;
+    // With the callback held off this thread may act as the consumer: nothing runs beside it.
+    if (hold_) hold_();
+    applyCommands();
+    silenceAndForget();
+    open_ = false;
+    handler_.store(nullptr, std::memory_order_relaxed);
+    slots_.fill(Slot{});
+    if (release_) release_();
+    mainOpen_ = false;
+    slotsUsed_ = 0;
+}
+
+void MidiStream::applyCommands() {
+    std::size_t tail = ringTail_.load(std::memory_order_relaxed);
+    std::size_t head = ringHead_.load(std::memory_order_acquire);
+    for (; tail != head; ++tail) apply(ring_[tail % kRing]);
+    ringTail_.store(tail, std::memory_order_release);
+}
+
+void MidiStream::silenceAndForget() {
+    running_ = false;
+    current_ = -1;
+    pendingCount_ = 0;
+    carry_ = 0;
+    untilNext_ = 0;
+    if (open_ && synth_) synth_->allSoundsOff();
+}
+
+void MidiStream::apply(const Command& c) {
+    switch (c.op) {
+    case Op::Open:
+        silenceAndForget();
+        open_ = true;
+        division_ = 96;
+        tempo_ = 500000;
+        synth_->reset();
+        break;
+    case Op::Division:
+        division_ = c.arg;
+        carry_ = 0;
+        break;
+    case Op::Queue: enqueuePlay(static_cast<platform::MidiBuffer>(c.arg)); break;
+    case Op::Restart: running_ = true; break;
+    case Op::Stop: silenceAndForget(); break;
+    }
+}
+
+bool MidiStream::enqueuePlay(platform::MidiBuffer buffer) {
+    if (buffer < 0 || buffer >= kMaxBuffers || slots_[static_cast<std::size_t>(buffer)].count == 0 ||
+        pendingCount_ == pending_.size())
+        return false;
+    pending_[(pendingFirst_ + pendingCount_++) % pending_.size()] = buffer;
+    return true;
+}
+
+void MidiStream::startNextBuffer() {
+    current_ = pending_[pendingFirst_];
+    pendingFirst_ = (pendingFirst_ + 1) % pending_.size();
+    --pendingCount_;
+    cursor_ = 0;
+    scheduleCurrent();
+}
+
+void MidiStream::scheduleCurrent() {
+    // Frames = ticks * (us per quarter / 1e6) * rate / (ticks per quarter), kept exact with the
+    // remainder carried on, so a long song does not drift.
+    const auto& e = slots_[static_cast<std::size_t>(current_)].events[cursor_];
+    unsigned __int128 num = static_cast<unsigned __int128>(e.deltaTime) * tempo_ * sampleRate_ + carry_;
+    unsigned __int128 den = static_cast<unsigned __int128>(1000000u) * division_;
+    untilNext_ = static_cast<std::uint64_t>(num / den);
+    carry_ = static_cast<std::uint64_t>(num % den);
+}
+
+void MidiStream::dispatch(std::uint32_t event) {
+    std::uint32_t type = event >> 24;
+    if (type == platform::kMidiEventTempo) {
+        if ((event & 0xFFFFFF) != 0) tempo_ = event & 0xFFFFFF;
+        return;
+    }
+    if (type != platform::kMidiEventShort) return;
+    auto status = static_cast<std::uint8_t>(event & 0xFF);
+    if (status < 0x80 || status >= 0xF0) return;
+    synth_->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F), static_cast<std::uint8_t>((event >> 16) & 0x7F));
+}
+
+void MidiStream::finishEvent() {
+    if (++cursor_ < slots_[static_cast<std::size_t>(current_)].count) {
+        scheduleCurrent();
+        return;
+    }
+    platform::MidiBuffer done = current_;
+    current_ = -1;
+    if (auto* h = handler_.load(std::memory_order_relaxed)) h->bufferDone(*this, done);
+}
+
+void MidiStream::render(std::int16_t* out, int frames) {
+    renderingStream = this;
+    applyCommands();
+    if (!open_) {
+        renderingStream = nullptr;
+        return;
+    }
+    int pos = 0;
+    int atThisInstant = 0;
+    while (pos < frames) {
+        if (running_ && current_ < 0 && pendingCount_ > 0) startNextBuffer();
+        std::uint64_t chunk = static_cast<std::uint64_t>(frames - pos);
+        if (running_ && current_ >= 0 && atThisInstant < kMaxEventsPerInstant) {
+            if (untilNext_ == 0) {
+                ++atThisInstant;
+                dispatch(slots_[static_cast<std::size_t>(current_)].events[cursor_].event);
+                finishEvent();
+                continue;
+            }
+            chunk = std::min(chunk, untilNext_);
+        }
+        synth_->render(out + 2 * pos, static_cast<int>(chunk));
+        pos += static_cast<int>(chunk);
+        if (running_ && current_ >= 0 && untilNext_ > 0) untilNext_ -= chunk;
+        atThisInstant = 0;
+    }
+    renderingStream = nullptr;
+}
+
+}  // namespace sdlplatform

@@ -1,0 +1,93 @@
+// The MIDI stream over a synthesiser: a sequencer that plays queued buffers inside the audio callback.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "platform/midi_output.h"
+#include "platform/sdl/midi_synth.h"
+
+namespace sdlplatform {
+
+// The main thread hands its calls over through a lock-free ring; the audio thread applies them
+// at the start of every render and plays the events at the sample they fall on, from the time
+// division and the tempo events. render allocates nothing and takes no lock.
+class MidiStream : public platform::MidiOutput {
+public:
+    static constexpr int kMaxBuffers = 256;
+
+    // `synth` may be null: the stream then never opens. `holdOutput`/`releaseOutput` keep the
+    // audio callback from running between them (the device lock); close uses them so that it can
+    // promise the callback is done with the handler. Both may be empty when nothing renders
+    // concurrently, as in tests that call render themselves.
+    MidiStream(MidiSynth* synth, int sampleRate, std::function<void()> holdOutput = {},
+               std::function<void()> releaseOutput = {});
+    ~MidiStream() override;
+
+    bool open(platform::MidiDoneHandler& handler) override;
+    bool setTimeDivision(std::uint32_t ticksPerQuarterNote) override;
+    platform::MidiBuffer prepare(std::span<const platform::MidiStreamEvent> events) override;
+    bool queue(platform::MidiBuffer buffer) override;
+    bool restart() override;
+    bool stop() override;
+    void close() override;
+
+    // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
+    // the synthesiser's output while the stream is open, and leaves them untouched while closed.
+    void render(std::int16_t* out, int frames);
+
+private:
+    enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop };
+    struct Command {
+        Op op;
+        std::uint32_t arg;
+    };
+    struct Slot {
+        const platform::MidiStreamEvent* events = nullptr;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t kRing = 512;
+
+    bool push(Op op, std::uint32_t arg = 0);
+    void applyCommands();
+    void apply(const Command& c);
+    void silenceAndForget();
+    bool enqueuePlay(platform::MidiBuffer buffer);
+    void startNextBuffer();
+    void scheduleCurrent();
+    void dispatch(std::uint32_t event);
+    void finishEvent();
+
+    MidiSynth* synth_;
+    const std::uint32_t sampleRate_;
+    std::function<void()> hold_, release_;
+
+    // Main thread only.
+    bool mainOpen_ = false;
+    int slotsUsed_ = 0;
+
+    // Written by the main thread before the command that refers to them is pushed.
+    std::array<Slot, kMaxBuffers> slots_{};
+    std::atomic<platform::MidiDoneHandler*> handler_{nullptr};
+
+    // The single-producer, single-consumer command ring.
+    std::array<Command, kRing> ring_{};
+    std::atomic<std::size_t> ringHead_{0};  // written by the producer (main thread)
+    std::atomic<std::size_t> ringTail_{0};  // written by the consumer (audio thread)
+
+    // Audio thread only (or the main thread while the output is held).
+    bool open_ = false;
+    bool running_ = false;
+    std::uint32_t division_ = 96;
+    std::uint32_t tempo_ = 500000;  // microseconds per quarter note until a tempo event says
+    std::array<platform::MidiBuffer, kMaxBuffers> pending_{};
+    std::size_t pendingFirst_ = 0, pendingCount_ = 0;
+    platform::MidiBuffer current_ = -1;
+    std::size_t cursor_ = 0;
+    std::uint64_t untilNext_ = 0;  // frames until the event at the cursor is due
+    std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
+};
+
+}  // namespace sdlplatform
