@@ -1,0 +1,260 @@
+// Relabelling of the menu bar and the buttons over an in-memory menu built from menu 128 and a
+// button column like the main window's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "platform/fake/fake_menu.h"
+#include "text/button_labels.h"
+#include "text/command_ids.h"
+#include "text/menu_template.h"
+#include "text/text_table.h"
+
+namespace {
+
+using platform::fake::FakeMenu;
+using text::TextTable;
+
+class FakeButtons : public text::ButtonLabels {
+public:
+    explicit FakeButtons(std::vector<std::string> captions) : captions_(std::move(captions)) {}
+    int count() const override { return static_cast<int>(captions_.size()); }
+    std::string caption(int i) const override { return captions_.at(static_cast<std::size_t>(i)); }
+    void setCaption(int i, std::string_view text) override {
+        captions_.at(static_cast<std::size_t>(i)).assign(text);
+        ++setCount;
+    }
+    const std::vector<std::string>& captions() const { return captions_; }
+    int setCount = 0;
+
+private:
+    std::vector<std::string> captions_;
+};
+
+void buildMenu128(FakeMenu& bar) {
+    for (const text::MenuBarItemTemplate& top : text::menu128Template) {
+        if (top.items.empty()) {
+            bar.addItem(std::string(top.text), top.commandId, top.greyed);
+            continue;
+        }
+        FakeMenu& popup = bar.addPopup(std::string(top.text));
+        for (const text::MenuItemTemplate& item : top.items)
+            popup.addItem(std::string(item.key), item.commandId);
+    }
+}
+
+const std::vector<std::string> kMenuKeys = {
+    "[mnu_game]", "[mnu_game_new]", "[mnu_game_start]", "[mnu_game_quit]",
+    "[mnu_info]", "[mnu_info_gamerules]", "[mnu_info_comporules]", "[mnu_info_ovista]",
+    "[mnu_inet]", "[mnu_inet_reg]", "[mnu_inet_send]", "[mnu_inet_ovista]", "[mnu_inet_client]",
+    "[mnu_settings]", "[mnu_settings_mus_on]", "[mnu_settings_mus_off]", "[mnu_settings_sfx_on]",
+    "[mnu_settings_sfx_off]",
+    " ",
+    "[mnu_lang]", "[mnu_lang_eng]", "[mnu_lang_swe]",
+};
+
+const std::vector<std::string> kButtonKeys = {
+    "[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]", "[bgrp_clientwww]",
+    "[bgrp_send]", "",
+};
+
+const std::string kSite = buildconfig::siteName;
+const std::string kClient = buildconfig::clientAddress;
+
+const std::vector<std::string> kEnglishMenu = {
+    "Game", "New Game (F1)", "Start Game (space)", "Quit (Alt+F4)",
+    "Info", "How to play", "Rules of competition", "About " + kSite,
+    "Internet", "Register score", "Send the game to a friend", "www." + kSite, kClient,
+    "Settings", "Music On", "Music Off", "Sound Fx On", "Sound Fx Off",
+    " ",
+    "Language", "English", "Swedish",
+};
+
+const std::vector<std::string> kSwedishMenu = {
+    "Spel", "Nytt spel (F1)", "Starta spel (mellanslag)", "Avsluta (Alt+F4)",
+    "Info", "Spelinstruktioner", "T\xE4vlingsregler", "Om " + kSite,
+    "Internet", "Registrera po\xE4ng", "Skicka spelet till en v\xE4n", "www." + kSite, kClient,
+    "Inst\xE4llningar", "Musik P\xE5", "Musik Av", "Ljudeffekter P\xE5", "Ljudeffekter Av",
+    " ",
+    "Language", "English", "Swedish",
+};
+
+const std::vector<std::string> kEnglishButtons = {
+    "How to play", "Rules of\ncompetition", "Register score", "www." + kSite, kClient,
+    "Send the game\nto a friend", "",
+};
+
+const std::vector<std::string> kSwedishButtons = {
+    "Spelinstruktioner", "T\xE4vlings-\nregler", "Registrera po\xE4ng", "www." + kSite, kClient,
+    "Skicka spelet\ntill en v\xE4n", "",
+};
+
+class Relabelling : public ::testing::Test {
+protected:
+    Relabelling() : buttons(kButtonKeys) {
+        buildMenu128(menu);
+        table.attachWindow(&menu);
+        table.setButtonBar(&buttons);
+    }
+
+    // Command ids and greyed states of the whole tree in walk order: relabelling must not touch them.
+    std::vector<std::pair<int, bool>> states() const {
+        std::vector<std::pair<int, bool>> out;
+        for (int p = 0; p < menu.itemCount(); ++p) {
+            out.emplace_back(menu.item(p).commandId, menu.item(p).greyed);
+            if (FakeMenu* popup = menu.popup(p))
+                for (int q = 0; q < popup->itemCount(); ++q)
+                    out.emplace_back(popup->item(q).commandId, popup->item(q).greyed);
+        }
+        return out;
+    }
+
+    FakeMenu menu;
+    FakeButtons buttons;
+    TextTable table;
+};
+
+TEST_F(Relabelling, TemplateIsMenu128) {
+    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    ASSERT_EQ(menu.itemCount(), 6);
+    EXPECT_EQ(menu.item(4).commandId, text::command::spacer);
+    EXPECT_EQ(menu.item(4).commandId, 65535);
+    EXPECT_TRUE(menu.item(4).greyed);
+    EXPECT_EQ(menu.popup(4), nullptr);
+    const std::vector<int> ids = {40001, 40028, 40024, 40002, 40004, 40006, 40007, 40031,
+                                  40010, 40009, 40032, 40033, 40034, 40035, 40025, 40026};
+    std::vector<int> actual;
+    for (int p = 0; p < menu.itemCount(); ++p)
+        if (FakeMenu* popup = menu.popup(p))
+            for (int q = 0; q < popup->itemCount(); ++q) actual.push_back(popup->item(q).commandId);
+    EXPECT_EQ(actual, ids);
+}
+
+TEST_F(Relabelling, EachLanguageRelabelsMenuAndButtons) {
+    struct Case {
+        const char* name;
+        void (TextTable::*load)();
+        const std::vector<std::string>* menuTexts;
+        const std::vector<std::string>* captions;
+    };
+    const auto before = states();
+    for (const Case& c : {Case{"English", &TextTable::loadEnglish, &kEnglishMenu, &kEnglishButtons},
+                          Case{"Swedish", &TextTable::loadSwedish, &kSwedishMenu, &kSwedishButtons}}) {
+        SCOPED_TRACE(c.name);
+        (table.*c.load)();
+        EXPECT_EQ(menu.walkTexts(), *c.menuTexts);
+        EXPECT_EQ(buttons.captions(), *c.captions);
+        EXPECT_EQ(states(), before);
+        EXPECT_TRUE(menu.item(4).greyed);
+        EXPECT_EQ(menu.item(4).text, " ");
+        EXPECT_EQ(table.savedMenuTexts(), kMenuKeys);
+        // The filler keeps its empty caption and is not saved.
+        EXPECT_EQ(table.savedButtonCaptions(),
+                  std::vector<std::string>(kButtonKeys.begin(), kButtonKeys.end() - 1));
+        EXPECT_TRUE(table.buttonsRelabelled());
+    }
+    EXPECT_EQ(menu.redrawCount(), 2);
+}
+
+TEST_F(Relabelling, SwedishThenEnglishSavesTheKeysNotTheSwedishTexts) {
+    table.loadSwedish();
+    table.loadEnglish();
+    EXPECT_EQ(menu.walkTexts(), kEnglishMenu);
+    EXPECT_EQ(buttons.captions(), kEnglishButtons);
+    EXPECT_EQ(table.savedMenuTexts(), kMenuKeys);
+    EXPECT_EQ(table.savedButtonCaptions(),
+              std::vector<std::string>(kButtonKeys.begin(), kButtonKeys.end() - 1));
+}
+
+TEST_F(Relabelling, LoadingTwiceEqualsLoadingOnce) {
+    table.loadSwedish();
+    const auto menuOnce = menu.walkTexts();
+    const auto captionsOnce = buttons.captions();
+    const auto savedOnce = table.savedMenuTexts();
+    const auto savedCaptionsOnce = table.savedButtonCaptions();
+    table.loadSwedish();
+    EXPECT_EQ(menu.walkTexts(), menuOnce);
+    EXPECT_EQ(buttons.captions(), captionsOnce);
+    EXPECT_EQ(table.savedMenuTexts(), savedOnce);
+    EXPECT_EQ(table.savedButtonCaptions(), savedCaptionsOnce);
+    EXPECT_EQ(table.keys().size(), 60u);
+}
+
+TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {
+    EXPECT_FALSE(table.load(2));
+    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_EQ(buttons.captions(), kButtonKeys);
+    EXPECT_EQ(menu.setTextCount(), 0);
+    EXPECT_EQ(buttons.setCount, 0);
+    EXPECT_EQ(table.lookup("[regquery_body]"), "[translation missing]");
+}
+
+TEST_F(Relabelling, ResetPutsTheKeysBack) {
+    table.loadEnglish();
+    table.reset();
+    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_EQ(buttons.captions(), kButtonKeys);
+    EXPECT_TRUE(table.savedMenuTexts().empty());
+    EXPECT_TRUE(table.savedButtonCaptions().empty());
+    EXPECT_FALSE(table.buttonsRelabelled());
+    EXPECT_EQ(table.lookup("[ok]"), "[translation missing]");
+}
+
+TEST_F(Relabelling, AttachingAnotherMenuPutsTheKeysBackIntoTheFirst) {
+    table.loadEnglish();
+    FakeMenu other;
+    buildMenu128(other);
+    table.attachWindow(&other);
+    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_TRUE(table.keys().empty());
+    table.loadSwedish();
+    EXPECT_EQ(other.walkTexts(), kSwedishMenu);
+    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+}
+
+TEST_F(Relabelling, DestructionLeavesMenuAndButtonsAlone) {
+    {
+        TextTable local;
+        local.attachWindow(&menu);
+        local.setButtonBar(&buttons);
+        local.loadEnglish();
+    }
+    EXPECT_EQ(menu.walkTexts(), kEnglishMenu);
+    EXPECT_EQ(buttons.captions(), kEnglishButtons);
+}
+
+TEST(RelabellingWithoutMenu, OnlyTheButtonsAreRelabelled) {
+    FakeButtons buttons(kButtonKeys);
+    TextTable table;
+    table.attachWindow(nullptr);
+    table.setButtonBar(&buttons);
+    table.loadEnglish();
+    EXPECT_EQ(buttons.captions(), kEnglishButtons);
+    EXPECT_TRUE(table.savedMenuTexts().empty());
+    table.loadSwedish();
+    EXPECT_EQ(buttons.captions(), kSwedishButtons);
+}
+
+TEST(RelabellingOddMenus, TextsThatAreNotKeysAndOverlongTexts) {
+    FakeMenu menu;
+    menu.addItem(" ", text::command::spacer, true);
+    menu.addItem("plain", 1);
+    FakeMenu& popup = menu.addPopup("[mnu_game]");
+    popup.addItem(" ", 2);  // the spacer exception holds on the menu bar only
+    popup.addItem(std::string(250, 'x'), 3);
+    TextTable table;
+    table.attachWindow(&menu);
+    table.loadEnglish();
+    EXPECT_EQ(menu.walkTexts(), (std::vector<std::string>{" ", "[translation missing]", "Game",
+                                                           "[translation missing]",
+                                                           "[translation missing]"}));
+    ASSERT_EQ(table.savedMenuTexts().size(), 5u);
+    EXPECT_EQ(table.savedMenuTexts()[4], std::string(TextTable::maxMenuTextLength, 'x'));
+    table.reset();
+    EXPECT_EQ(menu.item(1).text, "plain");
+    EXPECT_EQ(popup.item(0).text, " ");
+}
+
+}  // namespace
