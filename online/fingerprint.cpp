@@ -1,0 +1,95 @@
+// Program checksum, system description and speed figure.
+#include "online/fingerprint.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace online {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr auto crcTable = makeCrcTable();
+
+// The leading decimal number of `text`, removed from it; 0 when it starts otherwise.
+unsigned leadingNumber(std::string_view& text) {
+    unsigned value = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        ++i;
+    }
+    text.remove_prefix(i);
+    return value;
+}
+
+}  // namespace
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t previous) {
+    std::uint32_t crc = ~previous;
+    for (std::uint8_t b : bytes) crc = crcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+ProgramChecksum programChecksum(const std::string& path) {
+    ProgramChecksum result;
+    if (path.empty()) return result;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return result;
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    std::uint64_t length = 0;
+    for (;;) {
+        std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+        if (n == 0) break;
+        result.crc = crc32(std::span(buffer.data(), n), result.crc);
+        length += n;
+    }
+    std::fclose(f);
+    result.length = static_cast<std::uint32_t>(length);  // the form carries 32 bits
+    return result;
+}
+
+std::string systemDescription(const platform::OsRelease& release) {
+    std::string_view rest = release.release;
+    unsigned version[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part) {
+        version[part] = leadingNumber(rest);
+        if (rest.empty() || rest.front() != '.') break;
+        rest.remove_prefix(1);
+    }
+    const std::string& m = release.machine;
+    const char* family = "UNKNOWN";
+    if (m == "i386")
+        family = "INTEL 386";
+    else if (m == "i486")
+        family = "INTEL 486";
+    else if (m == "i586" || m == "i686" || m == "x86" || m == "x86_64" || m == "amd64")
+        family = "INTEL PENTIUM";
+    char text[96];
+    std::snprintf(text, sizeof text, "CPU %s Ver %u.%u Build %u", family, version[0], version[1],
+                  version[2]);
+    return text;
+}
+
+std::int32_t speedCount(platform::SystemInfo& system) {
+    std::int64_t t0 = system.wallSeconds();
+    while (system.wallSeconds() <= t0 + 1) {
+    }
+    std::int64_t t1 = system.wallSeconds();
+    std::int32_t count = 0;
+    while (system.wallSeconds() <= t1 + 1)
+        if (count < INT32_MAX) ++count;
+    return count;
+}
+
+}  // namespace online

@@ -1,0 +1,38 @@
+// What a registration tells about the copy of the program and the machine: the program file's
+// CRC-32 and length, the system description and a rough speed figure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/system_info.h"
+
+namespace online {
+
+// The standard reflected CRC-32 (polynomial 0xEDB88320, register started at 0xFFFFFFFF, result
+// inverted), as zlib and the `crc32` tools compute it. Pass the previous result to continue.
+inline constexpr std::uint32_t crc32Start = 0;
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t previous = crc32Start);
+
+struct ProgramChecksum {
+    std::uint32_t crc = crc32Start;
+    std::uint32_t length = 0;  // bytes; an empty or unreadable file gives 0 and crc32Start
+};
+
+// The checksum and length of the file at `path`, read as raw bytes.
+ProgramChecksum programChecksum(const std::string& path);
+
+// "CPU <family> Ver <major>.<minor> Build <patch>" from the kernel release ("6.1.0-18-amd64"
+// gives 6, 1 and 0; a missing part reads 0). x86 processors are named as a 32-bit program sees
+// them: i386 "INTEL 386", i486 "INTEL 486", later ones and x86_64 "INTEL PENTIUM"; any other
+// processor "UNKNOWN".
+std::string systemDescription(const platform::OsRelease& release);
+
+// Busy-reads the wall clock: waits until it has moved on by more than one second from the
+// first reading, then counts the readings until it has moved on by more than one second again.
+// Takes three to four seconds; the count grows with the machine's speed.
+std::int32_t speedCount(platform::SystemInfo& system);
+
+}  // namespace online
