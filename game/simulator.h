@@ -1,0 +1,105 @@
+// The game run headless: the real controller and game on a fake clock, scripted or random keys,
+// a JSON trace per tick and the invariants of the rules. Used by kes-tool sim and the tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/sound_system.h"
+#include "game/input_devices.h"
+#include "game/random.h"
+#include "game/services.h"
+#include "game/switches.h"
+#include "platform/fake/fake_timer.h"
+#include "platform/fake/scripted_keys.h"
+#include "platform/fake/silent_audio.h"
+#include "scene/memory_frame_buffer.h"
+#include "scene/runtime.h"
+
+namespace game {
+
+class Game;
+class GameController;
+
+// Key presses by tick: every key listed for a tick is pressed and released before that tick's
+// poll, so it counts as one press.
+struct KeyScript {
+    std::map<std::uint32_t, std::vector<platform::Key>> presses;
+};
+
+// "up", "down", "left", "right", "space", "return", "f1"; nullopt for any other name.
+std::optional<platform::Key> keyFromName(std::string_view name);
+std::string_view keyName(platform::Key key);
+
+// Lines "TICK KEY [KEY...]"; blank lines and lines starting with '#' are skipped. Nullopt, with
+// the line and the reason in `error`, for anything else.
+std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& error);
+
+// Owns the fake platform and the controller. While it exists scene::runtime() points at its
+// frame buffer, timer and the given resources (the previous context comes back afterwards), so
+// only one simulator may exist at a time. Main thread only.
+class Simulator {
+public:
+    // `seed` is the timer value when the first game is created, which seeds its random numbers.
+    // The resources are not owned and must outlive the simulator.
+    Simulator(const platform::ResourceSource& resources, std::uint32_t seed);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    void setKeyScript(KeyScript script) { script_ = std::move(script); }
+    // Each tick, with this probability, one random press of an arrow, Space or Return. The draws
+    // come from a generator of their own, so the game's replay stays exact.
+    void setMonkey(double probability, std::uint32_t seed);
+
+    // One tick: the keys of this tick, the controller's tick (the fake clock advances by sleeping
+    // until the tick is due, 40 ms per tick), then F1 as the main loop handles it.
+    void step();
+
+    // The first broken invariant after the last step, as a message; nullopt when all hold.
+    std::optional<std::string> violation() const;
+    // The state after the last step as one JSON object (no line break).
+    std::string traceLine() const;
+
+    // Ticks run so far; the tick number of the next step.
+    std::uint32_t ticksRun() const { return ticks_; }
+
+    GameController& controller() { return *controller_; }
+    Game& game();
+    const Game& game() const;
+    scene::MemoryFrameBuffer& frame() { return frame_; }
+    const scene::MemoryFrameBuffer& frame() const { return frame_; }
+    platform::fake::FakeTimer& timer() { return timer_; }
+    platform::fake::ScriptedKeys& keys() { return keys_; }
+    KeyboardInput& keyboard() { return keyboard_; }
+    Switches& switches() { return switches_; }
+
+private:
+    void press(platform::Key key);
+
+    mutable platform::fake::FakeTimer timer_;  // reading it changes nothing
+    platform::fake::ScriptedKeys keys_;
+    KeyboardInput keyboard_{keys_};
+    MouseInput mouse_;
+    platform::fake::SilentSoundOutput soundOutput_;
+    audio::SoundSystem soundSystem_{soundOutput_};
+    platform::fake::SilentMidiOutput midi_;
+    Switches switches_;
+    scene::MemoryFrameBuffer frame_;
+    Services services_;
+    scene::Runtime savedRuntime_;
+    std::unique_ptr<GameController> controller_;
+
+    KeyScript script_;
+    double monkeyProbability_ = 0.0;
+    Random monkey_;
+    std::uint32_t ticks_ = 0;
+    bool lastDrawn_ = false;
+};
+
+}  // namespace game

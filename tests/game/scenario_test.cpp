@@ -1,0 +1,403 @@
+// Whole-game scenarios through the simulator's core: states, scoring, lives, Fiddler, quiz.
+#include <vector>
+
+#include "sim_fixture.h"
+
+namespace gametest {
+namespace {
+
+using game::Game;
+
+TEST_F(SimTest, SpaceOnTheTitleStartsPlayInTheNextStateWithoutReachingIt) {
+    start();
+    step();
+    EXPECT_EQ(game().state(), Game::Title);
+    EXPECT_EQ(game().ticksInState(), 0u);
+
+    tapThenStep(Key::Space);
+    EXPECT_EQ(game().state(), Game::Title);
+    EXPECT_EQ(game().nextState(), Game::Playing);
+
+    step();
+    EXPECT_EQ(game().state(), Game::Playing);
+    EXPECT_EQ(game().ticksInState(), 0u);
+    // The press was cleared by the change of state: nothing in play saw it.
+    EXPECT_EQ(sim->keyboard().primaryPressed, 0);
+    EXPECT_EQ(game().scoreValue(), 0);
+    EXPECT_EQ(game().level(), 1);
+    EXPECT_EQ(game().lives(), 3);
+}
+
+TEST_F(SimTest, SpaceInTheFirstTitleTickIsIgnoredButTheStartCommandIsNot) {
+    start();
+    tapThenStep(Key::Space);
+    step();
+    EXPECT_EQ(game().state(), Game::Title);
+
+    sim->switches().startRequest = true;
+    step();
+    EXPECT_FALSE(sim->switches().startRequest);
+    step();
+    EXPECT_EQ(game().state(), Game::Playing);
+}
+
+TEST_F(SimTest, SwitchOffScoresAtenthOfThePointsTimer) {
+    struct Case {
+        int pointsTimer;
+        int points;
+    };
+    for (const Case c : {Case{200, 20}, Case{150, 15}, Case{9, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.pointsTimer);
+        startPlaying();
+        emptyHouse();
+        lightEmptyRoom(2, 0, c.pointsTimer);
+        placeHero(2, 1);
+        tapThenStep(Key::Space);
+        EXPECT_EQ(game().scoreValue(), c.points);
+        EXPECT_FALSE(play().room(2, 0).lit);
+        EXPECT_EQ(play().room(2, 0).pointsTimer, 0);
+        EXPECT_EQ(game().litEmptyRooms(), 0);
+        EXPECT_EQ(play().poseCountdown, 4);
+    }
+}
+
+TEST_F(SimTest, SwitchingOffRightAfterTheTenantLeftScoresTwenty) {
+    startPlaying();
+    // Wait for a tenant to leave a room, then go there at once.
+    int floor = -1, side = -1;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            for (int f = 0; f < game::floorCount; ++f)
+                for (int s = 0; s < 2; ++s)
+                    if (play().room(f, s).pointsTimer == 200) {
+                        floor = f;
+                        side = s;
+                        return true;
+                    }
+            return false;
+        },
+        2000));
+    placeHero(floor, side + 1);
+    const int before = game().scoreValue();
+    const int litEmpty = game().litEmptyRooms();
+    tapThenStep(Key::Space);
+    // A Fiddler attempt on that very room would clear its timer first; the seed avoids it.
+    EXPECT_EQ(game().scoreValue() - before, 20);
+    EXPECT_EQ(game().litEmptyRooms(), litEmpty - 1);
+}
+
+TEST_F(SimTest, SpaceDoesNothingInTheStairwellOrAnOwnedRoom) {
+    startPlaying();
+    emptyHouse();
+    lightEmptyRoom(3, 0, 100);
+    play().room(3, 1) = game::Room{true, true, 0};  // a tenant is inside
+    placeHero(3, 0);
+    tapThenStep(Key::Space);
+    placeHero(3, 2);
+    tapThenStep(Key::Space);
+    EXPECT_EQ(game().scoreValue(), 0);
+    EXPECT_TRUE(play().room(3, 0).lit);
+    EXPECT_TRUE(play().room(3, 1).lit);
+}
+
+TEST_F(SimTest, HeroMovesThroughPlacesAndFloorsWithinTheHouse) {
+    startPlaying();
+    EXPECT_EQ(play().heroFloor, 6);
+    tapThenStep(Key::Down);  // already at the bottom
+    EXPECT_EQ(play().heroFloor, 6);
+    tapThenStep(Key::Up);
+    EXPECT_EQ(play().heroFloor, 5);
+    tapThenStep(Key::Right);
+    tapThenStep(Key::Up);  // ignored in a room
+    EXPECT_EQ(play().heroFloor, 5);
+    EXPECT_EQ(play().heroPlace, 1);
+    tapThenStep(Key::Right);
+    tapThenStep(Key::Right);
+    EXPECT_EQ(play().heroPlace, 2);
+    EXPECT_TRUE(game().assets().facingRight);
+    tapThenStep(Key::Left);
+    EXPECT_EQ(play().heroPlace, 1);
+    EXPECT_FALSE(game().assets().facingRight);
+}
+
+TEST_F(SimTest, FiveLitEmptyRoomsAtLimitFiveWarnAfter16TicksAndCostALifeAfter66) {
+    startPlaying();
+    game().levelCounter().set(2);
+    game().setUpLevel();
+    ASSERT_EQ(play().energyLimit, 5);
+    emptyHouse();
+    for (int floor = 0; floor < 5; ++floor) lightEmptyRoom(floor, 0);
+
+    int warnedAt = -1;
+    int lostAt = -1;
+    for (int tick = 1; tick <= 70 && lostAt < 0; ++tick) {
+        step();
+        if (warnedAt < 0 && play().energy >= 5 - 0.95) warnedAt = tick;
+        if (game().lives() == 2) lostAt = tick;
+    }
+    EXPECT_EQ(warnedAt, 16);
+    EXPECT_EQ(lostAt, 66);
+    EXPECT_EQ(game().nextState(), Game::LifeLost);
+    EXPECT_FALSE(play().accident);
+}
+
+TEST_F(SimTest, LostLifeShowsTheLifeLostScreenThenReplaysTheLevel) {
+    startPlaying();
+    emptyHouse();
+    play().fiddlerFloor = 3;
+    play().fiddlerCountdown = 1;
+    step();
+    EXPECT_EQ(game().lives(), 2);
+    EXPECT_TRUE(play().accident);
+    step();
+    EXPECT_EQ(game().state(), Game::LifeLost);
+    steps(61);
+    EXPECT_EQ(game().state(), Game::Restart);
+    EXPECT_FALSE(play().accident);
+    step();
+    EXPECT_EQ(game().state(), Game::Playing);
+    EXPECT_EQ(game().level(), 1);
+    EXPECT_EQ(play().heroFloor, 6);
+}
+
+// Finds the first tick in which Fiddler turns up, with the seed given.
+struct Appearance {
+    std::uint32_t tick = 0;
+    int floor = -1;
+};
+
+TEST_F(SimTest, FiddlerUnstoppedCausesTheAccidentInHis100thTick) {
+    startPlaying(4242);
+    int previous = 0;
+    Appearance seen;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const bool appeared = previous == 0 && play().fiddlerCountdown == 99;
+            previous = play().fiddlerCountdown;
+            if (appeared) seen = {sim->ticksRun() - 1, play().fiddlerFloor};
+            return appeared;
+        },
+        3000));
+    EXPECT_EQ(seen.floor % 2, 1);
+    EXPECT_TRUE(play().room(seen.floor, 1).lit);
+    EXPECT_FALSE(play().room(seen.floor, 1).occupied);
+    EXPECT_EQ(play().room(seen.floor, 1).pointsTimer, 0);
+
+    const int lives = game().lives();
+    steps(98);  // his 2nd to 99th tick
+    EXPECT_EQ(play().fiddlerCountdown, 1);
+    EXPECT_EQ(game().lives(), lives);
+    step();  // the 100th
+    EXPECT_EQ(play().fiddlerCountdown, 0);
+    EXPECT_TRUE(play().accident);
+    EXPECT_EQ(game().lives(), lives - 1);
+    EXPECT_EQ(game().nextState(), Game::LifeLost);
+}
+
+TEST_F(SimTest, SpaceInFiddlersRoomStopsHimInTheTickHeAppears) {
+    // First run: when and where he turns up with this seed.
+    startPlaying(4242);
+    int previous = 0;
+    Appearance seen;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const bool appeared = previous == 0 && play().fiddlerCountdown == 99;
+            previous = play().fiddlerCountdown;
+            if (appeared) seen = {sim->ticksRun() - 1, play().fiddlerFloor};
+            return appeared;
+        },
+        3000));
+
+    // Replay the same game up to the tick before, then stand in his room and press Space. The
+    // hero's floor is read only after Fiddler's turn, so the replay stays exact up to him.
+    sim.reset();
+    start(1000 + 0);
+    sim.reset();
+    startPlaying(4242);
+    while (sim->ticksRun() < seen.tick) step();
+    placeHero(seen.floor, 2);
+    const int litEmpty = game().litEmptyRooms();
+    const int score = game().scoreValue();
+    tapThenStep(Key::Space);
+    EXPECT_EQ(play().fiddlerFloor, seen.floor);
+    EXPECT_EQ(play().fiddlerCountdown, 0);
+    EXPECT_FALSE(play().room(seen.floor, 1).lit);
+    EXPECT_EQ(game().scoreValue(), score);  // his attempt cleared the room's points timer
+    EXPECT_EQ(game().litEmptyRooms(), litEmpty - 1);
+    steps(120);
+    EXPECT_FALSE(play().accident);
+}
+
+TEST_F(SimTest, LosingTheLastLifeGoesStraightToGameOver) {
+    startPlaying();
+    emptyHouse();
+    game().livesDisplay().set(1);
+    play().fiddlerFloor = 5;
+    play().fiddlerCountdown = 1;
+    step();
+    EXPECT_EQ(game().lives(), 0);
+    EXPECT_EQ(game().nextState(), Game::GameOver);
+    EXPECT_TRUE(game().frozen());
+    std::vector<int> states;
+    for (int i = 0; i < 31; ++i) {
+        step();
+        states.push_back(game().state());
+    }
+    EXPECT_EQ(states.front(), Game::Playing);
+    EXPECT_EQ(states.back(), Game::GameOver);
+    for (int s : states) EXPECT_NE(s, Game::LifeLost);
+    EXPECT_TRUE(game().ended());
+}
+
+TEST_F(SimTest, AccidentAndEnergyInOneTickWithOneLifeLeftEndAtZeroLives) {
+    startPlaying();
+    emptyHouse();
+    game().livesDisplay().set(1);
+    for (int floor = 0; floor < 7; ++floor) lightEmptyRoom(floor, 0);
+    for (int floor = 0; floor < 2; ++floor) lightEmptyRoom(floor, 1);
+    play().energy = 9.0f;  // at the limit of level 1
+    play().fiddlerFloor = 1;
+    play().fiddlerCountdown = 1;
+    step();
+    EXPECT_EQ(game().lives(), 0);
+    EXPECT_EQ(game().nextState(), Game::GameOver);
+}
+
+TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
+    for (Key key : {Key::Space, Key::Return}) {
+        startPlaying();
+        emptyHouse();
+        game().scoreDisplay().set(240);
+        game().livesDisplay().set(1);
+        play().fiddlerFloor = 1;
+        play().fiddlerCountdown = 1;
+        ASSERT_TRUE(stepUntil([&] { return game().state() == Game::GameOver; }, 40));
+        EXPECT_TRUE(game().ended());
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_FALSE(sim->controller().gameOver);
+            tapThenStep(key);
+        }
+        EXPECT_FALSE(sim->controller().newGameRequested);
+        tapThenStep(key);
+        EXPECT_TRUE(sim->controller().gameOver);
+        EXPECT_TRUE(sim->controller().newGameRequested);
+        EXPECT_EQ(game().scoreValue(), 240);  // still the old game, for the best score
+
+        step();
+        EXPECT_FALSE(sim->controller().gameOver);
+        EXPECT_EQ(game().state(), Game::Title);
+        EXPECT_EQ(game().scoreValue(), 0);
+        EXPECT_EQ(game().level(), 1);
+        EXPECT_EQ(game().lives(), 3);
+        EXPECT_FALSE(game().ended());
+    }
+}
+
+// Runs a level with an empty house until its clock runs out.
+class TimeUpTest : public SimTest {
+protected:
+    void playUntilTimeUp() {
+        startPlaying();
+        emptyHouse();
+        // The level clock started when Space was seen, one tick before play began.
+        const std::uint32_t startedAt = sim->timer().now() - 40;
+        ASSERT_TRUE(stepUntil([&] { return game().timeUp(); }, 1000));
+        timeUpAfterMs = sim->timer().now() - startedAt;
+    }
+    std::uint32_t timeUpAfterMs = 0;
+};
+
+TEST_F(TimeUpTest, After36SecondsOfPlayTheLevelIsSurvived) {
+    playUntilTimeUp();
+    EXPECT_EQ(timeUpAfterMs, 36000u);
+    EXPECT_EQ(game().scoreValue(), 100);
+    EXPECT_EQ(game().level(), 2);
+    EXPECT_EQ(game().nextState(), Game::TimeUp);
+    step();
+    EXPECT_EQ(game().state(), Game::TimeUp);
+    EXPECT_EQ(game().scoreValue(), 100);  // once per level
+    EXPECT_EQ(game().level(), 2);
+    steps(70);
+    EXPECT_EQ(game().state(), Game::TimeUp);
+    step();
+    EXPECT_EQ(game().state(), Game::Quiz);
+    // Play time is counted only while playing.
+    EXPECT_EQ(sim->switches().gamePlayTime, 36000u - 40u);
+}
+
+TEST_F(TimeUpTest, QuizCursorWrapsAndAnswersCountFromThe12thTick) {
+    playUntilTimeUp();
+    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 100));
+    EXPECT_EQ(game().ticksInState(), 0u);
+    play().quizRotation = 7;  // the right answer is at position 2
+
+    tapThenStep(Key::Left);
+    EXPECT_EQ(play().quizCursor, 2);
+    tapThenStep(Key::Down);
+    EXPECT_EQ(play().quizCursor, 0);
+    tapThenStep(Key::Up);
+    EXPECT_EQ(play().quizCursor, 2);
+    tapThenStep(Key::Right);
+    EXPECT_EQ(play().quizCursor, 0);
+    tapThenStep(Key::Left);
+    ASSERT_EQ(play().quizCursor, 2);
+
+    while (game().ticksInState() < 9) step();
+    tapThenStep(Key::Space);  // tick 10 of the state (ticksInState 10)
+    tapThenStep(Key::Return);
+    EXPECT_EQ(game().ticksInState(), 11u);
+    EXPECT_EQ(game().nextState(), Game::Verdict);
+    EXPECT_TRUE(play().quizAnsweredRight);
+}
+
+TEST_F(TimeUpTest, RightAnswerEarns100AndWrongNothing) {
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        playUntilTimeUp();
+        ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 100));
+        play().quizRotation = right ? 0 : 1;
+        steps(11);
+        tapThenStep(Key::Space);
+        EXPECT_EQ(play().quizAnsweredRight, right);
+        step();
+        EXPECT_EQ(game().state(), Game::Verdict);
+        EXPECT_EQ(game().scoreValue(), right ? 200 : 100);
+        EXPECT_TRUE(game().frozen());
+        steps(30);
+        EXPECT_EQ(game().state(), Game::Verdict);
+        step();
+        EXPECT_EQ(game().state(), Game::Playing);
+        EXPECT_EQ(game().level(), 2);
+        EXPECT_EQ(play().energyLimit, 5);
+        EXPECT_EQ(play().tenantCount, 4);
+    }
+}
+
+TEST_F(SimTest, FreezeSuspendsLogicForExactlyThatManyTicks) {
+    startPlaying();
+    const auto ticks = game().ticksInState();
+    game().freeze(3);
+    steps(3);
+    EXPECT_EQ(game().ticksInState(), ticks);
+    step();
+    EXPECT_EQ(game().ticksInState(), ticks + 1);
+}
+
+TEST_F(SimTest, SameSeedAndKeysReplayTheSameGame) {
+    auto run = [&](std::uint32_t seed) {
+        start(seed);
+        sim->setMonkey(0.3, 77);
+        std::vector<std::string> trace;
+        for (int i = 0; i < 1500; ++i) {
+            step();
+            trace.push_back(sim->traceLine());
+        }
+        return trace;
+    };
+    const auto first = run(5);
+    EXPECT_EQ(first, run(5));
+    EXPECT_NE(first, run(6));
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,82 @@
+// A simulator over crafted (or no) resources, with helpers to reach and arrange game situations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "game/game.h"
+#include "game/game_assets.h"
+#include "game/game_controller.h"
+#include "game/simulator.h"
+#include "platform/fake/memory_resources.h"
+#include "scene/counter.h"
+#include "scene/number_display.h"
+
+namespace gametest {
+
+using platform::Key;
+
+class SimTest : public ::testing::Test {
+protected:
+    platform::fake::MemoryResources resources;
+    std::unique_ptr<game::Simulator> sim;
+
+    void start(std::uint32_t seed = 1000) { sim = std::make_unique<game::Simulator>(resources, seed); }
+    game::Game& game() { return sim->game(); }
+    game::PlayState& play() { return sim->game().play(); }
+
+    // One tick, failing the test on a broken invariant.
+    void step() {
+        sim->step();
+        auto broken = sim->violation();
+        ASSERT_FALSE(broken) << *broken;
+    }
+    void steps(int n) {
+        for (int i = 0; i < n && !HasFatalFailure(); ++i) step();
+    }
+    void tapThenStep(Key key) {
+        sim->keys().tap(key);
+        step();
+    }
+    // Steps until the predicate holds after a tick; false when it did not within `limit` ticks.
+    bool stepUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            step();
+            if (HasFatalFailure()) return false;
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    // From a new simulator to the first tick of the playing state.
+    void startPlaying(std::uint32_t seed = 1000) {
+        start(seed);
+        step();                 // enters the title
+        tapThenStep(Key::Space);  // the title sees the press and sets up level 1
+        step();                 // enters play
+        ASSERT_EQ(game().state(), game::Game::Playing);
+    }
+
+    // Empties the house for a test that places lights itself: no tenants act and no room is lit.
+    void emptyHouse() {
+        play().tenantCount = 0;
+        for (auto& floor : play().rooms)
+            for (auto& room : floor) room = game::Room{};
+        game().litEmptyRoomCounter().set(0);
+    }
+    void lightEmptyRoom(int floor, int side, int pointsTimer = 0) {
+        auto& room = play().room(floor, side);
+        if (!(room.lit && !room.occupied)) game().litEmptyRoomCounter().add(1);
+        room.lit = true;
+        room.occupied = false;
+        room.pointsTimer = pointsTimer;
+    }
+    void placeHero(int floor, int place) {
+        play().heroFloor = floor;
+        play().heroPlace = place;
+    }
+};
+
+}  // namespace gametest
