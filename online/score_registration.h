@@ -1,0 +1,48 @@
+// Registering a score: the record's values and this machine's fingerprint, scrambled and posted
+// to the score server; the answer read back into the record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "online/http_transport.h"
+#include "online/machine_identity.h"
+#include "online/registration_record.h"
+#include "online/score_form.h"
+#include "platform/system_info.h"
+
+namespace online {
+
+class ScoreRegistration {
+public:
+    static constexpr const char* formPath = "/r0005.asp";
+
+    // Nothing is owned; all outlive the registration.
+    ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
+                      platform::SystemInfo& system, const ScrambleKey& key);
+
+    // The fingerprint as the form carries it now. Blocks three to four seconds for the speed
+    // figure unless a fixed one was set.
+    Fingerprint measure();
+
+    // The form a registration of `record` would post now (a flagged score negated).
+    std::string form(const RegistrationRecord& record);
+
+    // One attempt: sets the record's result code, message and version number (a failed
+    // connection or request leaves the version as it was), negating the score first when the
+    // record is flagged. Returns 0 when the result code is 0, -1 when no connection could be
+    // made, else -2. Main thread; blocks for several seconds.
+    int registerScore(RegistrationRecord& record);
+
+    // For kes-tool and tests that need a reproducible form.
+    void setFixedSpeed(std::optional<std::int32_t> speed) { fixedSpeed_ = speed; }
+
+private:
+    HttpTransport& transport_;
+    MachineIdentity& identity_;
+    platform::SystemInfo& system_;
+    ScrambleKey key_;
+    std::optional<std::int32_t> fixedSpeed_;
+};
+
+}  // namespace online

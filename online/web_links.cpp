@@ -1,0 +1,81 @@
+// Building and opening the publisher's addresses.
+#include "online/web_links.h"
+
+#include "online/message_texts.h"
+
+namespace online {
+
+std::string encodeQueryValue(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '.' || c == '_' || c == '~' || c == '@';
+        if (keep) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+WebLinks::WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
+                   platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text)
+    : endpoints_(endpoints), transport_(transport), identity_(identity), browser_(browser),
+      dialogs_(dialogs), text_(text) {}
+
+std::string WebLinks::redirectAddress(std::string_view button) const {
+    return "http://" + endpoints_.redirectHost + "/redirect.asp?gameid=" + std::to_string(gameId) +
+           "&button=" + std::string(button);
+}
+
+std::string WebLinks::passwordAddress(std::string_view userName) const {
+    return redirectAddress("getpass") + encodeQueryValue(userName);
+}
+
+std::string WebLinks::versionAddress(std::int32_t version) const {
+    return "http://" + endpoints_.webHost + "/version.asp?gameid=" + std::to_string(version);
+}
+
+std::string WebLinks::libraryAddress() const { return "http://" + endpoints_.webHost + "/dll/"; }
+
+std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender,
+                                      std::string_view recipient) const {
+    return "http://" + endpoints_.webHost + "/sendgamefromgame.asp?computerid=" + identity_.text() +
+           "&gameid=" + std::to_string(game) + "&from=" + encodeQueryValue(sender) +
+           "&to=" + encodeQueryValue(recipient);
+}
+
+std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userName,
+                                      std::string_view password) const {
+    return "http://" + endpoints_.webHost + "/user/default.asp?computerid=" + identity_.text() +
+           "&gameid=" + std::to_string(game) + "&loginname=" + encodeQueryValue(userName) +
+           "&loginpassword=" + encodeQueryValue(password) + "&showable=1";
+}
+
+void WebLinks::openInBrowser(const std::string& address) {
+    if (browser_.open(address)) return;
+    dialogs_.messageBox("Unable to open web browser window", "error", platform::MessageButtons::Ok,
+                        messageTexts(text_));
+}
+
+void WebLinks::openCanonical(const std::string& address) {
+    std::optional<std::string> canonical = transport_.canonicalizeUrl(address);
+    openInBrowser(canonical ? *canonical : address);
+}
+
+void WebLinks::sendGame(std::int32_t game, std::string_view sender, std::string_view recipient) {
+    identity_.ensure();
+    openCanonical(sendGameAddress(game, sender, recipient));
+}
+
+void WebLinks::openUserPage(std::int32_t game, std::string_view userName, std::string_view password) {
+    identity_.ensure();
+    openCanonical(userPageAddress(game, userName, password));
+}
+
+}  // namespace online

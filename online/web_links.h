@@ -1,0 +1,69 @@
+// The publisher's pages opened in the user's browser: the fixed links, the pages the login dialog
+// offers, the user's page and the sending of the game to a friend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "online/endpoints.h"
+#include "online/http_transport.h"
+#include "online/machine_identity.h"
+#include "platform/browser.h"
+#include "platform/dialog_host.h"
+
+namespace text {
+class TextTable;
+}
+
+namespace online {
+
+// `text` percent-encoded as one value of a URL query: every byte but the unreserved characters
+// (letters, digits, "-", ".", "_", "~") and "@" becomes %XX, so a typed "&", "=", "#" or blank
+// cannot change the address, while an e-mail address reads unchanged.
+std::string encodeQueryValue(std::string_view text);
+
+// Builds the addresses from the configured hosts and opens them. Nothing is owned; everything
+// outlives the links. Main thread.
+class WebLinks {
+public:
+    static constexpr std::int32_t gameId = 23;
+
+    WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
+             platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text);
+
+    // "http://<redirect>/redirect.asp?gameid=23&button=<button>" ("ovista", "kelvara", "new_user").
+    std::string redirectAddress(std::string_view button) const;
+    // The redirect with button "getpass" directly followed by the user name.
+    std::string passwordAddress(std::string_view userName) const;
+    // "http://<web>/version.asp?gameid=<version>".
+    std::string versionAddress(std::int32_t version) const;
+    // "http://<web>/dll/".
+    std::string libraryAddress() const;
+    // The send-game and user-page addresses with the current machine identity (all zero when the
+    // store was never usable), before canonicalisation. The user page carries the password because
+    // the publisher's page needs it; the address is never logged or stored.
+    std::string sendGameAddress(std::int32_t game, std::string_view sender, std::string_view recipient) const;
+    std::string userPageAddress(std::int32_t game, std::string_view userName, std::string_view password) const;
+
+    // Starts the browser on the address; when none can be started, the box "Unable to open web
+    // browser window" with the caption "error" and an OK button. The caller goes on either way.
+    void openInBrowser(const std::string& address);
+
+    // Ensure the machine identity, build the address, canonicalise it (as built when the internet
+    // library is missing) and open it. Nothing is reported back.
+    void sendGame(std::int32_t game, std::string_view sender, std::string_view recipient);
+    void openUserPage(std::int32_t game, std::string_view userName, std::string_view password);
+
+private:
+    void openCanonical(const std::string& address);
+
+    Endpoints endpoints_;
+    HttpTransport& transport_;
+    MachineIdentity& identity_;
+    platform::Browser& browser_;
+    platform::DialogHost& dialogs_;
+    const text::TextTable& text_;
+};
+
+}  // namespace online
