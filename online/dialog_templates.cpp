@@ -1,0 +1,108 @@
+// Dialog templates 131, 135 and 393 as data.
+#include "online/dialog_templates.h"
+
+namespace online {
+
+namespace {
+
+using platform::ControlKind;
+using platform::ControlTemplate;
+using platform::DialogTemplate;
+
+ControlTemplate control(int id, ControlKind kind, int x, int y, int w, int h, const char* text) {
+    ControlTemplate c;
+    c.id = id;
+    c.kind = kind;
+    c.x = x;
+    c.y = y;
+    c.width = w;
+    c.height = h;
+    c.text = text;
+    return c;
+}
+
+ControlTemplate button(int id, int x, int y, int w, int h, const char* text, bool isDefault = false) {
+    ControlTemplate c = control(id, ControlKind::PushButton, x, y, w, h, text);
+    c.defaultButton = isDefault;
+    return c;
+}
+
+ControlTemplate edit(int id, int x, int y, int w, int h, int maxLength, bool password = false) {
+    ControlTemplate c = control(id, ControlKind::Edit, x, y, w, h, "");
+    c.maxLength = maxLength;
+    c.password = password;
+    return c;
+}
+
+DialogTemplate makeRegisterQuery() {
+    DialogTemplate d;
+    d.resourceId = dlg::registerQuery;
+    d.width = 182;
+    d.height = 97;
+    d.closeBox = true;
+    ControlTemplate body = edit(dlg::queryBody, 7, 7, 168, 64, 0);
+    body.multiLine = true;
+    body.readOnly = true;
+    body.border = false;
+    d.controls = {body, button(dlg::queryYes, 26, 76, 50, 14, "[yes]", true),
+                  button(dlg::queryNo, 101, 76, 50, 14, "[no]")};
+    return d;
+}
+
+DialogTemplate makeLogin() {
+    DialogTemplate d;
+    d.resourceId = dlg::login;
+    d.width = 200;
+    d.height = 175;
+    // The explanation and the frames come first so that they lie beneath the fields they frame;
+    // the fields and the buttons keep their tab order.
+    d.controls = {
+        control(dlg::loginBody, ControlKind::StaticText, 7, 7, 189, 47, "Static"),
+        control(dlg::loginUserGroup, ControlKind::GroupBox, 7, 61, 189, 29,
+                "Anv\xE4ndernamn / Username (e-mail)"),
+        control(dlg::loginPasswordGroup, ControlKind::GroupBox, 7, 95, 189, 31, "L\xF6senord / Password"),
+        edit(dlg::loginUser, 11, 71, 179, 12, dlg::userNameLimit),
+        edit(dlg::loginPassword, 12, 106, 178, 12, dlg::passwordLimit, true),
+        button(dlg::loginOk, 7, 136, 108, 14, "OK", true),
+        button(dlg::loginCancel, 126, 136, 70, 14, "Avbryt / Cancel"),
+        button(dlg::loginNewUser, 7, 154, 189, 14, "Ny Anv\xE4ndare / New User"),
+    };
+    return d;
+}
+
+DialogTemplate makeSendGame() {
+    DialogTemplate d;
+    d.resourceId = dlg::sendGame;
+    d.width = 186;
+    d.height = 167;
+    d.closeBox = true;
+    d.controls = {
+        control(dlg::sendBody, ControlKind::StaticText, 7, 7, 172, 66, "[sendgame_body]"),
+        control(dlg::sendSenderGroup, ControlKind::GroupBox, 7, 77, 172, 28, "[sendgame_sender]"),
+        edit(dlg::sendSender, 13, 88, 160, 12, dlg::addressLimit),
+        control(dlg::sendRecipientGroup, ControlKind::GroupBox, 7, 109, 172, 28, "[sendgame_recipient]"),
+        edit(dlg::sendRecipient, 13, 120, 160, 12, dlg::addressLimit),
+        button(dlg::sendSend, 29, 146, 50, 14, "[sendgame_send]", true),
+        button(dlg::sendCancel, 108, 146, 50, 14, "[cancel]"),
+    };
+    return d;
+}
+
+}  // namespace
+
+const DialogTemplate& registerQueryTemplate() {
+    static const DialogTemplate t = makeRegisterQuery();
+    return t;
+}
+
+const DialogTemplate& loginTemplate() {
+    static const DialogTemplate t = makeLogin();
+    return t;
+}
+
+const DialogTemplate& sendGameTemplate() {
+    static const DialogTemplate t = makeSendGame();
+    return t;
+}
+
+}  // namespace online

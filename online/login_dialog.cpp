@@ -1,0 +1,114 @@
+// The login-and-register dialog.
+#include "online/login_dialog.h"
+
+#include <chrono>
+#include <thread>
+
+#include "online/dialog_templates.h"
+#include "online/message_texts.h"
+#include "online/online_services.h"
+#include "scene/runtime.h"
+#include "text/text_table.h"
+
+namespace online {
+
+LoginDialog::LoginDialog(const Parts& parts) : p_(parts) {}
+
+void LoginDialog::init(platform::DialogContext& dialog) {
+    const text::TextTable& t = p_.text;
+    dialog.setTitle(t.lookup("[reg_head_begin]") + std::to_string(p_.bestScore.get()) +
+                    t.lookup("[reg_head_end]"));
+    dialog.setControlText(dlg::loginBody, t.lookup("[reg_body]"));
+    dialog.setControlText(dlg::loginUser, p_.record.userName);
+    dialog.setControlText(dlg::loginPassword, p_.record.password);
+    dialog.setControlText(dlg::loginOk, t.lookup("[ok]"));
+    dialog.setControlText(dlg::loginCancel, t.lookup("[cancel]"));
+    dialog.setControlText(dlg::loginNewUser, t.lookup("[reg_newuser_btn]"));
+    dialog.setControlText(dlg::loginUserGroup, t.lookup("[reg_user_grp]"));
+    dialog.setControlText(dlg::loginPasswordGroup, t.lookup("[reg_passwd_grp]"));
+    if (p_.record.userName.empty())
+        dialog.setFocus(dlg::loginUser);
+    else if (p_.record.password.empty())
+        dialog.setFocus(dlg::loginPassword);
+    else
+        dialog.setFocus(dlg::loginOk);
+}
+
+void LoginDialog::command(platform::DialogContext& dialog, int id) {
+    switch (id) {
+    case dlg::loginOk:
+        submit(dialog);
+        break;
+    case dlg::loginCancel:
+        dialog.end(0);
+        break;
+    case dlg::loginNewUser:
+        p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
+        break;
+    default:
+        break;
+    }
+}
+
+void LoginDialog::submit(platform::DialogContext& dialog) {
+    RegistrationRecord& r = p_.record;
+    r.userName = dialog.controlText(dlg::loginUser).substr(0, dlg::userNameLimit);
+    r.password = dialog.controlText(dlg::loginPassword).substr(0, dlg::passwordLimit);
+    // A moment for the button to show itself released before the dialog blocks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (r.userName.empty() || r.password.empty()) return;
+
+    r.score = p_.bestScore.get();
+    r.gameTime = static_cast<std::int32_t>(p_.scores.bestScoreTime);
+    r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
+                                            static_cast<std::uint32_t>(p_.scores.runPlayTime));
+    r.tampered = scene::runtime().tampered;
+    dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_sending_btn]"));
+
+    p_.registration.registerScore(r);
+    r.score = 0;
+
+    if (r.version > 1) {
+        p_.links.openInBrowser(p_.links.versionAddress(r.version));
+        dialog.end(0);
+    }
+    switch (r.resultCode) {
+    case resultcode::libraryMissing:
+        dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        p_.links.openInBrowser(p_.links.libraryAddress());
+        break;
+    case resultcode::unknownUser:
+        dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
+        break;
+    case resultcode::wrongPassword:
+        dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        p_.links.openInBrowser(p_.links.passwordAddress(r.userName));
+        break;
+    case resultcode::recorded:
+    case resultcode::recordedToo: {
+        p_.bestScore.set(0);
+        if (p_.scores.currentScore) p_.scores.currentScore->set(0);
+        platform::MessageAnswer answer =
+            p_.dialogs.messageBox(p_.text.lookup("[regok_body]"), p_.text.lookup("[regok_head]"),
+                                  platform::MessageButtons::OkCancel, messageTexts(p_.text));
+        storeLastLogin();
+        if (answer == platform::MessageAnswer::Ok)
+            p_.links.openUserPage(WebLinks::gameId, r.userName, r.password);
+        dialog.end(0);
+        break;
+    }
+    default:
+        // A failure or an answer not understood: the sending caption stays, and OK tries again.
+        break;
+    }
+}
+
+void LoginDialog::storeLastLogin() {
+    const std::string& name = p_.record.userName;
+    platform::StoredValue value{platform::ValueType::Text, std::vector<std::uint8_t>(name.begin(), name.end())};
+    value.data.push_back(0);
+    p_.settings.write(OnlineServices::settingsKey, OnlineServices::lastLoginName, value);
+}
+
+}  // namespace online

@@ -1,0 +1,69 @@
+// The online services' entry points for the main loop.
+#include "online/online_services.h"
+
+#include "online/login_dialog.h"
+#include "online/register_query_dialog.h"
+#include "online/send_game_dialog.h"
+#include "online/dialog_templates.h"
+#include "text/text_table.h"
+
+namespace online {
+
+OnlineServices::OnlineServices(const OnlinePlatform& platform, const text::TextTable& text,
+                               Endpoints endpoints, const ScrambleKey& key)
+    : platform_(platform),
+      text_(text),
+      bestScore_(record_.checks),
+      transport_(platform.http, endpoints.scoreHost),
+      identity_(platform.store, platform.system),
+      registration_(transport_, identity_, platform.system, key),
+      links_(endpoints, transport_, identity_, platform.browser, platform.dialogs, text) {}
+
+void OnlineServices::prepareAtStartup() {
+    identity_.ensure();
+    record_.userName.clear();
+    record_.password.clear();
+    record_.score = 0;
+    record_.gameTime = 0;
+    record_.totalTime = 0;
+    record_.tampered = false;
+    record_.resultCode = 0;
+    record_.message.clear();
+    record_.version = 1;
+    record_.gameId = WebLinks::gameId;
+    record_.reservedNumber = 0;
+    record_.reservedText1.clear();
+    record_.reservedText2.clear();
+    record_.reservedText3.clear();
+    bestScore_.set(0);
+
+    // As the settings store reads texts: up to the first 0, nothing when it would not fit its
+    // 1024-byte buffer.
+    std::optional<platform::StoredValue> stored = platform_.store.read(settingsKey, lastLoginName);
+    if (!stored || stored->data.size() >= 1024) return;
+    std::string name(stored->data.begin(), stored->data.end());
+    name = name.substr(0, name.find('\0'));
+    record_.userName = name.substr(0, RegistrationRecord::userNameCapacity);
+}
+
+void OnlineServices::runRegisterQuery(bool registerQueryRequested, bool& registerRequested) {
+    RegisterQueryDialog dialog(text_, registerQueryRequested, registerRequested);
+    platform_.dialogs.run(registerQueryTemplate(), dialog);
+}
+
+void OnlineServices::runLogin(const ScoreContext& scores) {
+    LoginDialog dialog({text_, record_, bestScore_, scores, registration_, links_, platform_.dialogs,
+                        platform_.store});
+    platform_.dialogs.run(loginTemplate(), dialog);
+}
+
+void OnlineServices::runSendGame() {
+    SendGameDialog dialog(text_, record_, links_, platform_.dialogs);
+    platform_.dialogs.run(sendGameTemplate(), dialog);
+}
+
+void OnlineServices::openPublisherPage() { links_.openInBrowser(links_.redirectAddress("ovista")); }
+
+void OnlineServices::openClientPage() { links_.openInBrowser(links_.redirectAddress("kelvara")); }
+
+}  // namespace online

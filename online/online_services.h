@@ -1,0 +1,105 @@
+// The online services as the main loop uses them: start-up preparation, the register question,
+// the login-and-register dialog, the send-game dialog and the two web pages of the menu.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "online/endpoints.h"
+#include "online/http_transport.h"
+#include "online/machine_identity.h"
+#include "online/registration_record.h"
+#include "online/score_form.h"
+#include "online/score_registration.h"
+#include "online/web_links.h"
+#include "platform/browser.h"
+#include "platform/dialog_host.h"
+#include "platform/http.h"
+#include "platform/store.h"
+#include "platform/system_info.h"
+#include "scene/counter.h"
+
+namespace text {
+class TextTable;
+}
+
+namespace online {
+
+// The machine services the online part reaches; built by app/ (or a test), none owned.
+struct OnlinePlatform {
+    platform::HttpClient& http;
+    platform::Browser& browser;
+    platform::SystemInfo& system;
+    platform::Store& store;  // the machine identity and the "lastLogin" setting
+    platform::DialogHost& dialogs;
+};
+
+// The main loop's values the login dialog reads and changes, as they are when it opens.
+struct ScoreContext {
+    std::uint32_t bestScoreTime = 0;         // ms, play time of the game that made the best score
+    std::int32_t storedPlayTime = 0;         // ms, the "time" setting read at start-up
+    std::int32_t runPlayTime = 0;            // ms, played in this run
+    scene::Counter* currentScore = nullptr;  // the current game's score; set to 0 when recorded
+};
+
+// One for the whole run, created by app/ before the main loop and living until it ends. It owns
+// the registration record and the best-score counter, whose stored form lives in the record's
+// check fields. Main thread only; the dialogs block the caller while they are open.
+class OnlineServices {
+public:
+    // The settings key that holds "lastLogin", as the main loop builds it.
+    static constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+    static constexpr const char* lastLoginName = "lastLogin";
+
+    // The text table, the platform's services and the endpoints are not owned and must outlive
+    // the services. The key is the build's (buildconfig::scrambleKey) outside tests.
+    OnlineServices(const OnlinePlatform& platform, const text::TextTable& text, Endpoints endpoints,
+                   const ScrambleKey& key);
+    OnlineServices(const OnlineServices&) = delete;
+    OnlineServices& operator=(const OnlineServices&) = delete;
+
+    // Start-up step 5: makes sure the machine identity exists, clears the record (version 1,
+    // game id 23, empty user and password, score 0, best score 0 in the check fields), then
+    // takes the stored "lastLogin" as the user name, cut to 128 characters.
+    void prepareAtStartup();
+
+    // The main loop's bestScore. 0 after prepareAtStartup; set back to 0 by a recorded score.
+    scene::Counter& bestScore() { return bestScore_; }
+    RegistrationRecord& record() { return record_; }
+
+    // Dialog 135, run when registerQueryRequested is set. Yes raises registerRequested (only
+    // while registerQueryRequested is set); No closes; Escape and the close box do nothing. The
+    // caller clears registerQueryRequested afterwards, then re-bases and freezes the game.
+    void runRegisterQuery(bool registerQueryRequested, bool& registerRequested);
+
+    // Dialog 131, run when registerRequested is set and bestScore() > 0 (the caller checks).
+    // Registers bestScore() with the typed login; a recorded score sets bestScore() and
+    // *scores.currentScore to 0 and stores "lastLogin". Blocks while the attempt runs.
+    void runLogin(const ScoreContext& scores);
+
+    // Dialog 393: sends the game to friends through the publisher's web service. The caller
+    // re-bases the game afterwards.
+    void runSendGame();
+
+    // Commands 40010 and 40009: the publisher's and the client's home pages.
+    void openPublisherPage();
+    void openClientPage();
+
+    // The pieces, for kes-tool and tests.
+    HttpTransport& transport() { return transport_; }
+    MachineIdentity& identity() { return identity_; }
+    ScoreRegistration& registration() { return registration_; }
+    WebLinks& links() { return links_; }
+
+private:
+    OnlinePlatform platform_;
+    const text::TextTable& text_;
+    RegistrationRecord record_;
+    scene::Counter bestScore_;
+    HttpTransport transport_;
+    MachineIdentity identity_;
+    ScoreRegistration registration_;
+    WebLinks links_;
+};
+
+}  // namespace online
