@@ -57,7 +57,7 @@ TEST_F(SimTest, SwitchOffScoresAtenthOfThePointsTimer) {
         EXPECT_FALSE(play().room(2, 0).lit);
         EXPECT_EQ(play().room(2, 0).pointsTimer, 0);
         EXPECT_EQ(game().litEmptyRooms(), 0);
-        EXPECT_EQ(play().poseCountdown, 4);
+        EXPECT_EQ(play().poseCountdown, 3);  // four drawn frames of the pose, one shown
     }
 }
 
@@ -273,13 +273,19 @@ TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
         play().fiddlerCountdown = 1;
         ASSERT_TRUE(stepUntil([&] { return game().state() == Game::GameOver; }, 40));
         EXPECT_TRUE(game().ended());
-        for (int i = 0; i < 20; ++i) {
+        // A press in every other tick (taps in successive polls would look like a held key).
+        for (int i = 1; i <= 20; ++i) {
             EXPECT_FALSE(sim->controller().gameOver);
-            tapThenStep(key);
+            if (i % 2 == 0)
+                tapThenStep(key);
+            else
+                step();
         }
         EXPECT_FALSE(sim->controller().newGameRequested);
-        tapThenStep(key);
+        step();
         EXPECT_TRUE(sim->controller().gameOver);
+        EXPECT_FALSE(sim->controller().newGameRequested);
+        tapThenStep(key);
         EXPECT_TRUE(sim->controller().newGameRequested);
         EXPECT_EQ(game().scoreValue(), 240);  // still the old game, for the best score
 
@@ -321,8 +327,10 @@ TEST_F(TimeUpTest, After36SecondsOfPlayTheLevelIsSurvived) {
     EXPECT_EQ(game().state(), Game::TimeUp);
     step();
     EXPECT_EQ(game().state(), Game::Quiz);
-    // Play time is counted only while playing.
-    EXPECT_EQ(sim->switches().gamePlayTime, 36000u - 40u);
+    // The measurement runs from the second tick of play to the first unfrozen tick after it, so
+    // the time-up panel's freeze counts as well.
+    EXPECT_EQ(sim->switches().gamePlayTime, (900u - 2u + 1u + 71u) * 40u);
+    EXPECT_EQ(static_cast<std::uint32_t>(sim->switches().runPlayTime), sim->switches().gamePlayTime);
 }
 
 TEST_F(TimeUpTest, QuizCursorWrapsAndAnswersCountFromThe12thTick) {
