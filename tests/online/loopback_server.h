@@ -1,0 +1,57 @@
+// A small HTTP server on 127.0.0.1 for the transport tests: answers each request with the next
+// scripted response and records what it received.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_online {
+
+class LoopbackServer {
+public:
+    struct Response {
+        int status = 200;
+        std::string body = "0";
+        int stallMs = 0;  // wait this long before answering (for the receive time-out)
+    };
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string headers;  // the raw header lines
+        std::string body;
+    };
+
+    // Listens on 127.0.0.1 at a free port; serves until destroyed.
+    LoopbackServer();
+    ~LoopbackServer();
+
+    std::uint16_t port() const { return port_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    void queue(Response response);
+    std::vector<Request> requests() const;
+    int connections() const { return connections_.load(); }
+
+    // The value of header `name` (case-insensitive) in a recorded request; empty when absent.
+    static std::string header(const Request& request, const std::string& name);
+
+private:
+    void serve();
+    void handle(int client);
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::deque<Response> responses_;
+    std::vector<Request> requests_;
+    std::thread thread_;
+};
+
+}  // namespace testing_online
