@@ -1,0 +1,104 @@
+// The score form byte for byte, and the reading of the server's answer.
+#include <gtest/gtest.h>
+
+#include "online/score_form.h"
+#include "online_test_support.h"
+
+using namespace online;
+using testing_online::readForm;
+using testing_online::testKey;
+
+namespace {
+
+RegistrationRecord sampleRecord() {
+    RegistrationRecord r;
+    r.userName = "abcdefghijkl";  // 12 characters
+    r.password = "pw";
+    r.score = -250;  // a flagged 250, as registerScore sends it
+    r.gameTime = 1000;
+    r.totalTime = 5000;
+    r.checks = {11, -22};
+    return r;
+}
+
+Fingerprint sampleFingerprint() {
+    return {77, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0xDEADBEEF, 123456,
+            "67452301-AB89-EFCD-0123-456789ABCDEF"};
+}
+
+}  // namespace
+
+TEST(ScoreForm, ScrambleXorsWithTheRestartingKeyInUpperCaseHex) {
+    EXPECT_EQ(scramble("", testKey), "");
+    // 'a' ^ 0x4B = 0x2A; the ninth byte uses the key's first byte again.
+    EXPECT_EQ(scramble("aaaaaaaaa", testKey), "2A040D17001300402A");
+    EXPECT_EQ(scramble("\xFF", testKey), "B4");
+}
+
+TEST(ScoreForm, MatchesTheKnownBodyByteForByte) {
+    const std::string expected =
+        "f1=2A070F1204140649220F071A&f2=23&f3=3B12&f4=66575946&f5=7A555C46&f5b=7E555C46&f6=7C52&f7="
+        "08353956283C356407453C332F26287406453A131352570F7A452E03081E05017B&f8=78525F43584059147E5C"
+        "&f9=7A575F425444&fa=66575946001002452E030B1E08180A4D&fb=7A575F445144&fc=7D5258435341511066"
+        "242E4E585F2467082141465040520C7F505A41594B206308212930&fd=7B&fe=7A54&ff=66575E&fg=&fh=&fi=";
+    std::string form = buildScoreForm(sampleRecord(), sampleFingerprint(), testKey);
+    EXPECT_EQ(form, expected);
+    // The 12-character name gives 24 digits; the empty reserved texts end the form back to back.
+    EXPECT_EQ(form.substr(3, form.find('&') - 3).size(), 24u);
+    EXPECT_TRUE(form.ends_with("&fg=&fh=&fi="));
+}
+
+TEST(ScoreForm, CarriesEveryValueInItsField) {
+    auto f = readForm(buildScoreForm(sampleRecord(), sampleFingerprint(), testKey));
+    EXPECT_EQ(f.size(), 20u);
+    EXPECT_EQ(f["f1"], "abcdefghijkl");
+    EXPECT_EQ(f["f2"], "23");
+    EXPECT_EQ(f["f4"], "-250");
+    EXPECT_EQ(f["f8"], "3735928559");  // unsigned
+    EXPECT_EQ(f["fa"], "-250abcdefghijkl");
+    EXPECT_EQ(f["fb"], "123206");
+    EXPECT_EQ(f["fe"], "11");
+    EXPECT_EQ(f["ff"], "-22");
+}
+
+TEST(ScoreForm, BodyNeedsNoFurtherEncodingForAnyByte) {
+    RegistrationRecord r = sampleRecord();
+    r.userName = "a&b=c d\xE5\n";
+    r.password = "%+#";
+    std::string form = buildScoreForm(r, sampleFingerprint(), testKey);
+    for (char c : form)
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) || c == '&' || c == '=' ||
+                    std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+            << c;
+    EXPECT_EQ(readForm(form)["f1"], r.userName);
+}
+
+struct AnswerCase {
+    const char* answer;
+    std::int32_t code;
+    std::int32_t version;
+};
+
+class ServerAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ServerAnswers, GiveCodeAndVersion) {
+    ServerAnswer a = interpretAnswer(GetParam().answer);
+    EXPECT_EQ(a.resultCode, GetParam().code);
+    EXPECT_EQ(a.version, GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerAnswers,
+    testing::Values(AnswerCase{"0", 0, 0}, AnswerCase{"0\n3", 0, 3}, AnswerCase{"0\r\n7\r\n", 0, 7},
+                    AnswerCase{" 2 ", 2, 0}, AnswerCase{"\t3\r\n", 3, 0}, AnswerCase{"1", 1, 0},
+                    AnswerCase{"-5", -5, 0}, AnswerCase{"0\nnew", 0, 0}, AnswerCase{"99999999999", INT32_MAX, 0},
+                    // Not a number: never a recorded score.
+                    AnswerCase{"", resultcode::unreadableAnswer, 0},
+                    AnswerCase{" \r\n ", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"-", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}));
+
+TEST(ScoreForm, AnswerMessageIsTrimmedAndCut) {
+    EXPECT_EQ(interpretAnswer("  0\n2  \n").message, "0\n2");
+    EXPECT_EQ(interpretAnswer("0" + std::string(400, 'x')).message.size(), 255u);
+}
