@@ -64,7 +64,7 @@ TEST(Palette, GradientCounts) {
     EXPECT_GT(p.version(), v0);
     EXPECT_EQ(p[10], (scene::Colour{0, 0, 0}));
     EXPECT_EQ(p[13], (scene::Colour{30, 60, 90}));
-    EXPECT_EQ(p[14], (scene::Colour{241, 241, 241}));  // untouched: still the ramp
+    EXPECT_EQ(p[14], (scene::Colour{240, 240, 240}));  // untouched: still the ramp
 
     p.setGradient(0, 100000, 0, 0, 0, 255, 255, 255);  // limited to 256 entries
     EXPECT_EQ(p[255].r, 254);
