@@ -132,7 +132,8 @@ TEST(Fingerprint, SystemDescriptionFollowsThePattern) {
     };
     for (const auto& c : cases) EXPECT_EQ(systemDescription({c.release, c.machine}), c.text) << c.release;
     platform::posix::PosixSystemInfo real;
-    EXPECT_TRUE(systemDescription(real.osRelease()).starts_with("CPU INTEL PENTIUM Ver "));
+    std::string own = systemDescription(real.osRelease());
+    EXPECT_TRUE(own.starts_with("CPU ") && own.find(" Ver ") != std::string::npos) << own;
 }
 
 TEST(Fingerprint, SpeedCountCountsReadingsOfOneFullSecond) {
