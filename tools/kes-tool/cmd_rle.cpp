@@ -179,7 +179,16 @@ int runEncode(Args args) {
         pictures.push_back(std::move(*picture));
     }
     std::vector<scene::rle::SourceImage> sources;
-    for (const auto& p : pictures) sources.push_back({p.width, p.height, p.pixels});
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const auto& p = pictures[i];
+        sources.push_back({p.width, p.height, p.pixels});
+        // Checked one by one first, so that a refusal names the file it is about.
+        scene::rle::Encoded single = scene::rle::encode(std::span(&sources.back(), 1));
+        if (!single.ok()) {
+            std::fprintf(stderr, "kes-tool rle: %s: %s\n", inputs[i].c_str(), single.error.c_str());
+            return 1;
+        }
+    }
     scene::rle::Encoded encoded = scene::rle::encode(sources);
     if (!encoded.ok()) {
         std::fprintf(stderr, "kes-tool rle: %s\n", encoded.error.c_str());
