@@ -112,7 +112,8 @@ TEST_F(SimTest, HeroMovesThroughPlacesAndFloorsWithinTheHouse) {
     EXPECT_EQ(play().heroFloor, 5);
     EXPECT_EQ(play().heroPlace, 1);
     tapThenStep(Key::Right);
-    tapThenStep(Key::Right);
+    step();
+    tapThenStep(Key::Right);  // already in the right room
     EXPECT_EQ(play().heroPlace, 2);
     EXPECT_TRUE(game().assets().facingRight);
     tapThenStep(Key::Left);

@@ -1,0 +1,132 @@
+// What each state paints, on crafted flat-colour pictures.
+#include "crafted_art.h"
+#include "scene/palette.h"
+#include "sim_fixture.h"
+
+namespace gametest {
+namespace {
+
+using game::Game;
+
+class DrawTest : public SimTest {
+protected:
+    void SetUp() override { addCraftedArt(resources); }
+    int pixel(int x, int y) { return sim->frame().row(y)[x]; }
+    int paletteRed() {
+        const scene::Palette* p = sim->frame().requestedPalette();
+        return p ? (*p)[0].r : -1;
+    }
+};
+
+TEST_F(DrawTest, TitleShowsItsFirstOverlayFor70TicksThenTheSecond) {
+    start();
+    step();  // not drawn: exactly due
+    step();
+    EXPECT_EQ(pixel(10, 10), 2);
+    EXPECT_EQ(paletteRed(), 140);
+    while (game().ticksInState() < 70) step();
+    EXPECT_EQ(pixel(10, 10), 1);  // at exactly 70 neither overlay
+    step();
+    EXPECT_EQ(pixel(10, 10), 3);
+}
+
+TEST_F(DrawTest, HouseScreenPaintsLitRoomsMetersStatusAndFigures) {
+    startPlaying();
+    emptyHouse();
+    lightEmptyRoom(2, 1, 100);  // kind 2: x 151 to 330, rows 120 to 176
+    game().scoreDisplay().set(15);
+    play().energy = 4.5f;       // limit 9: the bar shows 97 / 9 * 4.5 = 48 columns
+    steps(45);                  // past the hero's blinking
+    EXPECT_EQ(paletteRed(), 139);
+
+    EXPECT_EQ(pixel(200, 170), 20);  // lit room
+    EXPECT_EQ(pixel(150, 170), 10);  // the wall beside it stays dark
+    EXPECT_EQ(pixel(200, 200), 10);  // below the floor band
+
+    // The meter of the right room at (320, 159 - 30): its timer has run 45 ticks further, to 55,
+    // so (200 - 55) * 0.24 = 34 rows are erased from the top.
+    const int y0 = game::floorY[2] - 30;
+    EXPECT_EQ(pixel(321, y0 + 33), 20);
+    EXPECT_EQ(pixel(321, y0 + 34), 51);
+    EXPECT_EQ(pixel(320, y0 + 5), 50);  // the frame over it
+
+    // Score "15" ending at x 205; lives from x 93; the energy bar from x 223.
+    EXPECT_EQ(pixel(191, 425), 101);
+    EXPECT_EQ(pixel(204, 425), 105);
+    EXPECT_EQ(pixel(93, 425), 30);
+    EXPECT_EQ(pixel(93 + 3 * 14 - 1, 425), 30);
+    EXPECT_EQ(pixel(93 + 3 * 14, 425), 10);
+    const int w = static_cast<int>(97.0 / 9 * play().energy);
+    EXPECT_EQ(pixel(223 + w - 1, 425), 60);
+    EXPECT_EQ(pixel(223 + w, 425), 10);
+
+    // The hero stands in the stairwell of floor 6, facing right, his image centred on (28, 400).
+    EXPECT_EQ(pixel(28, 400), 70);
+}
+
+TEST_F(DrawTest, FiddlerAndHisBlinkingFuseMeter) {
+    startPlaying();
+    emptyHouse();
+    lightEmptyRoom(3, 1);
+    play().fiddlerFloor = 3;
+    play().fiddlerCountdown = 60;
+    const int y0 = game::floorY[3] - 30;
+    bool meterSeen = false, meterHidden = false;
+    for (int i = 0; i < 8; ++i) {
+        step();
+        EXPECT_GE(pixel(275, y0 + 20), 80);
+        EXPECT_LE(pixel(275, y0 + 20), 81);
+        (pixel(300, y0 + 47) == 50 ? meterSeen : meterHidden) = true;
+    }
+    EXPECT_TRUE(meterSeen);
+    EXPECT_TRUE(meterHidden);
+}
+
+TEST_F(DrawTest, TimeUpPanelStaysWhileTheStateDrawsNothing) {
+    startPlaying();
+    emptyHouse();
+    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::TimeUp; }, 1000));
+    for (int i = 0; i < 70; ++i) {
+        step();
+        ASSERT_EQ(pixel(130 + 100, 129 + 50), 40) << i;
+        ASSERT_EQ(pixel(20, 20), 10);
+    }
+    step();
+    EXPECT_EQ(game().state(), Game::Quiz);
+    EXPECT_EQ(paletteRed(), 141);
+    EXPECT_EQ(pixel(20, 20), 6);  // the question overlay over the quiz background
+}
+
+TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
+    startPlaying();
+    emptyHouse();
+    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 1100));
+    play().quizRotation = 0;
+    for (int expected : {1, 2, 0}) {
+        tapThenStep(Key::Right);
+        EXPECT_EQ(play().quizCursor, expected);
+        EXPECT_EQ(pixel(134 + 8, 244 + 9), 90 + expected);
+        step();  // released, so the next tap is a new press
+    }
+    steps(12);
+    tapThenStep(Key::Space);
+    step();
+    EXPECT_EQ(game().state(), Game::Verdict);
+    EXPECT_EQ(pixel(20, 20), 7);  // right-answer picture
+    EXPECT_EQ(paletteRed(), 141);
+}
+
+TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePalette) {
+    startPlaying();
+    emptyHouse();
+    game().livesDisplay().set(1);
+    play().fiddlerFloor = 1;
+    play().fiddlerCountdown = 1;
+    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::GameOver; }, 40));
+    step();
+    EXPECT_EQ(pixel(20, 20), 4);
+    EXPECT_EQ(paletteRed(), 140);
+}
+
+}  // namespace
+}  // namespace gametest
