@@ -1,0 +1,2 @@
+// Placeholder until the integration tests land.
+#include <gtest/gtest.h>
