@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace curlplatform {
@@ -24,14 +25,17 @@ constexpr CurlCode kCurleOk = 0;
 constexpr CurlCode kCurleFailedInit = 2;
 constexpr CurlCode kCurleWriteError = 23;
 constexpr CurlCode kCurleOutOfMemory = 27;
+constexpr CurlCode kCurleOperationTimedOut = 28;
+constexpr CurlCode kCurleAbortedByCallback = 42;
 
 constexpr CurlOption kOptWriteData = 10001;
 constexpr CurlOption kOptUrl = 10002;
 constexpr CurlOption kOptErrorBuffer = 10010;
 constexpr CurlOption kOptPostFields = 10015;
 constexpr CurlOption kOptUserAgent = 10018;
-constexpr CurlOption kOptLowSpeedLimit = 19;
-constexpr CurlOption kOptLowSpeedTime = 20;
+constexpr CurlOption kOptNoProgress = 43;
+constexpr CurlOption kOptXferInfoData = 10057;
+constexpr CurlOption kOptXferInfoFunction = 20219;
 constexpr CurlOption kOptHttpHeader = 10023;
 constexpr CurlOption kOptPost = 47;
 constexpr CurlOption kOptPostFieldSize = 60;
@@ -49,10 +53,18 @@ constexpr std::size_t kErrorSize = 256;  // CURL_ERROR_SIZE
 // read as one of the score server's answer codes.
 constexpr std::int32_t kTransportBase = 12000;
 
+using SteadyClock = std::chrono::steady_clock;
+
 struct ReplySink {
     std::string* data;
     std::size_t limit;
     bool capped = false;
+    // The receive time-out: how long the transfer may go without a byte moving either way.
+    std::chrono::milliseconds idleLimit{0};
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+    std::int64_t lastDown = 0;
+    std::int64_t lastUp = 0;
+    bool idledOut = false;
 };
 
 extern "C" std::size_t writeReply(char* ptr, std::size_t size, std::size_t count, void* userdata) {
@@ -68,6 +80,25 @@ extern "C" std::size_t writeReply(char* ptr, std::size_t size, std::size_t count
     }
     sink->data->append(ptr, n);
     return n;
+}
+
+// The library calls this often (at least once a second) during a transfer; it ends a transfer
+// that has stalled, as the receive time-out of the Windows library did.
+extern "C" int watchProgress(void* userdata, std::int64_t, std::int64_t down, std::int64_t,
+                             std::int64_t up) {
+    auto* sink = static_cast<ReplySink*>(userdata);
+    auto now = SteadyClock::now();
+    if (down != sink->lastDown || up != sink->lastUp) {
+        sink->lastDown = down;
+        sink->lastUp = up;
+        sink->lastActivity = now;
+        return 0;
+    }
+    if (now - sink->lastActivity > sink->idleLimit) {
+        sink->idledOut = true;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -192,6 +223,7 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     std::string bodyCopy(body);
     std::string reply;
     ReplySink sink{&reply, maxReply};
+    sink.idleLimit = std::chrono::milliseconds(options_.receiveTimeoutMs);
     char errorBuffer[kErrorSize] = {};
 
     CurlSlist* headers = api_->slistAppend(nullptr, headerLine.c_str());
@@ -199,7 +231,6 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
         fail(kTransportBase + kCurleOutOfMemory, api_->easyStrerror(kCurleOutOfMemory));
         return std::nullopt;
     }
-    long receiveSeconds = static_cast<long>((options_.receiveTimeoutMs + 999) / 1000);
     void* h = easy_;
     api_->easySetopt(h, kOptUrl, url.c_str());
     api_->easySetopt(h, kOptUserAgent, userAgent_.c_str());
@@ -212,9 +243,9 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->easySetopt(h, kOptWriteFunction, &writeReply);
     api_->easySetopt(h, kOptWriteData, &sink);
     api_->easySetopt(h, kOptConnectTimeoutMs, static_cast<long>(options_.connectTimeoutMs));
-    // A receive time-out: less than one byte a second for that long ends the request.
-    api_->easySetopt(h, kOptLowSpeedLimit, 1L);
-    api_->easySetopt(h, kOptLowSpeedTime, std::max(1L, receiveSeconds));
+    api_->easySetopt(h, kOptNoProgress, 0L);
+    api_->easySetopt(h, kOptXferInfoFunction, &watchProgress);
+    api_->easySetopt(h, kOptXferInfoData, &sink);
 
     CurlCode rc = api_->easyPerform(h);
     long status = 0;
@@ -224,8 +255,14 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->easySetopt(h, kOptErrorBuffer, static_cast<char*>(nullptr));
     api_->easySetopt(h, kOptPostFields, static_cast<char*>(nullptr));
     api_->easySetopt(h, kOptWriteData, static_cast<void*>(nullptr));
+    api_->easySetopt(h, kOptXferInfoData, static_cast<void*>(nullptr));
+    api_->easySetopt(h, kOptNoProgress, 1L);
     api_->slistFreeAll(headers);
 
+    if (rc == kCurleAbortedByCallback && sink.idledOut) {
+        fail(kTransportBase + kCurleOperationTimedOut, "no answer within the receive time-out");
+        return std::nullopt;
+    }
     if (rc != kCurleOk && !(rc == kCurleWriteError && sink.capped)) {
         fail(kTransportBase + rc, errorBuffer[0] ? std::string(errorBuffer) : api_->easyStrerror(rc));
         return std::nullopt;

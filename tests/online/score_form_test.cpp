@@ -50,7 +50,7 @@ TEST(ScoreForm, MatchesTheKnownBodyByteForByte) {
 
 TEST(ScoreForm, CarriesEveryValueInItsField) {
     auto f = readForm(buildScoreForm(sampleRecord(), sampleFingerprint(), testKey));
-    EXPECT_EQ(f.size(), 20u);
+    EXPECT_EQ(f.size(), 19u);
     EXPECT_EQ(f["f1"], "abcdefghijkl");
     EXPECT_EQ(f["f2"], "23");
     EXPECT_EQ(f["f4"], "-250");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "loopback_server.h"
+#include "online/endpoints.h"
 #include "online/http_transport.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/scripted_http_client.h"
@@ -129,7 +130,7 @@ TEST_F(CurlTransport, ALibraryWithoutTheFunctionsNamesTheFirstOneMissing) {
     EXPECT_EQ(server.connections(), 0);
 }
 
-TEST_F(CurlTransport, HostsWithoutPortUsePort80AndBadHostsAreRefused) {
+TEST_F(CurlTransport, BadHostsAreRefusedBeforeAnyConnection) {
     EXPECT_FALSE(post("127.0.0.1/evil?x=1"));
     EXPECT_EQ(record.resultCode, resultcode::transportBase + 3);
     EXPECT_FALSE(post("127.0.0.1:0"));
@@ -188,4 +189,17 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_EQ(client.posts().back().maxReply, 16383u);
     EXPECT_EQ(client.posts().back().header, "Content-Type: application/x-www-form-urlencoded");
     EXPECT_EQ(client.posts().back().header.size(), 47u);
+}
+
+TEST(HttpTransport, HostsCarryAnOptionalPort) {
+    auto plain = parseHost("scores.kelvara.example");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->name, "scores.kelvara.example");
+    EXPECT_EQ(plain->port, 80);
+    auto withPort = parseHost("127.0.0.1:8080");
+    ASSERT_TRUE(withPort);
+    EXPECT_EQ(withPort->name, "127.0.0.1");
+    EXPECT_EQ(withPort->port, 8080);
+    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h"})
+        EXPECT_FALSE(parseHost(bad)) << bad;
 }
