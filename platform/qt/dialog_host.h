@@ -1,0 +1,46 @@
+// Modal dialogs from templates in dialog units, and message boxes, on Qt widgets.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "platform/dialog_host.h"
+
+class QWidget;
+
+namespace qtplatform {
+
+// Needs a QApplication; without one every run returns -1. Main thread only.
+class DialogHost : public platform::DialogHost {
+public:
+    // Dialogs open over `owner` (the main window) or over the dialog that is open.
+    explicit DialogHost(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    int run(const platform::DialogTemplate& dialog, platform::DialogProcedure& procedure) override;
+    platform::MessageAnswer messageBox(std::string_view text, std::string_view caption,
+                                       platform::MessageButtons buttons,
+                                       const platform::MessageTexts& texts) override;
+    void setOwnerRepaint(std::function<void()> repaint) override { repaint_ = std::move(repaint); }
+
+    // Pixels per dialog unit for the font named, as the dialog font's average character width and
+    // height give them (a quarter of the one, an eighth of the other).
+    struct BaseUnits {
+        int x = 6;
+        int y = 13;
+    };
+    static BaseUnits baseUnits(const QFont& font);
+    static QFont dialogFont(const platform::DialogTemplate& dialog);
+
+    // For tests: called with each dialog once it is built and before it is shown, so a test can
+    // press its buttons from a timer. Null by default.
+    std::function<void(QWidget* dialog)> onShown;
+
+private:
+    QWidget* parent() const;
+
+    QPointer<QWidget> owner_;
+    std::function<void()> repaint_;
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,69 @@
+// Probing for a display server without letting Qt abort the process.
+#include "platform/qt/display_check.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace qtplatform {
+
+namespace {
+
+// Connects to a local X server's socket (the abstract one first, as Xlib does).
+bool localXServerAnswers(int number) {
+    std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (bool abstract : {true, false}) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::size_t offset = abstract ? 1 : 0;
+        if (path.size() + offset >= sizeof(addr.sun_path)) {
+            ::close(fd);
+            return false;
+        }
+        std::memcpy(addr.sun_path + offset, path.data(), path.size());
+        auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        ::close(fd);
+        if (ok) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool displayAvailable(std::string& why) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && *qpa) {
+        std::string_view p(qpa);
+        if (p.starts_with("offscreen") || p.starts_with("minimal") || p.starts_with("vnc") ||
+            p.starts_with("eglfs") || p.starts_with("linuxfb"))
+            return true;
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && !(qpa && std::string_view(qpa).starts_with("xcb"))) return true;
+
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    std::string_view d(display);
+    // ":N" or ":N.S" is a local server we can probe; remote forms are left to Qt.
+    if (d.front() == ':') {
+        int number = std::atoi(std::string(d.substr(1)).c_str());
+        if (!localXServerAnswers(number)) {
+            why = std::string("cannot connect to display ") + display;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qtplatform

@@ -1,0 +1,43 @@
+// The game's keys as GetAsyncKeyState reported them, from an application-wide key event filter.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+#include "platform/key_latch.h"
+
+class QWidget;
+
+namespace qtplatform {
+
+// Installed on the QApplication, so it sees the keys whatever widget or dialog has the focus.
+// Auto-repeated presses are not new presses. Main thread only.
+class KeyLatch : public QObject, public platform::KeyLatch {
+public:
+    KeyLatch();
+    ~KeyLatch() override;
+
+    // The game's window for the foreground test; until it is set nothing is in the foreground.
+    void setMainWindow(QWidget* window) { window_ = window; }
+
+    bool query(platform::Key key) override;
+    bool isForeground() override;
+
+    // For tests: what a key event would do.
+    void pressed(platform::Key key);
+    void released(platform::Key key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct State {
+        bool held = false;
+        bool pressedSinceQuery = false;
+    };
+    std::array<State, 7> keys_{};
+    QPointer<QWidget> window_;
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,434 @@
+// The Qt widgets behind the main window, and the conversion of the 8-bit frame for painting.
+#include "platform/qt/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegion>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include "platform/qt/cp1252.h"
+
+namespace qtplatform {
+
+// One level of the menu: the bar or one of its popups. Only the top level has a popup per item.
+class MenuBar : public platform::MenuBar {
+public:
+    struct Item {
+        QAction* action = nullptr;
+        std::string text;
+        std::unique_ptr<MenuBar> popup;
+    };
+
+    MenuBar(QWidget* widget, const std::vector<platform::MenuItemSpec>& items, MainWindow& owner,
+            bool topLevel)
+        : widget_(widget) {
+        for (const auto& spec : items) {
+            Item item;
+            item.text = spec.text;
+            QString text = fromCp1252(spec.text);
+            if (!spec.items.empty() && topLevel) {
+                auto* bar = static_cast<QMenuBar*>(widget);
+                QMenu* menu = bar->addMenu(text);
+                item.action = menu->menuAction();
+                item.popup = std::make_unique<MenuBar>(menu, spec.items, owner, false);
+            } else {
+                item.action = topLevel ? static_cast<QMenuBar*>(widget)->addAction(text)
+                                       : static_cast<QMenu*>(widget)->addAction(text);
+                int id = spec.commandId;
+                QObject::connect(item.action, &QAction::triggered, widget,
+                                 [&owner, id] { owner.command(id, nullptr); });
+            }
+            item.action->setEnabled(!spec.greyed);
+            items_.push_back(std::move(item));
+        }
+    }
+
+    int itemCount() const override { return static_cast<int>(items_.size()); }
+    std::string itemText(int pos) const override {
+        return valid(pos) ? items_[static_cast<std::size_t>(pos)].text : std::string();
+    }
+    bool setItemText(int pos, std::string_view text) override {
+        if (!valid(pos)) return false;
+        Item& item = items_[static_cast<std::size_t>(pos)];
+        item.text = std::string(text);
+        item.action->setText(fromCp1252(text));
+        return true;
+    }
+    platform::Menu* submenu(int pos) override {
+        return valid(pos) ? items_[static_cast<std::size_t>(pos)].popup.get() : nullptr;
+    }
+    const platform::Menu* submenu(int pos) const override {
+        return valid(pos) ? items_[static_cast<std::size_t>(pos)].popup.get() : nullptr;
+    }
+    void redraw() override { widget_->update(); }
+
+private:
+    bool valid(int pos) const { return pos >= 0 && pos < itemCount(); }
+
+    QWidget* widget_;
+    std::vector<Item> items_;
+};
+
+// A push button whose caption is a label, so that it can be left-aligned and wrap as the game's
+// buttons do. It never takes the focus, so the arrows and Space stay with the game.
+class ButtonWindow : public platform::ButtonWindow {
+public:
+    ButtonWindow(QWidget* parent, MainWindow& owner, bool multiLine)
+        : owner_(owner), button_(new QPushButton(parent)), label_(new QLabel(button_)) {
+        button_->setFocusPolicy(Qt::NoFocus);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(multiLine);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QHBoxLayout(button_);
+        layout->addWidget(label_);
+        QObject::connect(button_, &QPushButton::clicked, button_,
+                         [this] { owner_.command(0, this); });
+        button_->show();
+    }
+
+    void setText(std::string_view text) override { label_->setText(fromCp1252(text)); }
+    void move(int x, int y, int width, int height) override {
+        logical_ = QRect(x, y, width, height);
+        apply();
+    }
+
+    // Places the button for the window's current enlargement.
+    void apply() {
+        int k = owner_.scale();
+        button_->setGeometry(deviceRect_(logical_));
+        QFont font = button_->font();
+        font.setPixelSize(11 * k);
+        label_->setFont(font);
+        button_->layout()->setContentsMargins(4 * k, 2 * k, 4 * k, 2 * k);
+        button_->update();
+    }
+
+    std::function<QRect(const QRect&)> deviceRect_;
+
+private:
+    MainWindow& owner_;
+    QPushButton* button_;
+    QLabel* label_;
+    QRect logical_;
+};
+
+// The client area: the play area and the button column, painted by the owner.
+class PlayArea : public QWidget {
+public:
+    PlayArea(QWidget* parent, MainWindow& owner) : QWidget(parent), owner_(owner) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        owner_.paint(painter);
+    }
+    void resizeEvent(QResizeEvent*) override { owner_.layoutChanged(); }
+    void mouseMoveEvent(QMouseEvent* e) override { send(platform::MouseAction::Move, e); }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) send(platform::MouseAction::LeftDown, e);
+        if (e->button() == Qt::RightButton) send(platform::MouseAction::RightDown, e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) send(platform::MouseAction::LeftUp, e);
+        if (e->button() == Qt::RightButton) send(platform::MouseAction::RightUp, e);
+    }
+
+private:
+    void send(platform::MouseAction action, QMouseEvent* e) {
+        owner_.mouse(action, e->position(), e->buttons() & Qt::LeftButton,
+                     e->buttons() & Qt::RightButton);
+    }
+
+    MainWindow& owner_;
+};
+
+// The top-level window: closing, minimising and the maximise request reach the owner.
+class Frame : public QMainWindow {
+public:
+    explicit Frame(MainWindow& owner) : owner_(owner) {
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+        auto toggle = [this] { owner_.maximizeRequested(); };
+        for (QKeySequence keys : {QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
+                                  QKeySequence(Qt::ALT | Qt::Key_Enter)}) {
+            auto* s = new QShortcut(keys, this);
+            QObject::connect(s, &QShortcut::activated, this, toggle);
+        }
+        // The window manager normally closes on Alt+F4; without one this keeps the habit.
+        auto* quit = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+        QObject::connect(quit, &QShortcut::activated, this, [this] { close(); });
+    }
+
+    bool ignoreStateChanges = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        owner_.closed();
+        e->accept();
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange && !ignoreStateChanges)
+            owner_.stateChanged(static_cast<QWindowStateChangeEvent*>(e)->oldState(), windowState());
+        QMainWindow::changeEvent(e);
+    }
+
+private:
+    MainWindow& owner_;
+};
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() {
+    buttons_.clear();
+    menu_.reset();
+    delete frame_.data();
+}
+
+QMainWindow* MainWindow::widget() const { return frame_.data(); }
+
+bool MainWindow::exists() const { return !frame_.isNull(); }
+
+bool MainWindow::create(const platform::WindowSpec& spec, platform::WindowEvents& events) {
+    if (frame_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    events_ = &events;
+    contentWidth_ = clientWidth_ = spec.clientWidth;
+    contentHeight_ = clientHeight_ = spec.clientHeight;
+
+    frame_ = new Frame(*this);
+    frame_->setWindowTitle(fromCp1252(spec.title));
+    if (!spec.icon.empty()) {
+        QPixmap icon;
+        if (icon.loadFromData(spec.icon.data(), static_cast<uint>(spec.icon.size())))
+            frame_->setWindowIcon(QIcon(icon));
+    }
+    if (!spec.menu.empty()) menu_ = std::make_unique<MenuBar>(frame_->menuBar(), spec.menu, *this, true);
+
+    area_ = new PlayArea(frame_, *this);
+    area_->setFixedSize(clientWidth_, clientHeight_);
+    frame_->setCentralWidget(area_);
+    frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame_,
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) return;
+                         // Decided a moment later: a minimise also deactivates, and it must be
+                         // seen first so that full screen is remembered.
+                         QTimer::singleShot(50, frame_, [this] {
+                             if (!frame_ || frame_->isMinimized()) return;
+                             if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                                 events_->onDeactivate();
+                         });
+                     });
+
+    frame_->show();
+    frame_->activateWindow();
+    area_->setFocus();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void MainWindow::pumpMessages() {
+    if (!frame_) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    applyPlacement();
+}
+
+platform::MenuBar* MainWindow::menuBar() { return menu_.get(); }
+
+platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, int y, int width,
+                                                 int height, bool multiLine) {
+    if (!frame_) return nullptr;
+    auto button = std::make_unique<ButtonWindow>(area_, *this, multiLine);
+    button->deviceRect_ = [this](const QRect& r) {
+        return deviceRect(r.x(), r.y(), r.width(), r.height());
+    };
+    button->setText(text);
+    button->move(x, y, width, height);
+    buttons_.push_back(std::move(button));
+    return buttons_.back().get();
+}
+
+int MainWindow::clientWidth() const {
+    if (fullScreen_ && area_) return (area_->width() - offset_.x() * 2) / scale_;
+    return clientWidth_;
+}
+
+int MainWindow::clientHeight() const {
+    if (fullScreen_ && area_) return (area_->height() - offset_.y() * 2) / scale_;
+    return clientHeight_;
+}
+
+void MainWindow::place(int x, int y, int width, int height) {
+    if (fullScreen_ || !frame_) return;
+    // Never smaller than what the window was created for, so nothing is cut off.
+    clientWidth_ = std::max(width - 6, contentWidth_);
+    clientHeight_ = std::max(height - 44, contentHeight_);
+    pendingPlacement_ = QRect(x, y, clientWidth_, clientHeight_);
+}
+
+void MainWindow::applyPlacement() {
+    if (!pendingPlacement_ || !frame_ || fullScreen_) return;
+    QRect p = *pendingPlacement_;
+    pendingPlacement_.reset();
+    area_->setFixedSize(p.width(), p.height());
+    frame_->move(p.x(), p.y());
+}
+
+void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
+    colours_ = colours;
+}
+
+void MainWindow::repaint() {
+    if (!frame_ || !area_) return;
+    applyPlacement();
+    area_->repaint();
+}
+
+void MainWindow::paint(QPainter& painter) {
+    painter_ = &painter;
+    QRegion uncovered(area_->rect());
+    if (events_) {
+        drawn_ = QRect();
+        events_->onPaint();
+        uncovered -= drawn_;
+    }
+    painter_ = nullptr;
+    for (const QRect& r : uncovered) painter.fillRect(r, Qt::black);
+}
+
+void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
+                           int y) {
+    if (!painter_ || !pixels || width <= 0 || height <= 0) return;
+    if (rgb_.width() != width || rgb_.height() != height)
+        rgb_ = QImage(width, height, QImage::Format_RGB32);
+    // One table lookup per pixel into a kept 32-bit image is several times cheaper than letting
+    // the painter convert an indexed image, and the same at every enlargement.
+    const std::uint32_t* table = colours_.data();
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(row) * pitch;
+        auto* dst = reinterpret_cast<std::uint32_t*>(rgb_.scanLine(row));
+        for (int col = 0; col < width; ++col) dst[col] = table[src[col]];
+    }
+    QRect target = deviceRect(x, y, width, height);
+    if (scale_ == 1)
+        painter_->drawImage(target.topLeft(), rgb_);
+    else
+        painter_->drawImage(target, rgb_);  // nearest neighbour: the painter is not smoothing
+    drawn_ = target;
+}
+
+QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
+    return QRect(offset_.x() + x * scale_, offset_.y() + y * scale_, width * scale_,
+                 height * scale_);
+}
+
+void MainWindow::updateScale() {
+    if (!fullScreen_ || !area_) {
+        scale_ = 1;
+        offset_ = QPoint();
+        return;
+    }
+    int w = area_->width(), h = area_->height();
+    scale_ = std::max(1, std::min(w / std::max(1, contentWidth_), h / std::max(1, contentHeight_)));
+    // The remainder that whole virtual pixels leave is split evenly around the content.
+    offset_ = QPoint((w % scale_) / 2, (h % scale_) / 2);
+}
+
+void MainWindow::layoutChanged() {
+    updateScale();
+    for (auto& b : buttons_) b->apply();
+    if (area_) area_->update();
+}
+
+void MainWindow::enterFullScreen() {
+    if (!frame_ || fullScreen_) return;
+    pendingPlacement_.reset();
+    fullScreen_ = true;
+    frame_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    area_->setMinimumSize(0, 0);
+    area_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    frame_->setMinimumSize(0, 0);
+    frame_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    frame_->ignoreStateChanges = true;
+    frame_->showFullScreen();
+    // Without a window manager the full-screen state is not acted on: take the screen ourselves.
+    if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->geometry());
+    frame_->ignoreStateChanges = false;
+    layoutChanged();
+}
+
+void MainWindow::leaveFullScreen() {
+    if (!frame_ || !fullScreen_) return;
+    fullScreen_ = false;
+    frame_->ignoreStateChanges = true;
+    if (frame_->isMinimized())
+        frame_->setWindowState(Qt::WindowMinimized);
+    else
+        frame_->showNormal();
+    area_->setFixedSize(clientWidth_, clientHeight_);
+    frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    frame_->ignoreStateChanges = false;
+    layoutChanged();
+}
+
+void MainWindow::mouse(platform::MouseAction action, QPointF position, bool left, bool right) {
+    if (!events_) return;
+    platform::MouseEvent e;
+    e.action = action;
+    e.x = static_cast<int>((position.x() - offset_.x()) / scale_);
+    e.y = static_cast<int>((position.y() - offset_.y()) / scale_);
+    e.leftDown = left;
+    e.rightDown = right;
+    events_->onMouse(e);
+}
+
+void MainWindow::closed() {
+    if (events_) events_->onClose();
+}
+
+void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
+    if (!events_) return;
+    if (!(before & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) events_->onMinimize();
+    if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) events_->onRestore();
+    if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) {
+        // The window is never maximised: the maximise button asks for full screen instead.
+        frame_->ignoreStateChanges = true;
+        frame_->setWindowState(now & ~Qt::WindowMaximized);
+        frame_->ignoreStateChanges = false;
+        events_->onMaximizeRequest();
+    }
+}
+
+void MainWindow::maximizeRequested() {
+    if (events_) events_->onMaximizeRequest();
+}
+
+void MainWindow::command(int id, const platform::ButtonWindow* sender) {
+    if (events_) events_->onCommand(id, sender);
+}
+
+}  // namespace qtplatform

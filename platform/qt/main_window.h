@@ -1,0 +1,91 @@
+// The game's main window on Qt: menu bar, play area painted through the palette, push buttons,
+// and the virtual full-screen mode that enlarges the whole client by a whole factor.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/window.h"
+
+class QMainWindow;
+class QPainter;
+class QWidget;
+
+namespace qtplatform {
+
+class MenuBar;
+class ButtonWindow;
+class Frame;
+class PlayArea;
+
+// Needs a QApplication. Main thread only. Pump with pumpMessages(); never QApplication::exec().
+class MainWindow : public platform::Window {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    bool create(const platform::WindowSpec& spec, platform::WindowEvents& events) override;
+    bool exists() const override;
+    void pumpMessages() override;
+    platform::MenuBar* menuBar() override;
+    platform::ButtonWindow* createButton(std::string_view text, int x, int y, int width,
+                                         int height, bool multiLine) override;
+    int clientWidth() const override;
+    int clientHeight() const override;
+    void place(int x, int y, int width, int height) override;
+    void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
+    void repaint() override;
+    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
+                   int y) override;
+
+    // The virtual display mode, switched by qtplatform::DisplayModes: full screen, menu bar on
+    // top, the client's content centred and enlarged by the largest whole factor that fits.
+    void enterFullScreen();
+    void leaveFullScreen();
+    bool inFullScreen() const { return fullScreen_; }
+    // The factor the content is enlarged by now (1 in a window).
+    int scale() const { return scale_; }
+
+    // The Qt widget, for the dialogs' parent, the key latch's foreground test and tests.
+    QMainWindow* widget() const;
+
+    // For the Qt side of the window; not part of the platform interface.
+    void paint(QPainter& painter);
+    void mouse(platform::MouseAction action, QPointF position, bool left, bool right);
+    void closed();
+    void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
+    void maximizeRequested();
+    void command(int id, const platform::ButtonWindow* sender);
+    void layoutChanged();
+
+private:
+    void applyPlacement();
+    void updateScale();
+    QRect deviceRect(int x, int y, int width, int height) const;
+
+    platform::WindowEvents* events_ = nullptr;
+    QPointer<Frame> frame_;
+    PlayArea* area_ = nullptr;
+    std::unique_ptr<MenuBar> menu_;
+    std::vector<std::unique_ptr<ButtonWindow>> buttons_;
+    int contentWidth_ = 0;   // the client as created: play area and button column
+    int contentHeight_ = 0;
+    int clientWidth_ = 0;    // the client as placed, in window pixels
+    int clientHeight_ = 0;
+    std::optional<QRect> pendingPlacement_;  // frame position and client size, applied at pumps
+    bool fullScreen_ = false;
+    bool restoringFromFullScreen_ = false;
+    int scale_ = 1;
+    QPoint offset_;          // where the enlarged content starts, in the area's device pixels
+    std::array<std::uint32_t, 256> colours_{};
+    QImage rgb_;             // the frame converted through the colour table, kept between paints
+    QPainter* painter_ = nullptr;
+    QRect drawn_;            // where the last frame went in this paint
+};
+
+}  // namespace qtplatform

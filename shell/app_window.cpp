@@ -1,0 +1,230 @@
+// The main window's presentation, full-screen state machine and window procedure.
+#include "shell/app_window.h"
+
+#include "game/input_devices.h"
+#include "platform/resources.h"
+#include "scene/runtime.h"
+#include "text/menu_template.h"
+
+namespace shell {
+
+namespace {
+
+// The frame the game's layout was made for: 3 pixels around, 41 above the client area.
+constexpr int kFrameWidth = 6;
+constexpr int kFrameHeight = 44;
+constexpr int kIconId = 341;
+
+}  // namespace
+
+std::vector<platform::MenuItemSpec> menu128() {
+    std::vector<platform::MenuItemSpec> bar;
+    for (const auto& top : text::menu128Template) {
+        platform::MenuItemSpec item{std::string(top.text), top.commandId, top.greyed, {}};
+        for (const auto& sub : top.items)
+            item.items.push_back({std::string(sub.key), sub.commandId, false, {}});
+        bar.push_back(std::move(item));
+    }
+    return bar;
+}
+
+AppWindow::AppWindow(platform::Window& window, platform::DisplayModes& display, std::string title)
+    : window_(window), display_(display), title_(std::move(title)) {
+    setPalette(&ownPalette_);
+    desktopWidth_ = display_.screenWidth();
+    desktopHeight_ = display_.screenHeight();
+    for (int i = 0;; ++i) {
+        auto mode = display_.mode(i);
+        if (!mode) break;
+        displayModes_.push_back(*mode);
+    }
+}
+
+AppWindow::~AppWindow() {
+    if (scene::runtime().screen == this) scene::runtime().screen = nullptr;
+}
+
+void AppWindow::setMenu(int resourceId) {
+    if (!window_.exists()) menuId_ = resourceId;
+}
+
+void AppWindow::setImageSize(int width, int height) {
+    if (window_.exists()) return;
+    imageWidth_ = width;
+    imageHeight_ = height;
+}
+
+bool AppWindow::create() {
+    if (window_.exists()) return true;
+    clientWidth_ = bar_.barWidth() + imageWidth_;
+    clientHeight_ = imageHeight_;
+
+    platform::WindowSpec spec;
+    spec.title = title_;
+    spec.clientWidth = clientWidth_;
+    spec.clientHeight = clientHeight_;
+    if (menuId_ == 128) spec.menu = menu128();
+    if (const platform::ResourceSource* res = scene::runtime().resources)
+        if (auto icon = res->find(platform::ResourceType::Icon, kIconId)) spec.icon = *icon;
+
+    if (!window_.create(spec, *this)) return false;
+    bar_.createWindows(window_);
+    return true;
+}
+
+int AppWindow::takeCommand() {
+    int command = pendingCommand_;
+    pendingCommand_ = 0;
+    return command;
+}
+
+void AppWindow::requestQuit() {
+    leaveFullScreen();
+    quitRequested_ = true;
+}
+
+void AppWindow::leaveFullScreen() {
+    if (!fullScreenActive_) return;
+    window_.place(-3, -3, desktopWidth_ + kFrameWidth, desktopHeight_ + kFrameWidth);
+    fullScreenActive_ = false;
+    fullScreenWanted_ = false;
+    display_.restore();
+    window_.place(10, 10, clientWidth_ + kFrameWidth, clientHeight_ + kFrameHeight);
+}
+
+void AppWindow::setPalette(const scene::Palette* palette) {
+    requested_ = palette ? palette : &ownPalette_;
+}
+
+void AppWindow::present() {
+    if (!window_.exists()) return;
+    fullScreenStep();
+    if (paletteDirty_) {
+        current_ = nullptr;
+        paletteDirty_ = false;
+    }
+    // A palette whose colours were reloaded counts as changed too: the window would otherwise
+    // keep showing the colours it had.
+    if (requested_ != current_ || (current_ && current_->version() != currentVersion_)) {
+        current_ = requested_;
+        currentVersion_ = current_->version();
+        std::array<std::uint32_t, 256> table{};
+        const auto& colours = current_->colours();
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = 0xFF000000u | static_cast<std::uint32_t>(colours[i].r) << 16 |
+                       static_cast<std::uint32_t>(colours[i].g) << 8 | colours[i].b;
+        window_.setColourTable(table);
+        rebuildFrameBuffer();
+        ++reselections_;
+    }
+    if (quitRequested_) return;
+    window_.repaint();
+}
+
+void AppWindow::rebuildFrameBuffer() {
+    // The pixels stay where they are when the size is unchanged: only the colours changed, and
+    // the next composed frame covers the whole picture anyway.
+    std::size_t size = static_cast<std::size_t>(imageWidth_) * static_cast<std::size_t>(imageHeight_);
+    if (pixels_.size() != size || pixels() != pixels_.data()) {
+        pixels_.assign(size, 0);
+        borrowPixels(pixels_.data(), imageWidth_, imageHeight_, imageWidth_);
+    }
+}
+
+void AppWindow::fullScreenStep() {
+    if (fullScreenWanted_ && !fullScreenActive_) {
+        window_.place(-3, -3, desktopWidth_ + kFrameWidth, desktopHeight_ + kFrameWidth);
+        if (switchDisplay(640, 480, 8)) {
+            window_.place(-3, -3, display_.screenWidth() + kFrameWidth,
+                          display_.screenHeight() + kFrameWidth);
+            fullScreenActive_ = true;
+            paletteDirty_ = true;
+        }
+        // On failure the window stays enlarged and the next presentation tries again.
+    } else if (fullScreenActive_ && !fullScreenWanted_) {
+        leaveFullScreen();
+        paletteDirty_ = true;
+        bar_.moveAll(0, 0);
+    }
+}
+
+bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
+    for (int rate : {60, 0, 1}) {
+        for (auto& record : displayModes_) {
+            if (record.bitsPerPixel != bitsPerPixel || record.width != width ||
+                record.height != height || record.refreshRate != rate)
+                continue;
+            if (display_.change(record)) return true;
+
+            // The listed record was refused: try the display's first mode with only the size and
+            // depth changed, then the size alone.
+            if (auto first = display_.mode(0)) record = *first;
+            record.bitsPerPixel = bitsPerPixel;
+            record.width = width;
+            record.height = height;
+            record.fields = platform::kDisplayBitsPerPixel | platform::kDisplayWidth |
+                            platform::kDisplayHeight;
+            if (display_.change(record)) return true;
+
+            record.fields = platform::kDisplayWidth | platform::kDisplayHeight;
+            if (display_.change(record)) {
+                record.fields = platform::kDisplayBitsPerPixel;
+                display_.change(record);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void AppWindow::onClose() { requestQuit(); }
+
+void AppWindow::onDeactivate() { leaveFullScreen(); }
+
+void AppWindow::onMinimize() {
+    fullScreenBeforeMinimize_ = fullScreenActive_;
+    leaveFullScreen();
+}
+
+void AppWindow::onRestore() {
+    fullScreenActive_ = false;
+    fullScreenWanted_ = fullScreenBeforeMinimize_;
+}
+
+void AppWindow::onMaximizeRequest() { fullScreenWanted_ = !fullScreenWanted_; }
+
+void AppWindow::onCommand(int commandId, const platform::ButtonWindow* sender) {
+    int command = bar_.commandFor(sender);
+    if (command == 0) command = commandId;
+    // A later command in the same pump replaces an earlier one.
+    pendingCommand_ = static_cast<std::uint16_t>(command);
+}
+
+void AppWindow::onMouse(const platform::MouseEvent& event) {
+    if (!mouse_) return;
+    switch (event.action) {
+    case platform::MouseAction::Move:
+        mouse_->movedTo(static_cast<std::int16_t>(event.x - originX_),
+                        static_cast<std::int16_t>(event.y - originY_),
+                        event.leftDown && !event.rightDown, event.rightDown && !event.leftDown);
+        break;
+    case platform::MouseAction::LeftDown: mouse_->setPrimaryHeld(true); break;
+    case platform::MouseAction::LeftUp: mouse_->setPrimaryHeld(false); break;
+    case platform::MouseAction::RightDown: mouse_->setSecondaryHeld(true); break;
+    case platform::MouseAction::RightUp: mouse_->setSecondaryHeld(false); break;
+    }
+}
+
+void AppWindow::onPaint() {
+    if (pixels_.empty() || pixels() != pixels_.data()) return;
+    int x = (window_.clientWidth() - imageWidth_ - bar_.barWidth()) / 2;
+    int y = (window_.clientHeight() - imageHeight_) / 2;
+    window_.drawFrame(pixels(), width(), height(), pitch(), x, y);
+    if (x != originX_ || y != originY_) {
+        bar_.moveAll(x, y);
+        originX_ = x;
+        originY_ = y;
+    }
+}
+
+}  // namespace shell
