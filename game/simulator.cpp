@@ -115,7 +115,7 @@ Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t se
 
 Simulator::~Simulator() {
     controller_.reset();
-    scene::runtime() = savedRuntime_;
+    if (scene::runtime().screen == &frame_) scene::runtime() = savedRuntime_;
 }
 
 Game& Simulator::game() { return controller_->game(); }

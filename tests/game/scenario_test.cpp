@@ -211,9 +211,6 @@ TEST_F(SimTest, SpaceInFiddlersRoomStopsHimInTheTickHeAppears) {
 
     // Replay the same game up to the tick before, then stand in his room and press Space. The
     // hero's floor is read only after Fiddler's turn, so the replay stays exact up to him.
-    sim.reset();
-    start(1000 + 0);
-    sim.reset();
     startPlaying(4242);
     while (sim->ticksRun() < seen.tick) step();
     placeHero(seen.floor, 2);

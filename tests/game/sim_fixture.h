@@ -23,7 +23,10 @@ protected:
     platform::fake::MemoryResources resources;
     std::unique_ptr<game::Simulator> sim;
 
-    void start(std::uint32_t seed = 1000) { sim = std::make_unique<game::Simulator>(resources, seed); }
+    void start(std::uint32_t seed = 1000) {
+        sim.reset();  // one simulator at a time: each sets the program-wide context
+        sim = std::make_unique<game::Simulator>(resources, seed);
+    }
     game::Game& game() { return sim->game(); }
     game::PlayState& play() { return sim->game().play(); }
 
