@@ -1,0 +1,414 @@
+// The register question, the login dialog and the send-game dialog over the scripted dialog
+// host, with a scripted internet library and a recording browser.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "online/dialog_templates.h"
+#include "online/online_services.h"
+#include "online_test_support.h"
+#include "platform/fake/fixed_system_info.h"
+#include "platform/fake/memory_store.h"
+#include "platform/fake/recording_browser.h"
+#include "platform/fake/scripted_dialogs.h"
+#include "platform/fake/scripted_http_client.h"
+#include "scene/runtime.h"
+#include "text/text_table.h"
+
+using namespace online;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::fake::ScriptedDialog;
+using testing_online::readForm;
+
+namespace {
+
+// Lets a test look at the dialog while the request is under way.
+class ObservedHttpClient : public platform::fake::ScriptedHttpClient {
+public:
+    std::function<void()> onPost;
+    std::optional<std::string> post(std::string_view path, std::string_view header, std::string_view body,
+                                    std::size_t maxReply) override {
+        if (onPost) onPost();
+        return ScriptedHttpClient::post(path, header, body, maxReply);
+    }
+};
+
+class OnlineDialogs : public testing::Test {
+protected:
+    void SetUp() override {
+        scene::runtime().tampered = false;
+        text.loadEnglish();
+        online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
+                                                  Endpoints{"score.example", "web.example", "go.example"},
+                                                  testing_online::testKey);
+        online->prepareAtStartup();
+        online->bestScore().set(1234);
+    }
+
+    // Runs the login dialog with a script; returns its record.
+    platform::fake::ScriptedDialogs::Record login(std::function<void(ScriptedDialog&)> script) {
+        dialogs.queue(std::move(script));
+        online->runLogin(scores);
+        return dialogs.runs().back();
+    }
+
+    static std::function<void(ScriptedDialog&)> typeAndOk(std::string user, std::string password) {
+        return [=](ScriptedDialog& d) {
+            d.type(dlg::loginUser, user);
+            d.type(dlg::loginPassword, password);
+            d.press(dlg::loginOk);
+        };
+    }
+
+    platform::fake::MemoryStore store;
+    platform::fake::FixedSystemInfo system;
+    platform::fake::RecordingBrowser browser;
+    platform::fake::ScriptedDialogs dialogs;
+    ObservedHttpClient http;
+    text::TextTable text;
+    scene::Counter currentScore;
+    ScoreContext scores{5000, 100000, 20000, &currentScore};
+    std::unique_ptr<OnlineServices> online;
+};
+
+}  // namespace
+
+TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
+    bool registerRequested = false;
+    dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
+    online->runRegisterQuery(true, registerRequested);
+    auto run = dialogs.runs().back();
+    EXPECT_EQ(run.resourceId, 135);
+    EXPECT_EQ(run.titleAtOpen, "Register your score");
+    EXPECT_EQ(run.textsAtOpen[dlg::queryYes], "Yes");
+    EXPECT_EQ(run.textsAtOpen[dlg::queryNo], "No");
+    EXPECT_EQ(run.textsAtOpen[dlg::queryBody], text.lookup("[regquery_body]"));
+    EXPECT_EQ(run.focusAtOpen, dlg::queryYes);
+    EXPECT_FALSE(run.ended);  // Escape is no answer
+
+    dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
+    online->runRegisterQuery(true, registerRequested);
+    EXPECT_TRUE(dialogs.runs().back().ended);
+    EXPECT_FALSE(registerRequested);
+
+    dialogs.queue([](ScriptedDialog& d) { d.pressReturn(); });  // Yes is the default
+    online->runRegisterQuery(true, registerRequested);
+    EXPECT_TRUE(registerRequested);
+
+    registerRequested = false;
+    dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryYes); });
+    online->runRegisterQuery(false, registerRequested);
+    EXPECT_TRUE(dialogs.runs().back().ended);
+    EXPECT_FALSE(registerRequested);
+}
+
+TEST_F(OnlineDialogs, LoginTitleCarriesTheBestScoreInBothLanguages) {
+    EXPECT_EQ(login(nullptr).titleAtOpen, "Register your score (1234)");
+    text.loadSwedish();
+    auto run = login(nullptr);
+    EXPECT_EQ(run.titleAtOpen, "Registrera din po\xE4ng (1234)");
+    EXPECT_EQ(run.textsAtOpen[dlg::loginCancel], "Avbryt");
+    EXPECT_EQ(run.textsAtOpen[dlg::loginUserGroup], text.lookup("[reg_user_grp]"));
+    EXPECT_EQ(run.textsAtOpen[dlg::loginBody], text.lookup("[reg_body]"));
+}
+
+TEST_F(OnlineDialogs, LoginFocusFollowsWhatIsAlreadyKnown) {
+    struct Case {
+        const char* user;
+        const char* password;
+        int focus;
+    } cases[] = {{"", "", dlg::loginUser}, {"", "pw", dlg::loginUser}, {"me@x.se", "", dlg::loginPassword},
+                 {"me@x.se", "pw", dlg::loginOk}};
+    for (const auto& c : cases) {
+        online->record().userName = c.user;
+        online->record().password = c.password;
+        auto run = login(nullptr);
+        EXPECT_EQ(run.focusAtOpen, c.focus) << c.user << "/" << c.password;
+        EXPECT_EQ(run.textsAtOpen[dlg::loginUser], c.user);
+        EXPECT_EQ(run.textsAtOpen[dlg::loginPassword], c.password);
+    }
+}
+
+TEST_F(OnlineDialogs, OkWithAnEmptyFieldChangesNothing) {
+    for (auto [user, password] : {std::pair{"me@x.se", ""}, std::pair{"", "secret"}}) {
+        auto run = login(typeAndOk(user, password));
+        EXPECT_FALSE(run.ended);
+        EXPECT_EQ(run.texts[dlg::loginOk], "OK");
+    }
+    EXPECT_TRUE(http.posts().empty());
+    EXPECT_EQ(online->bestScore().get(), 1234);
+}
+
+TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUserPage) {
+    currentScore.set(1234);
+    http.queueReply("0");
+    dialogs.queueAnswer(MessageAnswer::Ok);
+    std::string captionWhileSending;
+    ScriptedDialog* open = nullptr;
+    http.onPost = [&] { captionWhileSending = open->controlText(dlg::loginOk); };
+    auto run = login([&](ScriptedDialog& d) {
+        open = &d;
+        typeAndOk("me@x.se", "p&ss word")(d);
+    });
+
+    EXPECT_EQ(captionWhileSending, "Sending...");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(online->bestScore().get(), 0);
+    EXPECT_EQ(currentScore.get(), 0);
+    EXPECT_EQ(online->record().score, 0);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, text.lookup("[regok_body]"));
+    EXPECT_EQ(dialogs.messages()[0].caption, "Reg OK");
+    EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::OkCancel);
+    auto stored = store.read(OnlineServices::settingsKey, "lastLogin");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, platform::ValueType::Text);
+    EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("me@x.se\0", 8));
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0], "http://web.example/user/default.asp?computerid=" + online->identity().text() +
+                                     "&gameid=23&loginname=me@x.se&loginpassword=p%26ss%20word&showable=1");
+
+    auto form = readForm(http.posts()[0].body);
+    EXPECT_EQ(form["f1"], "me@x.se");
+    EXPECT_EQ(form["f3"], "p&ss word");
+    EXPECT_EQ(form["f4"], "1234");
+    EXPECT_EQ(form["f5"], "5000");
+    EXPECT_EQ(form["f5b"], "120000");
+    EXPECT_EQ(http.posts()[0].path, "/r0005.asp");
+}
+
+TEST_F(OnlineDialogs, CancelInTheRecordedBoxStillStoresTheLoginButOpensNothing) {
+    http.queueReply("1");
+    dialogs.queueAnswer(MessageAnswer::Cancel);
+    auto run = login(typeAndOk("me@x.se", "pw"));
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(store.read(OnlineServices::settingsKey, "lastLogin"));
+    EXPECT_TRUE(browser.opened.empty());
+    // Nothing left to register: the main loop opens no login dialog for a best score of 0.
+    EXPECT_EQ(online->bestScore().get(), 0);
+}
+
+TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
+    struct Case {
+        std::function<void()> prepare;
+        std::string page;
+    } cases[] = {
+        {[&] { http.queueReply("2"); }, "http://go.example/redirect.asp?gameid=23&button=new_user"},
+        {[&] { http.queueReply(" 3\r\n"); },
+         "http://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
+        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "http://web.example/dll/"},
+    };
+    for (auto& c : cases) {
+        browser.opened.clear();
+        c.prepare();
+        auto run = login(typeAndOk("me@x.se", "pw"));
+        EXPECT_FALSE(run.ended) << c.page;
+        EXPECT_EQ(run.texts[dlg::loginOk], "Try again") << c.page;
+        ASSERT_EQ(browser.opened.size(), 1u) << c.page;
+        EXPECT_EQ(browser.opened[0], c.page);
+        EXPECT_EQ(online->bestScore().get(), 1234);
+        EXPECT_FALSE(store.read(OnlineServices::settingsKey, "lastLogin"));
+    }
+}
+
+TEST_F(OnlineDialogs, FailuresKeepTheSendingCaptionAndOkTriesAgain) {
+    http.queueFailure(12007, "could not connect");
+    http.queueReply("<html>busy</html>");
+    http.queueReply("0");
+    auto run = login([](ScriptedDialog& d) {
+        typeAndOk("me@x.se", "pw")(d);
+        EXPECT_EQ(d.controlText(dlg::loginOk), "Sending...");
+        EXPECT_FALSE(d.ended());
+        d.press(dlg::loginOk);
+        EXPECT_EQ(d.controlText(dlg::loginOk), "Sending...");
+        EXPECT_FALSE(d.ended());
+        d.press(dlg::loginOk);
+    });
+    EXPECT_EQ(http.posts().size(), 3u);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(online->bestScore().get(), 0);
+}
+
+TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled) {
+    http.queueReply("0\n2");
+    dialogs.queueAnswer(MessageAnswer::Cancel);
+    auto run = login(typeAndOk("me@x.se", "pw"));
+    EXPECT_TRUE(run.ended);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0], "http://web.example/version.asp?gameid=2");
+    EXPECT_EQ(dialogs.messages().size(), 1u);  // the recorded score's box still follows
+    EXPECT_EQ(online->record().version, 2);
+}
+
+TEST_F(OnlineDialogs, AFlaggedScoreIsSentNegated) {
+    scene::runtime().tampered = true;
+    http.queueReply("0");
+    login(typeAndOk("me@x.se", "pw"));
+    auto form = readForm(http.posts()[0].body);
+    EXPECT_EQ(form["f4"], "-1234");
+    EXPECT_EQ(form["fa"], "-1234me@x.se");
+    scene::runtime().tampered = false;
+}
+
+TEST_F(OnlineDialogs, TypedLoginIsKeptForTheRunAndCutToTheFieldLimits) {
+    http.queueFailure(12007, "offline");
+    login(typeAndOk(std::string(70, 'u'), std::string(20, 'p')));
+    EXPECT_EQ(online->record().userName, std::string(64, 'u'));
+    EXPECT_EQ(online->record().password, std::string(16, 'p'));
+    auto reopened = login(nullptr);
+    EXPECT_EQ(reopened.textsAtOpen[dlg::loginPassword], std::string(16, 'p'));
+    EXPECT_EQ(reopened.focusAtOpen, dlg::loginOk);
+    EXPECT_EQ(online->record().version, 1);  // a failed connection leaves the version
+}
+
+TEST_F(OnlineDialogs, NewUserAndCancel) {
+    auto run = login([](ScriptedDialog& d) {
+        d.press(dlg::loginNewUser);
+        EXPECT_FALSE(d.ended());
+        d.pressEscape();
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=new_user"});
+}
+
+TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
+    auto prepareWith = [&](const std::string& stored) {
+        std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+        bytes.push_back(0);
+        store.write(OnlineServices::settingsKey, "lastLogin", {platform::ValueType::Text, bytes});
+        online->record().userName = "old";
+        online->prepareAtStartup();
+        return online->record().userName;
+    };
+    EXPECT_EQ(prepareWith("me@x.se"), "me@x.se");
+    EXPECT_EQ(prepareWith(std::string(200, 'n')), std::string(128, 'n'));
+    EXPECT_EQ(prepareWith(std::string(1100, 'n')), "");  // does not fit the settings' text buffer
+    EXPECT_EQ(online->record().version, 1);
+    EXPECT_EQ(online->record().gameId, 23);
+    EXPECT_EQ(online->bestScore().get(), 0);
+    EXPECT_TRUE(store.read(MachineIdentity::keyPath, MachineIdentity::valueName));
+}
+
+TEST_F(OnlineDialogs, BestScoreLivesInTheRecordsCheckFields) {
+    online->bestScore().set(777);
+    EXPECT_EQ(scene::Counter::decode(online->record().checks), 777);
+    http.queueReply("2");
+    login(typeAndOk("me@x.se", "pw"));
+    auto form = readForm(http.posts()[0].body);
+    auto cells = scene::Counter::encode(777);
+    EXPECT_EQ(form["fe"], std::to_string(online->record().checks.first));
+    EXPECT_EQ(form["ff"], std::to_string(online->record().checks.second));
+    EXPECT_EQ(scene::Counter::decode({std::stoi(form["fe"]), std::stoi(form["ff"])}), 777);
+    (void)cells;
+}
+
+TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
+    online->record().userName = "me@x.se";
+    dialogs.queueAnswer(MessageAnswer::Yes);
+    dialogs.queueAnswer(MessageAnswer::No);
+    dialogs.queue([](ScriptedDialog& d) {
+        d.type(dlg::sendRecipient, "a friend@y.se");
+        d.press(dlg::sendSend);
+        EXPECT_FALSE(d.ended());
+        EXPECT_EQ(d.controlText(dlg::sendRecipient), "");
+        EXPECT_EQ(d.controlText(dlg::sendSender), "me@x.se");
+        d.type(dlg::sendRecipient, "b@z.se&to=evil@q.se");
+        d.press(dlg::sendSend);
+    });
+    online->runSendGame();
+    auto run = dialogs.runs().back();
+    EXPECT_EQ(run.resourceId, 393);
+    EXPECT_EQ(run.titleAtOpen, "Send the game to a friend");
+    EXPECT_EQ(run.textsAtOpen[dlg::sendSender], "me@x.se");
+    EXPECT_EQ(run.textsAtOpen[dlg::sendRecipient], "");
+    EXPECT_EQ(run.textsAtOpen[dlg::sendSend], "Send");
+    EXPECT_TRUE(run.ended);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[0].caption, "The game has been sent");
+    EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(dialogs.messages()[0].texts.yes, "Yes");
+    const std::string start = "http://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
+                              "&gameid=23&from=me@x.se&to=";
+    ASSERT_EQ(browser.opened.size(), 2u);
+    EXPECT_EQ(browser.opened[0], start + "a%20friend@y.se");
+    EXPECT_EQ(browser.opened[1], start + "b@z.se%26to%3Devil@q.se");
+}
+
+TEST_F(OnlineDialogs, SendGameCancelAndEmptyFields) {
+    dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
+    online->runSendGame();
+    EXPECT_TRUE(dialogs.runs().back().ended);
+    EXPECT_TRUE(browser.opened.empty());
+
+    dialogs.queue([](ScriptedDialog& d) {
+        d.type(dlg::sendSender, "");
+        d.press(dlg::sendSend);  // no answer queued: No, and the dialog closes
+    });
+    online->runSendGame();
+    EXPECT_TRUE(dialogs.runs().back().ended);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_TRUE(browser.opened[0].ends_with("&gameid=23&from=&to="));
+}
+
+TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
+    text.loadSwedish();
+    browser.available = false;
+    online->openPublisherPage();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Unable to open web browser window");
+    EXPECT_EQ(dialogs.messages()[0].caption, "error");
+    EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(dialogs.messages()[0].texts.ok, "OK");
+    EXPECT_EQ(dialogs.messages()[0].texts.cancel, "Avbryt");
+    EXPECT_EQ(dialogs.messages()[0].texts.yes, "Ja");
+    EXPECT_EQ(dialogs.messages()[0].texts.no, "Nej");
+}
+
+TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
+    online->openPublisherPage();
+    online->openClientPage();
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=ovista",
+                                                        "http://go.example/redirect.asp?gameid=23&button=kelvara"}));
+    WebLinks& links = online->links();
+    EXPECT_EQ(links.versionAddress(7), "http://web.example/version.asp?gameid=7");
+    EXPECT_EQ(links.passwordAddress("first.last@mail.example"),
+              "http://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
+    EXPECT_EQ(encodeQueryValue("a-b_c.d~e@f"), "a-b_c.d~e@f");
+    EXPECT_EQ(encodeQueryValue("& =#+%\xE4/?"), "%26%20%3D%23%2B%25%E4%2F%3F");
+}
+
+TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
+    platform::fake::MemoryStore broken;
+    broken.setUsable(false);
+    OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
+                           Endpoints{"score.example", "web.example", "go.example"}, testing_online::testKey);
+    offline.prepareAtStartup();
+    offline.links().sendGame(23, "a@b.se", "c@d.se");
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_NE(browser.opened[0].find("computerid=00000000-0000-0000-0000-000000000000&"), std::string::npos);
+}
+
+TEST_F(OnlineDialogs, TemplatesMatchTheirResources) {
+    const auto& loginT = loginTemplate();
+    EXPECT_EQ(loginT.resourceId, 131);
+    EXPECT_EQ(loginT.width, 200);
+    EXPECT_EQ(loginT.height, 175);
+    EXPECT_FALSE(loginT.closeBox);
+    EXPECT_TRUE(registerQueryTemplate().closeBox);
+    EXPECT_TRUE(sendGameTemplate().closeBox);
+    auto find = [](const platform::DialogTemplate& t, int id) {
+        for (const auto& c : t.controls)
+            if (c.id == id) return c;
+        ADD_FAILURE() << id;
+        return platform::ControlTemplate{};
+    };
+    EXPECT_EQ(find(loginT, dlg::loginUser).maxLength, 64);
+    EXPECT_EQ(find(loginT, dlg::loginPassword).maxLength, 16);
+    EXPECT_TRUE(find(loginT, dlg::loginPassword).password);
+    EXPECT_TRUE(find(loginT, dlg::loginOk).defaultButton);
+    EXPECT_EQ(find(sendGameTemplate(), dlg::sendRecipient).maxLength, 99);
+    EXPECT_EQ(find(sendGameTemplate(), dlg::sendSender).maxLength, 99);
+    EXPECT_TRUE(find(registerQueryTemplate(), dlg::queryBody).readOnly);
+}
