@@ -297,11 +297,9 @@ TEST_F(OnlineDialogs, BestScoreLivesInTheRecordsCheckFields) {
     http.queueReply("2");
     login(typeAndOk("me@x.se", "pw"));
     auto form = readForm(http.posts()[0].body);
-    auto cells = scene::Counter::encode(777);
     EXPECT_EQ(form["fe"], std::to_string(online->record().checks.first));
     EXPECT_EQ(form["ff"], std::to_string(online->record().checks.second));
     EXPECT_EQ(scene::Counter::decode({std::stoi(form["fe"]), std::stoi(form["ff"])}), 777);
-    (void)cells;
 }
 
 TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
