@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <map>
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/main_window.h"
 
 namespace qtplatform {
 
@@ -119,7 +121,7 @@ private:
 
 QWidget* DialogHost::parent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return owner_.data();
+    return owner_ ? owner_->widget() : nullptr;
 }
 
 QFont DialogHost::dialogFont(const platform::DialogTemplate& dialog) {

@@ -1,21 +1,23 @@
 // Modal dialogs from templates in dialog units, and message boxes, on Qt widgets.
 #pragma once
 
-#include <QPointer>
 #include <functional>
 
 #include "platform/dialog_host.h"
 
+class QFont;
 class QWidget;
 
 namespace qtplatform {
 
+class MainWindow;
+
 // Needs a QApplication; without one every run returns -1. Main thread only.
 class DialogHost : public platform::DialogHost {
 public:
-    // Dialogs open over `owner` (the main window) or over the dialog that is open.
-    explicit DialogHost(QWidget* owner = nullptr) : owner_(owner) {}
-    void setOwner(QWidget* owner) { owner_ = owner; }
+    // Dialogs open over the dialog that is open, else over the main window (which may be created
+    // later), else on their own.
+    explicit DialogHost(const MainWindow* owner = nullptr) : owner_(owner) {}
 
     int run(const platform::DialogTemplate& dialog, platform::DialogProcedure& procedure) override;
     platform::MessageAnswer messageBox(std::string_view text, std::string_view caption,
@@ -39,7 +41,7 @@ public:
 private:
     QWidget* parent() const;
 
-    QPointer<QWidget> owner_;
+    const MainWindow* owner_ = nullptr;
     std::function<void()> repaint_;
 };
 

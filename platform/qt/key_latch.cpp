@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QWidget>
 #include <optional>
+
+#include "platform/qt/main_window.h"
 
 namespace qtplatform {
 
@@ -44,7 +47,8 @@ bool KeyLatch::query(platform::Key key) {
 }
 
 bool KeyLatch::isForeground() {
-    return window_ && QApplication::activeWindow() == window_.data();
+    QWidget* main = window_ ? window_->widget() : nullptr;
+    return main && QApplication::activeWindow() == main;
 }
 
 void KeyLatch::pressed(platform::Key key) {

@@ -2,14 +2,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <array>
 
 #include "platform/key_latch.h"
 
-class QWidget;
-
 namespace qtplatform {
+
+class MainWindow;
 
 // Installed on the QApplication, so it sees the keys whatever widget or dialog has the focus.
 // Auto-repeated presses are not new presses. Main thread only.
@@ -18,8 +17,9 @@ public:
     KeyLatch();
     ~KeyLatch() override;
 
-    // The game's window for the foreground test; until it is set nothing is in the foreground.
-    void setMainWindow(QWidget* window) { window_ = window; }
+    // The game's window for the foreground test (it may be created later); until it is set and
+    // exists nothing is in the foreground.
+    void setMainWindow(const MainWindow* window) { window_ = window; }
 
     bool query(platform::Key key) override;
     bool isForeground() override;
@@ -37,7 +37,7 @@ private:
         bool pressedSinceQuery = false;
     };
     std::array<State, 7> keys_{};
-    QPointer<QWidget> window_;
+    const MainWindow* window_ = nullptr;
 };
 
 }  // namespace qtplatform

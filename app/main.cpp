@@ -1,0 +1,114 @@
+// The entry point: builds the real platform (Qt window, files, sound, internet) and runs the game.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio/sound_system.h"
+#include "build_config.h"
+#include "online/online_services.h"
+#include "platform/curl/curl_http_client.h"
+#include "platform/posix/file_store.h"
+#include "platform/posix/posix_browser.h"
+#include "platform/posix/posix_system_info.h"
+#include "platform/posix/steady_timer.h"
+#include "platform/qt/dialog_host.h"
+#include "platform/qt/display_check.h"
+#include "platform/qt/display_modes.h"
+#include "platform/qt/key_latch.h"
+#include "platform/qt/main_window.h"
+#include "platform/sdl/audio_backend.h"
+#include "resources/embedded.h"
+#include "scene/runtime.h"
+#include "shell/main_loop.h"
+#include "text/text_table.h"
+
+namespace {
+
+constexpr const char* kProgram = "kelvara-energy-saver";
+
+void printHelp() {
+    std::printf(
+        "Usage: %s [--help] [--version]\n"
+        "\n"
+        "Kelvara Energy Saver: guide Lumo through the house and switch off the lights that\n"
+        "the tenants leave on.\n"
+        "\n"
+        "Keys: arrows move, Space switches a light off, Return answers, F1 starts a new game,\n"
+        "F11 or Alt+Enter switches full screen on and off.\n"
+        "\n"
+        "Settings are kept in $XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver\n"
+        "(default ~/.config/ovista/Kelvara_Energy_Saver).\n"
+        "\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n",
+        kProgram);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            printHelp();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", kProgram, buildconfig::version);
+            return 0;
+        }
+        std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", kProgram, argv[i]);
+        return 2;
+    }
+
+    std::string why;
+    if (!qtplatform::displayAvailable(why)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kProgram);
+    QApplication::setApplicationVersion(buildconfig::version);
+    QGuiApplication::setDesktopFileName(kProgram);
+
+    // The game asks for a high priority; without the rights for it the request is simply refused.
+    ::setpriority(PRIO_PROCESS, 0, -5);
+
+    platform::posix::SteadyTimer timer;
+    const platform::ResourceSource& resources = resources::embedded();
+    scene::runtime().timer = &timer;
+    scene::runtime().resources = &resources;
+
+    platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
+    qtplatform::MainWindow window;
+    qtplatform::DisplayModes display(window);
+    qtplatform::KeyLatch keys;
+    keys.setMainWindow(&window);
+    qtplatform::DialogHost dialogs(&window);
+
+    sdlplatform::AudioBackend audioBackend;
+    audio::SoundSystem soundSystem(audioBackend.soundOutput());
+
+    text::TextTable texts;
+    curlplatform::CurlHttpClient http;
+    platform::posix::PosixBrowser browser;
+    platform::posix::PosixSystemInfo system;
+    online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
+    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
+                                  buildconfig::scrambleKey);
+
+    shell::ShellPlatform platform{store,  window,    display,       keys,
+                                  dialogs, timer,    resources,     soundSystem,
+                                  audioBackend.midiOutput(), texts, online};
+    int status;
+    {
+        shell::MainLoop loop(platform);
+        status = loop.run();
+        if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
+    }
+    scene::runtime() = scene::Runtime{};
+    return status;
+}
