@@ -1,0 +1,176 @@
+// kes-resgen: makes every resource of the game from the editable sources in resources/src.
+//
+//   kes-resgen --src resources/src --out resources/generated --icons resources/icons [--preview DIR]
+//
+// Writes the binary resources in the layout the build embeds (RCDATA/246.rle, WAVE/386.wav, ...),
+// the desktop icons, and with --preview a PNG of every picture with its palette.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "art.h"
+#include "formats.h"
+#include "song.h"
+#include "sounds.h"
+
+namespace fs = std::filesystem;
+using namespace resgen;
+
+namespace {
+
+constexpr int kSongEvents = 5670;
+
+struct Args {
+    std::string src, out, icons, preview;
+};
+
+bool loadPalette(const std::string& src, const std::string& name, Palette& out) {
+    std::string common, own;
+    if (!readTextFile(src + "/palettes/common.pal", common) || !readTextFile(src + "/palettes/" + name + ".pal", own)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the palette sources for '%s'\n", name.c_str());
+        return false;
+    }
+    std::string error;
+    auto p = Palette::parse(common + "\n" + own, error);
+    if (!p) {
+        std::fprintf(stderr, "kes-resgen: palette '%s': %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    out = *p;
+    return true;
+}
+
+class Output {
+public:
+    explicit Output(Args a) : args_(std::move(a)) {}
+    bool ok = true;
+
+    void resource(const std::string& rel, const Bytes& bytes) {
+        fs::path path = fs::path(args_.out) / rel;
+        fs::create_directories(path.parent_path());
+        if (!writeFile(path.string(), bytes)) {
+            std::fprintf(stderr, "kes-resgen: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    void images(int id, const std::vector<Canvas>& imgs, const Palette& pal) {
+        Bytes bytes = imageResource(imgs);
+        if (bytes.empty()) {
+            ok = false;
+            return;
+        }
+        resource("RCDATA/" + std::to_string(id) + ".rle", bytes);
+        if (args_.preview.empty()) return;
+        fs::create_directories(args_.preview);
+        for (std::size_t i = 0; i < imgs.size(); ++i) {
+            int scale = imgs[i].width() * imgs[i].height() < 4000 ? 4 : 1;
+            writeIndexedPng(args_.preview + "/" + std::to_string(id) + "_" + std::to_string(i) + ".png", imgs[i], pal, scale);
+        }
+    }
+    void icon(int size, const Bytes& png) {
+        fs::path path = fs::path(args_.icons) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+                        "kelvara-energy-saver.png";
+        fs::create_directories(path.parent_path());
+        if (!writeFile(path.string(), png)) ok = false;
+    }
+    const Args& args() const { return args_; }
+
+private:
+    Args args_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string k = argv[i];
+        if (k == "--src") args.src = argv[i + 1];
+        else if (k == "--out") args.out = argv[i + 1];
+        else if (k == "--icons") args.icons = argv[i + 1];
+        else if (k == "--preview") args.preview = argv[i + 1];
+        else {
+            std::fprintf(stderr, "kes-resgen: unknown option %s\n", argv[i]);
+            return 1;
+        }
+    }
+    if (args.src.empty() || args.out.empty() || args.icons.empty()) {
+        std::fprintf(stderr, "usage: kes-resgen --src DIR --out DIR --icons DIR [--preview DIR]\n");
+        return 1;
+    }
+
+    ArtContext a;
+    if (!loadPalette(args.src, "play", a.play) || !loadPalette(args.src, "title", a.title) || !loadPalette(args.src, "quiz", a.quiz))
+        return 1;
+    std::string text, error;
+    if (!readTextFile(args.src + "/font/font.txt", text)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the font source\n");
+        return 1;
+    }
+    auto font = Font::parse(text, error);
+    if (!font) {
+        std::fprintf(stderr, "kes-resgen: font: %s\n", error.c_str());
+        return 1;
+    }
+    a.font = *font;
+    std::string digits;
+    if (!readTextFile(args.src + "/sprites/digits.txt", digits)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the digit source\n");
+        return 1;
+    }
+
+    Output out(args);
+    Canvas strip = fontStripImage(a);
+    out.images(246, {strip}, a.quiz);
+    out.images(247, titlePictures(a), a.title);
+    auto quiz = quizPictures(a);
+    quiz.push_back(strip);
+    out.images(248, quiz, a.quiz);
+    out.images(249, heroFrames(a), a.play);
+    auto digitImages = digitFrames(a, digits);
+    if (digitImages.size() != 10) {
+        std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());
+        return 1;
+    }
+    out.images(250, digitImages, a.play);
+    for (int t = 0; t < 4; ++t) out.images(378 + t, tenantFrames(a, t), a.play);
+    out.images(382, meterFrames(a), a.play);
+    out.images(383, {energyBar(a)}, a.play);
+    out.images(384, markerFrames(a), a.quiz);
+    out.images(385, fiddlerFrames(a), a.play);
+    out.images(563, {houseDark(a), houseLit(a), bulbIcon(a), timeUpPanel(a)}, a.play);
+
+    out.resource("BITMAP/139.bmp", paletteBitmap(a.play));
+    out.resource("BITMAP/140.bmp", paletteBitmap(a.title));
+    out.resource("BITMAP/141.bmp", paletteBitmap(a.quiz));
+
+    out.resource("WAVE/386.wav", waveFile(switchOffSound(), 16));
+    out.resource("WAVE/387.wav", waveFile(lifeLostSound(), 8));
+    out.resource("WAVE/388.wav", waveFile(accidentSound(), 8));
+    out.resource("WAVE/389.wav", waveFile(fiddlerSound(), 8));
+    out.resource("WAVE/391.wav", waveFile(warningSound(), 8));
+    out.resource("WAVE/392.wav", waveFile(failSound(), 8));
+
+    std::string songText;
+    if (!readTextFile(args.src + "/song/song.txt", songText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the song description\n");
+        return 1;
+    }
+    auto song = makeSong(songText, kSongEvents, error);
+    if (!song) {
+        std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
+        return 1;
+    }
+    out.resource("RCDATA/393.mid", song->smf);
+
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        Bytes png = rgbaPngBytes(size, size, iconRgba(a, size));
+        out.icon(size, png);
+        if (size == 256) out.resource("ICON/341.png", png);
+    }
+    if (!out.ok) return 1;
+    std::printf("kes-resgen: wrote the resources to %s (song: %d events, last at tick %u)\n", args.out.c_str(),
+                song->storedEvents, song->lastTick);
+    return 0;
+}

@@ -1,0 +1,150 @@
+// The quiz pictures: the board, the question overlay and the two verdicts; the time-up panel.
+#include <cmath>
+
+#include "art.h"
+
+namespace resgen {
+namespace {
+
+constexpr int kW = 332, kH = 440;
+
+void centredText(Canvas& c, const Font& f, int y, const std::string& utf8, std::uint8_t ink, int cx) {
+    std::string t = cp1252(utf8);
+    drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
+}
+
+void paperBox(Canvas& c, const Palette& p, int x, int y, int w, int h) {
+    c.rect(x + 3, y + 3, w, h, p("board", 1));
+    c.rect(x, y, w, h, p("ink", 0));
+    c.rect(x + 1, y + 1, w - 2, h - 2, p("paper", 7));
+    c.rect(x + 2, y + 2, w - 4, h - 4, p("paper", 8));
+    c.hline(x + 2, x + w - 3, y + h - 3, p("paper", 5));
+}
+
+// Chalk drawings of electricity on the board.
+void doodles(Canvas& c, const Palette& p) {
+    std::uint8_t ch = p("chalk", 2);
+    // A bulb.
+    c.ring(40, 380, 12, 12, ch);
+    c.frame(34, 392, 12, 8, ch);
+    c.line(36, 394, 44, 394, ch);
+    c.line(36, 397, 44, 397, ch);
+    // A plug.
+    c.frame(270, 370, 22, 16, ch);
+    c.vline(276, 362, 370, ch);
+    c.vline(286, 362, 370, ch);
+    c.line(281, 386, 281, 400, ch);
+    c.line(281, 400, 300, 410, ch);
+    // A lightning bolt.
+    c.line(92, 360, 84, 376, ch);
+    c.line(84, 376, 94, 376, ch);
+    c.line(94, 376, 86, 394, ch);
+    // A circuit.
+    c.frame(140, 360, 90, 40, ch);
+    c.rect(180, 357, 10, 7, p("board", 6));
+    c.frame(180, 357, 10, 7, ch);
+    c.line(180, 357, 189, 363, ch);
+    c.ring(140, 380, 5, 5, ch);
+    c.hline(226, 234, 376, ch);
+    c.hline(228, 232, 382, ch);
+}
+
+}  // namespace
+
+std::vector<Canvas> quizPictures(const ArtContext& a) {
+    const Palette& p = a.quiz;
+    Canvas bg(kW, kH);
+    // Wooden frame round a blue board.
+    bg.fill(p("cork", 3));
+    bg.gradient(0, 0, kW, kH, p.ramp("cork", 2, 5));
+    bg.gradient(8, 8, kW - 16, kH - 16, p.ramp("board", 3, 6));
+    bg.frame(7, 7, kW - 14, kH - 14, p("ink", 0));
+    bg.frame(8, 8, kW - 16, kH - 16, p("board", 1));
+    for (int i = 0; i < 400; ++i) bg.set(10 + (i * 97) % (kW - 20), 10 + (i * 61) % (kH - 20), p("board", 7));  // chalk dust
+    std::string head = cp1252("FRÅGESPORT");
+    drawDisplayText(bg, a.font, (kW - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2, p.ramp("gold", 5, 7), p("ink", 0),
+                    p("board", 1), 1, 2);
+    centredText(bg, a.font, 56, "Quiz om el och säkerhet", p("chalk", 5), kW / 2);
+    doodles(bg, p);
+    // The chalk tray.
+    bg.rect(8, 418, kW - 16, 6, p("cork", 5));
+    bg.hline(8, kW - 9, 418, p("cork", 7));
+    bg.rect(60, 415, 10, 3, p("chalk", 5));
+    bg.rect(240, 414, 14, 4, p("wrong", 5));
+
+    // The question overlay: a question box, an answer box and the quizmaster.
+    Canvas q(kW, kH);
+    paperBox(q, p, 174, 124, 156, 68);   // question text: 144 x 56 from (180, 130)
+    paperBox(q, p, 128, 212, 180, 98);   // answer text: 152 x 84 from (150, 220), marker at (134, 244)
+    centredText(q, a.font, 98, "Fråga:", p("gold", 7), 252);
+    centredText(q, a.font, 318, "< > välj svar", p("chalk", 5), 218);
+    centredText(q, a.font, 334, "MELLANSLAG = svara", p("chalk", 5), 218);
+    drawLumo(q, p, 66, 250, 52, LumoPose{true, true, true, false});
+    // The quizmaster's pointer towards the answer.
+    q.line(98, 206, 126, 236, p("cork", 2));
+    q.line(99, 206, 127, 236, p("cork", 4));
+
+    // The verdicts: a box for the verdict text at (150, 250) and Lumo happy or sad.
+    auto verdict = [&](bool right) {
+        Canvas v(kW, kH);
+        std::string ramp = right ? "right" : "wrong";
+        v.roundRect(140, 238, 180, 66, 6, p("ink", 0));
+        v.roundRect(142, 240, 176, 62, 5, p(ramp, 8));
+        v.hline(146, 313, 242, p(ramp, 9));
+        // A large tick or cross above the box.
+        if (right) {
+            for (int t = 0; t < 9; ++t) {
+                v.line(190 + t / 3, 180 + t % 3, 210 + t / 3, 205 + t % 3, p("ink", 0));
+            }
+            for (int t = 0; t < 6; ++t) {
+                v.line(192, 182 + t / 2, 211, 206 + t / 2, p("right", 5));
+                v.line(211, 206 + t / 2, 250, 150 + t / 2, p("right", 5));
+            }
+        } else {
+            for (int t = 0; t < 6; ++t) {
+                v.line(200 + t, 150, 250 + t, 210, p("wrong", 5));
+                v.line(250 + t, 150, 200 + t, 210, p("wrong", 5));
+            }
+        }
+        drawLumo(v, p, 70, 330, 70, LumoPose{true, false, right, right, !right});
+        if (!right) {
+            // A tear.
+            v.disc(84, 248, 2, 3, p("board", 9));
+        }
+        centredText(v, a.font, 350, right ? "Rätt svar! Right!" : "Fel svar! Wrong!", p(ramp, 8), 200);
+        return v;
+    };
+    return {bg, q, verdict(true), verdict(false)};
+}
+
+Canvas timeUpPanel(const ArtContext& a) {
+    const Palette& p = a.play;
+    Canvas c(197, 110);
+    c.roundRect(0, 0, 197, 110, 10, p("ink", 0));
+    c.roundRect(2, 2, 193, 106, 9, p("yellow", 6));
+    c.roundRect(5, 5, 187, 100, 7, p("cream", 8));
+    std::string t = cp1252("TIDEN ÄR UT!");
+    drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, 0)) / 2 + 2, 10, t, 2, p.ramp("red", 3, 5), p("ink", 0),
+                    p("cream", 5), 1, 0);
+    auto line = [&](int y, const char* s, std::uint8_t ink) {
+        std::string x = cp1252(s);
+        drawText(c, a.font, (197 - textWidth(x)) / 2, y, x, ink);
+    };
+    line(44, "Time's up!", p("blue", 2));
+    line(62, "Bra jobbat! Well done!", p("ink", 0));
+    line(80, "+100", p("green", 2));
+    // A little alarm clock on each side.
+    for (int s = 0; s < 2; ++s) {
+        float cx = s ? 170.0f : 27.0f;
+        c.disc(cx, 86, 10, 10, p("ink", 0));
+        c.disc(cx, 86, 9, 9, p("red", 5));
+        c.disc(cx, 86, 7, 7, p("grey", 13));
+        c.vline(static_cast<int>(cx), 80, 86, p("ink", 0));
+        c.hline(static_cast<int>(cx), static_cast<int>(cx) + 4, 86, p("ink", 0));
+        c.disc(cx - 7, 76, 3, 3, p("yellow", 6));
+        c.disc(cx + 7, 76, 3, 3, p("yellow", 6));
+    }
+    return c;
+}
+
+}  // namespace resgen

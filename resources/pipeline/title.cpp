@@ -1,0 +1,121 @@
+// The title and game-over pictures: an evening town, the game's name and Lumo, with text overlays.
+#include <cmath>
+
+#include "art.h"
+
+namespace resgen {
+namespace {
+
+constexpr int kW = 332, kH = 440;
+
+// A speech panel: rounded box with an ink border and a soft shadow.
+void panel(Canvas& c, const Palette& p, int x, int y, int w, int h, const std::string& ramp, int shade) {
+    c.roundRect(x + 3, y + 3, w, h, 6, p("dusk", 0));
+    c.roundRect(x, y, w, h, 6, p("ink", 0));
+    c.roundRect(x + 2, y + 2, w - 4, h - 4, 5, p(ramp, shade));
+    c.hline(x + 6, x + w - 7, y + 3, p(ramp, shade + 2));
+}
+
+void centredText(Canvas& c, const Font& f, int y, const std::string& utf8, std::uint8_t ink, int cx = kW / 2) {
+    std::string t = cp1252(utf8);
+    drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
+}
+
+}  // namespace
+
+std::vector<Canvas> titlePictures(const ArtContext& a) {
+    const Palette& p = a.title;
+    Canvas bg(kW, kH);
+    // Sky from night blue at the top to a warm glow over the hills.
+    bg.gradient(0, 0, kW, 330, p.ramp("dusk"));
+    for (int i = 0; i < 70; ++i) {
+        int x = (i * 131 + 17) % kW, y = (i * 71 + 5) % 170;
+        bg.set(x, y, p("star", i % 4));
+        if (i % 9 == 0) {
+            bg.set(x + 1, y, p("star", 1));
+            bg.set(x - 1, y, p("star", 1));
+            bg.set(x, y + 1, p("star", 1));
+            bg.set(x, y - 1, p("star", 1));
+        }
+    }
+    bg.disc(272, 150, 16, 16, p("star", 3));
+    bg.disc(279, 146, 14, 14, p("dusk", 3));  // a crescent moon
+    // Clouds.
+    for (int k = 0; k < 3; ++k) {
+        int cx = 40 + k * 110, cy = 200 + (k % 2) * 25;
+        for (int i = 0; i < 5; ++i) bg.disc(cx + i * 9 - 18, cy - (i % 2) * 4, 10, 5, p("cloud", 3 + k % 2));
+    }
+    // Far hills and the town.
+    for (int x = 0; x < kW; ++x) {
+        int hy = 300 + static_cast<int>(10 * std::sin(x * 0.03f) + 6 * std::sin(x * 0.071f + 1));
+        bg.vline(x, hy, kH - 1, p("hill", 2));
+    }
+    struct House {
+        int x, w, h, roof;
+    };
+    const House houses[] = {{4, 40, 52, 16}, {48, 30, 38, 12}, {84, 44, 64, 18}, {206, 36, 46, 14},
+                            {246, 46, 70, 18}, {296, 34, 40, 14}};
+    for (const auto& h : houses) {
+        int by = 372;
+        bg.rect(h.x, by - h.h, h.w, h.h, p("roof", 1));
+        bg.polygon({{h.x - 3.0f, by - h.h + 0.5f}, {h.x + h.w / 2.0f, by - h.h - h.roof + 0.0f}, {h.x + h.w + 3.0f, by - h.h + 0.5f}},
+                   p("roof", 3));
+        for (int wy = by - h.h + 8; wy < by - 10; wy += 14)
+            for (int wx = h.x + 5; wx < h.x + h.w - 8; wx += 12)
+                bg.rect(wx, wy, 6, 7, ((wx * 7 + wy * 3) % 5 < 3) ? p("window", 3) : p("roof", 0));
+    }
+    bg.gradient(0, 372, kW, 68, p.ramp("hill", 2, 5));
+    // The path Lumo stands on.
+    bg.polygon({{130, 440}, {200, 440}, {178, 372}, {154, 372}}, p("gold", 4));
+
+    // Name of the game.
+    std::string kelvara = cp1252("KELVARA");
+    int w1 = displayTextWidth(kelvara, 4, 2);
+    drawDisplayText(bg, a.font, (kW - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0), p("dusk", 0), 2, 2);
+    std::string saver = cp1252("ENERGY SAVER");
+    int w2 = displayTextWidth(saver, 3, 0);
+    drawDisplayText(bg, a.font, (kW - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0), p("dusk", 0), 2, 0);
+    centredText(bg, a.font, 110, "ENERGISPARAREN", p("gold", 8));
+
+    // Lumo, big and waving, with a glow round him.
+    for (int r = 70; r > 30; r -= 8) {
+        Canvas halo(kW, kH);
+        halo.disc(166, 250, r, r, 1);
+        for (int j = 0; j < kH; ++j)
+            for (int i = 0; i < kW; ++i)
+                if (halo.get(i, j) == 1 && ((i + j) % (r > 54 ? 3 : r > 40 ? 2 : 1) == 0)) bg.set(i, j, p.shift(bg.get(i, j), 1));
+    }
+    drawLumo(bg, p, 166, 366, 92, LumoPose{true, false, true, true});
+
+    // Overlay 1: the introduction.
+    Canvas intro(kW, kH);
+    panel(intro, p, 16, 378, 300, 56, "panel", 6);
+    centredText(intro, a.font, 384, "Help Lumo switch off the lights", p("ink", 0));
+    centredText(intro, a.font, 398, "in empty rooms and save energy!", p("ink", 0));
+    centredText(intro, a.font, 414, "Hjälp Lumo att släcka i tomma rum!", p("blue", 2));
+
+    // Overlay 2: the invitation to play.
+    Canvas press(kW, kH);
+    panel(press, p, 36, 380, 260, 52, "gold", 7);
+    centredText(press, a.font, 386, "Press SPACE to play", p("ink", 0));
+    centredText(press, a.font, 402, "Tryck på MELLANSLAG", p("roof", 1));
+    // A space bar key.
+    press.roundRect(116, 418, 100, 10, 3, p("ink", 0));
+    press.roundRect(117, 419, 98, 8, 2, p("grey", 12));
+    press.hline(119, 212, 420, p("grey", 13));
+
+    // Overlay 3: game over.
+    Canvas over(kW, kH);
+    panel(over, p, 26, 150, 280, 150, "panel", 3);
+    std::string go = cp1252("GAME OVER");
+    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 162, go, 3, p.ramp("roof", 4, 7), p("ink", 0),
+                    p("dusk", 0), 2, 0);
+    centredText(over, a.font, 214, "SPELET ÄR SLUT", p("gold", 8));
+    centredText(over, a.font, 240, "Press SPACE for a new game", p("grey", 13));
+    centredText(over, a.font, 256, "Tryck på MELLANSLAG", p("star", 3));
+    centredText(over, a.font, 270, "för ett nytt spel", p("star", 3));
+    centredText(over, a.font, 284, "F1 = new game / nytt spel", p("brand", 7));
+    return {bg, intro, press, over};
+}
+
+}  // namespace resgen
