@@ -175,4 +175,11 @@ TEST(MidiStream, TheMusicPlayerLoopsTheSongThroughTheSequencer) {
     player.stop();
     auto after = renderFrames(stream, 512);
     EXPECT_EQ(after[0], 0) << "the closed stream renders nothing";
+
+    synth.messages.clear();
+    synth.frame = 0;
+    player.play();
+    renderFrames(stream, 3100);
+    ASSERT_EQ(synth.messages.size(), 3u) << "the song again from its beginning";
+    EXPECT_EQ(synth.messages[0], (Message{0, 0x90, 60, 100}));
 }

@@ -1,2 +1,210 @@
-// Placeholder until the integration tests land.
+// The real backend end to end, headless: SDL's disk driver writes the mix to a file that we measure.
 #include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "audio/music_player.h"
+#include "audio/sound_effect.h"
+#include "audio/sound_system.h"
+#include "crafted_audio.h"
+#include "platform/fake/memory_resources.h"
+#include "platform/sdl/audio_backend.h"
+
+using audiotest::Bytes;
+using sdlplatform::AudioBackend;
+
+namespace {
+
+class DiskAudio : public ::testing::Test {
+protected:
+    std::string path;
+    std::unique_ptr<AudioBackend> backend;
+    std::vector<std::int16_t> pcm;  // interleaved stereo, read once the backend is gone
+    double rate = 44100;
+
+    void SetUp() override {
+        path = std::string(KES_BINARY_DIR) + "/audio_disk_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        // A millisecond per 512-frame callback: about ten times real time, and a bounded file.
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+
+    void start(AudioBackend::Options options = {}) {
+        backend = std::make_unique<AudioBackend>(options);
+        ASSERT_TRUE(backend->hasDevice()) << SDL_GetError();
+        rate = backend->sampleRate();
+    }
+    double seconds(double s) const { return s * rate; }
+    std::uint64_t now() const { return backend->framesMixed(); }
+    void waitUntil(std::uint64_t frame) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (backend->framesMixed() < frame && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void finish() {
+        backend.reset();
+        std::ifstream in(path, std::ios::binary);
+        Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        pcm.resize(raw.size() / 2);
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+    }
+    std::size_t frames() const { return pcm.size() / 2; }
+    // Root mean square of both channels over [from, to) frames, as a fraction of full scale.
+    double rms(double from, double to) const {
+        auto a = static_cast<std::size_t>(std::max(0.0, from)), b = std::min(frames(), static_cast<std::size_t>(to));
+        double sum = 0;
+        for (std::size_t i = 2 * a; i < 2 * b; ++i) sum += double(pcm[i]) * pcm[i];
+        return b > a ? std::sqrt(sum / double(2 * (b - a))) / 32768.0 : 0.0;
+    }
+    int peak(double from, double to) const {
+        auto a = static_cast<std::size_t>(std::max(0.0, from)), b = std::min(frames(), static_cast<std::size_t>(to));
+        int p = 0;
+        for (std::size_t i = 2 * a; i < 2 * b; ++i) p = std::max(p, std::abs(int(pcm[i])));
+        return p;
+    }
+    // The loudest 10 ms window in [from, to).
+    double loudest(double from, double to) const {
+        double best = 0, w = seconds(0.01);
+        for (double f = from; f + w <= to; f += w) best = std::max(best, rms(f, f + w));
+        return best;
+    }
+};
+
+// One long note at tick 0, then a rest: a resumed song would be silent, a restarted one is not.
+Bytes noteThenRest() {
+    audiotest::Smf s(96);
+    s.track().tempo(0, 500000).endTrack();
+    s.track()
+        .event(0, {0xC0, 0})
+        .event(0, {0xB0, 7, 127})
+        .event(0, {0x90, 60, 127})
+        .event(0, {0x90, 64, 127})
+        .event(0, {0x90, 67, 127})
+        .event(96, {0x80, 60, 0})
+        .event(0, {0x80, 64, 0})
+        .event(0, {0x80, 67, 0})
+        .event(7 * 96, {0xB0, 7, 127})
+        .endTrack();
+    return s.bytes();
+}
+
+}  // namespace
+
+TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
+    start();
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 386, audiotest::sineWave(440, 400, 11025, 16));
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 400));
+    audio::SoundSystem system(backend->soundOutput());
+    system.initialise();
+    ASSERT_TRUE(system.isAvailable());
+    audio::SoundEffect a(system, res), b(system, res);
+    ASSERT_TRUE(a.load(386));
+    ASSERT_TRUE(b.load(387));
+    waitUntil(now() + 4096);
+    auto before = static_cast<double>(now());
+    a.play();
+    a.play();
+    a.play();
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    b.play();
+    EXPECT_EQ(Mix_Playing(-1), 3);
+    waitUntil(now() + static_cast<std::uint64_t>(seconds(0.6)));
+    finish();
+    EXPECT_LT(peak(0, before - 512), 4) << "silence before the effects";
+    double level = loudest(before, before + seconds(0.5));
+    EXPECT_GT(level, 0.3) << "three voices of a sine at 0.8 of full scale";
+}
+
+TEST_F(DiskAudio, TheOneVoicePlayerCutsTheEffectBefore) {
+    AudioBackend::Options o;
+    o.multiBufferDevice = false;
+    start(o);
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 400));
+    res.add(platform::ResourceType::Wave, 388, audiotest::sineWave(330, 400));
+    audio::SoundSystem system(backend->soundOutput());
+    system.initialise();
+    EXPECT_FALSE(system.isAvailable());
+    audio::SoundEffect a(system, res), b(system, res);
+    ASSERT_TRUE(a.load(387));
+    ASSERT_TRUE(b.load(388));
+    auto before = static_cast<double>(now());
+    a.play();
+    b.play();
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    waitUntil(now() + static_cast<std::uint64_t>(seconds(0.5)));
+    finish();
+    EXPECT_GT(loudest(before, before + seconds(0.5)), 0.2);
+}
+
+TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginning) {
+    start();
+    if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    auto player = std::make_unique<audio::MusicPlayer>(noteThenRest(), backend->midiOutput());
+    ASSERT_EQ(player->state(), audio::MusicPlayer::Ready);
+    waitUntil(now() + 4096);
+    auto firstPlay = static_cast<double>(now());
+    player->play();
+    waitUntil(static_cast<std::uint64_t>(firstPlay + seconds(0.3)));  // while the chord sounds
+    player->stop();
+    auto stopped = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(stopped + seconds(0.3)));
+    auto secondPlay = static_cast<double>(now());
+    player->play();
+    waitUntil(static_cast<std::uint64_t>(secondPlay + seconds(0.5)));
+    double period = backend->callbackFrames();
+    player.reset();
+    finish();
+
+    EXPECT_LT(peak(0, firstPlay - 512), 4) << "silence before play";
+    EXPECT_GT(loudest(firstPlay, firstPlay + seconds(0.4)), 0.02) << "the chord sounds";
+    EXPECT_EQ(peak(stopped + period, secondPlay - 512), 0) << "silent from the callback after stop";
+    EXPECT_GT(loudest(secondPlay, secondPlay + seconds(0.2)), 0.02) << "the chord again: the song restarted";
+}
+
+TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {
+    AudioBackend::Options o;
+    o.soundfont = "/nonexistent/none.sf2";
+    start(o);
+    EXPECT_FALSE(backend->hasSynth());
+    audio::MusicPlayer player(noteThenRest(), backend->midiOutput());
+    EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 100));
+    audio::SoundSystem system(backend->soundOutput());
+    system.initialise();
+    audio::SoundEffect e(system, res);
+    ASSERT_TRUE(e.load(387));
+    e.play();
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST(NoAudioDevice, EverythingIsSilentAndTheGameRunsOn) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioBackend backend;
+    EXPECT_FALSE(backend.hasDevice());
+    EXPECT_FALSE(backend.hasSynth());
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 100));
+    audio::SoundSystem system(backend.soundOutput());
+    system.initialise();
+    EXPECT_FALSE(system.isAvailable());
+    audio::SoundEffect e(system, res);
+    EXPECT_TRUE(e.load(387));
+    e.play();
+    audio::MusicPlayer player(noteThenRest(), backend.midiOutput());
+    EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+    player.play();
+}
