@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <map>
@@ -117,6 +118,12 @@ private:
     int result_ = 0;
 };
 
+// The window under a closed dialog gets the keyboard back; without a window manager nobody else
+// would give it, and the game would ignore the keys.
+void giveBackFocus(QWidget* owner) {
+    if (owner && owner->isVisible()) owner->activateWindow();
+}
+
 }  // namespace
 
 QWidget* DialogHost::parent() const {
@@ -144,7 +151,8 @@ DialogHost::BaseUnits DialogHost::baseUnits(const QFont& font) {
 int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure& procedure) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return -1;
 
-    TemplateDialog dialog(parent(), procedure, repaint_);
+    QPointer<QWidget> owner = parent();
+    TemplateDialog dialog(owner, procedure, repaint_);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t.closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     dialog.setWindowFlags(flags);
@@ -226,6 +234,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
     if (dialog.ended()) return dialog.result();
     if (onShown) onShown(&dialog);
     dialog.exec();
+    giveBackFocus(owner);
     if (repaint_) repaint_();
     return dialog.ended() ? dialog.result() : -1;
 }
@@ -240,7 +249,8 @@ platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::strin
                                                             : MessageAnswer::Cancel;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return none;
 
-    QMessageBox box(parent());
+    QPointer<QWidget> owner = parent();
+    QMessageBox box(owner);
     QString body = fromCp1252(text);
     body.remove(QLatin1Char('\r'));
     box.setText(body);
@@ -265,6 +275,7 @@ platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::strin
     }
     if (onShown) onShown(&box);
     box.exec();
+    giveBackFocus(owner);
     if (repaint_) repaint_();
     auto it = answers.find(box.clickedButton());
     return it == answers.end() ? none : it->second;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -97,8 +96,6 @@ public:
         label_->setWordWrap(multiLine);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* layout = new QHBoxLayout(button_);
-        layout->addWidget(label_);
         QObject::connect(button_, &QPushButton::clicked, button_,
                          [this] { owner_.command(0, this); });
         button_->show();
@@ -113,11 +110,14 @@ public:
     // Places the button for the window's current enlargement.
     void apply() {
         int k = owner_.scale();
-        button_->setGeometry(deviceRect_(logical_));
+        QRect r = deviceRect_(logical_);
+        button_->setGeometry(r);
         QFont font = button_->font();
         font.setPixelSize(11 * k);
         label_->setFont(font);
-        button_->layout()->setContentsMargins(4 * k, 2 * k, 4 * k, 2 * k);
+        // The caption keeps inside the button's face; what does not fit is cut, not moved.
+        label_->setGeometry(5 * k, 3 * k, std::max(0, r.width() - 10 * k),
+                            std::max(0, r.height() - 6 * k));
         button_->update();
     }
 
