@@ -1,13 +1,83 @@
-// kes-tool register: not built in yet.
+// kes-tool register: a score registration posted by the game's own code, through the real
+// internet library, to the configured score server.
 #include <cstdio>
+#include <string>
 
+#include "build_config.h"
 #include "commands.h"
+#include "online/endpoints.h"
+#include "online/http_transport.h"
+#include "online/machine_identity.h"
+#include "online/score_registration.h"
+#include "platform/curl/curl_http_client.h"
+#include "platform/posix/file_store.h"
+#include "platform/posix/posix_system_info.h"
 
 namespace kestool {
 
-int runRegister(Args) {
-    std::fprintf(stderr, "kes-tool: this command is not available in this build\n");
+// From cmd_score_form.cpp: the options both score commands take.
+struct ScoreToolOptions {
+    online::RegistrationRecord record;
+    std::optional<std::int32_t> speed;
+    std::string program;
+    std::string host;
+    std::string curlLibrary = "libcurl.so.4";
+};
+bool parseScoreToolOptions(const char* command, Args args, bool forRegister, ScoreToolOptions& o);
+extern const char* scoreOptionsUsage;
+
+namespace {
+
+class ToolSystemInfo : public platform::posix::PosixSystemInfo {
+public:
+    explicit ToolSystemInfo(std::string program) : program_(std::move(program)) {}
+    std::string programPath() override { return program_.empty() ? PosixSystemInfo::programPath() : program_; }
+
+private:
+    std::string program_;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kes-tool register [OPTIONS]\n\n"
+                 "Posts the score form (see score-form) to the score server and prints the result\n"
+                 "code, the version number and the message. Exit status 0 when the score was\n"
+                 "recorded (code 0 or 1), 2 for any other outcome.\n\n%s"
+                 "  --host NAME[:PORT]  the score server (default: $KES_SCORE_HOST, else the build's)\n"
+                 "  --curl-library SO   the internet library to load (default libcurl.so.4)\n",
+                 scoreOptionsUsage);
     return 1;
+}
+
+}  // namespace
+
+int runRegister(Args args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        usage();
+        return 0;
+    }
+    ScoreToolOptions o;
+    if (!parseScoreToolOptions("register", args, true, o)) return usage();
+    if (o.record.userName.empty() || o.record.password.empty()) {
+        std::fprintf(stderr, "kes-tool register: --user and --password are needed, as in the game\n");
+        return 1;
+    }
+    std::string host = o.host.empty() ? online::Endpoints::configured().scoreHost : o.host;
+
+    platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
+    ToolSystemInfo system(o.program);
+    curlplatform::CurlOptions curl;
+    curl.libraryName = o.curlLibrary;
+    curlplatform::CurlHttpClient http(curl);
+    online::HttpTransport transport(http, host);
+    online::MachineIdentity identity(store, system);
+    online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
+    registration.setFixedSpeed(o.speed);
+
+    online::RegistrationRecord& r = o.record;
+    registration.registerScore(r);
+    std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
+    return r.resultCode == online::resultcode::recorded || r.resultCode == online::resultcode::recordedToo ? 0 : 2;
 }
 
 }  // namespace kestool
