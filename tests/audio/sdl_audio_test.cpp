@@ -16,6 +16,7 @@
 #include "crafted_audio.h"
 #include "platform/fake/memory_resources.h"
 #include "platform/sdl/audio_backend.h"
+#include "resources/embedded.h"
 
 using audiotest::Bytes;
 using sdlplatform::AudioBackend;
@@ -207,4 +208,47 @@ TEST(NoAudioDevice, EverythingIsSilentAndTheGameRunsOn) {
     audio::MusicPlayer player(noteThenRest(), backend.midiOutput());
     EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
     player.play();
+}
+
+TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
+    const auto& res = resources::embedded();
+    auto song = res.find(platform::ResourceType::RcData, 393);
+    if (!song || !res.find(platform::ResourceType::Wave, 386)) GTEST_SKIP() << "the game's sounds are not generated";
+    start();
+    if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    audio::SoundSystem system(backend->soundOutput());
+    system.initialise();
+    const int ids[] = {386, 387, 388, 389, 391, 392};
+    std::vector<std::unique_ptr<audio::SoundEffect>> effects;
+    for (int id : ids) {
+        effects.push_back(std::make_unique<audio::SoundEffect>(system, res));
+        ASSERT_TRUE(effects.back()->load(id)) << id;
+    }
+    auto player = std::make_unique<audio::MusicPlayer>(*song, backend->midiOutput());
+    ASSERT_EQ(player->state(), audio::MusicPlayer::Ready);
+    player->play();
+    // Each effect in turn, 2 s apart, from 4 s into the song; the second before each is music alone.
+    auto start = static_cast<double>(now());
+    std::vector<double> at;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        waitUntil(static_cast<std::uint64_t>(start + seconds(4.0 + 2.0 * double(i))));
+        at.push_back(static_cast<double>(now()));
+        effects[i]->play();
+    }
+    waitUntil(static_cast<std::uint64_t>(at.back() + seconds(1.5)));
+    player.reset();
+    effects.clear();
+    finish();
+
+    double music = rms(start + seconds(0.5), start + seconds(3.5));
+    EXPECT_GT(music, 0.01) << "the song is heard";
+    EXPECT_LT(peak(start, at.back() + seconds(1.5)), 32767) << "no clipping";
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        double alone = rms(at[i] - seconds(1.0), at[i]);
+        double loud = loudest(at[i], at[i] + seconds(0.3));
+        std::printf("effect %d: loudest 10 ms %.3f over music %.3f (%+.1f dB)\n", ids[i], loud, alone,
+                    20 * std::log10(loud / std::max(alone, 1e-6)));
+        EXPECT_GT(loud, 2.0 * alone) << "effect " << ids[i] << " at least 6 dB above the song";
+    }
+    std::printf("song alone: rms %.3f\n", music);
 }
