@@ -8,6 +8,7 @@
 #include "game/game_controller.h"
 #include "game/simulator.h"
 #include "resources/embedded.h"
+#include "scene/runtime.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
         bestLevel = std::max(bestLevel, static_cast<int>(sim.game().level()));
         auto broken = sim.violation();
         ASSERT_FALSE(broken) << *broken;
+        // The counters' stored forms stay consistent: only outside meddling raises the flag.
+        ASSERT_FALSE(scene::runtime().tampered) << "tick " << t;
     }
     // The monkey got through every state, over several games and levels.
     EXPECT_EQ(states, (std::set<int>{0, 1, 2, 3, 12, 13, 14, 20}));
