@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "game/game.h"
+#include "game/game_assets.h"
 #include "game/game_controller.h"
+#include "scene/sprite.h"
 
 namespace game {
 
@@ -162,6 +164,19 @@ std::optional<std::string> Simulator::violation() const {
         return fail("heroPlace " + std::to_string(p.heroPlace) + " outside 0 to 2");
     if (p.heroFloor < 0 || p.heroFloor > 6)
         return fail("heroFloor " + std::to_string(p.heroFloor) + " outside 0 to 6");
+    // Rooms are owned only with the light on, and a tenant who is seen owns the room it is in.
+    for (int f = 0; f < floorCount; ++f)
+        for (int s = 0; s < sideCount; ++s)
+            if (p.rooms[f][s].occupied && !p.rooms[f][s].lit)
+                return fail("room " + std::to_string(f) + "/" + std::to_string(s) + " is occupied but dark");
+    if (g.state() == Game::Playing) {
+        for (int i = 0; i < p.tenantCount && i < maxTenants; ++i) {
+            const Tenant& t = g.assets().tenants[i];
+            if (t.sprite && t.sprite->visible() && t.roomKind != 0 &&
+                !p.rooms[t.floor][roomSide(t.roomKind)].occupied)
+                return fail("tenant " + std::to_string(i) + " is seen in a room it does not own");
+        }
+    }
     return std::nullopt;
 }
 
