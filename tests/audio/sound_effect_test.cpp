@@ -1,6 +1,7 @@
 // Sound effects over the recording device: the buffers, their rotation, the fallback, the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,8 @@ TEST_F(Effects, WithoutADeviceTheOneVoicePlayerPlaysTheNewestEffect) {
     b.play();
     broken.play();
     ASSERT_EQ(out.oneVoicePlays().size(), 2u);
-    EXPECT_EQ(out.oneVoicePlays()[1], std::vector<std::uint8_t>(audio::readWave(*resources.find(ResourceType::Wave, 387))->samples.begin(),
-                                                                audio::readWave(*resources.find(ResourceType::Wave, 387))->samples.end()));
+    auto newest = audio::readWave(*resources.find(ResourceType::Wave, 387))->samples;
+    EXPECT_TRUE(std::ranges::equal(out.oneVoicePlays()[1], newest));
     EXPECT_TRUE(fatal.empty());
 
     out.noOutputAtAll = true;

@@ -39,7 +39,8 @@ TEST(WaveReader, WalksOddChunksWithTheirPaddingAndTakesTheFirstOfEach) {
     chunk(chunks, "fmt ", fmtBody(1, 8000, 8, false));  // 14 bytes: the bits come from blockAlign
     chunk(chunks, "fmt ", fmtBody(2, 44100, 16));
     chunk(chunks, "data", samples(9));
-    auto w = audio::readWave(riff(chunks));
+    Bytes file = riff(chunks);
+    auto w = audio::readWave(file);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->format.samplesPerSecond, 8000u);
     EXPECT_EQ(w->format.bitsPerSample, 8);
