@@ -32,6 +32,17 @@ TEST_F(SimTest, LateTicksRunTheirLogicButSkipDrawing) {
     EXPECT_TRUE(sim->controller().lastTickDrawn());
 }
 
+TEST_F(SimTest, TicksThatTake10MsStillStartEvery40MsAndAreAllDrawn) {
+    startPlaying();
+    for (int i = 0; i < 10; ++i) {
+        sim->timer().advance(10);  // the previous tick's own work
+        const auto before = sim->timer().now();
+        step();
+        EXPECT_TRUE(sim->controller().lastTickDrawn());
+        EXPECT_EQ(sim->timer().now() - before, 30u);  // waited out the rest of the slot
+    }
+}
+
 TEST_F(SimTest, RebaseAfterALongDialogPreventsCatchUp) {
     for (const bool rebase : {false, true}) {
         SCOPED_TRACE(rebase);

@@ -36,7 +36,7 @@ inline std::vector<std::uint8_t> paletteBitmap(std::uint8_t red) {
 
 // Picture values: dark house 10, lit house 20, bulb 30, panel 40, meter frame 50 (its left
 // column only), meter filling 51, bar 60, hero 70 to 73, Fiddler 80 to 83, markers 90 to 92,
-// digit d 100 + d, title 1 to 4, quiz 5 to 8, tenants 110 to 112. Palettes: colour 0 is red 139,
+// digit d 100 + d, title 1 to 4, quiz 5 to 8, tenants 110 to 112 (left column 200 to 202). Palettes: colour 0 is red 139,
 // 140 or 141 after the bitmap's id.
 inline void addCraftedArt(platform::fake::MemoryResources& r) {
     using platform::ResourceType;
@@ -51,8 +51,15 @@ inline void addCraftedArt(platform::fake::MemoryResources& r) {
     std::vector<Flat> digits;
     for (int d = 0; d < 10; ++d) digits.push_back({7, 10, static_cast<std::uint8_t>(100 + d)});
     r.add(ResourceType::RcData, 250, encodeFlat(digits));
-    for (int i = 0; i < 4; ++i)
-        r.add(ResourceType::RcData, 378 + i, encodeFlat({{22, 43, 110}, {22, 43, 111}, {22, 43, 112}}));
+    // Tenant image i is 110 + i with a left column of 200 + i, so mirrors can be told apart.
+    std::vector<std::vector<std::uint8_t>> walk(3);
+    std::vector<scene::rle::SourceImage> walkImages;
+    for (int i = 0; i < 3; ++i) {
+        walk[i].assign(22 * 43, static_cast<std::uint8_t>(110 + i));
+        for (int y = 0; y < 43; ++y) walk[i][static_cast<std::size_t>(y) * 22] = static_cast<std::uint8_t>(200 + i);
+        walkImages.push_back({22, 43, walk[i]});
+    }
+    for (int i = 0; i < 4; ++i) r.add(ResourceType::RcData, 378 + i, scene::rle::encode(walkImages).bytes);
 
     // The meter frame is transparent but for its left column.
     std::vector<std::uint8_t> frame(12 * 48, 253), filling(12 * 48, 51);

@@ -116,6 +116,24 @@ TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
     EXPECT_EQ(paletteRed(), 141);
 }
 
+TEST_F(DrawTest, TenantImagesAreExtendedOnceToAWalkingCycleAndItsMirror) {
+    start();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            sim->controller().newGameRequested = true;  // reloads and extends again
+            step();
+        }
+        auto& set = const_cast<scene::ImageSet&>(game().assets().tenantImages[2]);
+        ASSERT_EQ(set.count(), 8);
+        const int cycle[4] = {0, 1, 2, 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(set.get(i)->row(5)[0], 200 + cycle[i]) << i;
+            EXPECT_EQ(set.get(i + 4)->row(5)[21], 200 + cycle[i]) << i;  // mirrored
+            EXPECT_EQ(set.get(i + 4)->row(5)[0], 110 + cycle[i]) << i;
+        }
+    }
+}
+
 TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePalette) {
     startPlaying();
     emptyHouse();

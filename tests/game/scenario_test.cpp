@@ -86,6 +86,13 @@ TEST_F(SimTest, SwitchingOffRightAfterTheTenantLeftScoresTwenty) {
     EXPECT_EQ(game().litEmptyRooms(), litEmpty - 1);
 }
 
+TEST_F(SimTest, NoTenantStartsALevelOnTheHerosFloor) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        startPlaying(seed);
+        for (int i = 0; i < play().tenantCount; ++i) EXPECT_NE(game().assets().tenants[i].floor, 6) << seed;
+    }
+}
+
 TEST_F(SimTest, SpaceDoesNothingInTheStairwellOrAnOwnedRoom) {
     startPlaying();
     emptyHouse();
