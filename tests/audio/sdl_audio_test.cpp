@@ -121,10 +121,11 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     EXPECT_EQ(Mix_Playing(-1), 2);
     b.play();
     EXPECT_EQ(Mix_Playing(-1), 3);
-    waitUntil(now() + static_cast<std::uint64_t>(seconds(0.6)));
+    auto after = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(after + seconds(0.6)));
     finish();
-    EXPECT_LT(peak(0, before - 512), 4) << "silence before the effects";
-    double level = loudest(before, before + seconds(0.5));
+    EXPECT_LT(peak(0, before), 4) << "silence before the effects";
+    double level = loudest(before, after + seconds(0.5));
     EXPECT_GT(level, 0.3) << "three voices of a sine at 0.8 of full scale";
 }
 
@@ -145,9 +146,10 @@ TEST_F(DiskAudio, TheOneVoicePlayerCutsTheEffectBefore) {
     a.play();
     b.play();
     EXPECT_EQ(Mix_Playing(-1), 1);
-    waitUntil(now() + static_cast<std::uint64_t>(seconds(0.5)));
+    auto after = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(after + seconds(0.5)));
     finish();
-    EXPECT_GT(loudest(before, before + seconds(0.5)), 0.2);
+    EXPECT_GT(loudest(before, after + seconds(0.4)), 0.2);
 }
 
 TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginning) {
@@ -158,21 +160,24 @@ TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginnin
     waitUntil(now() + 4096);
     auto firstPlay = static_cast<double>(now());
     player->play();
-    waitUntil(static_cast<std::uint64_t>(firstPlay + seconds(0.3)));  // while the chord sounds
+    auto firstPlaying = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(firstPlaying + seconds(0.3)));  // while the chord sounds
     player->stop();
     auto stopped = static_cast<double>(now());
     waitUntil(static_cast<std::uint64_t>(stopped + seconds(0.3)));
     auto secondPlay = static_cast<double>(now());
     player->play();
-    waitUntil(static_cast<std::uint64_t>(secondPlay + seconds(0.5)));
+    auto secondPlaying = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(secondPlaying + seconds(0.5)));
     double period = backend->callbackFrames();
     player.reset();
     finish();
 
-    EXPECT_LT(peak(0, firstPlay - 512), 4) << "silence before play";
-    EXPECT_GT(loudest(firstPlay, firstPlay + seconds(0.4)), 0.02) << "the chord sounds";
-    EXPECT_EQ(peak(stopped + period, secondPlay - 512), 0) << "silent from the callback after stop";
-    EXPECT_GT(loudest(secondPlay, secondPlay + seconds(0.2)), 0.02) << "the chord again: the song restarted";
+    EXPECT_LT(peak(0, firstPlay), 4) << "silence before play";
+    EXPECT_GT(loudest(firstPlaying, firstPlaying + seconds(0.3)), 0.02) << "the chord sounds";
+    // Every callback after stop returned is silent; one period more is what the promise allows.
+    EXPECT_EQ(peak(stopped + period, secondPlay), 0) << "silent from the callback after stop";
+    EXPECT_GT(loudest(secondPlaying, secondPlaying + seconds(0.2)), 0.02) << "the chord again: the song restarted";
 }
 
 TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {
@@ -229,11 +234,12 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
     player->play();
     // Each effect in turn, 2 s apart, from 4 s into the song; the second before each is music alone.
     auto start = static_cast<double>(now());
-    std::vector<double> at;
+    std::vector<double> at, played;
     for (std::size_t i = 0; i < effects.size(); ++i) {
         waitUntil(static_cast<std::uint64_t>(start + seconds(4.0 + 2.0 * double(i))));
         at.push_back(static_cast<double>(now()));
         effects[i]->play();
+        played.push_back(static_cast<double>(now()));
     }
     waitUntil(static_cast<std::uint64_t>(at.back() + seconds(1.5)));
     player.reset();
@@ -245,7 +251,7 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
     EXPECT_LT(peak(start, at.back() + seconds(1.5)), 32767) << "no clipping";
     for (std::size_t i = 0; i < at.size(); ++i) {
         double alone = rms(at[i] - seconds(1.0), at[i]);
-        double loud = loudest(at[i], at[i] + seconds(0.3));
+        double loud = loudest(at[i], played[i] + seconds(0.3));
         std::printf("effect %d: loudest 10 ms %.3f over music %.3f (%+.1f dB)\n", ids[i], loud, alone,
                     20 * std::log10(loud / std::max(alone, 1e-6)));
         EXPECT_GT(loud, 2.0 * alone) << "effect " << ids[i] << " at least 6 dB above the song";
