@@ -1,0 +1,358 @@
+// The main loop over fakes: start-up order and the first-start rules box, the commands, the best
+// score and its question, the language switch and its setting, and the play time at shutdown.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "audio/sound_system.h"
+#include "game/game.h"
+#include "game/game_controller.h"
+#include "online/online_services.h"
+#include "platform/fake/fake_display.h"
+#include "platform/fake/fake_timer.h"
+#include "platform/fake/fake_window.h"
+#include "platform/fake/fixed_system_info.h"
+#include "platform/fake/memory_resources.h"
+#include "platform/fake/memory_store.h"
+#include "platform/fake/recording_browser.h"
+#include "platform/fake/scripted_dialogs.h"
+#include "platform/fake/scripted_http_client.h"
+#include "platform/fake/scripted_keys.h"
+#include "platform/fake/silent_audio.h"
+#include "scene/number_display.h"
+#include "scene/runtime.h"
+#include "shell/app_window.h"
+#include "shell/main_loop.h"
+#include "text/text_table.h"
+
+using platform::fake::ScriptedDialog;
+using shell::MainLoop;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+
+// One installation: the store outlives the runs made with it.
+struct Machine {
+    platform::fake::MemoryStore store;
+
+    std::int32_t readInt(const char* name) {
+        auto v = store.read(kKey, name);
+        if (!v || v->data.size() != 4) return -12345;
+        return static_cast<std::int32_t>(v->data[0] | v->data[1] << 8 | v->data[2] << 16 |
+                                         static_cast<std::uint32_t>(v->data[3]) << 24);
+    }
+    void writeInt(const char* name, std::int32_t value) {
+        auto u = static_cast<std::uint32_t>(value);
+        store.write(kKey, name,
+                    {platform::ValueType::Number32,
+                     {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)}});
+    }
+};
+
+// One run of the program on that machine.
+struct ProgramRun {
+    explicit ProgramRun(Machine& m) : machine(m) {
+        scene::runtime() = scene::Runtime{};
+        scene::runtime().timer = &timer;
+        scene::runtime().resources = &resources;
+        loop = std::make_unique<MainLoop>(shell::ShellPlatform{
+            machine.store, window, display, keys, dialogs, timer, resources, soundSystem, midi,
+            texts, online});
+    }
+    ~ProgramRun() {
+        loop.reset();
+        scene::runtime() = scene::Runtime{};
+    }
+
+    game::GameController& controller() { return *loop->controller(); }
+    platform::fake::FakeMenu& menu() { return *window.fakeMenu(); }
+
+    Machine& machine;
+    platform::fake::FakeWindow window;
+    platform::fake::FakeDisplay display;
+    platform::fake::ScriptedKeys keys;
+    platform::fake::ScriptedDialogs dialogs;
+    platform::fake::FakeTimer timer{1000};
+    platform::fake::MemoryResources resources;
+    platform::fake::SilentSoundOutput soundOutput;
+    audio::SoundSystem soundSystem{soundOutput};
+    platform::fake::SilentMidiOutput midi;
+    text::TextTable texts;
+    platform::fake::ScriptedHttpClient http;
+    platform::fake::RecordingBrowser browser;
+    platform::fake::FixedSystemInfo system;
+    online::OnlineServices online{{http, browser, system, machine.store, dialogs}, texts,
+                                  online::Endpoints{"score.example", "web.example", "go.example"},
+                                  online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
+    std::unique_ptr<MainLoop> loop;
+};
+
+void pressOk(ScriptedDialog& d) { d.press(1); }
+
+}  // namespace
+
+TEST(MainLoop, SettingsKeyReplacesEverySpace) {
+    EXPECT_EQ(MainLoop::settingsKeyPath(), kKey);
+}
+
+TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
+    Machine machine;
+    {
+        ProgramRun run(machine);
+        run.dialogs.queue(pressOk);
+        ASSERT_TRUE(run.loop->startUp());
+        EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
+        EXPECT_TRUE(run.controller().infoRequested);
+        run.loop->pass();
+        ASSERT_EQ(run.dialogs.runs().size(), 1u);
+        const auto& box = run.dialogs.runs()[0];
+        EXPECT_EQ(box.resourceId, 129);
+        EXPECT_EQ(box.titleAtOpen, run.texts.lookup("[txt_info_gamerules_head]"));
+        EXPECT_EQ(box.textsAtOpen.at(1007), run.texts.lookup("[txt_info_gamerules_body]"));
+        EXPECT_EQ(box.textsAtOpen.at(1), run.texts.lookup("[ok]"));
+        EXPECT_TRUE(box.ended);
+        EXPECT_FALSE(run.loop->infoHead()) << "OK clears the texts";
+        EXPECT_FALSE(run.controller().infoRequested);
+        EXPECT_EQ(run.menu().itemText(0), run.texts.lookup("[mnu_game]"));
+        EXPECT_NE(run.menu().itemText(0), "[mnu_game]");
+        EXPECT_EQ(run.controller().game().freezeCountdown(), 3) << "the after-dialog freeze";
+        run.loop->shutDown();
+    }
+    ProgramRun second(machine);
+    second.loop->startUp();
+    second.loop->pass();
+    EXPECT_TRUE(second.dialogs.runs().empty());
+}
+
+TEST(MainLoop, InfoBoxIgnoresEscape) {
+    Machine machine;
+    ProgramRun run(machine);
+    run.dialogs.queue([](ScriptedDialog& d) {
+        d.pressEscape();
+        EXPECT_FALSE(d.ended());
+        d.pressReturn();
+    });
+    run.loop->startUp();
+    run.loop->pass();
+    ASSERT_EQ(run.dialogs.runs().size(), 1u);
+    EXPECT_TRUE(run.dialogs.runs()[0].ended);
+}
+
+TEST(MainLoop, UnknownStoredLanguageLeavesTheKeys) {
+    Machine machine;
+    machine.writeInt("language", 2);
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    EXPECT_EQ(run.menu().itemText(0), "[mnu_game]");
+    EXPECT_EQ(run.window.button(0).text, "[bgrp_gamerules]");
+}
+
+TEST(MainLoop, LanguageCommandsStoreTheChoiceAndRelabel) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    std::string swedish = run.menu().itemText(0);
+
+    run.window.queueCommand(40025);
+    run.loop->pass();
+    EXPECT_EQ(machine.readInt("language"), 1);
+    std::string english = run.menu().itemText(0);
+    EXPECT_NE(english, swedish);
+    EXPECT_EQ(run.window.button(0).text, run.texts.lookup("[bgrp_gamerules]"));
+    EXPECT_EQ(run.menu().itemText(4), " ");
+    EXPECT_TRUE(run.menu().item(4)->greyed);
+    EXPECT_EQ(run.window.button(6).text, "");
+
+    run.window.queueCommand(40026);
+    run.loop->pass();
+    EXPECT_EQ(machine.readInt("language"), 0);
+    EXPECT_EQ(run.menu().itemText(0), swedish);
+}
+
+TEST(MainLoop, SwitchCommandsAndTheLaterOfTwoCommands) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    struct Case {
+        int command;
+        bool musicOn, effectsOn;
+    } cases[] = {{40033, false, true}, {40035, false, false}, {40032, true, false}, {40034, true, true}};
+    for (const Case& c : cases) {
+        run.window.queueCommand(c.command);
+        run.loop->pass();
+        EXPECT_EQ(run.loop->switches().musicOn, c.musicOn) << c.command;
+        EXPECT_EQ(run.loop->switches().soundEffectsOn, c.effectsOn) << c.command;
+    }
+    // Music off, then a button click in the same pump: only the click (the rules box) counts.
+    run.window.queueCommand(40033);
+    run.window.queueButtonClick(0);
+    run.dialogs.queue(pressOk);
+    run.loop->pass();
+    EXPECT_TRUE(run.loop->switches().musicOn);
+    EXPECT_EQ(run.dialogs.runs().size(), 1u);
+    // Unknown ids and the filler do nothing.
+    run.window.queueCommand(12345);
+    run.window.queueButtonClick(6);
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 1u);
+}
+
+TEST(MainLoop, NewGameFromMenuAndF1) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.window.queueCommand(40001);
+    run.loop->pass();
+    EXPECT_TRUE(run.controller().newGameRequested);
+    run.loop->pass();
+    EXPECT_FALSE(run.controller().newGameRequested) << "the controller replaced the game";
+    run.keys.tap(platform::Key::F1);
+    run.loop->pass();
+    EXPECT_TRUE(run.controller().newGameRequested);
+}
+
+TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.loop->pass();
+    ASSERT_EQ(run.controller().game().state(), game::Game::Title);
+    run.window.queueCommand(40007);
+    run.loop->pass();
+    EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
+    EXPECT_FALSE(run.controller().registerRequested);
+
+    run.online.bestScore().set(500);
+    run.window.queueCommand(40007);
+    run.dialogs.queue([](ScriptedDialog& d) { d.press(2); });
+    run.loop->pass();
+    ASSERT_EQ(run.dialogs.runs().size(), 1u);
+    EXPECT_EQ(run.dialogs.runs()[0].resourceId, 131);
+
+    // During play the command does nothing.
+    run.window.queueCommand(40028);
+    for (int i = 0; i < 10 && run.controller().game().state() == game::Game::Title; ++i) run.loop->pass();
+    ASSERT_NE(run.controller().game().state(), game::Game::Title);
+    run.window.queueCommand(40007);
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 1u);
+}
+
+TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.loop->pass();
+    run.controller().gameOver = true;
+    run.controller().game().scoreDisplay().set(300);
+    run.dialogs.queue([](ScriptedDialog& d) { d.press(7); });  // No
+    run.loop->pass();
+    ASSERT_EQ(run.dialogs.runs().size(), 1u);
+    EXPECT_EQ(run.dialogs.runs()[0].resourceId, 135);
+    EXPECT_EQ(run.online.bestScore().get(), 300);
+    EXPECT_FALSE(run.controller().registerQueryRequested);
+    run.controller().gameOver = true;
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 1u) << "equal to the best score: no second question";
+
+    // Yes leads straight into the login dialog in the same pass.
+    run.controller().gameOver = true;
+    run.controller().game().scoreDisplay().set(301);
+    run.dialogs.queue([](ScriptedDialog& d) { d.press(6); });
+    run.dialogs.queue([](ScriptedDialog& d) { d.press(2); });
+    run.loop->pass();
+    ASSERT_EQ(run.dialogs.runs().size(), 3u);
+    EXPECT_EQ(run.dialogs.runs()[2].resourceId, 131);
+    EXPECT_FALSE(run.controller().registerRequested);
+}
+
+TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {
+    struct Case {
+        std::int32_t stored;
+        std::int32_t played;
+        std::int32_t written;
+    } cases[] = {{5000, 0, 5000}, {5000, 1234, 6234}, {2147483647, 1000, -2147482649}};
+    for (const Case& c : cases) {
+        Machine machine;
+        machine.writeInt("hasDisplayedInstructions", 1);
+        machine.writeInt("time", c.stored);
+        ProgramRun run(machine);
+        run.loop->startUp();
+        EXPECT_EQ(run.loop->storedPlayTime(), c.stored);
+        run.loop->switches().runPlayTime = c.played;
+        run.window.queueCommand(40024);
+        run.loop->pass();
+        ASSERT_TRUE(run.loop->window()->quitRequested());
+        run.loop->shutDown();
+        EXPECT_EQ(machine.readInt("time"), c.written) << c.stored << " + " << c.played;
+    }
+}
+
+TEST(MainLoop, ClosingTheWindowEndsTheLoop) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.window.queueClose();
+    run.loop->pass();
+    EXPECT_TRUE(run.loop->window()->quitRequested());
+}
+
+TEST(MainLoop, WaitsForReturnToBeReleasedAtStart) {
+    // A Return held at launch is released after a few polls.
+    struct HeldReturn : platform::fake::ScriptedKeys {
+        int queries = 0;
+        bool query(platform::Key key) override {
+            if (key == platform::Key::Return && ++queries == 5) release(platform::Key::Return);
+            return ScriptedKeys::query(key);
+        }
+    };
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    HeldReturn keys;
+    keys.press(platform::Key::Return);
+    MainLoop loop({machine.store, run.window, run.display, keys, run.dialogs, run.timer,
+                   run.resources, run.soundSystem, run.midi, run.texts, run.online});
+    run.loop.reset();
+    ASSERT_TRUE(loop.startUp());
+    EXPECT_EQ(keys.queries, 5);
+    EXPECT_GT(run.timer.totalSlept(), 0u);
+}
+
+TEST(MainLoop, UnusableSettingsRunWithDefaults) {
+    Machine machine;
+    machine.store.setUsable(false);
+    ProgramRun run(machine);
+    run.dialogs.queue(pressOk);
+    run.loop->startUp();
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 1u) << "rules shown, as at every start";
+    EXPECT_NE(run.menu().itemText(0), "[mnu_game]") << "Swedish loaded";
+    run.loop->shutDown();
+    machine.store.setUsable(true);
+    EXPECT_EQ(machine.store.valueCount(), 0u);
+}
+
+TEST(MainLoop, RunEndsWithTheQuitCommand) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.window.queueCommand(40024);
+    EXPECT_EQ(run.loop->run(), 0);
+    EXPECT_EQ(machine.readInt("time"), 0);
+}
+
+TEST(MainLoop, NoWindowMeansNoRun) {
+    Machine machine;
+    ProgramRun run(machine);
+    run.window.setAvailable(false);
+    EXPECT_EQ(run.loop->run(), 1);
+}

@@ -1,0 +1,206 @@
+// The settings store: typed reads and writes with their defaults, and the key files on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/fake/memory_store.h"
+#include "platform/posix/file_store.h"
+#include "shell/settings_store.h"
+
+namespace fs = std::filesystem;
+using platform::StoredValue;
+using platform::ValueType;
+using platform::posix::FileStore;
+using shell::SettingsStore;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "kes-settings-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+StoredValue text(std::string_view t, bool terminated = true) {
+    StoredValue v{ValueType::Text, {t.begin(), t.end()}};
+    if (terminated) v.data.push_back(0);
+    return v;
+}
+
+}  // namespace
+
+TEST(SettingsStore, AbsentValuesReadAsZeroOrNothing) {
+    platform::fake::MemoryStore memory;
+    SettingsStore settings(memory);
+    ASSERT_TRUE(settings.open(kKey));
+    EXPECT_EQ(settings.readInt("language"), 0);
+    EXPECT_EQ(settings.readInt("hasDisplayedInstructions"), 0);
+    EXPECT_FALSE(settings.readString("lastLogin"));
+}
+
+TEST(SettingsStore, UnusableKeyKeepsDefaultsAndStoresNothing) {
+    platform::fake::MemoryStore memory;
+    memory.setUsable(false);
+    SettingsStore settings(memory);
+    EXPECT_FALSE(settings.open(kKey));
+    EXPECT_FALSE(settings.writeInt("language", 1));
+    EXPECT_FALSE(settings.writeString("lastLogin", "someone"));
+    memory.setUsable(true);
+    EXPECT_EQ(memory.valueCount(), 0u);
+    EXPECT_EQ(settings.readInt("language"), 0);  // still closed
+}
+
+TEST(SettingsStore, NumbersRoundTripAndOverlongDataReadsZero) {
+    platform::fake::MemoryStore memory;
+    SettingsStore settings(memory);
+    settings.open(kKey);
+    ASSERT_TRUE(settings.writeInt("time", -5));
+    EXPECT_EQ(settings.readInt("time"), -5);
+    // The type is not examined, but data longer than the 4-byte area fails the query.
+    memory.write(kKey, "short", {ValueType::Binary, {7, 1}});
+    memory.write(kKey, "long", {ValueType::Binary, {1, 2, 3, 4, 5}});
+    EXPECT_EQ(settings.readInt("short"), 0x107);
+    EXPECT_EQ(settings.readInt("long"), 0);
+}
+
+TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
+    platform::fake::MemoryStore memory;
+    SettingsStore settings(memory);
+    settings.open(kKey);
+    struct Case {
+        std::size_t length;
+        bool terminated;
+        bool readable;
+    } cases[] = {{0, true, true}, {1023, true, true}, {1023, false, true}, {1024, false, false},
+                 {1024, true, false}, {5000, true, false}};
+    for (const Case& c : cases) {
+        memory.write(kKey, "lastLogin", text(std::string(c.length, 'x'), c.terminated));
+        auto read = settings.readString("lastLogin");
+        EXPECT_EQ(read.has_value(), c.readable) << c.length;
+        if (read) EXPECT_EQ(read->size(), c.length);
+    }
+    // A text stops at its first zero byte.
+    memory.write(kKey, "lastLogin", {ValueType::Text, {'a', 'b', 0, 'c', 0}});
+    EXPECT_EQ(settings.readString("lastLogin"), "ab");
+}
+
+TEST(FileStore, KeyPathsMapBelowTheRootAndNeverLeaveIt) {
+    FileStore store("/home/p/.config");
+    EXPECT_EQ(store.fileFor(kKey), fs::path("/home/p/.config/ovista/Kelvara_Energy_Saver"));
+    EXPECT_EQ(store.fileFor("SOFTWARE\\o-vista\\ComputerID"), fs::path("/home/p/.config/o-vista/ComputerID"));
+    for (const char* bad : {"SOFTWARE", "SOFTWARE\\..\\x", "SOFTWARE\\a\\\\b", "SOFTWARE\\a/b", "",
+                            "SOFTWARE\\.", "SOFTWARE\\a\nb"})
+        EXPECT_FALSE(store.fileFor(bad)) << bad;
+    EXPECT_FALSE(FileStore("").fileFor(kKey));
+}
+
+TEST(FileStore, DefaultRootFollowsXdgConfigHome) {
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    std::string keep = savedXdg ? savedXdg : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/kes-xdg", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(FileStore::defaultRoot(), fs::path("/tmp/kes-xdg"));
+    setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as the rule says
+    EXPECT_EQ(FileStore::defaultRoot(), fs::path("/home/player/.config"));
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(FileStore::defaultRoot(), fs::path("/home/player/.config"));
+    if (savedXdg) setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+}
+
+TEST(FileStore, FreshRootCreatesTheKeyAndValuesRoundTrip) {
+    TempDir dir;
+    FileStore store(dir.path());
+    ASSERT_TRUE(store.createKey(kKey));
+    fs::path file = dir.path() / "ovista" / "Kelvara_Energy_Saver";
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_FALSE(store.read(kKey, "language"));
+
+    std::string awkward = "a\"b\\c\r\nd\xe5\xe4\xf6\x01";
+    ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
+    ASSERT_TRUE(store.write(kKey, "lastLogin", text(awkward)));
+    ASSERT_TRUE(store.write(kKey, "ID", {ValueType::Binary, {0, 0xff, 0x10}}));
+    ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {0, 0, 0, 0}}));
+
+    // A fresh store object reads what the file holds.
+    FileStore again(dir.path());
+    EXPECT_EQ(again.read(kKey, "language")->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(again.read(kKey, "lastLogin")->data, text(awkward).data);
+    EXPECT_EQ(again.read(kKey, "ID")->type, ValueType::Binary);
+    EXPECT_EQ(again.read(kKey, "ID")->data, (std::vector<std::uint8_t>{0, 0xff, 0x10}));
+
+    std::string content = slurp(file);
+    EXPECT_NE(content.find("\"language\"=dword:00000000\n"), std::string::npos) << content;
+    EXPECT_EQ(content.find("\"language\"=dword:00000001"), std::string::npos) << "one line per name";
+    // Nothing but the key file is left behind: the temporary file was renamed over it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "ovista"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "ovista");
+    fs::path file = dir.path() / "ovista" / "Kelvara_Energy_Saver";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\x7f" "ELF garbage\n\"time\"=dword:0000002a\n\"language\"=dword:12\n\"x\"=\"open\n";
+    }
+    FileStore store(dir.path());
+    EXPECT_EQ(store.read(kKey, "time")->data, (std::vector<std::uint8_t>{42, 0, 0, 0}));
+    EXPECT_FALSE(store.read(kKey, "language"));  // too few digits
+    EXPECT_FALSE(store.read(kKey, "x"));         // unterminated text
+
+    ASSERT_TRUE(store.write(kKey, "hasDisplayedInstructions", {ValueType::Number32, {1, 0, 0, 0}}));
+    std::string content = slurp(file);
+    for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open", "\"time\"=dword:0000002a"})
+        EXPECT_NE(content.find(kept), std::string::npos) << kept;
+}
+
+TEST(FileStore, UnusableLocationFailsQuietly) {
+    TempDir dir;
+    fs::path blocker = dir.path() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    FileStore store(blocker);  // the root is a plain file: nothing can be created below it
+    EXPECT_FALSE(store.createKey(kKey));
+    EXPECT_FALSE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
+    EXPECT_FALSE(store.read(kKey, "language"));
+
+    // Through the settings store: defaults, no error.
+    SettingsStore settings(store);
+    EXPECT_FALSE(settings.open(kKey));
+    EXPECT_EQ(settings.readInt("language"), 0);
+    EXPECT_FALSE(settings.readString("lastLogin"));
+}
+
+TEST(FileStore, RefusesNumbersOfTheWrongSizeAndOversizedFiles) {
+    TempDir dir;
+    FileStore store(dir.path());
+    EXPECT_FALSE(store.write(kKey, "time", {ValueType::Number32, {1, 2}}));
+    fs::path file = *store.fileFor(kKey);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << std::string(FileStore::kMaxFileSize + 1, '#');
+    EXPECT_FALSE(store.read(kKey, "time"));
+    // An oversized file is not ours to replace.
+    EXPECT_FALSE(store.write(kKey, "time", {ValueType::Number32, {1, 0, 0, 0}}));
+    EXPECT_EQ(fs::file_size(file), FileStore::kMaxFileSize + 1);
+}
