@@ -227,6 +227,9 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     char errorBuffer[kErrorSize] = {};
 
     CurlSlist* headers = api_->slistAppend(nullptr, headerLine.c_str());
+    // An empty "Expect:" keeps libcurl from adding "Expect: 100-continue" to a longer body: the
+    // request carries the one extra header line and nothing of the library's own making.
+    if (headers) headers = api_->slistAppend(headers, "Expect:");
     if (!headers) {
         fail(kTransportBase + kCurleOutOfMemory, api_->easyStrerror(kCurleOutOfMemory));
         return std::nullopt;

@@ -63,6 +63,15 @@ TEST_F(CurlTransport, PostsTheFormWithOneHeaderAndTheBodyUnchanged) {
     EXPECT_EQ(LoopbackServer::header(requests[0], "Host"), server.host());
 }
 
+TEST_F(CurlTransport, ALongBodyGoesOutWithoutAskingToContinue) {
+    std::string body = "f1=" + std::string(3000, 'A');
+    auto reply = post(server.host(), body);
+    ASSERT_TRUE(reply) << record.message;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, body);
+    EXPECT_EQ(LoopbackServer::header(server.requests()[0], "Expect"), "");
+}
+
 TEST_F(CurlTransport, AnswersOfTheServerComeBackAsSent) {
     for (const char* answer : {"2", "3", "<html><body>Not here</body></html>", ""}) {
         server.queue({200, answer});
