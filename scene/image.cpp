@@ -14,35 +14,33 @@ namespace {
 // Copies n bytes (n >= 1) without a library call for short runs: sprites are mostly made of runs
 // shorter than 32 pixels, where a memcpy call per run costs more than the copy itself. Two moves
 // that may overlap cover every length of a size class; both stay inside the run.
+template <typename Word>
+inline void copyTwo(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    Word a, b;
+    std::memcpy(&a, src, sizeof(Word));
+    std::memcpy(&b, src + n - sizeof(Word), sizeof(Word));
+    std::memcpy(dst, &a, sizeof(Word));
+    std::memcpy(dst + n - sizeof(Word), &b, sizeof(Word));
+}
+
+struct Bytes16 {
+    std::uint8_t b[16];
+};
+
 inline void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-    if (n >= 16) {
-        if (n > 32) {
-            std::memcpy(dst, src, n);
-            return;
-        }
-        std::uint8_t a[16], b[16];
-        std::memcpy(a, src, 16);
-        std::memcpy(b, src + n - 16, 16);
-        std::memcpy(dst, a, 16);
-        std::memcpy(dst + n - 16, b, 16);
-    } else if (n >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
+    if (n <= 8) {
+        if (n >= 4)
+            copyTwo<std::uint32_t>(dst, src, n);
+        else if (n >= 2)
+            copyTwo<std::uint16_t>(dst, src, n);
+        else
+            *dst = *src;
+    } else if (n <= 16) {
+        copyTwo<std::uint64_t>(dst, src, n);
+    } else if (n <= 32) {
+        copyTwo<Bytes16>(dst, src, n);
     } else {
-        // 1 to 3 bytes: first, middle, last (some coincide).
-        std::uint8_t a = src[0], m = src[n >> 1], z = src[n - 1];
-        dst[0] = a;
-        dst[n >> 1] = m;
-        dst[n - 1] = z;
+        std::memcpy(dst, src, n);
     }
 }
 
@@ -124,23 +122,33 @@ void Image::buildRunList() {
             }
         }
     }
-    if (runs > byteSize_ / 4) return;
+    // Spans keep columns in 16 bits; wider images (never the game's) are drawn pixel by pixel.
+    if (runs > byteSize_ / 4 || width_ > 0xFFFF) return;
     auto list = std::make_unique<RunList>();
     list->runs.reserve(static_cast<std::size_t>(runs));
+    list->rowEnd.reserve(static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* p = row(y);
         bool transparent = true;
         int length = 0;
-        for (int x = 0; x < width_; ++x) {
-            bool t = p[x] == kTransparent;
+        int column = 0;
+        auto endRun = [&] {
+            list->runs.push_back(length);
+            if (!transparent && length > 0)
+                list->spans.push_back({y, static_cast<std::uint16_t>(column - length),
+                                       static_cast<std::uint16_t>(length)});
+        };
+        for (; column < width_; ++column) {
+            bool t = p[column] == kTransparent;
             if (t != transparent) {
-                list->runs.push_back(length);
+                endRun();
                 transparent = t;
                 length = 0;
             }
             ++length;
         }
-        list->runs.push_back(length);
+        endRun();
+        list->rowEnd.push_back(static_cast<std::int32_t>(list->spans.size()));
     }
     runList_ = std::move(list);
 }
@@ -161,32 +169,40 @@ void Image::blit(const Image& source, int x, int y) {
 
     if (!s.hasTransparency_) {
         const std::size_t n = static_cast<std::size_t>(cols - skipLeft);
-        for (int r = skipTop; r < rows; ++r, src += sp, dst += dp)
-            std::memcpy(dst + skipLeft, src + skipLeft, n);
+        const int count = rows - skipTop;
+        // Whole rows of equal pitch lie back to back: one copy (a full-screen background).
+        if (skipLeft == 0 && n == static_cast<std::size_t>(s.width_) && sp == dp && sp == s.width_) {
+            std::memcpy(dst, src, n * static_cast<std::size_t>(count));
+            return;
+        }
+        if (n <= 32) {
+            for (int r = 0; r < count; ++r, src += sp, dst += dp) copyRun(dst + skipLeft, src + skipLeft, n);
+        } else {
+            for (int r = 0; r < count; ++r, src += sp, dst += dp)
+                std::memcpy(dst + skipLeft, src + skipLeft, n);
+        }
         return;
     }
 
     const bool clippedSideOrTop = skipLeft > 0 || cols < s.width_ || skipTop > 0;
     if (s.runList_ && !clippedSideOrTop) {
-        const std::int32_t* run = s.runList_->runs.data();
-        const std::int32_t* const end = run + s.runList_->runs.size();
-        const int w = s.width_;
-        for (int r = 0; r < rows && run < end; ++r, src += sp, dst += dp) {
-            int col = *run++;
-            while (col < w && run < end) {
-                const int n = *run++;
-                if (n > 0) copyRun(dst + col, src + col, static_cast<std::size_t>(n));
-                col += n;
-                if (col >= w || run >= end) break;
-                col += *run++;
-            }
+        // Rows cut off at the bottom are simply not drawn.
+        const RunList& list = *s.runList_;
+        // Locals, so that the pixel stores (which may alias anything) do not force reloads.
+        const RunList::Span* const spans = list.spans.data();
+        const std::int32_t* const rowEnd = list.rowEnd.data();
+        const RunList::Span* span = spans;
+        for (int r = 0; r < rows; ++r, src += sp, dst += dp) {
+            const RunList::Span* const end = spans + rowEnd[r];
+            for (; span < end; ++span) copyRun(dst + span->column, src + span->column, span->length);
         }
         return;
     }
 
+    // Written without a branch per pixel (a transparent pixel rewrites the destination's own
+    // value), which the compiler can turn into vector blends.
     for (int r = skipTop; r < rows; ++r, src += sp, dst += dp)
-        for (int c = skipLeft; c < cols; ++c)
-            if (src[c] != kTransparent) dst[c] = src[c];
+        for (int c = skipLeft; c < cols; ++c) dst[c] = src[c] == kTransparent ? dst[c] : src[c];
 }
 
 void Image::drawToScreen(int x, int y) const {

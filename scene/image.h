@@ -19,6 +19,18 @@ inline constexpr int kScreenHeight = 440;
 struct RunList {
     std::vector<std::int32_t> runs;
     int count() const { return static_cast<int>(runs.size()); }
+
+    // The opaque runs again, as spans in row order, derived from `runs` when the list is built:
+    // the blitter copies them in one flat loop instead of alternating through every row, which is
+    // what makes short-run sprites (glyphs, meters) cheap. rowEnd[r] is the number of spans in
+    // rows 0 to r, so rows cut off at the bottom are skipped without a search.
+    struct Span {
+        std::int32_t row;
+        std::uint16_t column;
+        std::uint16_t length;
+    };
+    std::vector<Span> spans;
+    std::vector<std::int32_t> rowEnd;
 };
 
 // Pixels are owned unless a subclass (the frame buffer) borrows them. Not copyable: use copy().
