@@ -680,6 +680,24 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     c.polygon({{216, 420}, {211, 429}, {215, 429}, {212, 436}, {219, 426}, {215, 426}, {218, 420}}, p("yellow", 7));
     c.line(216, 420, 211, 429, p("orange", 2));
 
+    // The stairwell is lit only by a small night light on each landing, the same in both pictures.
+    {
+        std::array<std::uint8_t, 256> dim{};
+        for (int i = 0; i < 256; ++i) {
+            Rgb col = p.colours()[i];
+            dim[i] = p.nearest({static_cast<std::uint8_t>(col.r * 0.5f), static_cast<std::uint8_t>(col.g * 0.52f),
+                                static_cast<std::uint8_t>(std::min(255.0f, col.b * 0.62f + 8))});
+        }
+        for (int f = 0; f < 7; ++f)
+            for (int j = top(f); j < top(f) + 57; ++j)
+                for (int i = 3; i < 67; ++i) {
+                    float dx = (i - 9.0f) / 30.0f, dy = (j - top(f) - 8.0f) / 40.0f;
+                    float q = dx * dx + dy * dy;
+                    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+                    if (q * 16.0f > bayer[j & 3][i & 3] + 2.0f) c.set(i, j, dim[c.get(i, j)]);
+                }
+    }
+
     if (!lit) {
         // Lights off: every room's pixels sink into the night, the view through the windows stays.
         std::array<std::uint8_t, 256> dark{};

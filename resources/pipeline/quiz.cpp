@@ -91,27 +91,23 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
         v.roundRect(140, 238, 180, 66, 6, p("ink", 0));
         v.roundRect(142, 240, 176, 62, 5, p(ramp, 8));
         v.hline(146, 313, 242, p(ramp, 9));
-        // A large tick or cross above the box.
+        // A large tick or cross above the box, thick and outlined like a stamp.
+        Canvas mark(kW, kH);
         if (right) {
-            for (int t = 0; t < 9; ++t) {
-                v.line(190 + t / 3, 180 + t % 3, 210 + t / 3, 205 + t % 3, p("ink", 0));
-            }
-            for (int t = 0; t < 6; ++t) {
-                v.line(192, 182 + t / 2, 211, 206 + t / 2, p("right", 5));
-                v.line(211, 206 + t / 2, 250, 150 + t / 2, p("right", 5));
-            }
+            mark.polygon({{188, 186}, {198, 176}, {212, 192}, {246, 146}, {257, 155}, {213, 214}}, p(ramp, 5));
         } else {
-            for (int t = 0; t < 6; ++t) {
-                v.line(200 + t, 150, 250 + t, 210, p("wrong", 5));
-                v.line(250 + t, 150, 200 + t, 210, p("wrong", 5));
-            }
+            mark.polygon({{200, 156}, {210, 146}, {228, 166}, {246, 146}, {256, 156}, {237, 176}, {256, 196}, {246, 206},
+                          {228, 186}, {210, 206}, {200, 196}, {219, 176}},
+                         p(ramp, 5));
         }
+        Canvas shade = mark;
+        mark.outline(p("ink", 0));
+        for (int j = 0; j < kH; ++j)
+            for (int i = 0; i < kW; ++i)
+                if (shade.get(i, j) != kTransparent && shade.get(i - 2, j - 2) == kTransparent) mark.set(i, j, p(ramp, 7));
+        v.blit(mark, 0, 0);
         drawLumo(v, p, 70, 330, 70, LumoPose{true, false, right, right, !right});
-        if (!right) {
-            // A tear.
-            v.disc(84, 248, 2, 3, p("board", 9));
-        }
-        centredText(v, a.font, 350, right ? "Rätt svar! Right!" : "Fel svar! Wrong!", p(ramp, 8), 200);
+        centredText(v, a.font, 312, right ? "Rätt svar! Right answer!" : "Fel svar! Wrong answer!", p(ramp, 8), 230);
         return v;
     };
     return {bg, q, verdict(true), verdict(false)};

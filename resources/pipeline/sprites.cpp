@@ -1,4 +1,5 @@
 // The game's figures and small pictures, drawn procedurally at their final pixel size.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -46,7 +47,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     }
     float fx = cx + dir * r * 0.85f;
     if (pose.reaching) {
-        float hx = fx + dir * d * 0.36f, hy = shoulderY - d * 0.08f;
+        float hx = std::clamp(fx + dir * d * 0.5f, 2.0f, c.width() - 2.5f), hy = shoulderY - d * 0.12f;
         stroke(fig, fx, shoulderY, hx, hy, armW, ink);
         hand(hx, hy);
     } else {
@@ -57,7 +58,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     for (int s = -1; s <= 1; s += 2) {
         float lx = cx + s * baseW * 0.25f;
         stroke(fig, lx, baseY - feetH - 1, lx, baseY - feetH * 0.5f, armW, ink);
-        fig.disc(lx + dir * d * 0.06f, baseY - feetH * 0.45f, d * 0.14f, feetH * 0.55f, p("red", 4));
+        fig.disc(lx + dir * d * 0.1f, baseY - feetH * 0.45f, d * 0.15f, feetH * 0.55f, p("red", 4));
     }
 
     // The screw base: grey bands under a neck.
@@ -90,29 +91,62 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
             // Light from the upper left: shade by the distance from that point.
             float lx = dx + 0.35f, ly = dy + 0.4f;
             float l = lx * lx + ly * ly;
-            std::uint8_t col = l < 0.25f ? g3 : l < 0.75f ? g2 : l < 1.5f ? g1 : g0;
+            std::uint8_t col = l < 0.12f ? g3 : l < 0.55f ? g2 : l < 1.4f ? g1 : g0;
             fig.set(i, j, col);
         }
     // A highlight glint.
     fig.disc(cx - r * 0.45f, glassCy - r * 0.45f, std::max(1.0f, r * 0.16f), std::max(1.0f, r * 0.22f), p("grey", 13));
 
-    // The face looks the way he faces.
-    float fxc = cx + dir * r * 0.22f;
-    float eyeY = glassCy - r * 0.05f;
-    float eyeDx = std::max(2.0f, r * 0.32f);
-    float eyeRx = std::max(0.9f, r * 0.13f), eyeRy = std::max(1.4f, r * 0.22f);
-    for (int s = -1; s <= 1; s += 2) {
-        float ex = fxc + s * eyeDx * 0.5f + (s * dir > 0 ? 0.5f : 0.0f);
-        fig.disc(ex, eyeY, eyeRx, eyeRy, ink);
-        if (d >= 24) fig.disc(ex + dir * eyeRx * 0.3f, eyeY - eyeRy * 0.4f, eyeRx * 0.4f, eyeRx * 0.4f, p("grey", 13));
+    // The face looks the way he faces: features shifted to that side, pupils at the front of
+    // the eyes.
+    float fxc = cx + dir * r * 0.34f;
+    float eyeY = glassCy - r * 0.08f;
+    float eyeDx = std::max(3.0f, r * 0.36f);
+    const std::uint8_t white = p("grey", 13);
+    if (d < 24) {
+        for (int s = -1; s <= 1; s += 2) {
+            int ex = static_cast<int>(std::floor(fxc + s * eyeDx * 0.5f));
+            int ey = static_cast<int>(std::floor(eyeY)) - 1;
+            // Small eyes are solid, with a glint at the top on the side he looks to.
+            for (int j = 0; j < 3; ++j) {
+                fig.set(ex, ey + j, ink);
+                fig.set(ex + 1, ey + j, ink);
+            }
+            fig.set(pose.facingRight ? ex + 1 : ex, ey, white);
+        }
+    } else {
+        float eyeRx = r * 0.15f, eyeRy = r * 0.24f;
+        for (int s = -1; s <= 1; s += 2) {
+            float ex = fxc + s * eyeDx * 0.5f;
+            fig.disc(ex, eyeY, eyeRx * 1.35f + 0.6f, eyeRy + 0.6f, ink);
+            fig.disc(ex, eyeY, eyeRx * 1.35f, eyeRy, white);
+            fig.disc(ex + dir * eyeRx * 0.55f, eyeY + eyeRy * 0.1f, eyeRx * 0.8f, eyeRy * 0.7f, ink);
+            fig.disc(ex + dir * eyeRx * 0.3f, eyeY - eyeRy * 0.3f, eyeRx * 0.3f, eyeRx * 0.3f, white);
+        }
+        if (pose.sad) {
+            // A tear running from the front eye.
+            float tx = fxc + dir * eyeDx * 0.5f, ty = eyeY + eyeRy + r * 0.16f;
+            fig.disc(tx, ty + r * 0.06f, r * 0.07f + 0.6f, r * 0.1f + 0.6f, p("blue", 6));
+            fig.disc(tx, ty + r * 0.1f, r * 0.05f + 0.4f, r * 0.06f + 0.4f, p("blue", 7));
+        }
     }
-    // Smile: an arc under the eyes.
-    float my = eyeY + r * 0.38f, mw = r * 0.42f;
-    int steps = static_cast<int>(mw * 6) + 4;
+    // The mouth: a smile, or turned down when sad.
+    float my = eyeY + r * 0.40f, mw = r * 0.40f;
+    if (d < 24) {
+        int mx = static_cast<int>(std::floor(fxc)) - 2, myi = static_cast<int>(std::floor(my));
+        int corner = pose.sad ? myi + 1 : myi, middle = pose.sad ? myi : myi + 1;
+        fig.set(mx, corner, ink);
+        fig.set(mx + 1, middle, ink);
+        fig.set(mx + 2, middle, ink);
+        fig.set(mx + 3, middle, ink);
+        fig.set(mx + 4, corner, ink);
+        mw = 0;
+    }
+    int steps = mw > 0 ? static_cast<int>(mw * 6) + 4 : -1;
     for (int i = 0; i <= steps; ++i) {
         float t = -1.0f + 2.0f * i / steps;
         float curve = (1.0f - t * t) * r * 0.18f;
-        float x = fxc + t * mw, y = pose.sad ? my + r * 0.12f - curve : my + curve;
+        float x = fxc + t * mw, y = pose.sad ? my + r * 0.14f - curve * 0.9f : my + curve;
         fig.disc(x, y, std::max(0.5f, d * 0.035f), std::max(0.5f, d * 0.035f), ink);
     }
     if (d >= 18) {

@@ -104,17 +104,20 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     press.roundRect(117, 419, 98, 8, 2, p("grey", 12));
     press.hline(119, 212, 420, p("grey", 13));
 
-    // Overlay 3: game over.
+    // Overlay 3: game over. It covers the waving Lumo with a sad one whose light went out.
     Canvas over(kW, kH);
-    panel(over, p, 26, 150, 280, 150, "panel", 3);
+    panel(over, p, 16, 146, 300, 228, "panel", 3);
     std::string go = cp1252("GAME OVER");
-    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 162, go, 3, p.ramp("roof", 4, 7), p("ink", 0),
+    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3, p.ramp("roof", 4, 7), p("ink", 0),
                     p("dusk", 0), 2, 0);
-    centredText(over, a.font, 214, "SPELET ÄR SLUT", p("gold", 8));
-    centredText(over, a.font, 240, "Press SPACE for a new game", p("grey", 13));
-    centredText(over, a.font, 256, "Tryck på MELLANSLAG", p("star", 3));
-    centredText(over, a.font, 270, "för ett nytt spel", p("star", 3));
-    centredText(over, a.font, 284, "F1 = new game / nytt spel", p("brand", 7));
+    centredText(over, a.font, 212, "SPELET ÄR SLUT", p("gold", 8));
+    over.hline(40, 292, 234, p("panel", 5));
+    drawLumo(over, p, 62, 362, 48, LumoPose{true, false, false, false, true});
+    centredText(over, a.font, 252, "Press SPACE", p("grey", 13), 196);
+    centredText(over, a.font, 268, "for a new game", p("grey", 13), 196);
+    centredText(over, a.font, 294, "Tryck på MELLANSLAG", p("star", 3), 196);
+    centredText(over, a.font, 310, "för ett nytt spel", p("star", 3), 196);
+    centredText(over, a.font, 344, "F1: new game / nytt spel", p("brand", 7), 196);
     return {bg, intro, press, over};
 }
 
