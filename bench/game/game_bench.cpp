@@ -62,6 +62,19 @@ void BM_PlayingTickWithFullDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayingTickWithFullDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The frame alone: what a skipped frame saves.
+void BM_PlayingFrameDrawOnly(benchmark::State& state) {
+    game::Simulator sim(resources::embedded(), 12345);
+    sim.step();
+    sim.keys().tap(platform::Key::Space);
+    sim.step();
+    sim.step();
+    arrangeBusyHouse(sim.game());
+    sim.step();
+    for (auto _ : state) sim.game().draw();
+}
+BENCHMARK(BM_PlayingFrameDrawOnly)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();
