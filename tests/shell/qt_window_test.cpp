@@ -1,0 +1,345 @@
+// The Qt backend headless (offscreen): the real window with its menu and buttons, relabelling in
+// both languages, commands, painting through the palette, the key latch, full screen, and the
+// dialog host running the info box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+
+#include "platform/qt/cp1252.h"
+#include "platform/qt/dialog_host.h"
+#include "platform/qt/display_modes.h"
+#include "platform/qt/key_latch.h"
+#include "platform/qt/main_window.h"
+#include "scene/palette.h"
+#include "scene/runtime.h"
+#include "shell/app_window.h"
+#include "shell/info_box.h"
+#include "text/text_table.h"
+
+using qtplatform::fromCp1252;
+using qtplatform::toCp1252;
+
+namespace {
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "qt_shell_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const char* kCaptions[] = {"[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]",
+                           "[bgrp_clientwww]",  "[bgrp_send]",       ""};
+const int kCommands[] = {40002, 40004, 40007, 40010, 40009, 40031, 0};
+const int kHeights[] = {50, 50, 50, 40, 40, 50, 157};
+
+// The game's window on the Qt backend, built as start-up builds it.
+struct QtRig {
+    qtplatform::MainWindow window;
+    qtplatform::DisplayModes display{window};
+    shell::AppWindow app{window, display, "Kelvara Energy Saver"};
+
+    QtRig() {
+        app.setMenu(128);
+        app.setImageSize(332, 440);
+        app.buttonBar().layout(333, 2, 120);
+        for (int i = 0; i < 7; ++i)
+            app.buttonBar().addButton(new shell::PushButton(kCaptions[i], kCommands[i]), kHeights[i]);
+        EXPECT_TRUE(app.create());
+        window.pumpMessages();
+    }
+
+    QMainWindow& frame() { return *window.widget(); }
+    std::vector<QPushButton*> buttons() {
+        auto list = frame().centralWidget()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        return {list.begin(), list.end()};
+    }
+    QString buttonText(int i) { return buttons().at(static_cast<std::size_t>(i))->findChild<QLabel*>()->text(); }
+    QList<QAction*> topActions() { return frame().menuBar()->actions(); }
+};
+
+QAction* actionWithCommandText(QtRig& rig, const QString& text) {
+    for (QAction* top : rig.topActions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(QtWindow, ClientIsFixedAndButtonsStandInTheirPlaces) {
+    QtRig rig;
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
+    EXPECT_EQ(rig.frame().minimumSize(), rig.frame().maximumSize()) << "not resizable";
+    auto buttons = rig.buttons();
+    ASSERT_EQ(buttons.size(), 7u);
+    int y = 2;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(buttons[i]->geometry(), QRect(333, y, 120, kHeights[i])) << i;
+        EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(rig.buttonText(i), QString::fromLatin1(kCaptions[i]));
+        y += kHeights[i];
+    }
+    EXPECT_TRUE(buttons[0]->findChild<QLabel*>()->wordWrap()) << "50 pixels high: multi-line";
+    EXPECT_FALSE(buttons[3]->findChild<QLabel*>()->wordWrap()) << "40 pixels high: one line";
+    EXPECT_EQ(rig.frame().windowTitle(), "Kelvara Energy Saver");
+
+    rig.app.buttonBar().setCaption(0, std::string(50, 'x'));
+    EXPECT_EQ(rig.buttonText(0), "caption to long");
+}
+
+TEST(QtWindow, MenuAndButtonCommandsReachTheLoopAndTheLaterWins) {
+    QtRig rig;
+    QAction* quit = actionWithCommandText(rig, "[mnu_game_quit]");
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    rig.window.pumpMessages();
+    EXPECT_EQ(rig.app.takeCommand(), 40024);
+
+    quit->trigger();
+    rig.buttons()[2]->click();
+    rig.window.pumpMessages();
+    EXPECT_EQ(rig.app.takeCommand(), 40007);
+
+    rig.buttons()[1]->click();
+    quit->trigger();
+    EXPECT_EQ(rig.app.takeCommand(), 40024);
+
+    rig.buttons()[6]->click();
+    EXPECT_EQ(rig.app.takeCommand(), 0);
+}
+
+TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
+    QtRig rig;
+    text::TextTable table;
+    table.attachWindow(rig.app.menuBar());
+    table.setButtonBar(&rig.app.buttonBar());
+
+    table.loadSwedish();
+    QString swedishGame = rig.topActions()[0]->text();
+    EXPECT_EQ(swedishGame, fromCp1252(table.lookup("[mnu_game]")));
+
+    table.loadEnglish();
+    table.loadEnglish();  // loading twice changes nothing
+    auto top = rig.topActions();
+    ASSERT_EQ(top.size(), 6);
+    EXPECT_EQ(top[0]->text(), fromCp1252(table.lookup("[mnu_game]")));
+    EXPECT_NE(top[0]->text(), swedishGame);
+    EXPECT_EQ(top[4]->text(), " ");
+    EXPECT_FALSE(top[4]->isEnabled());
+    EXPECT_EQ(top[0]->menu()->actions()[2]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
+    EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
+    EXPECT_EQ(table.savedMenuTexts().size(), 6u + 3 + 3 + 4 + 4 + 2);
+    EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
+    EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(kCaptions[i]))) << i;
+    EXPECT_EQ(rig.buttonText(6), "");
+    EXPECT_TRUE(rig.buttonText(1).contains('\n')) << "multi-line caption keeps its line feed";
+
+    // A relabelled item still sends its command.
+    QAction* quit = actionWithCommandText(rig, fromCp1252(table.lookup("[mnu_game_quit]")));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(rig.app.takeCommand(), 40024);
+}
+
+TEST(QtWindow, PaintsTheFrameThroughThePalette) {
+    QtRig rig;
+    scene::Palette palette;
+    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
+    palette.setGradient(9, 1, 10, 200, 30, 10, 200, 30);
+    rig.app.setPalette(&palette);
+    rig.app.present();  // the first presentation builds the frame buffer
+    rig.app.fill(9);
+    rig.app.row(100)[50] = 0;
+    rig.app.present();
+    QImage shot = rig.frame().centralWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(10, 200, 30));
+    EXPECT_EQ(QColor(shot.pixel(331, 439)), QColor(10, 200, 30));
+    EXPECT_EQ(QColor(shot.pixel(50, 100)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(332, 439)), QColor(Qt::black)) << "the gap beside the buttons";
+}
+
+TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {
+    QtRig rig;
+    rig.app.present();
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    rig.window.pumpMessages();
+    rig.app.present();
+    ASSERT_TRUE(rig.window.inFullScreen());
+    EXPECT_TRUE(rig.app.fullScreenActive());
+    QSize area = rig.frame().centralWidget()->size();
+    int k = rig.window.scale();
+    EXPECT_EQ(k, std::max(1, std::min(area.width() / 454, area.height() / 440)));
+    EXPECT_EQ(rig.window.clientWidth(), area.width() / k);
+    // Play area and buttons move together to the centre.
+    int x = (rig.window.clientWidth() - 454) / 2;
+    EXPECT_EQ(rig.app.imageOriginX(), x);
+    EXPECT_EQ(rig.buttons()[0]->geometry().topLeft().x(), (x + 333) * k + (area.width() % k) / 2);
+    EXPECT_TRUE(rig.frame().menuBar()->isVisible());
+
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    rig.window.pumpMessages();
+    EXPECT_FALSE(rig.window.inFullScreen());
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
+    rig.app.present();
+    EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
+}
+
+TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
+    QtRig rig;
+    qtplatform::KeyLatch keys;
+    keys.setMainWindow(&rig.window);
+    QWindow* target = rig.frame().windowHandle();
+    ASSERT_NE(target, nullptr);
+    auto send = [&](QEvent::Type type, int key, bool repeat = false) {
+        QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    using platform::Key;
+
+    EXPECT_FALSE(keys.query(Key::Right));
+    send(QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_TRUE(keys.query(Key::Right));
+    EXPECT_TRUE(keys.query(Key::Right)) << "still held";
+    send(QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_FALSE(keys.query(Key::Right));
+
+    // A tap between two queries counts once.
+    send(QEvent::KeyPress, Qt::Key_Space);
+    send(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_TRUE(keys.query(Key::Space));
+    EXPECT_FALSE(keys.query(Key::Space));
+
+    // Auto-repeat is no new press.
+    send(QEvent::KeyPress, Qt::Key_Up);
+    EXPECT_TRUE(keys.query(Key::Up));
+    send(QEvent::KeyRelease, Qt::Key_Up, true);
+    send(QEvent::KeyPress, Qt::Key_Up, true);
+    send(QEvent::KeyRelease, Qt::Key_Up);
+    EXPECT_FALSE(keys.query(Key::Up));
+
+    // The keypad's Enter is Return; other keys are not watched.
+    send(QEvent::KeyPress, Qt::Key_Enter);
+    EXPECT_TRUE(keys.query(Key::Return));
+    send(QEvent::KeyRelease, Qt::Key_Enter);
+    send(QEvent::KeyPress, Qt::Key_A);
+    for (Key k : {Key::Left, Key::Down, Key::F1}) EXPECT_FALSE(keys.query(k));
+}
+
+TEST(QtKeyLatch, ForegroundIsTheGameWindowOnly) {
+    qtplatform::KeyLatch keys;
+    EXPECT_FALSE(keys.isForeground()) << "no window yet";
+    QtRig rig;
+    keys.setMainWindow(&rig.window);
+    rig.frame().activateWindow();
+    QApplication::setActiveWindow(&rig.frame());
+    rig.window.pumpMessages();
+    EXPECT_TRUE(keys.isForeground());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(keys.isForeground());
+}
+
+TEST(QtDialogHost, InfoBoxFromItsTemplate) {
+    QtRig rig;
+    text::TextTable table;
+    table.loadEnglish();
+    qtplatform::DialogHost host(&rig.window);
+    int repaints = 0;
+    host.setOwnerRepaint([&] { ++repaints; });
+
+    std::optional<std::string> head = "Rules \xe5\xe4\xf6";
+    std::optional<std::string> body = "Line one\r\nLine two";
+    shell::InfoBox box(head, body, table);
+    bool checked = false;
+    host.onShown = [&](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Rules åäö"));
+            auto* text = dialog->findChild<QPlainTextEdit*>("control1007");
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->toPlainText(), "Line one\nLine two");
+            EXPECT_TRUE(text->isReadOnly());
+            auto* ok = dialog->findChild<QPushButton*>("control1");
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->text(), fromCp1252(table.lookup("[ok]")));
+            EXPECT_TRUE(ok->isDefault());
+            // Template units through the dialog font: 217 x 108 units.
+            auto u = qtplatform::DialogHost::baseUnits(dialog->font());
+            EXPECT_EQ(dialog->size(), QSize(217 * u.x / 4, 108 * u.y / 8));
+            EXPECT_EQ(ok->geometry(), QRect(83 * u.x / 4, 89 * u.y / 8, 50 * u.x / 4, 14 * u.y / 8));
+
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog, &escape);
+            EXPECT_TRUE(dialog->isVisible()) << "Escape does not close the info box";
+            checked = true;
+            ok->click();
+        });
+    };
+    EXPECT_EQ(host.run(shell::infoBoxTemplate(), box), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(head);
+    EXPECT_FALSE(body);
+    EXPECT_GE(repaints, 1) << "the play area is painted again once the box is gone";
+}
+
+TEST(QtDialogHost, MessageBoxUsesTheGivenButtonTexts) {
+    qtplatform::DialogHost host;
+    platform::MessageTexts texts{"OK", "Avbryt", "Ja", "Nej"};
+    host.onShown = [](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [dialog] {
+            QStringList labels;
+            for (auto* b : dialog->findChildren<QPushButton*>()) labels << b->text();
+            EXPECT_TRUE(labels.contains("Ja"));
+            EXPECT_TRUE(labels.contains("Nej"));
+            for (auto* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == "Nej") b->click();
+        });
+    };
+    EXPECT_EQ(host.messageBox("Skickat!\r\nEn till?", "Skicka", platform::MessageButtons::YesNo, texts),
+              platform::MessageAnswer::No);
+
+    host.onShown = [](QWidget* dialog) { QTimer::singleShot(0, dialog, [dialog] { dialog->close(); }); };
+    EXPECT_EQ(host.messageBox("x", "y", platform::MessageButtons::OkCancel, texts),
+              platform::MessageAnswer::Cancel);
+}
+
+TEST(Cp1252, ConvertsBothWays) {
+    EXPECT_EQ(fromCp1252("\x80\x8a\x9f\xe5\xe4\xf6"), QString::fromUtf8("€ŠŸåäö"));
+    EXPECT_EQ(toCp1252(QString::fromUtf8("€ŠŸåäö")), "\x80\x8a\x9f\xe5\xe4\xf6");
+    EXPECT_EQ(toCp1252(QString::fromUtf8("日本 ok ✓")), "?? ok ?");
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::string back = toCp1252(fromCp1252(all));
+    for (int b = 0; b < 256; ++b) {
+        bool undefined = b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
+        EXPECT_EQ(back[static_cast<std::size_t>(b)], undefined ? '?' : static_cast<char>(b)) << b;
+    }
+}
