@@ -1,0 +1,170 @@
+// The login and send-game dialogs in real Qt widgets (offscreen), with the real transport and a
+// loopback score server; a timer plays the user.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+#include "loopback_server.h"
+#include "online/online_services.h"
+#include "online_test_support.h"
+#include "platform/curl/curl_http_client.h"
+#include "platform/fake/memory_store.h"
+#include "platform/fake/recording_browser.h"
+#include "platform/posix/posix_system_info.h"
+#include "platform/qt/dialog_host.h"
+#include "scene/runtime.h"
+#include "text/text_table.h"
+
+using namespace online;
+using testing_online::LoopbackServer;
+
+namespace {
+
+class QuickClockSystemInfo : public platform::posix::PosixSystemInfo {
+public:
+    std::int64_t wallSeconds() override { return reads_++ / 50; }
+
+private:
+    std::int64_t reads_ = 0;
+};
+
+// The real client, and a look at the OK button while the request is under way.
+class WatchedCurl : public curlplatform::CurlHttpClient {
+public:
+    using CurlHttpClient::CurlHttpClient;
+    std::function<void()> onPost;
+    std::optional<std::string> post(std::string_view path, std::string_view header, std::string_view body,
+                                    std::size_t maxReply) override {
+        if (onPost) onPost();
+        return CurlHttpClient::post(path, header, body, maxReply);
+    }
+};
+
+template <typename W>
+W* child(QWidget* dialog, int id) {
+    return dialog->findChild<W*>(QStringLiteral("control%1").arg(id));
+}
+
+QPushButton* buttonLabelled(QWidget* box, const QString& text) {
+    for (auto* b : box->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+class QtDialogs : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "online_qt_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+
+    void SetUp() override {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
+        scene::runtime().tampered = false;
+        text.loadEnglish();
+        // Each shown dialog or box gets the next step, run once its event loop is going.
+        host.onShown = [this](QWidget* w) {
+            ASSERT_FALSE(steps.empty()) << "an unexpected dialog";
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            QTimer::singleShot(0, w, [w, step] { step(w); });
+        };
+        // Nothing may hang the suite: whatever is still open after a while is closed.
+        QTimer::singleShot(20000, [] {
+            while (QWidget* m = QApplication::activeModalWidget()) m->close();
+        });
+    }
+
+    LoopbackServer server;
+    WatchedCurl http{curlplatform::CurlOptions{"libcurl.so.4", 5000, 5000}};
+    platform::fake::RecordingBrowser browser;
+    QuickClockSystemInfo system;
+    platform::fake::MemoryStore store;
+    qtplatform::DialogHost host;
+    text::TextTable text;
+    std::deque<std::function<void(QWidget*)>> steps;
+};
+
+}  // namespace
+
+TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
+    OnlineServices online({http, browser, system, store, host}, text,
+                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+    online.prepareAtStartup();
+    online.bestScore().set(1234);
+    server.queue({200, "0"});
+
+    QString title, captionWhileSending, answerCaption;
+    QPushButton* ok = nullptr;
+    http.onPost = [&] { captionWhileSending = ok->text(); };
+    steps.push_back([&](QWidget* d) {
+        title = d->windowTitle();
+        ok = child<QPushButton>(d, 1);
+        ASSERT_TRUE(ok);
+        child<QLineEdit>(d, 1003)->setText(QString::fromUtf8("elev@skola.example"));
+        child<QLineEdit>(d, 1004)->setText(QStringLiteral("hemligt"));
+        ok->click();  // blocks in the registration, then the recorded box opens
+    });
+    steps.push_back([&](QWidget* box) {
+        answerCaption = box->windowTitle();
+        buttonLabelled(box, QStringLiteral("OK"))->click();
+    });
+    online.runLogin({61000, 3600000, 0, nullptr});
+
+    EXPECT_EQ(title, QStringLiteral("Register your score (1234)"));
+    EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
+    EXPECT_EQ(answerCaption, QStringLiteral("Reg OK"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    auto f = testing_online::readForm(server.requests()[0].body);
+    EXPECT_EQ(f["f1"], "elev@skola.example");
+    EXPECT_EQ(f["f3"], "hemligt");
+    EXPECT_EQ(f["f4"], "1234");
+    EXPECT_EQ(online.bestScore().get(), 0);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_TRUE(browser.opened[0].starts_with("http://web.example/user/default.asp?"));
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(QtDialogs, SendGameWithYesThenNo) {
+    OnlineServices online({http, browser, system, store, host}, text,
+                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+    online.prepareAtStartup();
+    online.record().userName = "me@x.example";
+    QString recipientAfterYes, senderAfterYes;
+    QWidget* dialog = nullptr;
+    steps.push_back([&](QWidget* d) {
+        dialog = d;
+        child<QLineEdit>(d, 1017)->setText(QStringLiteral("friend one@y.example"));
+        child<QPushButton>(d, 1)->click();
+    });
+    steps.push_back([&](QWidget* box) {
+        buttonLabelled(box, QStringLiteral("Yes"))->click();
+        // The dialog goes on once the box has closed.
+        QTimer::singleShot(0, dialog, [&] {
+            recipientAfterYes = child<QLineEdit>(dialog, 1017)->text();
+            senderAfterYes = child<QLineEdit>(dialog, 1014)->text();
+            child<QLineEdit>(dialog, 1017)->setText(QStringLiteral("two@z.example"));
+            child<QPushButton>(dialog, 1)->click();
+        });
+    });
+    steps.push_back([&](QWidget* box) { buttonLabelled(box, QStringLiteral("No"))->click(); });
+    online.runSendGame();
+
+    EXPECT_EQ(recipientAfterYes, QString());
+    EXPECT_EQ(senderAfterYes, QStringLiteral("me@x.example"));
+    ASSERT_EQ(browser.opened.size(), 2u);
+    EXPECT_TRUE(browser.opened[0].ends_with("&from=me@x.example&to=friend%20one@y.example"));
+    EXPECT_TRUE(browser.opened[1].ends_with("&to=two@z.example"));
+    EXPECT_TRUE(steps.empty());
+}
