@@ -39,7 +39,13 @@ void tone(std::vector<float>& out, float start, float length, float f0, float f1
         float x = 0;
         switch (shape) {
         case 0: x = std::sin(2 * kPi * phase); break;
-        case 1: x = std::sin(2 * kPi * phase) + std::sin(6 * kPi * phase) / 3 + std::sin(10 * kPi * phase) / 5; x *= 0.8f; break;
+        case 1:
+            // Odd harmonics, each only while it stays below the Nyquist limit: no aliasing.
+            x = std::sin(2 * kPi * phase);
+            if (3 * f < 0.45f * kSampleRate) x += std::sin(6 * kPi * phase) / 3;
+            if (5 * f < 0.45f * kSampleRate) x += std::sin(10 * kPi * phase) / 5;
+            x *= 0.8f;
+            break;
         default: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
         }
         float env = std::min(1.0f, t / attack) * std::pow(1.0f - u, 1.5f);
