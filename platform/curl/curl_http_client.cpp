@@ -229,11 +229,13 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     CurlSlist* headers = api_->slistAppend(nullptr, headerLine.c_str());
     // An empty "Expect:" keeps libcurl from adding "Expect: 100-continue" to a longer body: the
     // request carries the one extra header line and nothing of the library's own making.
-    if (headers) headers = api_->slistAppend(headers, "Expect:");
-    if (!headers) {
+    CurlSlist* withExpect = headers ? api_->slistAppend(headers, "Expect:") : nullptr;
+    if (!withExpect) {
+        if (headers) api_->slistFreeAll(headers);
         fail(kTransportBase + kCurleOutOfMemory, api_->easyStrerror(kCurleOutOfMemory));
         return std::nullopt;
     }
+    headers = withExpect;
     void* h = easy_;
     api_->easySetopt(h, kOptUrl, url.c_str());
     api_->easySetopt(h, kOptUserAgent, userAgent_.c_str());
