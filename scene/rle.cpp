@@ -15,18 +15,36 @@ const char* statusText(Status status) {
     case Status::Overrun: return "last run goes beyond the image";
     case Status::Truncated: return "truncated";
     case Status::BadMagic: return "not a vmq/rle image record";
+    case Status::TooLarge: return "image of 2^31 pixels or more";
     }
     return "?";
 }
 
+namespace {
+
+// The most pixels `bytes` bytes of run codes (the marker included) can produce: runs of 255 in
+// three bytes each, and a literal per byte left over.
+std::int64_t mostPixels(std::size_t bytes) {
+    if (bytes == 0) return 0;
+    const std::size_t codes = bytes - 1;
+    return static_cast<std::int64_t>(codes / 3) * 255 + static_cast<std::int64_t>(codes % 3);
+}
+
+}  // namespace
+
 Decoded decode(std::span<const std::uint8_t> source, std::int64_t pixelCount) {
     Decoded result;
     std::size_t total = pixelCount > 0 ? static_cast<std::size_t>(pixelCount) : 0;
-    result.pixels.assign(total, kTransparent);
+    if (total > 0 && pixelCount > mostPixels(source.size())) {
+        result.status = Status::Truncated;
+        result.consumed = static_cast<std::uint32_t>(source.size());
+        return result;
+    }
     if (source.empty()) {
         result.status = Status::Truncated;
         return result;
     }
+    result.pixels.assign(total, kTransparent);
     const std::uint8_t marker = source[0];
     const std::size_t size = source.size();
     std::uint8_t* out = result.pixels.data();
@@ -83,6 +101,11 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
     const int height = blob.readU16();
     const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
     const std::uint32_t codesStart = blob.position();
+    if (pixelCount >= (std::int64_t{1} << 31)) {
+        report(Status::TooLarge, recordStart);
+        blob.skip(blob.remaining().size());
+        return false;
+    }
     Decoded decoded = decode(blob.remaining(), pixelCount);
     blob.skip(decoded.consumed);
     if (decoded.status == Status::Truncated) {
@@ -91,9 +114,10 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
         return false;
     }
     image.reset(width, height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.row(y), decoded.pixels.data() + static_cast<std::size_t>(y) * width,
-                    static_cast<std::size_t>(width));
+    if (width > 0)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.row(y), decoded.pixels.data() + static_cast<std::size_t>(y) * width,
+                        static_cast<std::size_t>(width));
     image.setHotSpot(width / 2, height / 2);
     image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(),
                                        kTransparent) != decoded.pixels.end());
@@ -132,6 +156,8 @@ Parsed parse(std::span<const std::uint8_t> resource) {
         image.height = resource[pos + 2] << 8 | resource[pos + 3];
         pos += 4;
         const std::size_t codes = pos;
+        if (static_cast<std::int64_t>(image.width) * image.height >= (std::int64_t{1} << 31))
+            return fail(Status::TooLarge, start);
         Decoded decoded = decode(resource.subspan(pos),
                                  static_cast<std::int64_t>(image.width) * image.height);
         if (decoded.status == Status::Truncated)

@@ -22,19 +22,22 @@ enum class Status {
     Overrun,    // the last run went beyond width x height; the excess was dropped, pixels complete
     Truncated,  // the source ended first; missing pixels are 253 (transparent)
     BadMagic,   // the record does not start with the magic (readImage only)
+    TooLarge,   // width x height is 2^31 pixels or more, which the engine does not support
 };
 
 const char* statusText(Status status);
 
 struct Decoded {
-    std::vector<std::uint8_t> pixels;  // always exactly pixelCount bytes
+    // Exactly pixelCount bytes; none when the source could not hold that many pixels even as
+    // runs of 255 (a damaged size must not make the reader allocate gigabytes).
+    std::vector<std::uint8_t> pixels;
     std::uint32_t consumed = 0;        // source bytes used, the marker byte included
     Status status = Status::Ok;
 };
 
 // Decodes the run codes of one record. `source` starts at the record's marker byte and may hold
 // more than the record; nothing outside it is read. A pixelCount of 0 or less consumes only the
-// marker (or nothing, for an empty source, which is Truncated unless no pixels are wanted).
+// marker; an empty source, which lacks even the marker, is Truncated.
 Decoded decode(std::span<const std::uint8_t> source, std::int64_t pixelCount);
 
 // Where and why a record could not be read in full. Offsets are from the start of the resource.

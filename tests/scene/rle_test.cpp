@@ -80,9 +80,11 @@ TEST(RleReader, DecodeCases) {
         {"no pixels consumes only the marker", {9, 1, 2}, 0, {}, 1, Status::Ok},
         {"marker value as a run", {9, 9, 9, 2}, 2, {9, 9}, 4, Status::Ok},
         {"overrunning last run is cut", {9, 9, 7, 200}, 3, {7, 7, 7}, 4, Status::Overrun},
-        {"source ends before the pixels", {9, 1}, 3, {1, 253, 253}, 2, Status::Truncated},
+        {"source ends before the pixels", {9, 1, 2, 3}, 5, {1, 2, 3, 253, 253}, 4, Status::Truncated},
+        {"too few bytes for the pixels", {9, 1}, 3, {}, 2, Status::Truncated},
         {"run code cut short", {9, 1, 9, 4}, 4, {1, 253, 253, 253}, 4, Status::Truncated},
-        {"empty source", {}, 2, {253, 253}, 0, Status::Truncated},
+        {"empty source", {}, 0, {}, 0, Status::Truncated},
+        {"a size the bytes cannot hold", {9, 9, 1, 255}, 100000, {}, 4, Status::Truncated},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +177,9 @@ TEST(RleReader, StrictParseReportsOffsets) {
     EXPECT_EQ(parsed.problem.status, Status::Overrun);
     EXPECT_EQ(parsed.problem.offset, 15u);
 
+    parsed = scene::rle::parse(resource({record(65535, 65535, {0})}));
+    EXPECT_EQ(parsed.problem.status, Status::TooLarge);
+
     parsed = scene::rle::parse(kExample);
     EXPECT_EQ(parsed.problem.status, Status::Ok);
     ASSERT_EQ(parsed.images.size(), 1u);
@@ -258,5 +263,34 @@ TEST(RleEncoder, RefusesWhatItCannotEncode) {
         auto encoded = scene::rle::encode(std::span(&c.image, 1));
         EXPECT_FALSE(encoded.ok());
         EXPECT_TRUE(encoded.bytes.empty());
+    }
+}
+
+// Damaged copies of a real multi-image resource: cut anywhere, bytes changed anywhere. Under the
+// sanitizers this shows that neither reader reads or writes outside its buffers.
+TEST(RleReader, SurvivesDamagedResources) {
+    std::vector<Bytes> pixels = {Bytes(24 * 30, 253), Bytes(7 * 10, 4), Bytes(3 * 3, 9)};
+    for (std::size_t i = 0; i < pixels[0].size(); i += 7) pixels[0][i] = static_cast<std::uint8_t>(i % 11);
+    std::vector<scene::rle::SourceImage> images = {{24, 30, pixels[0]}, {7, 10, pixels[1]}, {3, 3, pixels[2]}};
+    const Bytes good = scene::rle::encode(images).bytes;
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Bytes bad = good;
+        if (trial % 2 == 0) bad.resize(rng() % good.size());
+        // The count stays: a damaged count only adds stand-ins, which another test covers.
+        for (int flips = static_cast<int>(rng() % 4); flips > 0 && bad.size() > 2; --flips)
+            bad[2 + rng() % (bad.size() - 2)] = static_cast<std::uint8_t>(rng());
+        auto parsed = scene::rle::parse(bad);
+        EXPECT_LE(parsed.consumed, bad.size());
+        scene::ResourceBlob blob;
+        if (!blob.loadBytes(bad)) continue;
+        scene::ImageSet set;
+        scene::rle::Problem problem;
+        ASSERT_TRUE(set.loadFromBlob(blob, &problem));
+        EXPECT_LE(blob.position(), blob.size());
+        for (int i = 0; i < set.count(); ++i) {
+            scene::Image* image = set.get(i);
+            if (image->byteSize() > 0) image->buildRunList();
+        }
     }
 }

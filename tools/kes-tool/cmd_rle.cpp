@@ -53,7 +53,7 @@ int runInfo(Args args) {
     for (std::size_t i = 0; i < parsed.images.size(); ++i) {
         const auto& d = parsed.images[i];
         scene::Image image(d.width, d.height);
-        for (int y = 0; y < d.height; ++y)
+        for (int y = 0; y < d.height && d.width > 0; ++y)
             std::memcpy(image.row(y), d.pixels.data() + static_cast<std::size_t>(y) * d.width,
                         static_cast<std::size_t>(d.width));
         image.scanTransparency();
