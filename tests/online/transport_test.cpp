@@ -198,6 +198,13 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_EQ(client.posts().back().maxReply, 16383u);
     EXPECT_EQ(client.posts().back().header, "Content-Type: application/x-www-form-urlencoded");
     EXPECT_EQ(client.posts().back().header.size(), 47u);
+
+    platform::fake::ScriptedHttpClient noSession;
+    noSession.sessionOk = false;
+    HttpTransport offline(noSession, "score.example");
+    EXPECT_FALSE(offline.openConnection(record));
+    EXPECT_EQ(record.resultCode, 12007);
+    EXPECT_TRUE(noSession.posts().empty());
 }
 
 TEST(HttpTransport, HostsCarryAnOptionalPort) {
