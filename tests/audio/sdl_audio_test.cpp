@@ -15,7 +15,9 @@
 #include "audio/sound_system.h"
 #include "crafted_audio.h"
 #include "platform/fake/memory_resources.h"
+#include "audio/wave_reader.h"
 #include "platform/sdl/audio_backend.h"
+#include "platform/sdl/mixer_sound_output.h"
 #include "resources/embedded.h"
 
 using audiotest::Bytes;
@@ -257,4 +259,49 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
         EXPECT_GT(loud, 2.0 * alone) << "effect " << ids[i] << " at least 6 dB above the song";
     }
     std::printf("song alone: rms %.3f\n", music);
+}
+
+TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
+    start();
+    auto& out = backend->soundOutput();
+    auto& mixer = static_cast<sdlplatform::MixerSoundOutput&>(out);
+    ASSERT_TRUE(out.createDevice());
+    auto wave = audio::readWave(audiotest::sineWave(440, 200));
+    ASSERT_TRUE(wave);
+    auto master = out.createBuffer(wave->format, wave->samples);
+    auto copy = out.duplicate(master);
+    ASSERT_NE(master, 0u);
+    ASSERT_NE(copy, 0u);
+    EXPECT_NE(mixer.channelOf(master), mixer.channelOf(copy));
+    EXPECT_NE(mixer.channelOf(copy), 0) << "channel 0 is the one-voice player's";
+
+    platform::WaveFormat adpcm = wave->format;
+    adpcm.formatTag = 2;
+    EXPECT_EQ(out.createBuffer(adpcm, wave->samples), 0u);
+    platform::WaveFormat noChannels = wave->format;
+    noChannels.channels = 0;
+    EXPECT_EQ(out.createBuffer(noChannels, wave->samples), 0u);
+
+    ASSERT_TRUE(out.play(copy));
+    EXPECT_TRUE(out.status(copy).playing);
+    ASSERT_TRUE(out.createDevice());
+    EXPECT_FALSE(out.status(copy).playing) << "the new device cut it";
+    EXPECT_FALSE(out.play(copy));
+    EXPECT_EQ(out.duplicate(master), 0u);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST(Soundfont, TheEnvironmentNamesItWhenItCanBeRead) {
+    std::string font = std::string(KES_BINARY_DIR) + "/audio_test_font.sf2";
+    std::ofstream(font) << "RIFF";
+    setenv("KES_SOUNDFONT", font.c_str(), 1);
+    EXPECT_EQ(AudioBackend::findSoundfont(), font);
+    setenv("KES_SOUNDFONT", "/nonexistent/font.sf2", 1);
+    auto fallback = AudioBackend::findSoundfont();
+    EXPECT_NE(fallback, std::optional<std::string>("/nonexistent/font.sf2"));
+    if (fallback) {
+        EXPECT_EQ(fallback->rfind("/usr/share/", 0), 0u);
+    }
+    unsetenv("KES_SOUNDFONT");
+    std::remove(font.c_str());
 }
