@@ -312,13 +312,13 @@ void basin(Painter& P, int x, int fy) {
     P.box(x + 1, fy - 37, 11, 13, p("aqua", 9));  // mirror
     P.c.line(x + 3, fy - 34, x + 6, fy - 31, p("grey", 13));
 }
-void washer(Painter& P, int x, int fy, bool dryer) {
+void washer(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.box(x, fy - 22, 18, 22, p("grey", 12));
     P.c.hline(x + 1, x + 16, fy - 18, p("grey", 8));
     P.c.rect(x + 11, fy - 21, 2, 2, P.lit ? p("green", 6) : p("grey", 6));
     P.c.disc(x + 9, fy - 9, 6, 6, P.ink());
-    P.c.disc(x + 9, fy - 9, 5, 5, dryer ? p("grey", 6) : p("aqua", 5));
+    P.c.disc(x + 9, fy - 9, 5, 5, p("aqua", 5));
     P.c.disc(x + 7.5f, fy - 11, 1.5f, 1.5f, p("grey", 13));
 }
 void basket(Painter& P, int x, int fy) {
@@ -462,7 +462,7 @@ void clockOnWall(Painter& P, int cx, int cy) {
     P.c.disc(cx, cy, 5, 5, P.ink());
     P.c.disc(cx, cy, 4, 4, p("grey", 13));
     P.c.vline(static_cast<int>(cx), static_cast<int>(cy) - 3, static_cast<int>(cy), P.ink());
-    P.c.hline(static_cast<int>(cx), static_cast<int>(cy) + 2, static_cast<int>(cy), P.ink());
+    P.c.hline(static_cast<int>(cx), static_cast<int>(cx) + 2, static_cast<int>(cy), P.ink());
 }
 void rug(Painter& P, int x, int fy, int w, const std::string& hue) {
     const Palette& p = P.p;
@@ -487,6 +487,7 @@ struct RoomStyle {
     int window; // x offset of the window from the room's left edge, -1 for none
     int windowW;
     const char* curtain;
+    int lampDx;  // the ceiling lamp's x from the room's left edge
     std::function<void(Painter&, int x0, int fy)> furnish;
 };
 
@@ -501,8 +502,7 @@ void drawRoom(Painter& P, int floor, int side, const RoomStyle& s) {
     // The switch by the door the hero reaches for.
     P.switchPlate(side == 0 ? r.x + 53 : r.x + r.w - 62, y0 + 23);
     s.furnish(P, r.x, fy + 2);
-    int lampX = r.x + r.w / 2;
-    if (side == 0 && floor % 2 == 0) lampX = r.x + 50;
+    int lampX = r.x + s.lampDx;
     P.lamp(lampX, y0, 4);
     if (P.lit) P.glowAround(lampX, y0 + 12, r.x, y0, r.w, 57, r.w * 0.55f + 14);
 }
@@ -543,80 +543,79 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     Painter P{p, c, mask, lit};
 
     static const RoomStyle styles[7][2] = {
-        {{"aqua", 4, 1, 28, 16, "", [](Painter& P, int x, int fy) {
+        {{"aqua", 4, 1, 28, 16, "", 58, [](Painter& P, int x, int fy) {
               basin(P, x + 16, fy);
               toilet(P, x + 31, fy);
               bathtub(P, x + 45, fy, 30);
           }},
-         {"lilac", 2, 2, 60, 30, "rose", [](Painter& P, int x, int fy) {
+         {"lilac", 2, 2, 40, 30, "rose", 90, [](Painter& P, int x, int fy) {
               wardrobe(P, x + 8, fy, 26, 38);
               nightTable(P, x + 102, fy);
               bed(P, x + 114, fy, 52, "lilac");
           }}},
-        {{"cream", 4, 1, 58, 26, "red", [](Painter& P, int x, int fy) {
+        {{"cream", 4, 1, 92, 26, "red", 50, [](Painter& P, int x, int fy) {
               fridge(P, x + 20, fy);
               counter(P, x + 38, fy, 40);
               stove(P, x + 80, fy);
               counter(P, x + 97, fy, 26);
-              clockOnWall(P, x + 115, fy - 38);
+              clockOnWall(P, x + 70, fy - 36);
           }},
-         {"mint", 1, 1, 8, 20, "", [](Painter& P, int x, int fy) {
-              washer(P, x + 4, fy, false);
-              washer(P, x + 24, fy, true);
+         {"mint", 1, 1, 6, 20, "", 36, [](Painter& P, int x, int fy) {
+              washer(P, x + 4, fy);
+              basket(P, x + 26, fy);
               P.c.rect(x + 4, fy - 36, 38, 1, P.p("grey", 5));  // washing line
               P.c.rect(x + 8, fy - 35, 6, 8, P.p("blue", 6));
               P.c.rect(x + 20, fy - 35, 8, 6, P.p("red", 6));
               P.c.rect(x + 32, fy - 35, 5, 9, P.p("yellow", 7));
-              basket(P, x + 44, fy);
-              P.socket(x + 80, fy - 18);
+              P.socket(x + 79, fy - 21);
           }}},
-        {{"peach", 1, 0, -1, 0, "", [](Painter& P, int x, int fy) {
+        {{"peach", 1, 0, -1, 0, "", 50, [](Painter& P, int x, int fy) {
               bookshelf(P, x + 18, fy, 16, 40);
               desk(P, x + 40, fy, 32);
               chair(P, x + 50, fy, false);
           }},
-         {"cream", 3, 0, 80, 30, "green", [](Painter& P, int x, int fy) {
-              P.picture(x + 22, fy - 42, 20, 14, "aqua");
+         {"cream", 3, 0, 96, 30, "green", 40, [](Painter& P, int x, int fy) {
+              P.picture(x + 50, fy - 42, 20, 14, "aqua");
               rug(P, x + 30, fy + 6, 80, "red");
               sofa(P, x + 20, fy, 58, "green");
-              tv(P, x + 120, fy);
-              P.plant(x + 152, fy);
+              P.plant(x + 100, fy);
+              tv(P, x + 140, fy);
           }}},
-        {{"rose", 2, 0, 20, 30, "lilac", [](Painter& P, int x, int fy) {
+        {{"rose", 2, 0, 20, 30, "lilac", 69, [](Painter& P, int x, int fy) {
               bookshelf(P, x + 104, fy, 28, 30);
               table(P, x + 40, fy, 40);
               chair(P, x + 30, fy, true);
               chair(P, x + 82, fy, false);
           }},
-         {"stone", 0, 0, -1, 0, "", [](Painter& P, int x, int fy) {
+         {"stone", 0, 0, -1, 0, "", 36, [](Painter& P, int x, int fy) {
               workbench(P, x + 4, fy, 40);
-              P.socket(x + 80, fy - 18);
+              P.socket(x + 79, fy - 21);
           }}},
-        {{"aqua", 2, 2, -1, 0, "", [](Painter& P, int x, int fy) {
+        {{"aqua", 2, 2, -1, 0, "", 24, [](Painter& P, int x, int fy) {
               crib(P, x + 40, fy, 26);
               P.c.disc(x + 30, fy - 30, 5, 5, P.p("yellow", 8));  // a moon lamp
           }},
-         {"mint", 2, 2, 66, 26, "yellow", [](Painter& P, int x, int fy) {
+         {"mint", 2, 2, 96, 26, "yellow", 70, [](Painter& P, int x, int fy) {
               bunkBed(P, x + 10, fy, 34);
-              poster(P, x + 110, fy - 42, "aqua");
+              poster(P, x + 150, fy - 42, "aqua");
               toys(P, x + 112, fy);
               rug(P, x + 48, fy + 6, 50, "blue");
           }}},
-        {{"lilac", 1, 0, 94, 26, "purple", [](Painter& P, int x, int fy) {
+        {{"lilac", 1, 0, 94, 26, "purple", 69, [](Painter& P, int x, int fy) {
               piano(P, x + 22, fy, 40);
               guitar(P, x + 70, fy);
               bookshelf(P, x + 126, fy, 10, 40);
               P.c.rect(x + 37, fy - 11, 10, 3, P.p("wood", 3));  // stool
           }},
-         {"peach", 0, 1, -1, 0, "", [](Painter& P, int x, int fy) {
+         {"peach", 0, 1, -1, 0, "", 36, [](Painter& P, int x, int fy) {
               freezer(P, x + 6, fy);
-              P.socket(x + 80, fy - 18);
+              P.socket(x + 79, fy - 21);
           }}},
-        {{"cream", 1, 0, -1, 0, "", [](Painter& P, int x, int fy) {
-              frontDoor(P, x + 28, fy);
-              coatRack(P, x + 52, fy);
+        {{"cream", 1, 0, -1, 0, "", 62, [](Painter& P, int x, int fy) {
+              frontDoor(P, x + 18, fy);
+              coatRack(P, x + 42, fy);
           }},
-         {"rose", 3, 0, 30, 30, "blue", [](Painter& P, int x, int fy) {
+         {"rose", 3, 0, 30, 30, "blue", 90, [](Painter& P, int x, int fy) {
               floorLamp(P, x + 6, fy);
               armchair(P, x + 68, fy, "blue");
               aquarium(P, x + 104, fy);
