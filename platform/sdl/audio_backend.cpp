@@ -52,9 +52,9 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
     if (m.sdlStarted)
         m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
-    // Counted from the first callback: the device already runs while the soundfont loads.
-    if (m.mixerOpen) Mix_SetPostMix(&Impl::countFrames, &m);
     if (m.mixerOpen) {
+        // Counted from the first callback: the device already runs while the soundfont loads.
+        Mix_SetPostMix(&Impl::countFrames, &m);
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (!font.empty()) m.synth = FluidSynth::create(font, m.rate, kMusicGain);
     }
@@ -65,9 +65,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
         m.mixerOpen ? m.synth.get() : nullptr, m.rate, [] { Mix_HookMusic(nullptr, nullptr); },
         [self] { Mix_HookMusic(&Impl::renderMusic, self); });
     m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
-    if (m.mixerOpen) {
-        Mix_HookMusic(&Impl::renderMusic, &m);
-    }
+    if (m.mixerOpen) Mix_HookMusic(&Impl::renderMusic, &m);
 }
 
 AudioBackend::~AudioBackend() {
