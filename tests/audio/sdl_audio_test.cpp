@@ -266,7 +266,8 @@ TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     auto& out = backend->soundOutput();
     auto& mixer = static_cast<sdlplatform::MixerSoundOutput&>(out);
     ASSERT_TRUE(out.createDevice());
-    auto wave = audio::readWave(audiotest::sineWave(440, 200));
+    Bytes file = audiotest::sineWave(440, 200);
+    auto wave = audio::readWave(file);
     ASSERT_TRUE(wave);
     auto master = out.createBuffer(wave->format, wave->samples);
     auto copy = out.duplicate(master);
