@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "art.h"
 
@@ -27,6 +28,10 @@ struct Painter {
     Canvas& mask;
     bool lit;
     std::uint8_t ink() const { return p("ink", 0); }
+    struct Rect {
+        int x, y, w, h;
+    };
+    std::vector<Rect> windows;  // where moonlight falls in from, in the dark house
 
     // A filled box with an ink outline, a light top edge and a dark bottom edge.
     void box(int x, int y, int w, int h, std::uint8_t fill) {
@@ -41,12 +46,13 @@ struct Painter {
         c.gradient(x, y, w, h, p.ramp("sky", 1, 4));
         for (int i = 0; i < w * h / 40; ++i) {
             int sx = x + (i * 37 + y * 7) % std::max(1, w), sy = y + (i * 53 + x) % std::max(1, h * 2 / 3);
-            c.set(sx, sy, p("grey", 11 + i % 3));
+            c.set(sx, sy, p("star", i % 3 == 0 ? 1 : 0));
         }
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i) mask.set(i, j, Keep);
     }
     void window(int x, int y, int w, int h, const std::string& curtain) {
+        windows.push_back({x, y, w, h});
         c.rect(x - 2, y - 2, w + 4, h + 4, p("grey", 12));
         c.frame(x - 2, y - 2, w + 4, h + 4, ink());
         glass(x, y, w, h);
@@ -500,7 +506,9 @@ void drawRoom(Painter& P, int floor, int side, const RoomStyle& s) {
     floorStrip(P, r.x, y0 + 47, r.w, s.floor);
     if (s.window >= 0) P.window(r.x + s.window, y0 + 10, s.windowW, 20, s.curtain);
     // The switch by the door the hero reaches for.
-    P.switchPlate(side == 0 ? r.x + 53 : r.x + r.w - 62, y0 + 23);
+    int sx = side == 0 ? r.x + 53 : r.x + r.w - 62;
+    if (s.window >= 0 && sx + 10 > r.x + s.window && sx < r.x + s.window + s.windowW + 8) sx = r.x + s.window - 13;
+    P.switchPlate(sx, y0 + 23);
     s.furnish(P, r.x, fy + 2);
     int lampX = r.x + s.lampDx;
     P.lamp(lampX, y0, 4);
@@ -540,10 +548,10 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     const Palette& p = a.play;
     Canvas c(kW, kH, p("stone", 3));
     Canvas mask(kW, kH, Darken);
-    Painter P{p, c, mask, lit};
+    Painter P{p, c, mask, lit, {}};
 
     static const RoomStyle styles[7][2] = {
-        {{"aqua", 4, 1, 28, 16, "", 58, [](Painter& P, int x, int fy) {
+        {{"aqua", 4, 1, 46, 16, "", 34, [](Painter& P, int x, int fy) {
               basin(P, x + 16, fy);
               toilet(P, x + 31, fy);
               bathtub(P, x + 45, fy, 30);
@@ -709,7 +717,7 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         // Only the sky itself stays: whatever was painted over a window (a washing line) sinks too.
         std::array<bool, 256> sky{};
         for (auto i : p.ramp("sky")) sky[i] = true;
-        for (int g = 11; g <= 13; ++g) sky[p("grey", g)] = true;
+        for (auto i : p.ramp("star")) sky[i] = true;
         for (int f = 0; f < 7; ++f)
             for (int s = 0; s < 2; ++s) {
                 Room r = roomRect(f, s);
@@ -717,6 +725,29 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
                     for (int i = r.x; i < r.x + r.w; ++i)
                         if (mask.get(i, j) != Keep || !sky[c.get(i, j)]) c.set(i, j, dark[c.get(i, j)]);
             }
+        auto inRoom = [](int x, int y) {
+            int f = y / 60;
+            if (f > 6 || y - 60 * f > 56) return false;
+            for (int side = 0; side < 2; ++side) {
+                Room r = roomRect(f, side);
+                if (x >= r.x && x < r.x + r.w) return true;
+            }
+            return false;
+        };
+        // Moonlight falls through each window onto the wall below it and the floor, a shade lighter.
+        static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        for (const auto& w : P.windows) {
+            int floorBottom = (w.y / 60) * 60 + 56;
+            Canvas beam(kW, kH);
+            float x0 = w.x, x1 = w.x + w.w, y0 = w.y + w.h + 4.0f, y1 = floorBottom + 1.0f;
+            beam.polygon({{x0, y0}, {x1, y0}, {x1 - 10, y1}, {x0 - 16, y1}}, 1);
+            for (int j = static_cast<int>(y0); j <= floorBottom; ++j)
+                for (int i = static_cast<int>(x0) - 17; i <= static_cast<int>(x1); ++i) {
+                    if (beam.get(i, j) != 1 || mask.get(i, j) == Keep || !inRoom(i, j)) continue;
+                    float fade = (j - y0) / (y1 - y0);
+                    if (bayer[j & 3][i & 3] < 12 - fade * 6) c.set(i, j, p.shift(c.get(i, j), 1));
+                }
+        }
     }
     return c;
 }

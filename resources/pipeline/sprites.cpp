@@ -91,6 +91,11 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
             // Light from the upper left: shade by the distance from that point.
             float lx = dx + 0.35f, ly = dy + 0.4f;
             float l = lx * lx + ly * ly;
+            if (d >= 30) {
+                // Large glass: dither across the shade borders instead of hard bands.
+                static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+                l += (bayer[j & 3][i & 3] / 16.0f - 0.47f) * (0.12f + 0.25f * l);
+            }
             std::uint8_t col = l < 0.12f ? g3 : l < 0.55f ? g2 : l < 1.4f ? g1 : g0;
             fig.set(i, j, col);
         }

@@ -41,7 +41,7 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     bg.disc(272, 150, 16, 16, p("star", 3));
     bg.disc(279, 146, 14, 14, p("dusk", 3));  // a crescent moon
     // Clouds.
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; k += 2) {
         int cx = 40 + k * 110, cy = 200 + (k % 2) * 25;
         for (int i = 0; i < 5; ++i) bg.disc(cx + i * 9 - 18, cy - (i % 2) * 4, 10, 5, p("cloud", 3 + k % 2));
     }
