@@ -120,25 +120,27 @@ Canvas timeUpPanel(const ArtContext& a) {
     c.roundRect(2, 2, 193, 106, 9, p("yellow", 6));
     c.roundRect(5, 5, 187, 100, 7, p("cream", 8));
     std::string t = cp1252("TIDEN ÄR UT!");
-    drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, 0)) / 2 + 2, 10, t, 2, p.ramp("red", 3, 5), p("ink", 0),
-                    p("cream", 5), 1, 0);
+    drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, -2)) / 2 + 1, 10, t, 2, p.ramp("red", 3, 5), p("ink", 0),
+                    p("cream", 5), 1, -2);
     auto line = [&](int y, const char* s, std::uint8_t ink) {
         std::string x = cp1252(s);
         drawText(c, a.font, (197 - textWidth(x)) / 2, y, x, ink);
     };
     line(44, "Time's up!", p("blue", 2));
     line(62, "Bra jobbat! Well done!", p("ink", 0));
-    line(80, "+100", p("green", 2));
+    line(86, "+100", p("green", 2));
     // A little alarm clock on each side.
     for (int s = 0; s < 2; ++s) {
         float cx = s ? 170.0f : 27.0f;
-        c.disc(cx, 86, 10, 10, p("ink", 0));
-        c.disc(cx, 86, 9, 9, p("red", 5));
-        c.disc(cx, 86, 7, 7, p("grey", 13));
-        c.vline(static_cast<int>(cx), 80, 86, p("ink", 0));
-        c.hline(static_cast<int>(cx), static_cast<int>(cx) + 4, 86, p("ink", 0));
-        c.disc(cx - 7, 76, 3, 3, p("yellow", 6));
-        c.disc(cx + 7, 76, 3, 3, p("yellow", 6));
+        c.disc(cx - 6, 84, 3, 3, p("ink", 0));
+        c.disc(cx + 6, 84, 3, 3, p("ink", 0));
+        c.disc(cx - 6, 84, 2, 2, p("yellow", 6));
+        c.disc(cx + 6, 84, 2, 2, p("yellow", 6));
+        c.disc(cx, 93, 9, 9, p("ink", 0));
+        c.disc(cx, 93, 8, 8, p("red", 5));
+        c.disc(cx, 93, 6, 6, p("grey", 13));
+        c.vline(static_cast<int>(cx), 88, 93, p("ink", 0));
+        c.hline(static_cast<int>(cx), static_cast<int>(cx) + 3, 93, p("ink", 0));
     }
     return c;
 }
