@@ -100,7 +100,7 @@ void ElementList::purge() {
 
 void ElementList::markAllDead() {
     for (Node* n = head_->next; n != tail_; n = n->next) n->element->setDead(true);
-    rewind();
+    cursor_ = nullptr;  // where a walk with the cursor would have left it
 }
 
 void ElementList::clear() {

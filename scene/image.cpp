@@ -67,7 +67,9 @@ void Image::reset(int width, int height) {
     width_ = pitch_ = width;
     height_ = height;
     byteSize_ = width * height;
-    pixels_ = new std::uint8_t[byteSize_ > 0 ? byteSize_ : 1];
+    // Zeroed although callers must not rely on the contents: replays and the simulator's frames
+    // stay reproducible even when game code draws an image before painting all of it.
+    pixels_ = new std::uint8_t[byteSize_ > 0 ? byteSize_ : 1]();
     ownsPixels_ = true;
     hotSpotX_ = width / 2;
     hotSpotY_ = height / 2;

@@ -44,7 +44,8 @@ public:
     Image& operator=(const Image&) = delete;
 
     // Releases owned pixels and the run list and allocates width x height owned bytes, contents
-    // unset. Negative sizes count as 0; a size of 2^31 pixels or more gives a 0 x 0 image.
+    // unspecified (zero in practice). Negative sizes count as 0; a size of 2^31 pixels or more
+    // gives a 0 x 0 image.
     // Hot-spot (width / 2, height / 2); hasTransparency false.
     void reset(int width, int height);
 

@@ -39,7 +39,12 @@ TextConsole::~TextConsole() = default;
 int TextConsole::glyphIndex(std::uint8_t ch) { return kGlyphs.index[ch]; }
 
 void TextConsole::setFont(ImageSet* font) {
-    ownedFont_.reset();
+    // The old strip font dies at the end, so that passing the console's own font back is safe.
+    std::unique_ptr<ImageSet> old = std::move(ownedFont_);
+    if (font && font == old.get()) {
+        ownedFont_ = std::move(old);
+        return;
+    }
     font_ = nullptr;
     cellWidth_ = cellHeight_ = 0;
     if (!font) return;

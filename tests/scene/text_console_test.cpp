@@ -88,6 +88,9 @@ TEST(TextConsole, CutsAStripAndDrawsOnlyNonBlankCells) {
     EXPECT_EQ(console.cellWidth(), 8);
     EXPECT_EQ(console.cellHeight(), 14);
     EXPECT_TRUE(console.font()->get(5)->hasTransparency());
+    console.setFont(console.font());  // its own font back: kept, not destroyed
+    ASSERT_TRUE(console.ownsFont());
+    EXPECT_EQ(console.font()->count(), 93);
 
     screen.fill(200);
     console.resize(4, 1);
