@@ -80,6 +80,16 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     centredText(q, a.font, 318, "< > välj svar", p("chalk", 5), 218);
     centredText(q, a.font, 334, "MELLANSLAG = svara", p("chalk", 5), 218);
     drawLumo(q, p, 66, 250, 52, LumoPose{true, true, true, false});
+    // The quizmaster's square cap with its tassel.
+    q.polygon({{44, 171}, {70, 163}, {94, 171}, {68, 179}}, p("ink", 0));
+    q.polygon({{47, 171}, {70, 164.5f}, {91, 171}, {68, 177.5f}}, p("board", 2));
+    q.rect(56, 176, 24, 5, p("ink", 0));
+    q.line(70, 170, 88, 176, p("gold", 6));
+    q.line(88, 176, 88, 186, p("gold", 6));
+    q.disc(88, 187, 1.5f, 2, p("gold", 7));
+    // A big question mark between him and the question.
+    std::string mark = "?";
+    drawDisplayText(q, a.font, 128, 112, mark, 4, p.ramp("gold", 5, 7), p("ink", 0), p("board", 1), 2, 0);
     // The quizmaster's pointer towards the answer.
     q.line(98, 206, 126, 236, p("cork", 2));
     q.line(99, 206, 127, 236, p("cork", 4));
