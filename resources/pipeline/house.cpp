@@ -506,7 +506,8 @@ void drawRoom(Painter& P, int floor, int side, const RoomStyle& s) {
     floorStrip(P, r.x, y0 + 47, r.w, s.floor);
     if (s.window >= 0) P.window(r.x + s.window, y0 + 10, s.windowW, 20, s.curtain);
     // The switch by the door the hero reaches for.
-    int sx = side == 0 ? r.x + 53 : r.x + r.w - 62;
+    // On the odd floors the right room's far end is Fiddler's place: its switch stays out of it.
+    int sx = side == 0 ? r.x + 53 : floor % 2 ? r.x + 44 : r.x + r.w - 62;
     if (s.window >= 0 && sx + 10 > r.x + s.window && sx < r.x + s.window + s.windowW + 8) sx = r.x + s.window - 13;
     P.switchPlate(sx, y0 + 23);
     s.furnish(P, r.x, fy + 2);
