@@ -1,9 +1,10 @@
 #!/bin/sh
 # kes-tool rle end to end: encode indexed PNGs, inspect, decode, and refuse bad input cleanly.
-# usage: kes_tool_rle.sh KES_TOOL WORKDIR
+# usage: kes_tool_rle.sh KES_TOOL WORKDIR [SOURCE_DIR]
 set -u
 tool=$1
 work=$2
+source=${3:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -34,4 +35,19 @@ grep -q 'grey.png: not an indexed PNG' err.txt || fail "grey message: $(cat err.
 [ ! -e never ] || fail "output directory made for bad input"
 "$tool" rle encode --out bad.rle set.rle 2> err.txt && fail "non-PNG accepted"
 grep -q 'set.rle: not a PNG file' err.txt || fail "non-PNG message"
+# The game's own sprites and palette, when present: decode with the palette, encode the PNGs again,
+# and get the same pixels back.
+sprites="$source/resources/generated/RCDATA/249.rle"
+palette="$source/resources/generated/BITMAP/139.bmp"
+if [ -n "$source" ] && [ -f "$sprites" ] && [ -f "$palette" ]; then
+  "$tool" rle decode "$sprites" --out game --palette "$palette" || fail "decode with palette"
+  "$tool" rle decode "$sprites" --out game-raw --raw || fail "decode game raw"
+  "$tool" rle encode --out again.rle game/*.png || fail "encode decoded PNGs"
+  "$tool" rle decode again.rle --out again-raw --raw || fail "decode again"
+  for f in game-raw/*.raw; do
+    cmp -s "$f" "again-raw/$(basename "$f")" || fail "round trip changed $f"
+  done
+  "$tool" rle decode "$sprites" --out x --palette "$sprites" 2> err.txt && fail "a palette that is no bitmap"
+  grep -q 'not a bitmap with a colour table' err.txt || fail "palette message"
+fi
 echo ok
