@@ -82,11 +82,11 @@ TEST_F(ResourcesCommand, RefusesWhatIsNotLinkedAndLeavesNoFile) {
     EXPECT_EQ(tool("extract WAVE 386 " + (dir / "no-such-dir" / "x").string()).status, 1);
 }
 
-TEST_F(ResourcesCommand, WritesOneSheetPerResourceButTheSong) {
+TEST_F(ResourcesCommand, WritesOneSheetPerResource) {
     ASSERT_EQ(tool("sheet --out " + dir.string()).status, 0);
     for (const auto& e : resources::embedded().list()) {
         std::string name = std::string(platform::resourceTypeName(e.type)) + "-" + (e.id >= 0 ? std::to_string(e.id) : e.name) + ".png";
-        EXPECT_EQ(fs::exists(dir / name), !(e.type == platform::ResourceType::RcData && e.id == 393)) << name;
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
 }
 

@@ -2,12 +2,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "audio/midi_reader.h"
 #include "audio/wave_reader.h"
 #include "commands.h"
 #include "png_io.h"
@@ -23,7 +28,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kes-tool resources list\n"
                  "       kes-tool resources extract TYPE ID FILE\n"
-                 "       kes-tool resources sheet --out DIR\n"
+                 "       kes-tool resources sheet --out DIR   (pictures, palettes, sounds, song)\n"
                  "TYPE is RCDATA, WAVE, BITMAP or ICON; ID an integer id or a text name.\n");
     return 1;
 }
@@ -173,6 +178,51 @@ bool waveSheet(const std::string& path, std::span<const std::uint8_t> bytes, std
     return png::writeIndexed(path, w, h, px, pal, error);
 }
 
+// A song as a piano roll: time to the right, pitch upwards, one colour per channel.
+bool songSheet(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+    auto read = audio::readMidiSong(bytes);
+    if (auto* e = std::get_if<audio::MidiReadError>(&read)) {
+        error = e->message;
+        return false;
+    }
+    const auto& song = std::get<audio::MidiSong>(read);
+    std::uint32_t length = 1;
+    {
+        std::uint32_t now = 0;
+        for (const auto& e : song.events) length = std::max(length, now += e.deltaTime);
+    }
+    const int w = 960, h = 2 * 96;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h, 0);
+    // Bar lines every four quarters.
+    for (std::uint32_t t = 0; song.division && t < length; t += 4u * song.division)
+        for (int y = 0; y < h; ++y) px[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(t) * (w - 1) / length] = 1;
+    std::uint32_t now = 0;
+    std::array<std::array<std::uint32_t, 128>, 16> on{};
+    for (auto& ch : on) ch.fill(UINT32_MAX);
+    for (const auto& e : song.events) {
+        now += e.deltaTime;
+        std::uint32_t ev = e.event;
+        if ((ev >> 24) != 0) continue;
+        int status = ev & 0xF0, ch = ev & 0x0F, key = (ev >> 8) & 0x7F, vel = (ev >> 16) & 0x7F;
+        if (status == 0x90 && vel > 0) {
+            on[ch][key] = now;
+        } else if ((status == 0x80 || status == 0x90) && on[ch][key] != UINT32_MAX) {
+            int y = h - 1 - 2 * std::clamp(key - 16, 0, 95);
+            for (std::uint32_t t = on[ch][key]; t <= now; t += std::max<std::uint32_t>(1, length / w))
+                for (int dy = 0; dy < 2 && y - dy >= 0; ++dy)
+                    px[static_cast<std::size_t>(y - dy) * w + static_cast<std::size_t>(t) * (w - 1) / length] =
+                        static_cast<std::uint8_t>(2 + ch);
+            on[ch][key] = UINT32_MAX;
+        }
+    }
+    std::vector<png::Rgb> pal = {{20, 22, 32}, {44, 48, 64}};
+    for (int ch = 0; ch < 16; ++ch)
+        pal.push_back(ch == 9 ? png::Rgb{200, 200, 200}
+                              : png::Rgb{static_cast<std::uint8_t>(110 + (ch * 67) % 146), static_cast<std::uint8_t>(110 + (ch * 101) % 146),
+                                         static_cast<std::uint8_t>(110 + (ch * 37) % 146)});
+    return png::writeIndexed(path, w, h, px, pal, error);
+}
+
 int runSheet(Args args) {
     if (args.size() != 2 || args[0] != "--out") return usage();
     std::string dir(args[1]);
@@ -189,7 +239,17 @@ int runSheet(Args args) {
         bool ok = true;
         if (e.type == platform::ResourceType::RcData) {
             auto parsed = scene::rle::parse(e.bytes);
-            if (parsed.images.empty() || parsed.problem.status != scene::rle::Status::Ok) continue;  // the song, not a picture
+            if (parsed.images.empty() || parsed.problem.status != scene::rle::Status::Ok) {
+                // Not a picture: the song, or data this command cannot show.
+                if (e.bytes.size() >= 4 && std::equal(e.bytes.begin(), e.bytes.begin() + 4, "MThd")) {
+                    ok = songSheet(path, e.bytes, error);
+                } else {
+                    continue;
+                }
+                if (!ok) std::fprintf(stderr, "kes-tool resources: %s: %s\n", path.c_str(), error.c_str()), status = 1;
+                else std::printf("%s\n", path.c_str());
+                continue;
+            }
             scene::Palette palette;
             auto bmp = source.find(platform::ResourceType::Bitmap, paletteFor(e.id));
             if (bmp) palette.loadFromBitmap(*bmp);
