@@ -44,6 +44,22 @@ inline void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     }
 }
 
+// Eight pixels at once for the pixel-by-pixel path: a byte mask of the pixels that are not 253
+// (exact, no carries between bytes) selects source or destination. Applying it twice gives the
+// same result, so a row's last eight pixels may overlap the previous eight.
+inline void blendEight(std::uint8_t* dst, const std::uint8_t* src) {
+    constexpr std::uint64_t kKey = 0x0101010101010101ull * kTransparent;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::uint64_t s, d;
+    std::memcpy(&s, src, 8);
+    std::memcpy(&d, dst, 8);
+    const std::uint64_t x = s ^ kKey;  // zero bytes are transparent pixels
+    const std::uint64_t opaque = ((((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+    const std::uint64_t mask = opaque * 0xFF;
+    d = (s & mask) | (d & ~mask);
+    std::memcpy(dst, &d, 8);
+}
+
 }  // namespace
 
 Image::Image() { reset(16, 16); }
@@ -201,10 +217,18 @@ void Image::blit(const Image& source, int x, int y) {
         return;
     }
 
-    // Written without a branch per pixel (a transparent pixel rewrites the destination's own
-    // value), which the compiler can turn into vector blends.
-    for (int r = skipTop; r < rows; ++r, src += sp, dst += dp)
-        for (int c = skipLeft; c < cols; ++c) dst[c] = src[c] == kTransparent ? dst[c] : src[c];
+    // Eight pixels at a time where the visible row has that many; single pixels otherwise.
+    const int visible = cols - skipLeft;
+    for (int r = skipTop; r < rows; ++r, src += sp, dst += dp) {
+        if (visible >= 8) {
+            int c = skipLeft;
+            for (; c + 8 <= cols; c += 8) blendEight(dst + c, src + c);
+            if (c < cols) blendEight(dst + cols - 8, src + cols - 8);
+        } else {
+            for (int c = skipLeft; c < cols; ++c)
+                if (src[c] != kTransparent) dst[c] = src[c];
+        }
+    }
 }
 
 void Image::drawToScreen(int x, int y) const {
