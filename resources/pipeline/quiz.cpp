@@ -66,6 +66,10 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
                     p("board", 1), 1, 2);
     centredText(bg, a.font, 56, "Quiz om el och säkerhet", p("chalk", 5), kW / 2);
     doodles(bg, p);
+    // Formulas chalked in the corner, as a physics teacher leaves them.
+    drawText(bg, a.font, 22, 84, "U = R * I", p("chalk", 3));
+    drawText(bg, a.font, 22, 102, "P = U * I", p("chalk", 3));
+    drawText(bg, a.font, 22, 120, "230 V ~", p("chalk", 2));
     // The chalk tray.
     bg.rect(8, 418, kW - 16, 6, p("cork", 5));
     bg.hline(8, kW - 9, 418, p("cork", 7));
