@@ -206,13 +206,12 @@ void Image::blit(const Image& source, int x, int y) {
     if (s.runList_ && !clippedSideOrTop) {
         // Rows cut off at the bottom are simply not drawn.
         const RunList& list = *s.runList_;
-        // Locals, so that the pixel stores (which may alias anything) do not force reloads.
-        const RunList::Span* const spans = list.spans.data();
-        const std::int32_t* const rowEnd = list.rowEnd.data();
-        const RunList::Span* span = spans;
-        for (int r = 0; r < rows; ++r, src += sp, dst += dp) {
-            const RunList::Span* const end = spans + rowEnd[r];
-            for (; span < end; ++span) copyRun(dst + span->column, src + span->column, span->length);
+        // One flat loop over the spans: no per-row loop whose exit mispredicts on every row.
+        const RunList::Span* span = list.spans.data();
+        const RunList::Span* const end = span + list.rowEnd[static_cast<std::size_t>(rows - 1)];
+        for (; span < end; ++span) {
+            const std::ptrdiff_t r = span->row;
+            copyRun(dst + r * dp + span->column, src + r * sp + span->column, span->length);
         }
         return;
     }
