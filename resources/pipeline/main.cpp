@@ -120,6 +120,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Every source is read and checked before anything is written, so a mistake in one of them
+    // leaves the previous output untouched.
+    std::string songText;
+    if (!readTextFile(args.src + "/song/song.txt", songText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the song description\n");
+        return 1;
+    }
+    auto song = makeSong(songText, kSongEvents, error);
+    if (!song) {
+        std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
+        return 1;
+    }
+    auto digitImages = digitFrames(a, digits);
+    if (digitImages.size() != 10) {
+        std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());
+        return 1;
+    }
+
     Output out(args);
     Canvas strip = fontStripImage(a);
     out.images(246, {strip}, a.quiz);
@@ -128,11 +146,6 @@ int main(int argc, char** argv) {
     quiz.push_back(strip);
     out.images(248, quiz, a.quiz);
     out.images(249, heroFrames(a), a.play);
-    auto digitImages = digitFrames(a, digits);
-    if (digitImages.size() != 10) {
-        std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());
-        return 1;
-    }
     out.images(250, digitImages, a.play);
     for (int t = 0; t < 4; ++t) out.images(378 + t, tenantFrames(a, t), a.play);
     out.images(382, meterFrames(a), a.play);
@@ -152,16 +165,6 @@ int main(int argc, char** argv) {
     out.resource("WAVE/391.wav", waveFile(warningSound(), 8));
     out.resource("WAVE/392.wav", waveFile(failSound(), 8));
 
-    std::string songText;
-    if (!readTextFile(args.src + "/song/song.txt", songText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the song description\n");
-        return 1;
-    }
-    auto song = makeSong(songText, kSongEvents, error);
-    if (!song) {
-        std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
-        return 1;
-    }
     out.resource("RCDATA/393.mid", song->smf);
 
     for (int size : {16, 32, 48, 64, 128, 256}) {

@@ -55,4 +55,45 @@ TEST(Regeneration, CommittedResourcesMatchTheSources) {
     fs::remove_all(tmp);
 }
 
+struct BrokenSource {
+    const char* file;     // under resources/src
+    const char* find;     // text replaced ...
+    const char* replace;  // ... by this
+    const char* message;  // part of what the generator must say
+};
+
+// A mistake in any source stops the generator with a message naming it, before anything is written.
+TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
+    const BrokenSource cases[] = {
+        {"font/font.txt", "= Z 3", "= Q 3", "font: line"},
+        {"palettes/play.pal", "ramp night 12", "ramp night twelve", "palette 'play': line"},
+        {"palettes/quiz.pal", "ramp chalk 6 8894b4", "ramp chalk 6 8894zz", "bad colour"},
+        {"song/song.txt", "chords C Am F G C Am F/G C", "chords C Am F G C Xm F/G C", "bad chord"},
+        {"song/song.txt", "bars 90", "bars 91", "not 91"},
+        {"sprites/digits.txt", "= 9", "# nine", "not 10"},
+    };
+    const fs::path real = fs::path(KES_SOURCE_DIR) / "resources/src";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.replace);
+        fs::path tmp = fs::temp_directory_path() / ("kes-resgen-broken-" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        fs::copy(real, tmp / "src", fs::copy_options::recursive);
+        std::string text = slurp(tmp / "src" / c.file);
+        auto at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.find).size(), c.replace);
+        std::ofstream(tmp / "src" / c.file, std::ios::binary | std::ios::trunc) << text;
+        fs::create_directories(tmp / "out");
+        const std::string cmd = std::string(KES_RESGEN) + " --src '" + (tmp / "src").string() + "' --out '" +
+                                (tmp / "out").string() + "' --icons '" + (tmp / "icons").string() + "' 2> '" +
+                                (tmp / "err").string() + "'";
+        EXPECT_NE(std::system(cmd.c_str()), 0);
+        EXPECT_NE(slurp(tmp / "err").find(c.message), std::string::npos) << slurp(tmp / "err");
+        EXPECT_TRUE(filesUnder(tmp / "out").empty());
+        EXPECT_FALSE(fs::exists(tmp / "icons"));
+        fs::remove_all(tmp);
+    }
+}
+
 }  // namespace
