@@ -142,6 +142,7 @@ TEST(MusicPlayer, FailuresLeaveThePlayerFailedAndSilent) {
         {"no events", Smf().track().endTrack(10).bytes(), [](ScriptedMidiOutput&) {}},
         {"truncated", truncated, [](ScriptedMidiOutput&) {}},
         {"empty", Bytes{}, [](ScriptedMidiOutput&) {}},
+        {"division 0", Smf(0).track().event(0, {0xC0, 1}).endTrack().bytes(), [](ScriptedMidiOutput&) {}},
         {"no stream", shortSong(), [](ScriptedMidiOutput& m) { m.failOpen = true; }},
         {"prepare fails", audiotest::songLikeTheGames(), [](ScriptedMidiOutput& m) { m.failPrepareAt = 1; }},
         {"queue fails", shortSong(), [](ScriptedMidiOutput& m) { m.failQueue = true; }},
