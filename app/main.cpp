@@ -2,7 +2,10 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "platform/qt/display_modes.h"
 #include "platform/qt/key_latch.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "resources/embedded.h"
 #include "scene/runtime.h"
@@ -91,6 +95,15 @@ int main(int argc, char** argv) {
 
     sdlplatform::AudioBackend audioBackend;
     audio::SoundSystem soundSystem(audioBackend.soundOutput());
+    // A second signal while the first is being handled ends the program the hard way.
+    int signalsSeen = 0;
+    qtplatform::QuitSignals quitSignals([&] {
+        if (++signalsSeen > 1) std::_Exit(130);
+        // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
+        for (int i = 0; i < 8; ++i)
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
+        if (QMainWindow* w = window.widget()) w->close();
+    });
 
     text::TextTable texts;
     curlplatform::CurlHttpClient http;

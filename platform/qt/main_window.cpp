@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+
+#include <cstring>
 
 #include "platform/qt/cp1252.h"
 
@@ -141,9 +144,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        owner_.paint(painter);
+        owner_.paint(painter, e->rect());
     }
     void resizeEvent(QResizeEvent*) override { owner_.layoutChanged(); }
     void mouseMoveEvent(QMouseEvent* e) override { send(platform::MouseAction::Move, e); }
@@ -305,10 +308,15 @@ void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
 void MainWindow::repaint() {
     if (!frame_ || !area_) return;
     applyPlacement();
-    area_->repaint();
+    // Only the play area changes from frame to frame; the buttons and the border around them are
+    // painted when they are exposed. Repainting them every frame would cost more than the frame.
+    if (drawn_.isValid() && area_->rect().contains(drawn_))
+        area_->repaint(drawn_);
+    else
+        area_->repaint();
 }
 
-void MainWindow::paint(QPainter& painter) {
+void MainWindow::paint(QPainter& painter, const QRect& dirty) {
     painter_ = &painter;
     QRegion uncovered(area_->rect());
     if (events_) {
@@ -317,27 +325,36 @@ void MainWindow::paint(QPainter& painter) {
         uncovered -= drawn_;
     }
     painter_ = nullptr;
-    for (const QRect& r : uncovered) painter.fillRect(r, Qt::black);
+    for (const QRect& r : uncovered & dirty)
+        painter.fillRect(r, Qt::black);
 }
 
 void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                            int y) {
     if (!painter_ || !pixels || width <= 0 || height <= 0) return;
-    if (rgb_.width() != width || rgb_.height() != height)
-        rgb_ = QImage(width, height, QImage::Format_RGB32);
     // One table lookup per pixel into a kept 32-bit image is several times cheaper than letting
-    // the painter convert an indexed image, and the same at every enlargement.
+    // the painter convert an indexed image; enlarging while converting (each pixel written k x k
+    // times) is cheaper again than letting the painter scale.
+    const int k = scale_;
+    if (rgb_.width() != width * k || rgb_.height() != height * k)
+        rgb_ = QImage(width * k, height * k, QImage::Format_RGB32);
     const std::uint32_t* table = colours_.data();
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(row) * pitch;
-        auto* dst = reinterpret_cast<std::uint32_t*>(rgb_.scanLine(row));
-        for (int col = 0; col < width; ++col) dst[col] = table[src[col]];
+        auto* dst = reinterpret_cast<std::uint32_t*>(rgb_.scanLine(row * k));
+        if (k == 1) {
+            for (int col = 0; col < width; ++col) dst[col] = table[src[col]];
+            continue;
+        }
+        for (int col = 0; col < width; ++col) {
+            std::uint32_t c = table[src[col]];
+            for (int i = 0; i < k; ++i) dst[col * k + i] = c;
+        }
+        for (int i = 1; i < k; ++i)
+            std::memcpy(rgb_.scanLine(row * k + i), dst, static_cast<std::size_t>(width * k) * 4);
     }
     QRect target = deviceRect(x, y, width, height);
-    if (scale_ == 1)
-        painter_->drawImage(target.topLeft(), rgb_);
-    else
-        painter_->drawImage(target, rgb_);  // nearest neighbour: the painter is not smoothing
+    painter_->drawImage(target.topLeft(), rgb_);
     drawn_ = target;
 }
 

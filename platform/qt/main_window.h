@@ -55,7 +55,7 @@ public:
     QMainWindow* widget() const;
 
     // For the Qt side of the window; not part of the platform interface.
-    void paint(QPainter& painter);
+    void paint(QPainter& painter, const QRect& dirty);
     void mouse(platform::MouseAction action, QPointF position, bool left, bool right);
     void closed();
     void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
