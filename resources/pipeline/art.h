@@ -26,6 +26,7 @@ struct LumoPose {
     bool lit = true;
     bool waving = false;
     bool sad = false;
+    bool bare = false;  // no arms and legs: the bulb alone, for small icons
 };
 void drawLumo(Canvas& c, const Palette& pal, float cx, float baseY, float size, LumoPose pose);
 

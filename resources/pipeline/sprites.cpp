@@ -23,7 +23,7 @@ void stroke(Canvas& c, float x0, float y0, float x1, float y1, float width, std:
 void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, LumoPose pose) {
     const float d = size, r = d / 2;
     const float dir = pose.facingRight ? 1.0f : -1.0f;
-    const float feetH = std::max(2.0f, d * 0.12f);
+    const float feetH = pose.bare ? 0.0f : std::max(2.0f, d * 0.12f);
     const float baseH = d * 0.36f, baseW = d * 0.46f;
     const float baseTop = baseY - feetH - baseH;
     const float glassCy = baseTop - d * 0.10f - r * 0.80f;
@@ -36,29 +36,31 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     auto hand = [&](float hx, float hy) {
         fig.disc(hx, hy, std::max(1.3f, d * 0.09f), std::max(1.3f, d * 0.09f), p("grey", 13));
     };
-    // The arm away from the viewer's facing side.
-    float bx = cx - dir * r * 0.85f;
-    if (pose.waving) {
-        stroke(fig, bx, shoulderY, bx - dir * d * 0.25f, shoulderY - d * 0.45f, armW, ink);
-        hand(bx - dir * d * 0.25f, shoulderY - d * 0.45f);
-    } else {
-        stroke(fig, bx, shoulderY, bx - dir * d * 0.18f, shoulderY + d * 0.32f, armW, ink);
-        hand(bx - dir * d * 0.18f, shoulderY + d * 0.32f);
-    }
-    float fx = cx + dir * r * 0.85f;
-    if (pose.reaching) {
-        float hx = std::clamp(fx + dir * d * 0.5f, 2.0f, c.width() - 2.5f), hy = shoulderY - d * 0.12f;
-        stroke(fig, fx, shoulderY, hx, hy, armW, ink);
-        hand(hx, hy);
-    } else {
-        stroke(fig, fx, shoulderY, fx + dir * d * 0.16f, shoulderY + d * 0.30f, armW, ink);
-        hand(fx + dir * d * 0.16f, shoulderY + d * 0.30f);
-    }
-    // Legs and shoes.
-    for (int s = -1; s <= 1; s += 2) {
-        float lx = cx + s * baseW * 0.25f;
-        stroke(fig, lx, baseY - feetH - 1, lx, baseY - feetH * 0.5f, armW, ink);
-        fig.disc(lx + dir * d * 0.1f, baseY - feetH * 0.45f, d * 0.15f, feetH * 0.55f, p("red", 4));
+    if (!pose.bare) {
+        // The arm away from the viewer's facing side.
+        float bx = cx - dir * r * 0.85f;
+        if (pose.waving) {
+            stroke(fig, bx, shoulderY, bx - dir * d * 0.25f, shoulderY - d * 0.45f, armW, ink);
+            hand(bx - dir * d * 0.25f, shoulderY - d * 0.45f);
+        } else {
+            stroke(fig, bx, shoulderY, bx - dir * d * 0.18f, shoulderY + d * 0.32f, armW, ink);
+            hand(bx - dir * d * 0.18f, shoulderY + d * 0.32f);
+        }
+        float fx = cx + dir * r * 0.85f;
+        if (pose.reaching) {
+            float hx = std::clamp(fx + dir * d * 0.5f, 2.0f, c.width() - 2.5f), hy = shoulderY - d * 0.12f;
+            stroke(fig, fx, shoulderY, hx, hy, armW, ink);
+            hand(hx, hy);
+        } else {
+            stroke(fig, fx, shoulderY, fx + dir * d * 0.16f, shoulderY + d * 0.30f, armW, ink);
+            hand(fx + dir * d * 0.16f, shoulderY + d * 0.30f);
+        }
+        // Legs and shoes.
+        for (int s = -1; s <= 1; s += 2) {
+            float lx = cx + s * baseW * 0.25f;
+            stroke(fig, lx, baseY - feetH - 1, lx, baseY - feetH * 0.5f, armW, ink);
+            fig.disc(lx + dir * d * 0.1f, baseY - feetH * 0.45f, d * 0.15f, feetH * 0.55f, p("red", 4));
+        }
     }
 
     // The screw base: grey bands under a neck.
