@@ -28,10 +28,10 @@ enum class Status {
 const char* statusText(Status status);
 
 struct Decoded {
-    // Exactly pixelCount bytes; none when the source could not hold that many pixels even as
-    // runs of 255 (a damaged size must not make the reader allocate gigabytes).
+    // Exactly pixelCount bytes; none when the source is empty or could not hold that many pixels
+    // even as runs of 255 (a damaged size must not make the reader allocate gigabytes).
     std::vector<std::uint8_t> pixels;
-    std::uint32_t consumed = 0;        // source bytes used, the marker byte included
+    std::uint32_t consumed = 0;  // source bytes used, the marker byte included
     Status status = Status::Ok;
 };
 
@@ -43,14 +43,17 @@ Decoded decode(std::span<const std::uint8_t> source, std::int64_t pixelCount);
 // Where and why a record could not be read in full. Offsets are from the start of the resource.
 struct Problem {
     Status status = Status::Ok;
-    std::uint32_t offset = 0;  // the record's first byte (BadMagic) or where the data ran out
+    // The record's first byte (BadMagic, TooLarge), the overrunning run (Overrun), or where the
+    // data ran out (Truncated).
+    std::uint32_t offset = 0;
     int imageIndex = -1;       // which record, counted from 0
 };
 
 // Decodes the record at the blob's position into `image` (reset to its size, hot-spot at the
 // centre, hasTransparency scanned) and leaves the position at the start of the next record.
 // False when the magic does not match (image and position untouched) or when the record is
-// truncated (image untouched, position at the end of the blob so nothing further is read).
+// truncated or too large (image untouched, position at the end of the blob so nothing further
+// is read).
 // An overrunning last run still yields a complete image and true. `problem`, when given,
 // receives the status and offset.
 bool readImage(Image& image, ResourceBlob& blob, Problem* problem = nullptr);
