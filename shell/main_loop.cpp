@@ -42,6 +42,7 @@ MainLoop::MainLoop(const ShellPlatform& platform)
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
+    if (window_) platform_.texts.setButtonBar(nullptr);
     window_.reset();
     controller_.reset();
 }
@@ -153,6 +154,8 @@ void MainLoop::shutDown() {
                  static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
     if (scene::runtime().screen == window_.get()) scene::runtime().screen = nullptr;
+    // The text table outlives the loop; it must not reach the buttons once they are gone.
+    platform_.texts.setButtonBar(nullptr);
     window_.reset();
     controller_.reset();
 }
