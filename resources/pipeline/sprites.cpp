@@ -344,9 +344,32 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
     }
     fig.set(static_cast<int>(headCx - 3), static_cast<int>(headCy + 3), p("red", 2));
 
+    // Something to carry tells the four apart at a glance: a backpack goes on first, behind the arm.
+    if (k.hairStyle == 3) {
+        fig.rect(14, static_cast<int>(shoulderY) + 1, 3, 9, p("orange", 3));
+        fig.vline(14, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 9, p("orange", 2));
+        fig.set(15, static_cast<int>(shoulderY) + 4, p("yellow", 6));
+    }
     // Near arm over the body.
-    stroke(fig, 10.0f, shoulderY + 1, 10.0f + armSwing, shoulderY + 10, 2.6f, top);
-    fig.disc(10.0f + armSwing, shoulderY + 11, 1.4f, 1.4f, skin);
+    const float hx = 10.0f + armSwing, hy = shoulderY + 11;
+    stroke(fig, 10.0f, shoulderY + 1, hx, shoulderY + 10, 2.6f, top);
+    fig.disc(hx, hy, 1.4f, 1.4f, skin);
+    switch (k.hairStyle) {
+    case 0:  // a mug of coffee
+        fig.rect(static_cast<int>(hx) - 3, static_cast<int>(hy) - 2, 3, 4, p("grey", 13));
+        fig.set(static_cast<int>(hx) - 3, static_cast<int>(hy) - 2, p("wood", 2));
+        break;
+    case 1:  // a handbag
+        fig.vline(static_cast<int>(hx), static_cast<int>(hy) + 1, static_cast<int>(hy) + 2, p("ink", 0));
+        fig.rect(static_cast<int>(hx) - 2, static_cast<int>(hy) + 3, 5, 4, p("purple", 3));
+        fig.hline(static_cast<int>(hx) - 1, static_cast<int>(hx) + 1, static_cast<int>(hy) + 4, p("purple", 5));
+        break;
+    case 2:  // a walking stick
+        fig.line(static_cast<int>(hx) - 1, static_cast<int>(hy), static_cast<int>(hx) - 6, 41, p("grey", 1));
+        fig.set(static_cast<int>(hx), static_cast<int>(hy) - 1, p("grey", 1));
+        break;
+    default: break;
+    }
 
     fig.outline(p("ink", 0));
     return fig;
