@@ -7,6 +7,7 @@
 #include "runtime_guard.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
+#include "scene/frame_buffer.h"
 #include "scene/memory_frame_buffer.h"
 
 using scene::Image;
@@ -186,4 +187,45 @@ TEST(ImageSet, DrawGoesToTheScreen) {
     EXPECT_EQ(screen.row(20)[10], 6);
     EXPECT_EQ(screen.row(20)[11], 5);
     EXPECT_EQ(screen.row(20)[12], 0);
+}
+
+// A frame buffer whose rows are padded, as a window system's bitmap may be: every path must
+// step by the pitch and leave the padding alone.
+class PaddedFrameBuffer : public scene::FrameBuffer {
+public:
+    PaddedFrameBuffer(int width, int height, int pitch) : memory_(static_cast<std::size_t>(pitch) * height, 77) {
+        borrowPixels(memory_.data(), width, height, pitch);
+    }
+    void setPalette(const scene::Palette*) override {}
+    const Bytes& memory() const { return memory_; }
+
+private:
+    Bytes memory_;
+};
+
+TEST(Image, BorrowedPaddedRowsKeepTheirPadding) {
+    std::mt19937 rng(5);
+    PaddedFrameBuffer screen(30, 20, 36);
+    EXPECT_FALSE(screen.ownsPixels());
+    EXPECT_EQ(screen.byteSize(), 36 * 20);
+    Image background(30, 20);
+    for (int i = 0; i < background.byteSize(); ++i) background.pixels()[i] = static_cast<std::uint8_t>(i % 200);
+    Bytes expected = referenceBlit(screen, background, 0, 0);
+    screen.blit(background, 0, 0);
+    EXPECT_EQ(pixelsOf(screen), expected);
+    for (int trial = 0; trial < 50; ++trial) {
+        auto sprite = randomSprite(rng, 12, 9, 40);
+        if (trial % 2) sprite->buildRunList();
+        const int x = static_cast<int>(rng() % 40) - 10, y = static_cast<int>(rng() % 30) - 10;
+        expected = referenceBlit(screen, *sprite, x, y);
+        screen.blit(*sprite, x, y);
+        ASSERT_EQ(pixelsOf(screen), expected) << trial;
+    }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 30; x < 36; ++x) ASSERT_EQ(screen.memory()[y * 36 + x], 77) << x << "," << y;
+
+    // Blitting the padded image itself elsewhere reads it by its pitch as well.
+    Image copy(30, 20);
+    copy.blit(screen, 0, 0);
+    EXPECT_EQ(pixelsOf(copy), pixelsOf(screen));
 }
