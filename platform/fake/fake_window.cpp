@@ -5,40 +5,6 @@
 
 namespace platform::fake {
 
-FakeMenu::FakeMenu(const std::vector<MenuItemSpec>& items) {
-    for (const auto& spec : items) {
-        Item item{spec.text, spec.commandId, spec.greyed, nullptr};
-        if (!spec.items.empty()) item.popup = std::make_unique<FakeMenu>(spec.items);
-        items_.push_back(std::move(item));
-    }
-}
-
-const FakeMenu::Item* FakeMenu::item(int pos) const {
-    if (pos < 0 || pos >= itemCount()) return nullptr;
-    return &items_[static_cast<std::size_t>(pos)];
-}
-
-std::string FakeMenu::itemText(int pos) const {
-    const Item* i = item(pos);
-    return i ? i->text : std::string();
-}
-
-bool FakeMenu::setItemText(int pos, std::string_view text) {
-    if (pos < 0 || pos >= itemCount()) return false;
-    items_[static_cast<std::size_t>(pos)].text = std::string(text);
-    return true;
-}
-
-Menu* FakeMenu::submenu(int pos) {
-    const Item* i = item(pos);
-    return i ? i->popup.get() : nullptr;
-}
-
-const Menu* FakeMenu::submenu(int pos) const {
-    const Item* i = item(pos);
-    return i ? i->popup.get() : nullptr;
-}
-
 bool FakeWindow::create(const WindowSpec& spec, WindowEvents& events) {
     if (!available_ || created_) return false;
     created_ = true;
@@ -46,7 +12,18 @@ bool FakeWindow::create(const WindowSpec& spec, WindowEvents& events) {
     events_ = &events;
     clientWidth_ = spec.clientWidth;
     clientHeight_ = spec.clientHeight;
-    if (!spec.menu.empty()) menu_ = std::make_unique<FakeMenu>(spec.menu);
+    if (!spec.menu.empty()) {
+        menu_ = std::make_unique<FakeMenu>();
+        for (const auto& top : spec.menu) {
+            if (top.items.empty()) {
+                menu_->addItem(top.text, static_cast<std::uint16_t>(top.commandId), top.greyed);
+                continue;
+            }
+            FakeMenu& popup = menu_->addPopup(top.text);
+            for (const auto& item : top.items)
+                popup.addItem(item.text, static_cast<std::uint16_t>(item.commandId), item.greyed);
+        }
+    }
     return true;
 }
 

@@ -6,36 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fake/fake_menu.h"
 #include "platform/window.h"
 
 namespace platform::fake {
-
-// A menu level built from MenuItemSpec; items keep their command id, greyed state and popup.
-class FakeMenu : public MenuBar {
-public:
-    struct Item {
-        std::string text;
-        int commandId = 0;
-        bool greyed = false;
-        std::unique_ptr<FakeMenu> popup;
-    };
-
-    explicit FakeMenu(const std::vector<MenuItemSpec>& items);
-
-    int itemCount() const override { return static_cast<int>(items_.size()); }
-    std::string itemText(int pos) const override;
-    bool setItemText(int pos, std::string_view text) override;
-    Menu* submenu(int pos) override;
-    const Menu* submenu(int pos) const override;
-    void redraw() override { ++redraws_; }
-
-    const Item* item(int pos) const;
-    int redraws() const { return redraws_; }
-
-private:
-    std::vector<Item> items_;
-    int redraws_ = 0;
-};
 
 class FakeButton : public ButtonWindow {
 public:

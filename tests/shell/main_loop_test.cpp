@@ -163,7 +163,7 @@ TEST(MainLoop, LanguageCommandsStoreTheChoiceAndRelabel) {
     EXPECT_NE(english, swedish);
     EXPECT_EQ(run.window.button(0).text, run.texts.lookup("[bgrp_gamerules]"));
     EXPECT_EQ(run.menu().itemText(4), " ");
-    EXPECT_TRUE(run.menu().item(4)->greyed);
+    EXPECT_TRUE(run.menu().item(4).greyed);
     EXPECT_EQ(run.window.button(6).text, "");
 
     run.window.queueCommand(40026);
