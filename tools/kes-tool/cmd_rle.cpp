@@ -20,12 +20,12 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool rle info FILE\n"
                  "       kes-tool rle decode FILE --out DIR [--palette BMP] [--raw]\n"
                  "       kes-tool rle encode --out FILE IMAGE.png...\n");
-    return 1;
+    return out == stderr ? 1 : 0;
 }
 
 // Reads and strictly parses a resource file; says why and returns false when it is not one.
@@ -207,6 +207,7 @@ int runEncode(Args args) {
 int runRle(Args args) {
     if (args.empty()) return usage();
     const std::string_view verb = args[0];
+    if (verb == "--help" || verb == "-h" || verb == "help") return usage(stdout);
     const Args rest = args.subspan(1);
     if (verb == "info") return runInfo(rest);
     if (verb == "decode") return runDecode(rest);
