@@ -30,7 +30,8 @@ struct LumoPose {
 };
 void drawLumo(Canvas& c, const Palette& pal, float cx, float baseY, float size, LumoPose pose);
 
-// Sprites (each returns the frames of one resource in stored order).
+// Sprites (each returns the frames of one resource in stored order): lumo.cpp, tenants.cpp,
+// fiddler.cpp, gauges.cpp.
 std::vector<Canvas> heroFrames(const ArtContext& a);            // 249
 std::vector<Canvas> tenantFrames(const ArtContext& a, int who);  // 378 + who
 std::vector<Canvas> fiddlerFrames(const ArtContext& a);          // 385
