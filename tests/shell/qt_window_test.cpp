@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/qt/cp1252.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/display_modes.h"
 #include "platform/qt/key_latch.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/quit_signals.h"
 #include "scene/palette.h"
 #include "scene/runtime.h"
 #include "shell/app_window.h"
@@ -342,4 +344,23 @@ TEST(Cp1252, ConvertsBothWays) {
         bool undefined = b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
         EXPECT_EQ(back[static_cast<std::size_t>(b)], undefined ? '?' : static_cast<char>(b)) << b;
     }
+}
+
+TEST(QtQuitSignals, TermAndIntArriveThroughTheEventLoop) {
+    int calls = 0;
+    {
+        qtplatform::QuitSignals quit([&] { ++calls; });
+        ASSERT_TRUE(quit.installed());
+        std::raise(SIGTERM);
+        EXPECT_EQ(calls, 0) << "never from inside the handler";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1);
+        std::raise(SIGINT);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 2);
+    }
+    // Gone: the default action is back (checked without raising it).
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
