@@ -132,6 +132,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
         return 1;
     }
+    std::string soundText;
+    if (!readTextFile(args.src + "/sounds/sounds.txt", soundText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the sound recipes\n");
+        return 1;
+    }
+    auto sounds = makeSounds(soundText, error);
+    if (!sounds) {
+        std::fprintf(stderr, "kes-resgen: sounds: %s\n", error.c_str());
+        return 1;
+    }
+    // The game loads exactly these effects, in these formats.
+    const std::map<int, int> wantedBits = {{386, 16}, {387, 8}, {388, 8}, {389, 8}, {391, 8}, {392, 8}};
+    std::map<int, int> haveBits;
+    for (const auto& s : *sounds) haveBits[s.id] = s.bits;
+    if (haveBits != wantedBits) {
+        std::fprintf(stderr, "kes-resgen: sounds: the recipes must give 386 in 16 bits and 387, 388, 389, 391, 392 in 8\n");
+        return 1;
+    }
     auto digitImages = digitFrames(a, digits);
     if (digitImages.size() != 10) {
         std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());
@@ -158,12 +176,7 @@ int main(int argc, char** argv) {
     out.resource("BITMAP/140.bmp", paletteBitmap(a.title));
     out.resource("BITMAP/141.bmp", paletteBitmap(a.quiz));
 
-    out.resource("WAVE/386.wav", waveFile(switchOffSound(), 16));
-    out.resource("WAVE/387.wav", waveFile(lifeLostSound(), 8));
-    out.resource("WAVE/388.wav", waveFile(accidentSound(), 8));
-    out.resource("WAVE/389.wav", waveFile(fiddlerSound(), 8));
-    out.resource("WAVE/391.wav", waveFile(warningSound(), 8));
-    out.resource("WAVE/392.wav", waveFile(failSound(), 8));
+    for (const auto& s : *sounds) out.resource("WAVE/" + std::to_string(s.id) + ".wav", waveFile(s.samples, s.bits));
 
     out.resource("RCDATA/393.mid", song->smf);
 

@@ -1,8 +1,10 @@
-// Sound recipes: a few oscillators, a noise source, envelopes and a gentle low-pass.
+// Sound synthesis: a few oscillators, a noise source and envelopes, summed and normalised.
 #include "sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 
 namespace resgen {
 namespace {
@@ -20,12 +22,11 @@ private:
     std::uint32_t state_ = 12345;
 };
 
-std::vector<float> silence(float seconds) { return std::vector<float>(static_cast<std::size_t>(seconds * kSampleRate), 0.0f); }
+enum class Shape { Sine, Square, Triangle };
 
-// Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack-decay envelope.
-// shape 0 sine, 1 soft square (odd harmonics), 2 triangle.
-void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, int shape, float attack = 0.005f,
-          float vibrato = 0.0f) {
+// Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
+void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape, float attack,
+          float vibrato) {
     std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
     std::size_t n = static_cast<std::size_t>(length * kSampleRate);
     if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
@@ -38,15 +39,15 @@ void tone(std::vector<float>& out, float start, float length, float f0, float f1
         phase -= std::floor(phase);
         float x = 0;
         switch (shape) {
-        case 0: x = std::sin(2 * kPi * phase); break;
-        case 1:
+        case Shape::Sine: x = std::sin(2 * kPi * phase); break;
+        case Shape::Square:
             // Odd harmonics, each only while it stays below the Nyquist limit: no aliasing.
             x = std::sin(2 * kPi * phase);
             if (3 * f < 0.45f * kSampleRate) x += std::sin(6 * kPi * phase) / 3;
             if (5 * f < 0.45f * kSampleRate) x += std::sin(10 * kPi * phase) / 5;
             x *= 0.8f;
             break;
-        default: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
+        case Shape::Triangle: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
         }
         float env = std::min(1.0f, t / attack) * std::pow(1.0f - u, 1.5f);
         out[s0 + i] += x * env * amp;
@@ -65,8 +66,9 @@ void noiseBurst(std::vector<float>& out, float start, float length, float amp, f
     }
 }
 
-// Removes the mean, normalises to the peak, and fades both ends so nothing clicks.
-std::vector<float> finish(std::vector<float> s, float peak, float fadeIn = 0.003f, float fadeOut = 0.012f) {
+// Cuts to length, removes the mean, normalises to the peak and fades both ends so nothing clicks.
+void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, float fadeOut) {
+    s.resize(static_cast<std::size_t>(seconds * kSampleRate), 0.0f);
     double mean = 0;
     for (float v : s) mean += v;
     mean /= std::max<std::size_t>(1, s.size());
@@ -75,76 +77,80 @@ std::vector<float> finish(std::vector<float> s, float peak, float fadeIn = 0.003
         v -= static_cast<float>(mean);
         mx = std::max(mx, std::fabs(v));
     }
-    std::size_t fi = static_cast<std::size_t>(fadeIn * kSampleRate), fo = static_cast<std::size_t>(fadeOut * kSampleRate);
+    std::size_t fi = std::max<std::size_t>(1, static_cast<std::size_t>(fadeIn * kSampleRate));
+    std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * kSampleRate));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float g = peak / mx;
         if (i < fi) g *= static_cast<float>(i) / fi;
         if (i + fo >= s.size()) g *= static_cast<float>(s.size() - 1 - i) / fo;
         s[i] *= g;
     }
-    // The fades leave the ends at zero; make the very first and last samples exactly silent.
     if (!s.empty()) s.front() = s.back() = 0.0f;
-    return s;
 }
 
 }  // namespace
 
-std::vector<float> switchOffSound() {
-    // A switch's snap, then a soft falling "plink" as the light goes out.
-    Noise n;
-    auto s = silence(0.22f);
-    noiseBurst(s, 0.0f, 0.012f, 0.9f, 0.6f, n);
-    tone(s, 0.0f, 0.02f, 2200, 1800, 0.4f, 0);
-    tone(s, 0.018f, 0.2f, 1320, 660, 0.55f, 0, 0.004f);
-    tone(s, 0.018f, 0.2f, 1980, 990, 0.15f, 0, 0.004f);
-    return finish(s, 0.8f);
-}
-
-std::vector<float> lifeLostSound() {
-    // Four falling notes with a wobble, the last one long: "wah wah wah waaah".
-    auto s = silence(1.2f);
-    const float notes[4] = {392.0f, 370.0f, 349.2f, 329.6f};
-    for (int i = 0; i < 4; ++i) {
-        float len = i < 3 ? 0.24f : 0.5f;
-        tone(s, i * 0.23f, len, notes[i], notes[i] * (i < 3 ? 0.98f : 0.93f), 0.6f, 1, 0.02f, i == 3 ? 0.02f : 0.006f);
+std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std::string& error) {
+    std::vector<SoundEffect> out;
+    struct Pending {
+        float seconds = 0, peak = 0, fadeIn = 0.003f, fadeOut = 0.012f;
+        Noise noise;
+    } cur;
+    std::istringstream in{std::string(recipes)};
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    auto close = [&] {
+        if (!out.empty()) finish(out.back().samples, cur.seconds, cur.peak, cur.fadeIn, cur.fadeOut);
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
+        std::istringstream w(line);
+        std::string key;
+        if (!(w >> key)) continue;
+        if (key == "sound") {
+            close();
+            SoundEffect e;
+            cur = Pending{};
+            if (!(w >> e.id >> e.bits >> cur.seconds >> cur.peak) || (e.bits != 8 && e.bits != 16) || cur.seconds <= 0 ||
+                cur.peak <= 0 || cur.peak > 1)
+                return fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
+            w >> cur.fadeIn >> cur.fadeOut;
+            out.push_back(std::move(e));
+            continue;
+        }
+        if (out.empty()) return fail("'" + key + "' before the first sound");
+        auto& s = out.back().samples;
+        float start = 0, length = 0, amp = 0;
+        if (key == "tone") {
+            float f0 = 0, f1 = 0, attack = 0.005f, vibrato = 0;
+            std::string shape;
+            if (!(w >> start >> length >> f0 >> f1 >> amp >> shape) || start < 0 || length <= 0 || f0 <= 0 || f1 <= 0)
+                return fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
+            w >> attack >> vibrato;
+            Shape sh;
+            if (shape == "sine") sh = Shape::Sine;
+            else if (shape == "square") sh = Shape::Square;
+            else if (shape == "triangle") sh = Shape::Triangle;
+            else return fail("unknown shape '" + shape + "'");
+            if (start + length > cur.seconds + 1e-4f) return fail("the tone runs past the end of the sound");
+            tone(s, start, length, f0, f1, amp, sh, std::max(attack, 1e-4f), vibrato);
+        } else if (key == "noise") {
+            float smooth = 1;
+            if (!(w >> start >> length >> amp >> smooth) || start < 0 || length <= 0 || smooth <= 0 || smooth > 1)
+                return fail("expected 'noise START LENGTH AMP SMOOTH'");
+            if (start + length > cur.seconds + 1e-4f) return fail("the noise runs past the end of the sound");
+            noiseBurst(s, start, length, amp, smooth, cur.noise);
+        } else {
+            return fail("unknown keyword '" + key + "'");
+        }
     }
-    return finish(s, 0.85f);
-}
-
-std::vector<float> accidentSound() {
-    // A zap: crackling noise over a mains buzz, falling off.
-    Noise n;
-    auto s = silence(0.75f);
-    for (int k = 0; k < 9; ++k) noiseBurst(s, 0.02f + k * 0.07f + (k % 3) * 0.013f, 0.05f, 0.7f - k * 0.05f, 0.7f, n);
-    tone(s, 0.0f, 0.7f, 110, 90, 0.5f, 1, 0.003f, 0.05f);
-    tone(s, 0.0f, 0.35f, 880, 220, 0.35f, 2, 0.002f);
-    return finish(s, 0.85f);
-}
-
-std::vector<float> fiddlerSound() {
-    // A cheeky rising "boing-oing" with a little trill on top.
-    auto s = silence(0.55f);
-    tone(s, 0.0f, 0.22f, 300, 900, 0.5f, 2, 0.005f, 0.02f);
-    tone(s, 0.18f, 0.3f, 450, 1200, 0.45f, 2, 0.005f, 0.03f);
-    for (int i = 0; i < 4; ++i) tone(s, 0.3f + i * 0.05f, 0.06f, i % 2 ? 1568 : 1760, i % 2 ? 1568 : 1760, 0.25f, 0);
-    return finish(s, 0.8f);
-}
-
-std::vector<float> warningSound() {
-    // A very short soft beep: it repeats every tick while the reading is high.
-    auto s = silence(0.05f);
-    tone(s, 0.0f, 0.05f, 1480, 1480, 0.6f, 1, 0.004f);
-    return finish(s, 0.6f, 0.004f, 0.015f);
-}
-
-std::vector<float> failSound() {
-    // A low two-tone buzzer, down a fourth.
-    auto s = silence(0.75f);
-    tone(s, 0.0f, 0.3f, 233.1f, 233.1f, 0.6f, 1, 0.01f, 0.01f);
-    tone(s, 0.0f, 0.3f, 116.5f, 116.5f, 0.3f, 1, 0.01f);
-    tone(s, 0.28f, 0.46f, 174.6f, 170.0f, 0.6f, 1, 0.01f, 0.012f);
-    tone(s, 0.28f, 0.46f, 87.3f, 85.0f, 0.3f, 1, 0.01f);
-    return finish(s, 0.85f);
+    close();
+    return out;
 }
 
 }  // namespace resgen

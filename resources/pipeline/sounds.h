@@ -1,18 +1,23 @@
-// The six sound effects, synthesised from short recipes.
+// The sound effects: recipes from a text description, synthesised into samples.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace resgen {
 
 inline constexpr int kSampleRate = 11025;
 
-// Samples in -1..1 at 11025 Hz, without DC and with short fades at both ends.
-std::vector<float> switchOffSound();   // 386
-std::vector<float> lifeLostSound();    // 387
-std::vector<float> accidentSound();    // 388
-std::vector<float> fiddlerSound();     // 389
-std::vector<float> warningSound();     // 391
-std::vector<float> failSound();        // 392
+struct SoundEffect {
+    int id = 0;
+    int bits = 8;
+    std::vector<float> samples;  // -1..1 at 11025 Hz, no DC, faded in and out
+};
+
+// Parses the recipes (see resources/src/sounds/sounds.txt) and synthesises every effect, in the
+// order given. Nullopt with "line N: what" in error for a malformed recipe.
+std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std::string& error);
 
 }  // namespace resgen

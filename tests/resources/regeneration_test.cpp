@@ -71,6 +71,8 @@ TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
         {"song/song.txt", "chords C Am F G C Am F/G C", "chords C Am F G C Xm F/G C", "bad chord"},
         {"song/song.txt", "bars 90", "bars 91", "not 91"},
         {"sprites/digits.txt", "= 9", "# nine", "not 10"},
+        {"sounds/sounds.txt", "tone 0 0.05 1480 1480 0.6 square", "tone 0 0.05 1480 1480 0.6 saw", "unknown shape"},
+        {"sounds/sounds.txt", "sound 386 16", "sound 386 8", "386 in 16 bits"},
     };
     const fs::path real = fs::path(KES_SOURCE_DIR) / "resources/src";
     for (const auto& c : cases) {
