@@ -1,6 +1,10 @@
 // Probing for a display server without letting Qt abort the process.
 #include "platform/qt/display_check.h"
 
+#ifdef KES_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@ namespace qtplatform {
 
 namespace {
 
+#ifndef KES_HAVE_XCB
 // Connects to a local X server's socket (the abstract one first, as Xlib does).
 bool localXServerAnswers(int number) {
     std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -35,6 +40,7 @@ bool localXServerAnswers(int number) {
     }
     return false;
 }
+#endif
 
 }  // namespace
 
@@ -54,6 +60,17 @@ bool displayAvailable(std::string& why) {
         why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
+#ifdef KES_HAVE_XCB
+    // A real connection also checks the authorisation, which Qt would otherwise abort on.
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    bool ok = connection && xcb_connection_has_error(connection) == 0;
+    if (connection) xcb_disconnect(connection);
+    if (!ok) {
+        why = std::string("cannot connect to display ") + display;
+        return false;
+    }
+    return true;
+#else
     std::string_view d(display);
     // ":N" or ":N.S" is a local server we can probe; remote forms are left to Qt.
     if (d.front() == ':') {
@@ -64,6 +81,7 @@ bool displayAvailable(std::string& why) {
         }
     }
     return true;
+#endif
 }
 
 }  // namespace qtplatform
