@@ -10,9 +10,14 @@
 
 namespace resgen {
 
+namespace house {
+struct HousePlan;
+}
+
 struct ArtContext {
     Palette play, title, quiz;
     Font font;
+    const house::HousePlan* housePlan = nullptr;  // the rooms of the house; owned by the caller
 };
 
 // A stroke of the given width from (x0, y0) to (x1, y1) with round ends.

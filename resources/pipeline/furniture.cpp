@@ -1,6 +1,8 @@
 // Furniture of the fourteen rooms, in lamplight colours: the dark house darkens them afterwards.
 #include "furniture.h"
 
+#include "house_plan.h"
+
 #include <cmath>
 
 namespace resgen::house {
@@ -363,6 +365,68 @@ void poster(Painter& P, int x, int y, const std::string& hue) {
     P.box(x, y, 14, 18, p(hue, 7));
     P.c.disc(x + 7, y + 7, 4, 4, p("yellow", 7));
     P.c.polygon({{x + 2.0f, y + 16.0f}, {x + 7.0f, y + 10.0f}, {x + 12.0f, y + 16.0f}}, p("green", 4));
+}
+
+namespace {
+
+void washingLine(Painter& P, const Piece& k) {
+    const Palette& p = P.p;
+    int w = k.numbers[0];
+    P.c.rect(k.x, k.y, w, 1, p("grey", 5));
+    P.c.rect(k.x + 4, k.y + 1, 6, 8, p("blue", 6));
+    P.c.rect(k.x + 16, k.y + 1, 8, 6, p("red", 6));
+    P.c.rect(k.x + 28, k.y + 1, 5, 9, p("yellow", 7));
+}
+
+const FurnitureKind kKinds[] = {
+    {"basin", "x", [](Painter& P, const Piece& k) { basin(P, k.x, k.y); }},
+    {"toilet", "x", [](Painter& P, const Piece& k) { toilet(P, k.x, k.y); }},
+    {"bathtub", "xn", [](Painter& P, const Piece& k) { bathtub(P, k.x, k.y, k.numbers[0]); }},
+    {"wardrobe", "xnn", [](Painter& P, const Piece& k) { wardrobe(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
+    {"nighttable", "x", [](Painter& P, const Piece& k) { nightTable(P, k.x, k.y); }},
+    {"bed", "xnc", [](Painter& P, const Piece& k) { bed(P, k.x, k.y, k.numbers[0], k.ramps[0]); }},
+    {"fridge", "x", [](Painter& P, const Piece& k) { fridge(P, k.x, k.y); }},
+    {"counter", "xn", [](Painter& P, const Piece& k) { counter(P, k.x, k.y, k.numbers[0]); }},
+    {"stove", "x", [](Painter& P, const Piece& k) { stove(P, k.x, k.y); }},
+    {"clock", "xy", [](Painter& P, const Piece& k) { clockOnWall(P, k.x, k.y); }},
+    {"washer", "x", [](Painter& P, const Piece& k) { washer(P, k.x, k.y); }},
+    {"basket", "x", [](Painter& P, const Piece& k) { basket(P, k.x, k.y); }},
+    {"washingline", "xyn", washingLine},
+    {"socket", "xy", [](Painter& P, const Piece& k) { P.socket(k.x, k.y); }},
+    {"bookshelf", "xnn", [](Painter& P, const Piece& k) { bookshelf(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
+    {"desk", "xn", [](Painter& P, const Piece& k) { desk(P, k.x, k.y, k.numbers[0]); }},
+    {"chair", "xd", [](Painter& P, const Piece& k) { chair(P, k.x, k.y, !k.right); }},
+    {"picture", "xynnc", [](Painter& P, const Piece& k) { P.picture(k.x, k.y, k.numbers[0], k.numbers[1], k.ramps[0]); }},
+    {"rug", "xnc", [](Painter& P, const Piece& k) { rug(P, k.x, k.y + 6, k.numbers[0], k.ramps[0]); }},
+    {"sofa", "xnc", [](Painter& P, const Piece& k) { sofa(P, k.x, k.y, k.numbers[0], k.ramps[0]); }},
+    {"plant", "x", [](Painter& P, const Piece& k) { P.plant(k.x, k.y); }},
+    {"tv", "x", [](Painter& P, const Piece& k) { tv(P, k.x, k.y); }},
+    {"table", "xn", [](Painter& P, const Piece& k) { table(P, k.x, k.y, k.numbers[0]); }},
+    {"workbench", "xn", [](Painter& P, const Piece& k) { workbench(P, k.x, k.y, k.numbers[0]); }},
+    {"crib", "xn", [](Painter& P, const Piece& k) { crib(P, k.x, k.y, k.numbers[0]); }},
+    {"moonlamp", "xyn", [](Painter& P, const Piece& k) {
+         P.c.disc(k.x, k.y, k.numbers[0], k.numbers[0], P.p("yellow", 8));
+     }},
+    {"bunkbed", "xn", [](Painter& P, const Piece& k) { bunkBed(P, k.x, k.y, k.numbers[0]); }},
+    {"poster", "xyc", [](Painter& P, const Piece& k) { poster(P, k.x, k.y, k.ramps[0]); }},
+    {"toys", "x", [](Painter& P, const Piece& k) { toys(P, k.x, k.y); }},
+    {"piano", "xn", [](Painter& P, const Piece& k) { piano(P, k.x, k.y, k.numbers[0]); }},
+    {"guitar", "x", [](Painter& P, const Piece& k) { guitar(P, k.x, k.y); }},
+    {"stool", "xyn", [](Painter& P, const Piece& k) { P.c.rect(k.x, k.y, k.numbers[0], 3, P.p("wood", 3)); }},
+    {"freezer", "x", [](Painter& P, const Piece& k) { freezer(P, k.x, k.y); }},
+    {"door", "x", [](Painter& P, const Piece& k) { frontDoor(P, k.x, k.y); }},
+    {"coatrack", "x", [](Painter& P, const Piece& k) { coatRack(P, k.x, k.y); }},
+    {"floorlamp", "x", [](Painter& P, const Piece& k) { floorLamp(P, k.x, k.y); }},
+    {"armchair", "xc", [](Painter& P, const Piece& k) { armchair(P, k.x, k.y, k.ramps[0]); }},
+    {"aquarium", "x", [](Painter& P, const Piece& k) { aquarium(P, k.x, k.y); }},
+};
+
+}  // namespace
+
+const FurnitureKind* findFurniture(std::string_view name) {
+    for (const auto& k : kKinds)
+        if (name == k.name) return &k;
+    return nullptr;
 }
 
 }  // namespace resgen::house

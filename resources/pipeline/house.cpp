@@ -1,11 +1,11 @@
 // The house: a cut-away of seven floors, drawn once lit and once dark from the same geometry.
 #include <array>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "art.h"
 #include "furniture.h"
+#include "house_plan.h"
 #include "painter.h"
 
 namespace resgen {
@@ -27,32 +27,26 @@ int top(int floor) { return 60 * floor; }
 
 // ---------------------------------------------------------------------------------------------
 
-struct RoomStyle {
-    const char* hue;
-    int pattern;
-    int floor;  // 0 boards, 1 tiles, 2 carpet
-    int window; // x offset of the window from the room's left edge, -1 for none
-    int windowW;
-    const char* curtain;
-    int lampDx;  // the ceiling lamp's x from the room's left edge
-    std::function<void(Painter&, int x0, int fy)> furnish;
-};
-
-void drawRoom(Painter& P, int floor, int side, const RoomStyle& s) {
+void drawRoom(Painter& P, int floor, int side, const RoomPlan& s) {
     Room r = roomRect(floor, side);
     int y0 = top(floor);
-    int fy = y0 + 47;  // the line where furniture stands
-    wallpaper(P, r.x, y0, r.w, 44, s.hue, s.pattern);
+    int fy = y0 + 49;  // the line where furniture stands
+    wallpaper(P, r.x, y0, r.w, 44, s.wall, static_cast<int>(s.pattern));
     skirting(P, r.x, y0 + 44, r.w);
-    floorStrip(P, r.x, y0 + 47, r.w, s.floor);
-    if (s.window >= 0) P.window(r.x + s.window, y0 + 10, s.windowW, 20, s.curtain);
+    floorStrip(P, r.x, y0 + 47, r.w, static_cast<int>(s.floor));
+    if (s.windowX >= 0) P.window(r.x + s.windowX, y0 + 10, s.windowW, 20, s.curtain);
     // The switch by the door the hero reaches for.
     // On the odd floors the right room's far end is Fiddler's place: its switch stays out of it.
     int sx = side == 0 ? r.x + 53 : floor % 2 ? r.x + 44 : r.x + r.w - 62;
-    if (s.window >= 0 && sx + 10 > r.x + s.window && sx < r.x + s.window + s.windowW + 8) sx = r.x + s.window - 13;
+    if (s.windowX >= 0 && sx + 10 > r.x + s.windowX && sx < r.x + s.windowX + s.windowW + 8) sx = r.x + s.windowX - 13;
     P.switchPlate(sx, y0 + 23);
-    s.furnish(P, r.x, fy + 2);
-    int lampX = r.x + s.lampDx;
+    for (const auto& placed : s.pieces) {
+        Piece at = placed.piece;
+        at.x += r.x;
+        at.y += fy;
+        placed.kind->draw(P, at);
+    }
+    int lampX = r.x + s.lampX;
     P.lamp(lampX, y0, 4);
     if (P.lit) P.glowAround(lampX, y0 + 12, r.x, y0, r.w, 57, r.w * 0.55f + 14);
 }
@@ -92,90 +86,10 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     Canvas mask(kW, kH, Darken);
     Painter P{p, c, mask, lit, {}};
 
-    static const RoomStyle styles[7][2] = {
-        {{"aqua", 4, 1, 46, 16, "", 34, [](Painter& P, int x, int fy) {
-              basin(P, x + 16, fy);
-              toilet(P, x + 31, fy);
-              bathtub(P, x + 45, fy, 30);
-          }},
-         {"lilac", 2, 2, 40, 30, "rose", 90, [](Painter& P, int x, int fy) {
-              wardrobe(P, x + 8, fy, 26, 38);
-              nightTable(P, x + 102, fy);
-              bed(P, x + 114, fy, 52, "lilac");
-          }}},
-        {{"cream", 4, 1, 92, 26, "red", 50, [](Painter& P, int x, int fy) {
-              fridge(P, x + 20, fy);
-              counter(P, x + 38, fy, 40);
-              stove(P, x + 80, fy);
-              counter(P, x + 97, fy, 26);
-              clockOnWall(P, x + 70, fy - 36);
-          }},
-         {"mint", 1, 1, 6, 20, "", 36, [](Painter& P, int x, int fy) {
-              washer(P, x + 4, fy);
-              basket(P, x + 26, fy);
-              P.c.rect(x + 4, fy - 36, 38, 1, P.p("grey", 5));  // washing line
-              P.c.rect(x + 8, fy - 35, 6, 8, P.p("blue", 6));
-              P.c.rect(x + 20, fy - 35, 8, 6, P.p("red", 6));
-              P.c.rect(x + 32, fy - 35, 5, 9, P.p("yellow", 7));
-              P.socket(x + 79, fy - 21);
-          }}},
-        {{"peach", 1, 0, -1, 0, "", 50, [](Painter& P, int x, int fy) {
-              bookshelf(P, x + 18, fy, 16, 40);
-              desk(P, x + 40, fy, 32);
-              chair(P, x + 50, fy, false);
-          }},
-         {"cream", 3, 0, 96, 30, "green", 40, [](Painter& P, int x, int fy) {
-              P.picture(x + 50, fy - 42, 20, 14, "aqua");
-              rug(P, x + 30, fy + 6, 80, "red");
-              sofa(P, x + 20, fy, 58, "green");
-              P.plant(x + 100, fy);
-              tv(P, x + 140, fy);
-          }}},
-        {{"rose", 2, 0, 20, 30, "lilac", 69, [](Painter& P, int x, int fy) {
-              bookshelf(P, x + 104, fy, 28, 30);
-              table(P, x + 40, fy, 40);
-              chair(P, x + 30, fy, true);
-              chair(P, x + 82, fy, false);
-          }},
-         {"stone", 0, 0, -1, 0, "", 36, [](Painter& P, int x, int fy) {
-              workbench(P, x + 4, fy, 40);
-              P.socket(x + 79, fy - 21);
-          }}},
-        {{"aqua", 2, 2, -1, 0, "", 24, [](Painter& P, int x, int fy) {
-              crib(P, x + 40, fy, 26);
-              P.c.disc(x + 30, fy - 30, 5, 5, P.p("yellow", 8));  // a moon lamp
-          }},
-         {"mint", 2, 2, 96, 26, "yellow", 70, [](Painter& P, int x, int fy) {
-              bunkBed(P, x + 10, fy, 34);
-              poster(P, x + 150, fy - 42, "aqua");
-              toys(P, x + 112, fy);
-              rug(P, x + 48, fy + 6, 50, "blue");
-          }}},
-        {{"lilac", 1, 0, 94, 26, "purple", 69, [](Painter& P, int x, int fy) {
-              piano(P, x + 22, fy, 40);
-              guitar(P, x + 70, fy);
-              bookshelf(P, x + 126, fy, 10, 40);
-              P.c.rect(x + 37, fy - 11, 10, 3, P.p("wood", 3));  // stool
-          }},
-         {"peach", 0, 1, -1, 0, "", 36, [](Painter& P, int x, int fy) {
-              freezer(P, x + 6, fy);
-              P.socket(x + 79, fy - 21);
-          }}},
-        {{"cream", 1, 0, -1, 0, "", 62, [](Painter& P, int x, int fy) {
-              frontDoor(P, x + 18, fy);
-              coatRack(P, x + 42, fy);
-          }},
-         {"rose", 3, 0, 30, 30, "blue", 90, [](Painter& P, int x, int fy) {
-              floorLamp(P, x + 6, fy);
-              armchair(P, x + 68, fy, "blue");
-              aquarium(P, x + 104, fy);
-              tv(P, x + 140, fy);
-          }}},
-    };
 
     for (int f = 0; f < 7; ++f) {
         drawStairwell(P, f);
-        for (int s = 0; s < 2; ++s) drawRoom(P, f, s, styles[f][s]);
+        for (int s = 0; s < 2; ++s) drawRoom(P, f, s, a.housePlan->rooms[f][s]);
         // Walls between the rooms, and the slab below the floor.
         bool even = f % 2 == 0;
         int y0 = top(f);

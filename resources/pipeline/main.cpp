@@ -11,6 +11,7 @@
 
 #include "art.h"
 #include "formats.h"
+#include "house_plan.h"
 #include "song.h"
 #include "sounds.h"
 
@@ -150,6 +151,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kes-resgen: sounds: the recipes must give 386 in 16 bits and 387, 388, 389, 391, 392 in 8\n");
         return 1;
     }
+    std::string houseText;
+    if (!readTextFile(args.src + "/pictures/house.txt", houseText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the house plan\n");
+        return 1;
+    }
+    auto housePlan = house::parseHousePlan(houseText, a.play, error);
+    if (!housePlan) {
+        std::fprintf(stderr, "kes-resgen: house plan: %s\n", error.c_str());
+        return 1;
+    }
+    a.housePlan = &*housePlan;
     auto digitImages = digitFrames(a, digits);
     if (digitImages.size() != 10) {
         std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());

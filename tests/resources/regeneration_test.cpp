@@ -73,6 +73,10 @@ TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
         {"sprites/digits.txt", "= 9", "# nine", "not 10"},
         {"sounds/sounds.txt", "tone 0 0.05 1480 1480 0.6 square", "tone 0 0.05 1480 1480 0.6 saw", "unknown shape"},
         {"sounds/sounds.txt", "sound 386 16", "sound 386 8", "386 in 16 bits"},
+        {"pictures/house.txt", "  aquarium 104", "  aquarium 104 5", "too many arguments"},
+        {"pictures/house.txt", "  bed 114 52 lilac", "  bed 114 52 lila", "unknown ramp 'lila'"},
+        {"pictures/house.txt", "  piano 22 40", "  organ 22 40", "unknown piece of furniture 'organ'"},
+        {"pictures/house.txt", "room 6 right den", "room 6 left den", "planned twice"},
     };
     const fs::path real = fs::path(KES_SOURCE_DIR) / "resources/src";
     for (const auto& c : cases) {
