@@ -113,7 +113,7 @@ public:
     // Places the button for the window's current enlargement.
     void apply() {
         int k = owner_.scale();
-        QRect r = deviceRect_(logical_);
+        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
         button_->setGeometry(r);
         QFont font = button_->font();
         font.setPixelSize(11 * k);
@@ -123,8 +123,6 @@ public:
                             std::max(0, r.height() - 6 * k));
         button_->update();
     }
-
-    std::function<QRect(const QRect&)> deviceRect_;
 
 private:
     MainWindow& owner_;
@@ -266,9 +264,6 @@ platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, i
                                                  int height, bool multiLine) {
     if (!frame_) return nullptr;
     auto button = std::make_unique<ButtonWindow>(area_, *this, multiLine);
-    button->deviceRect_ = [this](const QRect& r) {
-        return deviceRect(r.x(), r.y(), r.width(), r.height());
-    };
     button->setText(text);
     button->move(x, y, width, height);
     buttons_.push_back(std::move(button));

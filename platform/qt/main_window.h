@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,11 +61,12 @@ public:
     void maximizeRequested();
     void command(int id, const platform::ButtonWindow* sender);
     void layoutChanged();
+    // A rectangle of the client as the game sees it, in the play area widget's pixels.
+    QRect deviceRect(int x, int y, int width, int height) const;
 
 private:
     void applyPlacement();
     void updateScale();
-    QRect deviceRect(int x, int y, int width, int height) const;
 
     platform::WindowEvents* events_ = nullptr;
     QPointer<Frame> frame_;
