@@ -13,6 +13,7 @@ namespace resgen {
 namespace house {
 struct HousePlan;
 }
+struct TenantLook;
 
 struct ArtContext {
     Palette play, title, quiz;
@@ -38,7 +39,7 @@ void drawLumo(Canvas& c, const Palette& pal, float cx, float baseY, float size, 
 // Sprites (each returns the frames of one resource in stored order): lumo.cpp, tenants.cpp,
 // fiddler.cpp, gauges.cpp.
 std::vector<Canvas> heroFrames(const ArtContext& a);            // 249
-std::vector<Canvas> tenantFrames(const ArtContext& a, int who);  // 378 + who
+std::vector<Canvas> tenantFrames(const ArtContext& a, const TenantLook& look);  // 378 to 381
 std::vector<Canvas> fiddlerFrames(const ArtContext& a);          // 385
 std::vector<Canvas> meterFrames(const ArtContext& a);            // 382
 Canvas energyBar(const ArtContext& a);                           // 383

@@ -13,6 +13,7 @@
 #include "formats.h"
 #include "house_plan.h"
 #include "song.h"
+#include "tenant_looks.h"
 #include "sounds.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +163,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     a.housePlan = &*housePlan;
+    std::string tenantText;
+    if (!readTextFile(args.src + "/sprites/tenants.txt", tenantText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the tenants' looks\n");
+        return 1;
+    }
+    auto tenants = parseTenantLooks(tenantText, a.play, error);
+    if (!tenants) {
+        std::fprintf(stderr, "kes-resgen: tenants: %s\n", error.c_str());
+        return 1;
+    }
     auto digitImages = digitFrames(a, digits);
     if (digitImages.size() != 10) {
         std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());
@@ -177,7 +188,7 @@ int main(int argc, char** argv) {
     out.images(248, quiz, a.quiz);
     out.images(249, heroFrames(a), a.play);
     out.images(250, digitImages, a.play);
-    for (int t = 0; t < 4; ++t) out.images(378 + t, tenantFrames(a, t), a.play);
+    for (const auto& t : *tenants) out.images(t.id, tenantFrames(a, t), a.play);
     out.images(382, meterFrames(a), a.play);
     out.images(383, {energyBar(a)}, a.play);
     out.images(384, markerFrames(a), a.quiz);

@@ -3,48 +3,20 @@
 #include <cmath>
 
 #include "art.h"
+#include "tenant_looks.h"
 
 namespace resgen {
 
 namespace {
 
-struct Look {
-    const char* skin;
-    int skinShade;
-    const char* hair;
-    int hairShade;
-    int hairStyle;  // 0 short, 1 long, 2 bald with fringe, 3 cap
-    const char* top;
-    int topShade;
-    const char* legs;
-    int legsShade;
-    bool dress;
-    int height;     // rows shorter than the tallest
-    bool glasses;
-    const char* shoes;
-    int shoesShade;
-    const char* accent;  // cap, tie or collar
-    int accentShade;
-};
-
-const Look kLooks[4] = {
-    // Dad: blue shirt, red tie, dark trousers.
-    {"skin", 5, "hair", 2, 0, "blue", 5, "grey", 2, false, 0, false, "wood", 1, "red", 4},
-    // Mum: long auburn hair, red dress, black shoes.
-    {"skin", 6, "orange", 2, 1, "red", 5, "skin", 5, true, 2, false, "ink", 0, "grey", 12},
-    // Grandpa: grey hair, glasses, green cardigan, brown trousers.
-    {"skin", 6, "grey", 11, 2, "green", 3, "wood", 4, false, 3, true, "wood", 1, "grey", 12},
-    // Teen: yellow cap and sweater, jeans, trainers.
-    {"skin", 3, "hair", 0, 3, "purple", 4, "blue", 3, false, 4, false, "grey", 13, "yellow", 6},
-};
-
-Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
+Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     Canvas fig(22, 43);
-    const std::uint8_t skin = p(k.skin, k.skinShade), skinDark = p(k.skin, k.skinShade - 2);
-    const std::uint8_t top = p(k.top, k.topShade), topDark = p(k.top, k.topShade - 2), topLight = p(k.top, k.topShade + 2);
-    const std::uint8_t legs = p(k.legs, k.legsShade), legsDark = p(k.legs, std::max(0, k.legsShade - 2));
-    const std::uint8_t hair = p(k.hair, k.hairShade);
-    const std::uint8_t shoes = p(k.shoes, k.shoesShade);
+    const std::uint8_t skin = p(k.skin.ramp, k.skin.shade), skinDark = p(k.skin.ramp, k.skin.shade - 2);
+    const std::uint8_t top = p(k.top.ramp, k.top.shade), topDark = p(k.top.ramp, k.top.shade - 2),
+                       topLight = p(k.top.ramp, k.top.shade + 2);
+    const std::uint8_t legs = p(k.legs.ramp, k.legs.shade), legsDark = p(k.legs.ramp, std::max(0, k.legs.shade - 2));
+    const std::uint8_t hair = p(k.hair.ramp, k.hair.shade);
+    const std::uint8_t shoes = p(k.shoes.ramp, k.shoes.shade);
     const int h = k.height;
     const float headCx = 10.5f, headCy = 6.5f + h, headR = 4.2f;
     const float hipY = 26.0f + h * 0.4f, footY = 41.0f;
@@ -82,21 +54,22 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
     } else {
         fig.polygon({{7.5f, shoulderY}, {14.0f, shoulderY}, {14.0f, hipY + 1}, {8.0f, hipY + 1}}, top);
         fig.vline(13, static_cast<int>(shoulderY) + 1, static_cast<int>(hipY), topDark);
-        fig.rect(8, static_cast<int>(hipY), 6, 1, k.hairStyle == 3 ? p("grey", 3) : p("wood", 2));  // belt
+        fig.rect(8, static_cast<int>(hipY), 6, 1, p(k.belt.ramp, k.belt.shade));  // belt
     }
     fig.hline(8, 10, static_cast<int>(shoulderY) + 1, topLight);
     // Neck and collar or tie.
     fig.rect(9, static_cast<int>(headCy + headR) - 1, 3, 3, skinDark);
-    if (k.hairStyle == 0) {
-        fig.vline(9, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 6, p(k.accent, k.accentShade));
-        fig.vline(10, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 5, p(k.accent, k.accentShade));
-    } else if (k.hairStyle == 2) {
-        fig.set(9, static_cast<int>(shoulderY) + 3, p("grey", 13));
-        fig.set(9, static_cast<int>(shoulderY) + 6, p("grey", 13));
-        fig.set(9, static_cast<int>(shoulderY) + 9, p("grey", 13));
-    } else if (k.hairStyle == 3) {
-        fig.hline(8, 13, static_cast<int>(shoulderY) + 5, p("yellow", 6));
-        fig.hline(8, 13, static_cast<int>(shoulderY) + 6, p("yellow", 6));
+    const std::uint8_t chest = k.chest == Chest::None ? kTransparent : p(k.chestColour.ramp, k.chestColour.shade);
+    if (k.chest == Chest::Tie) {
+        fig.vline(9, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 6, chest);
+        fig.vline(10, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 5, chest);
+    } else if (k.chest == Chest::Buttons) {
+        fig.set(9, static_cast<int>(shoulderY) + 3, chest);
+        fig.set(9, static_cast<int>(shoulderY) + 6, chest);
+        fig.set(9, static_cast<int>(shoulderY) + 9, chest);
+    } else if (k.chest == Chest::Stripes) {
+        fig.hline(8, 13, static_cast<int>(shoulderY) + 5, chest);
+        fig.hline(8, 13, static_cast<int>(shoulderY) + 6, chest);
     }
 
     // Head: facing left, so the nose sticks out on the left.
@@ -105,22 +78,22 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
     fig.set(static_cast<int>(headCx - headR), static_cast<int>(headCy) + 2, skin);
     fig.set(static_cast<int>(headCx + 2), static_cast<int>(headCy) + 1, skinDark);  // ear
     switch (k.hairStyle) {
-    case 0:  // short
+    case HairStyle::Short:
         fig.disc(headCx + 0.8f, headCy - 2.2f, headR, 2.6f, hair);
         fig.rect(static_cast<int>(headCx + 1), static_cast<int>(headCy - 2), 4, 3, hair);
         break;
-    case 1:  // long, down the back
+    case HairStyle::Long:  // down the back
         fig.disc(headCx + 0.8f, headCy - 2.0f, headR + 0.5f, 3.0f, hair);
         fig.rect(static_cast<int>(headCx + 1), static_cast<int>(headCy - 2), 4, 10, hair);
-        fig.rect(static_cast<int>(headCx + 3), static_cast<int>(headCy + 2), 2, 8, p(k.hair, k.hairShade - 1));
+        fig.rect(static_cast<int>(headCx + 3), static_cast<int>(headCy + 2), 2, 8, p(k.hair.ramp, k.hair.shade - 1));
         break;
-    case 2:  // grey fringe round a bald crown
+    case HairStyle::Fringe:  // round a bald crown
         fig.rect(static_cast<int>(headCx + 1), static_cast<int>(headCy - 1), 4, 3, hair);
-        fig.set(static_cast<int>(headCx - 2), static_cast<int>(headCy - 4), p(k.skin, k.skinShade + 1));
+        fig.set(static_cast<int>(headCx - 2), static_cast<int>(headCy - 4), p(k.skin.ramp, k.skin.shade + 1));
         break;
-    case 3:  // cap with its peak to the front
-        fig.disc(headCx + 0.5f, headCy - 2.6f, headR, 2.4f, p(k.accent, k.accentShade));
-        fig.rect(static_cast<int>(headCx - headR) - 2, static_cast<int>(headCy - 2), 5, 1, p(k.accent, k.accentShade - 2));
+    case HairStyle::Cap:  // its peak to the front
+        fig.disc(headCx + 0.5f, headCy - 2.6f, headR, 2.4f, p(k.cap.ramp, k.cap.shade));
+        fig.rect(static_cast<int>(headCx - headR) - 2, static_cast<int>(headCy - 2), 5, 1, p(k.cap.ramp, k.cap.shade - 2));
         fig.rect(static_cast<int>(headCx + 2), static_cast<int>(headCy - 1), 3, 4, hair);
         break;
     }
@@ -136,7 +109,7 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
     fig.set(static_cast<int>(headCx - 3), static_cast<int>(headCy + 3), p("red", 2));
 
     // Something to carry tells the four apart at a glance: a backpack goes on first, behind the arm.
-    if (k.hairStyle == 3) {
+    if (k.carries == Carry::Backpack) {
         fig.rect(14, static_cast<int>(shoulderY) + 1, 3, 9, p("orange", 3));
         fig.vline(14, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 9, p("orange", 2));
         fig.set(15, static_cast<int>(shoulderY) + 4, p("yellow", 6));
@@ -145,17 +118,17 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
     const float hx = 10.0f + armSwing, hy = shoulderY + 11;
     stroke(fig, 10.0f, shoulderY + 1, hx, shoulderY + 10, 2.6f, top);
     fig.disc(hx, hy, 1.4f, 1.4f, skin);
-    switch (k.hairStyle) {
-    case 0:  // a mug of coffee
+    switch (k.carries) {
+    case Carry::Mug:  // of coffee
         fig.rect(static_cast<int>(hx) - 3, static_cast<int>(hy) - 2, 3, 4, p("grey", 13));
         fig.set(static_cast<int>(hx) - 3, static_cast<int>(hy) - 2, p("wood", 2));
         break;
-    case 1:  // a handbag
+    case Carry::Handbag:
         fig.vline(static_cast<int>(hx), static_cast<int>(hy) + 1, static_cast<int>(hy) + 2, p("ink", 0));
         fig.rect(static_cast<int>(hx) - 2, static_cast<int>(hy) + 3, 5, 4, p("purple", 3));
         fig.hline(static_cast<int>(hx) - 1, static_cast<int>(hx) + 1, static_cast<int>(hy) + 4, p("purple", 5));
         break;
-    case 2:  // a walking stick
+    case Carry::Stick:
         fig.line(static_cast<int>(hx) - 1, static_cast<int>(hy), static_cast<int>(hx) - 6, 41, p("grey", 1));
         fig.set(static_cast<int>(hx), static_cast<int>(hy) - 1, p("grey", 1));
         break;
@@ -168,9 +141,9 @@ Canvas tenantFrame(const Palette& p, const Look& k, int frame) {
 
 }  // namespace
 
-std::vector<Canvas> tenantFrames(const ArtContext& a, int who) {
+std::vector<Canvas> tenantFrames(const ArtContext& a, const TenantLook& look) {
     std::vector<Canvas> out;
-    for (int f = 0; f < 3; ++f) out.push_back(tenantFrame(a.play, kLooks[who], f));
+    for (int f = 0; f < 3; ++f) out.push_back(tenantFrame(a.play, look, f));
     return out;
 }
 
