@@ -98,7 +98,9 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
         memory.write(kKey, "lastLogin", text(std::string(c.length, 'x'), c.terminated));
         auto read = settings.readString("lastLogin");
         EXPECT_EQ(read.has_value(), c.readable) << c.length;
-        if (read) EXPECT_EQ(read->size(), c.length);
+        if (read) {
+            EXPECT_EQ(read->size(), c.length);
+        }
     }
     // A text stops at its first zero byte.
     memory.write(kKey, "lastLogin", {ValueType::Text, {'a', 'b', 0, 'c', 0}});
