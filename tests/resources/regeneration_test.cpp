@@ -77,7 +77,7 @@ TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
         {"pictures/house.txt", "  bed 114 52 lilac", "  bed 114 52 lila", "unknown ramp 'lila'"},
         {"pictures/house.txt", "  piano 22 40", "  organ 22 40", "unknown piece of furniture 'organ'"},
         {"pictures/house.txt", "room 6 right den", "room 6 left den", "planned twice"},
-        {"sprites/tenants.txt", "  glasses yes", "  glasses maybe", "bad value for 'glasses'"},
+        {"sprites/tenants.txt", "\n  glasses yes", "\n  glasses maybe", "bad value for 'glasses'"},
         {"sprites/tenants.txt", "  carries stick\n", "\n", "has no 'carries'"},
         {"sprites/tenants.txt", "tenant 381 teenager", "tenant 382 teenager", "378, 379, 380 and 381"},
     };
