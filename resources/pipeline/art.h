@@ -7,6 +7,7 @@
 #include "canvas.h"
 #include "font.h"
 #include "palette.h"
+#include "texts.h"
 
 namespace resgen {
 
@@ -19,6 +20,10 @@ struct ArtContext {
     Palette play, title, quiz;
     Font font;
     const house::HousePlan* housePlan = nullptr;  // the rooms of the house; owned by the caller
+    PictureTexts texts;
+
+    // The picture text of a key, as Windows-1252.
+    std::string text(const std::string& key) const { return cp1252(texts.at(key)); }
 };
 
 // A stroke of the given width from (x0, y0) to (x1, y1) with round ends.

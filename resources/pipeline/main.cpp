@@ -163,6 +163,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     a.housePlan = &*housePlan;
+    std::string pictureText;
+    if (!readTextFile(args.src + "/pictures/texts.txt", pictureText)) {
+        std::fprintf(stderr, "kes-resgen: cannot read the pictures' texts\n");
+        return 1;
+    }
+    auto texts = parsePictureTexts(pictureText, error);
+    if (!texts) {
+        std::fprintf(stderr, "kes-resgen: texts: %s\n", error.c_str());
+        return 1;
+    }
+    a.texts = *texts;
     std::string tenantText;
     if (!readTextFile(args.src + "/sprites/tenants.txt", tenantText)) {
         std::fprintf(stderr, "kes-resgen: cannot read the tenants' looks\n");

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kW = 332, kH = 440;
 
-void centredText(Canvas& c, const Font& f, int y, const std::string& utf8, std::uint8_t ink, int cx) {
-    std::string t = cp1252(utf8);
+// t is Windows-1252, as ArtContext::text gives it.
+void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink, int cx) {
     drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
 }
 
@@ -61,15 +61,15 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     bg.frame(7, 7, kW - 14, kH - 14, p("ink", 0));
     bg.frame(8, 8, kW - 16, kH - 16, p("board", 1));
     for (int i = 0; i < 400; ++i) bg.set(10 + (i * 97) % (kW - 20), 10 + (i * 61) % (kH - 20), p("board", 7));  // chalk dust
-    std::string head = cp1252("FRÅGESPORT");
+    std::string head = a.text("quiz.heading");
     drawDisplayText(bg, a.font, (kW - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2, p.ramp("gold", 5, 7), p("ink", 0),
                     p("board", 1), 1, 2);
-    centredText(bg, a.font, 56, "Quiz om el och säkerhet", p("chalk", 5), kW / 2);
+    centredText(bg, a.font, 56, a.text("quiz.subtitle"), p("chalk", 5), kW / 2);
     doodles(bg, p);
     // Formulas chalked in the corner, as a physics teacher leaves them.
-    drawText(bg, a.font, 22, 84, "U = R * I", p("chalk", 3));
-    drawText(bg, a.font, 22, 102, "P = U * I", p("chalk", 3));
-    drawText(bg, a.font, 22, 120, "230 V ~", p("chalk", 2));
+    drawText(bg, a.font, 22, 84, a.text("quiz.formula.1"), p("chalk", 3));
+    drawText(bg, a.font, 22, 102, a.text("quiz.formula.2"), p("chalk", 3));
+    drawText(bg, a.font, 22, 120, a.text("quiz.formula.3"), p("chalk", 2));
     // The chalk tray.
     bg.rect(8, 418, kW - 16, 6, p("cork", 5));
     bg.hline(8, kW - 9, 418, p("cork", 7));
@@ -80,9 +80,9 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     Canvas q(kW, kH);
     paperBox(q, p, 174, 124, 156, 68);   // question text: 144 x 56 from (180, 130)
     paperBox(q, p, 128, 212, 180, 98);   // answer text: 152 x 84 from (150, 220), marker at (134, 244)
-    centredText(q, a.font, 98, "Fråga:", p("gold", 7), 252);
-    centredText(q, a.font, 318, "< > välj svar", p("chalk", 5), 218);
-    centredText(q, a.font, 334, "MELLANSLAG = svara", p("chalk", 5), 218);
+    centredText(q, a.font, 98, a.text("quiz.question"), p("gold", 7), 252);
+    centredText(q, a.font, 318, a.text("quiz.choose"), p("chalk", 5), 218);
+    centredText(q, a.font, 334, a.text("quiz.answer"), p("chalk", 5), 218);
     drawLumo(q, p, 66, 250, 52, LumoPose{true, true, true, false});
     // The quizmaster's square cap with its tassel.
     q.polygon({{44, 171}, {70, 163}, {94, 171}, {68, 179}}, p("ink", 0));
@@ -121,7 +121,7 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
                 if (shade.get(i, j) != kTransparent && shade.get(i - 2, j - 2) == kTransparent) mark.set(i, j, p(ramp, 7));
         v.blit(mark, 0, 0);
         drawLumo(v, p, 70, 330, 70, LumoPose{true, false, right, right, !right});
-        centredText(v, a.font, 312, right ? "Rätt svar! Right answer!" : "Fel svar! Wrong answer!", p(ramp, 8), 230);
+        centredText(v, a.font, 312, a.text(right ? "verdict.right" : "verdict.wrong"), p(ramp, 8), 230);
         return v;
     };
     return {bg, q, verdict(true), verdict(false)};
@@ -133,16 +133,16 @@ Canvas timeUpPanel(const ArtContext& a) {
     c.roundRect(0, 0, 197, 110, 10, p("ink", 0));
     c.roundRect(2, 2, 193, 106, 9, p("yellow", 6));
     c.roundRect(5, 5, 187, 100, 7, p("cream", 8));
-    std::string t = cp1252("TIDEN ÄR UT!");
+    std::string t = a.text("timeup.heading");
     drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, -2)) / 2 + 1, 10, t, 2, p.ramp("red", 3, 5), p("ink", 0),
                     p("cream", 5), 1, -2);
-    auto line = [&](int y, const char* s, std::uint8_t ink) {
-        std::string x = cp1252(s);
+    auto line = [&](int y, const char* key, std::uint8_t ink) {
+        std::string x = a.text(key);
         drawText(c, a.font, (197 - textWidth(x)) / 2, y, x, ink);
     };
-    line(44, "Time's up!", p("blue", 2));
-    line(62, "Bra jobbat! Well done!", p("ink", 0));
-    line(86, "+100", p("green", 2));
+    line(44, "timeup.1", p("blue", 2));
+    line(62, "timeup.2", p("ink", 0));
+    line(86, "timeup.bonus", p("green", 2));
     // A little alarm clock on each side.
     for (int s = 0; s < 2; ++s) {
         float cx = s ? 170.0f : 27.0f;

@@ -16,8 +16,8 @@ void panel(Canvas& c, const Palette& p, int x, int y, int w, int h, const std::s
     c.hline(x + 6, x + w - 7, y + 3, p(ramp, shade + 2));
 }
 
-void centredText(Canvas& c, const Font& f, int y, const std::string& utf8, std::uint8_t ink, int cx = kW / 2) {
-    std::string t = cp1252(utf8);
+// t is Windows-1252, as ArtContext::text gives it.
+void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink, int cx = kW / 2) {
     drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
 }
 
@@ -69,13 +69,13 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     bg.polygon({{130, 440}, {200, 440}, {178, 372}, {154, 372}}, p("gold", 4));
 
     // Name of the game.
-    std::string kelvara = cp1252("KELVARA");
+    std::string kelvara = a.text("title.name");
     int w1 = displayTextWidth(kelvara, 4, 2);
     drawDisplayText(bg, a.font, (kW - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0), p("dusk", 0), 2, 2);
-    std::string saver = cp1252("ENERGY SAVER");
+    std::string saver = a.text("title.subtitle");
     int w2 = displayTextWidth(saver, 3, 0);
     drawDisplayText(bg, a.font, (kW - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0), p("dusk", 0), 2, 0);
-    centredText(bg, a.font, 110, "ENERGISPARAREN", p("gold", 8));
+    centredText(bg, a.font, 110, a.text("title.swedish"), p("gold", 8));
 
     // Lumo, big and waving, with a glow round him.
     for (int r = 70; r > 30; r -= 8) {
@@ -90,15 +90,15 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Overlay 1: the introduction.
     Canvas intro(kW, kH);
     panel(intro, p, 16, 378, 300, 56, "panel", 6);
-    centredText(intro, a.font, 384, "Help Lumo switch off the lights", p("ink", 0));
-    centredText(intro, a.font, 398, "in empty rooms and save energy!", p("ink", 0));
-    centredText(intro, a.font, 414, "Hjälp Lumo att släcka i tomma rum!", p("blue", 2));
+    centredText(intro, a.font, 384, a.text("intro.1"), p("ink", 0));
+    centredText(intro, a.font, 398, a.text("intro.2"), p("ink", 0));
+    centredText(intro, a.font, 414, a.text("intro.3"), p("blue", 2));
 
     // Overlay 2: the invitation to play.
     Canvas press(kW, kH);
     panel(press, p, 36, 380, 260, 52, "gold", 7);
-    centredText(press, a.font, 386, "Press SPACE to play", p("ink", 0));
-    centredText(press, a.font, 402, "Tryck på MELLANSLAG", p("roof", 1));
+    centredText(press, a.font, 386, a.text("press.1"), p("ink", 0));
+    centredText(press, a.font, 402, a.text("press.2"), p("roof", 1));
     // A space bar key.
     press.roundRect(116, 418, 100, 10, 3, p("ink", 0));
     press.roundRect(117, 419, 98, 8, 2, p("grey", 12));
@@ -107,17 +107,17 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Overlay 3: game over. It covers the waving Lumo with a sad one whose light went out.
     Canvas over(kW, kH);
     panel(over, p, 16, 146, 300, 228, "panel", 3);
-    std::string go = cp1252("GAME OVER");
+    std::string go = a.text("over.heading");
     drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3, p.ramp("roof", 4, 7), p("ink", 0),
                     p("dusk", 0), 2, 0);
-    centredText(over, a.font, 212, "SPELET ÄR SLUT", p("gold", 8));
+    centredText(over, a.font, 212, a.text("over.swedish"), p("gold", 8));
     over.hline(40, 292, 234, p("panel", 5));
     drawLumo(over, p, 62, 362, 48, LumoPose{true, false, false, false, true});
-    centredText(over, a.font, 252, "Press SPACE", p("grey", 13), 196);
-    centredText(over, a.font, 268, "for a new game", p("grey", 13), 196);
-    centredText(over, a.font, 294, "Tryck på MELLANSLAG", p("star", 3), 196);
-    centredText(over, a.font, 310, "för ett nytt spel", p("star", 3), 196);
-    centredText(over, a.font, 344, "F1: new game / nytt spel", p("brand", 7), 196);
+    centredText(over, a.font, 252, a.text("over.1"), p("grey", 13), 196);
+    centredText(over, a.font, 268, a.text("over.2"), p("grey", 13), 196);
+    centredText(over, a.font, 294, a.text("over.3"), p("star", 3), 196);
+    centredText(over, a.font, 310, a.text("over.4"), p("star", 3), 196);
+    centredText(over, a.font, 344, a.text("over.keys"), p("brand", 7), 196);
     return {bg, intro, press, over};
 }
 

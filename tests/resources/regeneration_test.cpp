@@ -80,6 +80,8 @@ TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
         {"sprites/tenants.txt", "\n  glasses yes", "\n  glasses maybe", "bad value for 'glasses'"},
         {"sprites/tenants.txt", "  carries stick\n", "\n", "has no 'carries'"},
         {"sprites/tenants.txt", "tenant 381 teenager", "tenant 382 teenager", "378, 379, 380 and 381"},
+        {"pictures/texts.txt", "press.2 =", "press.3 =", "unknown key 'press.3'"},
+        {"pictures/texts.txt", "over.keys = F1: new game / nytt spel\n", "", "'over.keys' is missing"},
     };
     const fs::path real = fs::path(KES_SOURCE_DIR) / "resources/src";
     for (const auto& c : cases) {
