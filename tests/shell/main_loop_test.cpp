@@ -216,6 +216,19 @@ TEST(MainLoop, NewGameFromMenuAndF1) {
     EXPECT_TRUE(run.controller().newGameRequested);
 }
 
+TEST(MainLoop, F1DuringADialogStartsANewGameOnceItCloses) {
+    Machine machine;
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.dialogs.queue([&](ScriptedDialog& d) {
+        run.keys.tap(platform::Key::F1);
+        d.press(1);
+    });
+    run.loop->pass();
+    ASSERT_EQ(run.dialogs.runs().size(), 1u);
+    EXPECT_TRUE(run.controller().newGameRequested);
+}
+
 TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
