@@ -37,7 +37,7 @@ void drawRoom(Painter& P, int floor, int side, const RoomPlan& s) {
     if (s.windowX >= 0) P.window(r.x + s.windowX, y0 + 10, s.windowW, 20, s.curtain);
     // The switch by the door the hero reaches for.
     // On the odd floors the right room's far end is Fiddler's place: its switch stays out of it.
-    int sx = side == 0 ? r.x + 53 : floor % 2 ? r.x + 44 : r.x + r.w - 62;
+    int sx = side == 0 ? r.x + 49 : floor % 2 ? r.x + 44 : r.x + r.w - 62;
     if (s.windowX >= 0 && sx + 10 > r.x + s.windowX && sx < r.x + s.windowX + s.windowW + 8) sx = r.x + s.windowX - 13;
     P.switchPlate(sx, y0 + 23);
     for (const auto& placed : s.pieces) {
