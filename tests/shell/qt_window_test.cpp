@@ -214,6 +214,29 @@ TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {
     EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
 }
 
+TEST(QtWindow, MinimisedInFullScreenComesBackInFullScreen) {
+    QtRig rig;
+    rig.app.present();
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    ASSERT_TRUE(rig.window.inFullScreen());
+    rig.frame().setWindowState(rig.frame().windowState() | Qt::WindowMinimized);
+    EXPECT_FALSE(rig.app.fullScreenActive());
+    EXPECT_FALSE(rig.window.inFullScreen());
+    EXPECT_TRUE(rig.frame().isMinimized()) << "leaving full screen keeps the window minimised";
+    rig.frame().setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(rig.app.fullScreenWanted());
+    rig.app.present();
+    EXPECT_TRUE(rig.window.inFullScreen());
+
+    // The window manager's maximise asks for the same toggle and never maximises.
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    rig.frame().setWindowState(Qt::WindowMaximized);
+    EXPECT_FALSE(rig.frame().isMaximized());
+    EXPECT_TRUE(rig.app.fullScreenWanted());
+}
+
 TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
     QtRig rig;
     qtplatform::KeyLatch keys;
