@@ -77,6 +77,25 @@ Canvas fiddlerFrame(const Palette& p, int frame) {
     fig.set(30, static_cast<int>(handY) + 1, p("grey", 12));
     fig.outline(ink);
 
+    if (frame == 3) {
+        // The cartoon x-ray: for a blink the shock shows his bones.
+        for (int j = 0; j < fig.height(); ++j)
+            for (int i = 0; i < fig.width(); ++i)
+                if (fig.get(i, j) != kTransparent && fig.get(i, j) != ink) fig.set(i, j, p("grey", 3));
+        const std::uint8_t bone = p("grey", 13);
+        fig.disc(headCx, headCy - 0.5f, 3.6f, 3.6f, bone);
+        fig.rect(static_cast<int>(headCx) - 1, static_cast<int>(headCy) + 2, 4, 2, bone);
+        fig.set(static_cast<int>(headCx) + 1, static_cast<int>(headCy) - 1, ink);
+        fig.set(static_cast<int>(headCx) + 3, static_cast<int>(headCy) - 1, ink);
+        fig.vline(11, 20, 29, bone);
+        for (int y = 21; y <= 25; y += 2) fig.hline(8, 14, y, bone);
+        fig.hline(8, 14, 29, bone);
+        fig.line(12, 21, 21, static_cast<int>(handY), bone);
+        fig.line(9, 21, 6, 27, bone);
+        fig.line(10, 30, 8, 39, bone);
+        fig.line(13, 30, 17, 35, bone);
+        fig.line(17, 35, 17, 39, bone);
+    }
     if (shock) {
         // Sparks: zig-zag bolts around the fork and the boy, alternating between the frames.
         std::uint8_t bolt = frame == 2 ? p("grey", 13) : p("yellow", 9);
