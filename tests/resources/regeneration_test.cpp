@@ -42,7 +42,7 @@ void expectSameTree(const fs::path& committed, const fs::path& fresh) {
     }
 }
 
-TEST(Regeneration, CommittedResourcesMatchTheSources) {
+TEST(ResourceRegeneration, CommittedResourcesMatchTheSources) {
     fs::path tmp = fs::temp_directory_path() / ("kes-resgen-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
     fs::create_directories(tmp / "generated");
@@ -63,7 +63,7 @@ struct BrokenSource {
 };
 
 // A mistake in any source stops the generator with a message naming it, before anything is written.
-TEST(Regeneration, RefusesABrokenSourceAndWritesNothing) {
+TEST(ResourceRegeneration, RefusesABrokenSourceAndWritesNothing) {
     const BrokenSource cases[] = {
         {"font/font.txt", "= Z 3", "= Q 3", "font: line"},
         {"palettes/play.pal", "ramp night 12", "ramp night twelve", "palette 'play': line"},

@@ -142,7 +142,7 @@ TEST(ImageResources, OverlaysAndSpritesAreTransparentAroundTheirFigures) {
 }
 
 // A lit room is pasted from the lit house over the dark one, so both must agree outside the rooms.
-TEST(House, DarkAndLitDifferOnlyInsideTheRooms) {
+TEST(ResourceHouse, DarkAndLitDifferOnlyInsideTheRooms) {
     auto house = images(563);
     ASSERT_GE(house.images.size(), 2u);
     const auto& dark = house.images[0].pixels;
@@ -166,7 +166,7 @@ TEST(House, DarkAndLitDifferOnlyInsideTheRooms) {
     EXPECT_GT(changedInRooms, 14 * 1000) << "every room should look different with its light on";
 }
 
-TEST(Font, EveryGlyphIsDrawnAndTellsItselfApart) {
+TEST(ResourceFont, EveryGlyphIsDrawnAndTellsItselfApart) {
     auto font = images(246);
     ASSERT_EQ(font.images.size(), 1u);
     const auto& strip = font.images[0];
@@ -181,7 +181,7 @@ TEST(Font, EveryGlyphIsDrawnAndTellsItselfApart) {
     }
 }
 
-TEST(Palettes, AreOneByOneBitmapsOf256Colours) {
+TEST(ResourcePalettes, AreOneByOneBitmapsOf256Colours) {
     for (int id : {139, 140, 141}) {
         auto bmp = bytesOf(ResourceType::Bitmap, id);
         ASSERT_GE(bmp.size(), 54u + 1024u) << id;
@@ -206,7 +206,7 @@ struct WaveSpec {
     double maxSeconds;
 };
 
-TEST(Sounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
+TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
     const WaveSpec specs[] = {{386, 16, 1.0}, {387, 8, 2.0}, {388, 8, 2.0}, {389, 8, 2.0}, {391, 8, 0.07}, {392, 8, 2.0}};
     for (const auto& s : specs) {
         SCOPED_TRACE("WAVE " + std::to_string(s.id));
@@ -235,7 +235,7 @@ TEST(Sounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
     }
 }
 
-TEST(Song, IsTheLoopThePlayerExpects) {
+TEST(ResourceSong, IsTheLoopThePlayerExpects) {
     auto bytes = bytesOf(ResourceType::RcData, 393);
     ASSERT_GE(bytes.size(), 14u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MThd");
@@ -263,7 +263,7 @@ TEST(Song, IsTheLoopThePlayerExpects) {
     EXPECT_TRUE(drums) << "drums play on channel 10";
 }
 
-TEST(Icon, IsALargePngWithTheDesktopSizesBeside) {
+TEST(ResourceIcon, IsALargePngWithTheDesktopSizesBeside) {
     auto icon = bytesOf(ResourceType::Icon, 341);
     ASSERT_GE(icon.size(), 24u);
     const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
