@@ -31,7 +31,10 @@ std::uint32_t GameController::tick() {
 
     // Unsigned arithmetic throughout: the timer's wrap after 49.7 days does no harm.
     tickStart_ = timer.now();
-    while (tickMs * tickIndex_ > timer.now() - base_) timer.sleep(1);
+    // Sleep until the slot is due rather than in 1 ms steps: the same wake-up time, without
+    // waking forty times a tick.
+    for (std::uint32_t elapsed = timer.now() - base_; tickMs * tickIndex_ > elapsed; elapsed = timer.now() - base_)
+        timer.sleep(tickMs * tickIndex_ - elapsed);
 
     if (newGameRequested) {
         game_.reset();
