@@ -65,8 +65,20 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
                 bg.rect(wx, wy, 6, 7, ((wx * 7 + wy * 3) % 5 < 3) ? p("window", 3) : p("roof", 0));
     }
     bg.gradient(0, 372, kW, 68, p.ramp("hill", 2, 5));
-    // The path Lumo stands on.
+    // The path Lumo stands on, with a street lamp on either side.
     bg.polygon({{130, 440}, {200, 440}, {178, 372}, {154, 372}}, p("gold", 4));
+    bg.polygon({{131, 440}, {136, 440}, {158, 372}, {155, 372}}, p("gold", 6));
+    for (int side = 0; side < 2; ++side) {
+        float lx = side ? 230.0f : 102.0f;
+        bg.rect(static_cast<int>(lx), 350, 2, 48, p("dusk", 0));
+        bg.rect(static_cast<int>(lx) - 3, 396, 8, 3, p("dusk", 0));
+        bg.disc(lx + 1, 348, 4, 4, p("window", 4));
+        bg.disc(lx + 1, 348, 2, 2, p("window", 5));
+        // Its light on the ground.
+        for (int j = 398; j < 406; ++j)
+            for (int i = static_cast<int>(lx) - 10; i < static_cast<int>(lx) + 12; ++i)
+                if ((i + j) % 2 == 0) bg.set(i, j, p.shift(bg.get(i, j), 2));
+    }
 
     // Name of the game.
     std::string kelvara = a.text("title.name");
