@@ -16,7 +16,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStringList>
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
@@ -104,7 +106,10 @@ public:
         button_->show();
     }
 
-    void setText(std::string_view text) override { label_->setText(fromCp1252(text)); }
+    void setText(std::string_view text) override {
+        label_->setText(fromCp1252(text));
+        apply();
+    }
     void move(int x, int y, int width, int height) override {
         logical_ = QRect(x, y, width, height);
         apply();
@@ -115,16 +120,36 @@ public:
         int k = owner_.scale();
         QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
         button_->setGeometry(r);
-        QFont font = button_->font();
-        font.setPixelSize(11 * k);
-        label_->setFont(font);
+        int width = std::max(0, r.width() - 10 * k);
+        label_->setFont(fittingFont(width, k));
         // The caption keeps inside the button's face; what does not fit is cut, not moved.
-        label_->setGeometry(5 * k, 3 * k, std::max(0, r.width() - 10 * k),
-                            std::max(0, r.height() - 6 * k));
+        label_->setGeometry(5 * k, 3 * k, width, std::max(0, r.height() - 6 * k));
         button_->update();
     }
 
 private:
+    // The button font, made a little smaller when a line (or, on a wrapping button, a word) would
+    // not fit the face: the web addresses of the build are longer than the captions they replace.
+    QFont fittingFont(int width, int k) const {
+        QFont font = button_->font();
+        const QStringList lines = label_->text().split(QLatin1Char('\n'));
+        for (int px = 11 * k; px >= 9 * k; --px) {
+            font.setPixelSize(px);
+            QFontMetrics metrics(font);
+            int widest = 0;
+            for (const QString& line : lines) {
+                if (label_->wordWrap()) {
+                    for (const QString& word : line.split(QLatin1Char(' ')))
+                        widest = std::max(widest, metrics.horizontalAdvance(word));
+                } else {
+                    widest = std::max(widest, metrics.horizontalAdvance(line));
+                }
+            }
+            if (widest <= width) break;
+        }
+        return font;
+    }
+
     MainWindow& owner_;
     QPushButton* button_;
     QLabel* label_;
