@@ -351,8 +351,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         }
                         if (e == 0 || e == 4 || (e == 5 && bi % 2 == 1)) b.note(at, 36, kEighth, e == 0 ? 112 : 100);
                         if (e == 2 || e == 6) b.note(at, 38, kEighth, 104);
-                        if (bi % 4 == 3 && e == 7) b.note(at, 46, kEighth, 80);
-                        else if (!(bi == 0 && e == 0) && (!light(inst) || e % 2 == 0)) b.note(at, 42, kEighth, e % 2 ? 64 : 84);
+                        if (bi % 4 == 3 && e == 7) b.note(at, 46, kEighth, 80);  // the open hat rings on
+                        else if (!(bi == 0 && e == 0) && (!light(inst) || e % 2 == 0)) b.note(at, 42, kEighth / 2, e % 2 ? 64 : 84, 12);
                     }
                 }
             }

@@ -261,6 +261,24 @@ TEST(ResourceSong, IsTheLoopThePlayerExpects) {
     }
     EXPECT_EQ(now, 138241u) << "the last stored event sets the loop's length";
     EXPECT_TRUE(drums) << "drums play on channel 10";
+
+    // Every note ends before the loop starts again: a note left sounding would hang over the seam
+    // and, struck again, be cut by its own earlier note-off.
+    std::array<std::array<int, 128>, 16> sounding{};
+    for (const auto& e : song.events) {
+        std::uint32_t ev = e.event;
+        if ((ev >> 24) != 0) continue;
+        int status = ev & 0xF0, ch = ev & 0x0F, key = (ev >> 8) & 0x7F, vel = (ev >> 16) & 0x7F;
+        if (status == 0x90 && vel > 0) {
+            EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key << " struck while sounding";
+            ++sounding[ch][key];
+        } else if (status == 0x80 || status == 0x90) {
+            EXPECT_EQ(sounding[ch][key], 1) << "channel " << ch + 1 << " key " << key << " released while silent";
+            sounding[ch][key] = 0;
+        }
+    }
+    for (int ch = 0; ch < 16; ++ch)
+        for (int key = 0; key < 128; ++key) EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key;
 }
 
 TEST(ResourceIcon, IsALargePngWithTheDesktopSizesBeside) {
