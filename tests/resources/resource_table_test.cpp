@@ -141,6 +141,20 @@ TEST(ImageResources, OverlaysAndSpritesAreTransparentAroundTheirFigures) {
     }
 }
 
+// The game places figures by their centre so that their feet land on the floor: the feet are the
+// picture's bottom row.
+TEST(ImageResources, FiguresStandOnTheirBottomRow) {
+    for (int id : {249, 378, 379, 380, 381, 385}) {
+        auto parsed = images(id);
+        for (std::size_t i = 0; i < parsed.images.size(); ++i) {
+            const auto& img = parsed.images[i];
+            auto bottom = img.pixels.begin() + static_cast<std::ptrdiff_t>(img.width) * (img.height - 1);
+            EXPECT_TRUE(std::any_of(bottom, img.pixels.end(), [](std::uint8_t v) { return v != 253; }))
+                << id << " image " << i << " floats above its floor";
+        }
+    }
+}
+
 // A lit room is pasted from the lit house over the dark one, so both must agree outside the rooms.
 TEST(ResourceHouse, DarkAndLitDifferOnlyInsideTheRooms) {
     auto house = images(563);
