@@ -78,7 +78,7 @@ public:
 
     // Creates and shows the window; events go to `events` from then on (it must outlive the
     // window). False when there is no display: the program runs on without a window. Once only.
-    virtual bool create(const WindowSpec& spec, WindowEvents& events) = 0;
+    virtual bool create(const WindowSpec& layout, WindowEvents& events) = 0;
     virtual bool exists() const = 0;
 
     // Handles every pending event and returns; never blocks. Main loop, once per pass.

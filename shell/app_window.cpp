@@ -59,15 +59,15 @@ bool AppWindow::create() {
     clientWidth_ = bar_.barWidth() + imageWidth_;
     clientHeight_ = imageHeight_;
 
-    platform::WindowSpec spec;
-    spec.title = title_;
-    spec.clientWidth = clientWidth_;
-    spec.clientHeight = clientHeight_;
-    if (menuId_ == 128) spec.menu = menu128();
+    platform::WindowSpec layout;
+    layout.title = title_;
+    layout.clientWidth = clientWidth_;
+    layout.clientHeight = clientHeight_;
+    if (menuId_ == 128) layout.menu = menu128();
     if (const platform::ResourceSource* res = scene::runtime().resources)
-        if (auto icon = res->find(platform::ResourceType::Icon, kIconId)) spec.icon = *icon;
+        if (auto icon = res->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
 
-    if (!window_.create(spec, *this)) return false;
+    if (!window_.create(layout, *this)) return false;
     bar_.createWindows(window_);
     return true;
 }

@@ -5,16 +5,16 @@
 
 namespace platform::fake {
 
-bool FakeWindow::create(const WindowSpec& spec, WindowEvents& events) {
+bool FakeWindow::create(const WindowSpec& layout, WindowEvents& events) {
     if (!available_ || created_) return false;
     created_ = true;
-    spec_ = spec;
+    layout_ = layout;
     events_ = &events;
-    clientWidth_ = spec.clientWidth;
-    clientHeight_ = spec.clientHeight;
-    if (!spec.menu.empty()) {
+    clientWidth_ = layout.clientWidth;
+    clientHeight_ = layout.clientHeight;
+    if (!layout.menu.empty()) {
         menu_ = std::make_unique<FakeMenu>();
-        for (const auto& top : spec.menu) {
+        for (const auto& top : layout.menu) {
             if (top.items.empty()) {
                 menu_->addItem(top.text, static_cast<std::uint16_t>(top.commandId), top.greyed);
                 continue;

@@ -43,23 +43,23 @@ public:
     MenuBar(QWidget* widget, const std::vector<platform::MenuItemSpec>& items, MainWindow& owner,
             bool topLevel)
         : widget_(widget) {
-        for (const auto& spec : items) {
+        for (const auto& entry : items) {
             Item item;
-            item.text = spec.text;
-            QString text = fromCp1252(spec.text);
-            if (!spec.items.empty() && topLevel) {
+            item.text = entry.text;
+            QString text = fromCp1252(entry.text);
+            if (!entry.items.empty() && topLevel) {
                 auto* bar = static_cast<QMenuBar*>(widget);
                 QMenu* menu = bar->addMenu(text);
                 item.action = menu->menuAction();
-                item.popup = std::make_unique<MenuBar>(menu, spec.items, owner, false);
+                item.popup = std::make_unique<MenuBar>(menu, entry.items, owner, false);
             } else {
                 item.action = topLevel ? static_cast<QMenuBar*>(widget)->addAction(text)
                                        : static_cast<QMenu*>(widget)->addAction(text);
-                int id = spec.commandId;
+                int id = entry.commandId;
                 QObject::connect(item.action, &QAction::triggered, widget,
                                  [&owner, id] { owner.command(id, nullptr); });
             }
-            item.action->setEnabled(!spec.greyed);
+            item.action->setEnabled(!entry.greyed);
             items_.push_back(std::move(item));
         }
     }
@@ -238,20 +238,20 @@ QMainWindow* MainWindow::widget() const { return frame_.data(); }
 
 bool MainWindow::exists() const { return !frame_.isNull(); }
 
-bool MainWindow::create(const platform::WindowSpec& spec, platform::WindowEvents& events) {
+bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEvents& events) {
     if (frame_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     events_ = &events;
-    contentWidth_ = clientWidth_ = spec.clientWidth;
-    contentHeight_ = clientHeight_ = spec.clientHeight;
+    contentWidth_ = clientWidth_ = layout.clientWidth;
+    contentHeight_ = clientHeight_ = layout.clientHeight;
 
     frame_ = new Frame(*this);
-    frame_->setWindowTitle(fromCp1252(spec.title));
-    if (!spec.icon.empty()) {
+    frame_->setWindowTitle(fromCp1252(layout.title));
+    if (!layout.icon.empty()) {
         QPixmap icon;
-        if (icon.loadFromData(spec.icon.data(), static_cast<uint>(spec.icon.size())))
+        if (icon.loadFromData(layout.icon.data(), static_cast<uint>(layout.icon.size())))
             frame_->setWindowIcon(QIcon(icon));
     }
-    if (!spec.menu.empty()) menu_ = std::make_unique<MenuBar>(frame_->menuBar(), spec.menu, *this, true);
+    if (!layout.menu.empty()) menu_ = std::make_unique<MenuBar>(frame_->menuBar(), layout.menu, *this, true);
 
     area_ = new PlayArea(frame_, *this);
     area_->setFixedSize(clientWidth_, clientHeight_);

@@ -28,7 +28,7 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    bool create(const platform::WindowSpec& spec, platform::WindowEvents& events) override;
+    bool create(const platform::WindowSpec& layout, platform::WindowEvents& events) override;
     bool exists() const override;
     void pumpMessages() override;
     platform::MenuBar* menuBar() override;

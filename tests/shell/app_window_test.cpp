@@ -120,12 +120,12 @@ TEST(ButtonBar, ButtonsBeforeLayoutAreIgnoredAndUnknownSendersGiveNoCommand) {
 TEST(AppWindow, CreatesTheClientWithMenuAndButtonColumn) {
     Rig rig;
     ASSERT_TRUE(rig.app.create());
-    EXPECT_EQ(rig.window.spec().clientWidth, 454);
-    EXPECT_EQ(rig.window.spec().clientHeight, 440);
-    EXPECT_EQ(rig.window.spec().title, "Kelvara Energy Saver");
-    ASSERT_EQ(rig.window.spec().menu.size(), 6u);
-    EXPECT_EQ(rig.window.spec().menu[4].text, " ");
-    EXPECT_TRUE(rig.window.spec().menu[4].greyed);
+    EXPECT_EQ(rig.window.layout().clientWidth, 454);
+    EXPECT_EQ(rig.window.layout().clientHeight, 440);
+    EXPECT_EQ(rig.window.layout().title, "Kelvara Energy Saver");
+    ASSERT_EQ(rig.window.layout().menu.size(), 6u);
+    EXPECT_EQ(rig.window.layout().menu[4].text, " ");
+    EXPECT_TRUE(rig.window.layout().menu[4].greyed);
 
     ASSERT_EQ(rig.window.buttonCount(), 7);
     const int ys[] = {2, 52, 102, 152, 192, 232, 282};
