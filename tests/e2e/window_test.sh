@@ -44,23 +44,20 @@ shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot $
 # How many pixels differ between two screenshots, inside the play area's corner region.
 differ() { compare -metric AE -crop 332x440+0+0 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
-wait_for 20 '[ "$(visible)" -ge 2 ]' || fail "the window with the rules box did not appear"
+wait_for 60 '[ "$(visible)" -ge 2 ]' || fail "the window with the rules box did not appear"
 grep -q '"hasDisplayedInstructions"=dword:00000001' "$settings" || fail "the first start was not recorded"
 shot rules
 
 xdotool key Return
-wait_for 10 '[ "$(visible)" -eq 1 ]' || fail "OK did not close the rules box"
-sleep 1
-shot title
-[ "$(differ rules title)" -gt 1000 ] || fail "the title screen did not replace the rules box"
+wait_for 30 '[ "$(visible)" -eq 1 ]' || fail "OK did not close the rules box"
+# A loaded machine may take a while to paint: look again until the picture has changed.
+wait_for 30 'shot title; [ "$(differ rules title)" -gt 1000 ]' || fail "the title screen did not replace the rules box"
 
 xdotool key space
-sleep 2
-shot play
-[ "$(differ title play)" -gt 5000 ] || fail "Space did not start the game"
+wait_for 30 'shot play; [ "$(differ title play)" -gt 5000 ]' || fail "Space did not start the game"
 
 xdotool key alt+F4
-wait_for 15 '! kill -0 "$game_pid" 2>/dev/null' || fail "Alt+F4 did not end the game"
+wait_for 30 '! kill -0 "$game_pid" 2>/dev/null' || fail "Alt+F4 did not end the game"
 wait "$game_pid"
 status=$?
 game_pid=
