@@ -40,7 +40,7 @@ struct ImageSpec {
     std::vector<Size> sizes;
 };
 
-const std::vector<ImageSpec>& imageSpecs() {
+const std::vector<ImageSpec>& expectedImages() {
     static const std::vector<ImageSpec> specs = {
         {246, {{752, 14}}},
         {247, {{332, 440}, {332, 440}, {332, 440}, {332, 440}}},
@@ -61,14 +61,14 @@ const std::vector<ImageSpec>& imageSpecs() {
 }
 
 TEST(ImageResources, HaveTheirCountsAndSizes) {
-    for (const auto& spec : imageSpecs()) {
-        auto parsed = images(spec.id);
-        ASSERT_EQ(parsed.problem.status, scene::rle::Status::Ok) << spec.id;
-        EXPECT_EQ(parsed.consumed, bytesOf(ResourceType::RcData, spec.id).size()) << spec.id << ": trailing bytes";
-        ASSERT_EQ(parsed.images.size(), spec.sizes.size()) << spec.id;
-        for (std::size_t i = 0; i < spec.sizes.size(); ++i) {
-            EXPECT_EQ(parsed.images[i].width, spec.sizes[i].w) << spec.id << " image " << i;
-            EXPECT_EQ(parsed.images[i].height, spec.sizes[i].h) << spec.id << " image " << i;
+    for (const auto& expected : expectedImages()) {
+        auto parsed = images(expected.id);
+        ASSERT_EQ(parsed.problem.status, scene::rle::Status::Ok) << expected.id;
+        EXPECT_EQ(parsed.consumed, bytesOf(ResourceType::RcData, expected.id).size()) << expected.id << ": trailing bytes";
+        ASSERT_EQ(parsed.images.size(), expected.sizes.size()) << expected.id;
+        for (std::size_t i = 0; i < expected.sizes.size(); ++i) {
+            EXPECT_EQ(parsed.images[i].width, expected.sizes[i].w) << expected.id << " image " << i;
+            EXPECT_EQ(parsed.images[i].height, expected.sizes[i].h) << expected.id << " image " << i;
         }
     }
 }
@@ -76,12 +76,12 @@ TEST(ImageResources, HaveTheirCountsAndSizes) {
 // Walks the run codes of every record and checks what the game's encoder promises: a marker that
 // no pixel uses, runs only for four or more pixels and never past the end, no four equal literals.
 TEST(ImageResources, KeepTheEncodersProperties) {
-    for (const auto& spec : imageSpecs()) {
-        auto bytes = bytesOf(ResourceType::RcData, spec.id);
+    for (const auto& expected : expectedImages()) {
+        auto bytes = bytesOf(ResourceType::RcData, expected.id);
         auto parsed = scene::rle::parse(bytes);
         for (std::size_t i = 0; i < parsed.images.size(); ++i) {
             const auto& img = parsed.images[i];
-            SCOPED_TRACE(std::to_string(spec.id) + " image " + std::to_string(i));
+            SCOPED_TRACE(std::to_string(expected.id) + " image " + std::to_string(i));
             EXPECT_EQ(std::count(img.pixels.begin(), img.pixels.end(), img.marker), 0);
             std::size_t at = img.offset + 13, produced = 0, total = img.pixels.size(), equalLiterals = 0;
             int lastLiteral = -1;
