@@ -35,13 +35,13 @@ struct Size {
     int w, h;
 };
 
-struct ImageSpec {
+struct ExpectedImage {
     int id;
     std::vector<Size> sizes;
 };
 
-const std::vector<ImageSpec>& expectedImages() {
-    static const std::vector<ImageSpec> specs = {
+const std::vector<ExpectedImage>& expectedImages() {
+    static const std::vector<ExpectedImage> table = {
         {246, {{752, 14}}},
         {247, {{332, 440}, {332, 440}, {332, 440}, {332, 440}}},
         {248, {{332, 440}, {332, 440}, {332, 440}, {332, 440}, {752, 14}}},
@@ -57,7 +57,7 @@ const std::vector<ImageSpec>& expectedImages() {
         {385, std::vector<Size>(4, {31, 43})},
         {563, {{332, 440}, {332, 440}, {14, 20}, {197, 110}}},
     };
-    return specs;
+    return table;
 }
 
 TEST(ImageResources, HaveTheirCountsAndSizes) {
@@ -221,8 +221,8 @@ struct WaveSpec {
 };
 
 TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
-    const WaveSpec specs[] = {{386, 16, 1.0}, {387, 8, 2.0}, {388, 8, 2.0}, {389, 8, 2.0}, {391, 8, 0.07}, {392, 8, 2.0}};
-    for (const auto& s : specs) {
+    const WaveSpec table[] = {{386, 16, 1.0}, {387, 8, 2.0}, {388, 8, 2.0}, {389, 8, 2.0}, {391, 8, 0.07}, {392, 8, 2.0}};
+    for (const auto& s : table) {
         SCOPED_TRACE("WAVE " + std::to_string(s.id));
         auto wave = audio::readWave(bytesOf(ResourceType::Wave, s.id));
         ASSERT_TRUE(wave.has_value());
