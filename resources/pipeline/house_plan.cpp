@@ -1,5 +1,6 @@
 // Reading the house plan: rooms, their look and their furniture.
 #include "house_plan.h"
+#include "keyword_lines.h"
 
 #include <charconv>
 #include <sstream>
@@ -9,20 +10,15 @@ namespace resgen::house {
 std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& palette, std::string& error) {
     HousePlan plan;
     RoomPlan* room = nullptr;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int lineNo = 0;
+    KeywordLines lines(text);
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = lines.where(what);
         return std::nullopt;
     };
     auto ramp = [&](const std::string& name) { return palette.shades(name) > 0; };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
-        std::istringstream w(line);
-        std::string key;
-        if (!(w >> key)) continue;
+    while (lines.next()) {
+        std::istringstream& w = lines.words();
+        const std::string& key = lines.key();
         if (key == "room") {
             int floor = -1;
             std::string side;
@@ -86,7 +82,6 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
             room->pieces.push_back(std::move(placed));
         }
     }
-    lineNo = 0;
     for (int f = 0; f < 7; ++f)
         for (int s = 0; s < 2; ++s)
             if (!plan.rooms[f][s].defined)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "canvas.h"
+#include "keyword_lines.h"
 
 namespace resgen {
 namespace {
@@ -25,19 +26,14 @@ std::optional<Palette> Palette::parse(std::string_view text, std::string& error)
     for (auto& c : p.colours_) c = Rgb{0, 0, 0};
     p.colours_[kTransparent] = Rgb{255, 0, 255};
     int next = 0;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int lineNo = 0;
+    KeywordLines lines(text);
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = lines.where(what);
         return std::nullopt;
     };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string kind;
-        if (!(words >> kind)) continue;
+    while (lines.next()) {
+        std::istringstream& words = lines.words();
+        const std::string& kind = lines.key();
         if (kind != "ramp") return fail("expected 'ramp', found '" + kind + "'");
         std::string name;
         int count = 0;

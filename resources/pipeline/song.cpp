@@ -1,5 +1,6 @@
 // The song: chords and melodies from the description, played by each instrument's part.
 #include "song.h"
+#include "keyword_lines.h"
 
 #include <algorithm>
 #include <map>
@@ -144,19 +145,14 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     std::uint32_t tempo = 500000;
     int bars = 0;
     std::string current;
-    std::istringstream in{std::string(description)};
-    std::string line;
-    int lineNo = 0;
+    KeywordLines lines(description);
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = lines.where(what);
         return std::nullopt;
     };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
-        std::istringstream w(line);
-        std::string key;
-        if (!(w >> key)) continue;
+    while (lines.next()) {
+        std::istringstream& w = lines.words();
+        const std::string& key = lines.key();
         if (key == "tempo") {
             w >> tempo;
         } else if (key == "division") {
@@ -213,7 +209,6 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             return fail("unknown keyword '" + key + "'");
         }
     }
-    lineNo = 0;
     int total = 0;
     for (const auto& s : form) {
         if (!sections.count(s)) return fail("form names unknown section " + s);

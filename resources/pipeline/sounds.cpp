@@ -1,5 +1,6 @@
 // Sound synthesis: a few oscillators, a noise source and envelopes, summed and normalised.
 #include "sounds.h"
+#include "keyword_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,22 +97,17 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
         float seconds = 0, peak = 0, fadeIn = 0.003f, fadeOut = 0.012f;
         Noise noise;
     } cur;
-    std::istringstream in{std::string(recipes)};
-    std::string line;
-    int lineNo = 0;
+    KeywordLines lines(recipes);
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = lines.where(what);
         return std::nullopt;
     };
     auto close = [&] {
         if (!out.empty()) finish(out.back().samples, cur.seconds, cur.peak, cur.fadeIn, cur.fadeOut);
     };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
-        std::istringstream w(line);
-        std::string key;
-        if (!(w >> key)) continue;
+    while (lines.next()) {
+        std::istringstream& w = lines.words();
+        const std::string& key = lines.key();
         if (key == "sound") {
             close();
             SoundEffect e;

@@ -1,5 +1,6 @@
 // Reading the tenants' looks.
 #include "tenant_looks.h"
+#include "keyword_lines.h"
 
 #include <algorithm>
 #include <set>
@@ -12,11 +13,10 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
                                                 "glasses", "chest", "cap", "carries"};
     std::vector<TenantLook> looks;
     std::set<std::string> given;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int lineNo = 0, tenantLine = 0;
+    KeywordLines lines(text);
+    int tenantLine = 0;
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = lines.where(what);
         return std::nullopt;
     };
     auto complete = [&]() -> bool {
@@ -32,12 +32,9 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
         return static_cast<bool>(w >> out.ramp >> out.shade) && palette.shades(out.ramp) > 0 && out.shade >= 0 &&
                out.shade < palette.shades(out.ramp);
     };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto h = line.find('#'); h != std::string::npos) line.resize(h);
-        std::istringstream w(line);
-        std::string key;
-        if (!(w >> key)) continue;
+    while (lines.next()) {
+        std::istringstream& w = lines.words();
+        const std::string& key = lines.key();
         if (key == "tenant") {
             if (!complete()) return std::nullopt;
             TenantLook t;
@@ -45,7 +42,7 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
             std::getline(w >> std::ws, t.name);
             looks.push_back(t);
             given.clear();
-            tenantLine = lineNo;
+            tenantLine = lines.lineNumber();
             continue;
         }
         if (looks.empty()) return fail("'" + key + "' before the first tenant");
@@ -97,8 +94,7 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
     std::vector<int> ids;
     for (const auto& t : looks) ids.push_back(t.id);
     if (ids != std::vector<int>{378, 379, 380, 381}) {
-        lineNo = 0;
-        return fail("the tenants must be 378, 379, 380 and 381, in that order");
+            return fail("the tenants must be 378, 379, 380 and 381, in that order");
     }
     return looks;
 }

@@ -1,0 +1,46 @@
+// Walks a text source of the generator as keyword lines: text after '#' is a comment, blank lines
+// are skipped, and each line gives its first word and a stream of the rest.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace resgen {
+
+class KeywordLines {
+public:
+    explicit KeywordLines(std::string_view text) : in_{std::string(text)} {}
+
+    // Moves to the next line that has a keyword; false at the end, after which errors name line 0,
+    // that is the source as a whole.
+    bool next() {
+        std::string line;
+        while (std::getline(in_, line)) {
+            ++lineNumber_;
+            if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+            words_.clear();
+            words_.str(line);
+            if (words_ >> key_) return true;
+        }
+        lineNumber_ = 0;
+        return false;
+    }
+
+    const std::string& key() const { return key_; }
+    std::istringstream& words() { return words_; }
+    int lineNumber() const { return lineNumber_; }
+
+    // "line N: what", the form of every source error.
+    std::string where(const std::string& what) const {
+        return "line " + std::to_string(lineNumber_) + ": " + what;
+    }
+
+private:
+    std::istringstream in_;
+    std::istringstream words_;
+    std::string key_;
+    int lineNumber_ = 0;
+};
+
+}  // namespace resgen
