@@ -5,6 +5,7 @@
 
 #include "build_config.h"
 #include "commands.h"
+#include "score_tool_options.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
@@ -15,27 +16,7 @@
 
 namespace kestool {
 
-// From cmd_score_form.cpp: the options both score commands take.
-struct ScoreToolOptions {
-    online::RegistrationRecord record;
-    std::optional<std::int32_t> speed;
-    std::string program;
-    std::string host;
-    std::string curlLibrary = "libcurl.so.4";
-};
-bool parseScoreToolOptions(const char* command, Args args, bool forRegister, ScoreToolOptions& o);
-extern const char* scoreOptionsUsage;
-
 namespace {
-
-class ToolSystemInfo : public platform::posix::PosixSystemInfo {
-public:
-    explicit ToolSystemInfo(std::string program) : program_(std::move(program)) {}
-    std::string programPath() override { return program_.empty() ? PosixSystemInfo::programPath() : program_; }
-
-private:
-    std::string program_;
-};
 
 int usage() {
     std::fprintf(stderr,

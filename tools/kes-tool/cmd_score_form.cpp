@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "commands.h"
+#include "score_tool_options.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
 #include "online/score_form.h"
@@ -19,36 +20,7 @@
 
 namespace kestool {
 
-// What the score commands share: the record given as options and this machine's facts.
-struct ScoreToolOptions {
-    online::RegistrationRecord record;
-    std::optional<std::int32_t> speed;  // fixed instead of measured
-    std::string program;                // the file whose checksum is sent; empty: kes-tool itself
-    std::string host;                   // register: overrides the configured score server
-    std::string curlLibrary = "libcurl.so.4";
-};
-
-const char* scoreOptionsUsage =
-    "  --user NAME         user name (e-mail address), at most 64 characters\n"
-    "  --password TEXT     password, at most 16 characters\n"
-    "  --score N           the score (also the best score whose stored form is sent)\n"
-    "  --game-time MS      play time of the game that made the score\n"
-    "  --total-time MS     play time of all runs\n"
-    "  --tampered          the tamper flag: the score is sent negated\n"
-    "  --speed N           this speed figure instead of measuring one (3 to 4 s)\n"
-    "  --program FILE      the program file whose checksum and length are sent (default: kes-tool)\n";
-
 namespace {
-
-// This machine, with another program's file for the checksum when one is named.
-class ToolSystemInfo : public platform::posix::PosixSystemInfo {
-public:
-    explicit ToolSystemInfo(std::string program) : program_(std::move(program)) {}
-    std::string programPath() override { return program_.empty() ? PosixSystemInfo::programPath() : program_; }
-
-private:
-    std::string program_;
-};
 
 int usage() {
     std::fprintf(stderr,
@@ -59,11 +31,6 @@ int usage() {
                  "posted body (or of standard input for -) unscrambled, one a line.\n\n%s",
                  scoreOptionsUsage);
     return 1;
-}
-
-bool parseInt(std::string_view text, std::int32_t& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 int hexValue(char c) {
@@ -111,72 +78,6 @@ int decode(std::string body) {
 }
 
 }  // namespace
-
-// Shared with kes-tool register. Prints the problem and returns false on bad input.
-bool parseScoreToolOptions(const char* command, Args args, bool forRegister, ScoreToolOptions& o) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "kes-tool %s: %.*s needs a value\n", command, int(a.size()), a.data());
-                return std::nullopt;
-            }
-            return std::string(args[++i]);
-        };
-        auto number = [&](std::int32_t& out) {
-            auto v = value();
-            if (!v) return false;
-            if (!parseInt(*v, out)) {
-                std::fprintf(stderr, "kes-tool %s: %.*s: '%s' is not a 32-bit integer\n", command,
-                             int(a.size()), a.data(), v->c_str());
-                return false;
-            }
-            return true;
-        };
-        auto text = [&](std::string& out, std::size_t limit) {
-            auto v = value();
-            if (!v) return false;
-            if (v->size() > limit) {
-                std::fprintf(stderr, "kes-tool %s: %.*s: at most %zu characters\n", command, int(a.size()),
-                             a.data(), limit);
-                return false;
-            }
-            out = *v;
-            return true;
-        };
-        bool ok = true;
-        if (a == "--tampered") {
-            o.record.tampered = true;
-        } else if (a == "--user") {
-            ok = text(o.record.userName, 64);
-        } else if (a == "--password") {
-            ok = text(o.record.password, 16);
-        } else if (a == "--program") {
-            ok = text(o.program, 4096);
-        } else if (a == "--score") {
-            ok = number(o.record.score);
-        } else if (a == "--game-time") {
-            ok = number(o.record.gameTime);
-        } else if (a == "--total-time") {
-            ok = number(o.record.totalTime);
-        } else if (a == "--speed") {
-            std::int32_t s = 0;
-            ok = number(s);
-            o.speed = s;
-        } else if (forRegister && a == "--host") {
-            ok = text(o.host, 300);
-        } else if (forRegister && a == "--curl-library") {
-            ok = text(o.curlLibrary, 4096);
-        } else {
-            std::fprintf(stderr, "kes-tool %s: unknown option '%.*s'\n", command, int(a.size()), a.data());
-            return false;
-        }
-        if (!ok) return false;
-    }
-    // The best score travels in its stored form, as the game keeps it in the record.
-    o.record.checks = scene::Counter::encode(o.record.score);
-    return true;
-}
 
 int runScoreForm(Args args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
