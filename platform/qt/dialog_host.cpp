@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/qt/cp1252.h"
@@ -62,6 +64,9 @@ public:
             g->setTitle(t);
         else if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(t);
+        // A procedure may block right after a change (the login's "Sending..." before the
+        // registration): paint the control now rather than when the event loop runs again.
+        if (w->isVisible()) w->repaint();
     }
 
     void setFocus(int id) override {
@@ -242,6 +247,20 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
 platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::string_view caption,
                                                platform::MessageButtons buttons,
                                                const platform::MessageTexts& texts) {
+    return showMessageBox(parent(), text, caption, buttons, texts);
+}
+
+platform::MessageAnswer DialogHost::messageBoxWithoutOwner(std::string_view text,
+                                                           std::string_view caption,
+                                                           platform::MessageButtons buttons,
+                                                           const platform::MessageTexts& texts) {
+    return showMessageBox(nullptr, text, caption, buttons, texts);
+}
+
+platform::MessageAnswer DialogHost::showMessageBox(QWidget* ownerWidget, std::string_view text,
+                                                   std::string_view caption,
+                                                   platform::MessageButtons buttons,
+                                                   const platform::MessageTexts& texts) {
     using platform::MessageAnswer;
     using platform::MessageButtons;
     MessageAnswer none = buttons == MessageButtons::Ok       ? MessageAnswer::Ok
@@ -249,7 +268,7 @@ platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::strin
                                                             : MessageAnswer::Cancel;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return none;
 
-    QPointer<QWidget> owner = parent();
+    QPointer<QWidget> owner = ownerWidget;
     QMessageBox box(owner);
     QString body = fromCp1252(text);
     body.remove(QLatin1Char('\r'));
@@ -279,6 +298,14 @@ platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::strin
     if (repaint_) repaint_();
     auto it = answers.find(box.clickedButton());
     return it == answers.end() ? none : it->second;
+}
+
+void endWithMessage(DialogHost& dialogs, std::string_view text, std::string_view caption) {
+    dialogs.messageBoxWithoutOwner(text, caption, platform::MessageButtons::Ok, {});
+    // The sound and music threads are still running: leave without the static destructors, which
+    // would pull their objects away under them, and keep the status 0 the player expects.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace qtplatform

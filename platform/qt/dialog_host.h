@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "platform/dialog_host.h"
 
@@ -23,6 +24,11 @@ public:
     platform::MessageAnswer messageBox(std::string_view text, std::string_view caption,
                                        platform::MessageButtons buttons,
                                        const platform::MessageTexts& texts) override;
+    // A message box of its own, over no window: for the errors that end the program, which may
+    // come while the main window is half built or going.
+    platform::MessageAnswer messageBoxWithoutOwner(std::string_view text, std::string_view caption,
+                                                   platform::MessageButtons buttons,
+                                                   const platform::MessageTexts& texts);
     void setOwnerRepaint(std::function<void()> repaint) override { repaint_ = std::move(repaint); }
 
     // Pixels per dialog unit for the font named, as the dialog font's average character width and
@@ -40,9 +46,18 @@ public:
 
 private:
     QWidget* parent() const;
+    platform::MessageAnswer showMessageBox(QWidget* owner, std::string_view text,
+                                           std::string_view caption,
+                                           platform::MessageButtons buttons,
+                                           const platform::MessageTexts& texts);
 
     const MainWindow* owner_ = nullptr;
     std::function<void()> repaint_;
 };
+
+// The box of an error the program cannot go on after (its text and caption, one OK button, over
+// no window), then the end of the program with status 0. Without a display the box is skipped and
+// the program ends all the same.
+[[noreturn]] void endWithMessage(DialogHost& dialogs, std::string_view text, std::string_view caption);
 
 }  // namespace qtplatform

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -52,6 +53,22 @@ template <typename W>
 W* child(QWidget* dialog, int id) {
     return dialog->findChild<W*>(QStringLiteral("control%1").arg(id));
 }
+
+// Remembers the caption a button had when it was last painted: what the player sees.
+class PaintedCaption : public QObject {
+public:
+    explicit PaintedCaption(QPushButton* b) : QObject(b), button_(b) { b->installEventFilter(this); }
+    QString text;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == button_ && e->type() == QEvent::Paint) text = button_->text();
+        return false;
+    }
+
+private:
+    QPushButton* button_;
+};
 
 QPushButton* buttonLabelled(QWidget* box, const QString& text) {
     for (auto* b : box->findChildren<QPushButton*>())
@@ -105,13 +122,24 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     online.bestScore().set(1234);
     server.queue({200, "0"});
 
-    QString title, captionWhileSending, answerCaption;
+    QString title, captionWhileSending, paintedWhileSending, answerCaption;
     QPushButton* ok = nullptr;
-    http.onPost = [&] { captionWhileSending = ok->text(); };
+    PaintedCaption* painted = nullptr;
+    http.onPost = [&] {
+        captionWhileSending = ok->text();
+        paintedWhileSending = painted->text;
+    };
     steps.push_back([&](QWidget* d) {
         title = d->windowTitle();
         ok = child<QPushButton>(d, 1);
         ASSERT_TRUE(ok);
+        painted = new PaintedCaption(ok);
+        // Shown and painted once, as the player sees it before typing.
+        for (int i = 0; i < 200 && painted->text.isEmpty(); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(painted->text, QStringLiteral("OK"));
         child<QLineEdit>(d, 1003)->setText(QString::fromUtf8("elev@skola.example"));
         child<QLineEdit>(d, 1004)->setText(QStringLiteral("hemligt"));
         ok->click();  // blocks in the registration, then the recorded box opens
@@ -124,6 +152,8 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
 
     EXPECT_EQ(title, QStringLiteral("Register your score (1234)"));
     EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
+    // The event loop does not run while the attempt blocks: the caption must be painted already.
+    EXPECT_EQ(paintedWhileSending, QStringLiteral("Sending..."));
     EXPECT_EQ(answerCaption, QStringLiteral("Reg OK"));
     ASSERT_EQ(server.requests().size(), 1u);
     auto f = testing_online::readForm(server.requests()[0].body);
@@ -167,4 +197,31 @@ TEST_F(QtDialogs, SendGameWithYesThenNo) {
     EXPECT_TRUE(browser.opened[0].ends_with("&from=me@x.example&to=friend%20one@y.example"));
     EXPECT_TRUE(browser.opened[1].ends_with("&to=two@z.example"));
     EXPECT_TRUE(steps.empty());
+}
+
+// The box that ends the game: over no window, one OK button, and then status 0 whatever runs on.
+TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endsAfterTheBox = [&] {
+        // A modal window open, as an ordinary box would be put over.
+        QWidget open;
+        open.setWindowModality(Qt::ApplicationModal);
+        open.show();
+        qtplatform::DialogHost owned;
+        owned.onShown = [](QWidget* box) {
+            QTimer::singleShot(0, box, [box] {
+                auto buttons = box->findChildren<QPushButton*>();
+                std::fprintf(stderr, "[%s] %s; buttons %d:%s; owner %s\n",
+                             qPrintable(box->windowTitle()),
+                             qPrintable(static_cast<QMessageBox*>(box)->text()),
+                             static_cast<int>(buttons.size()),
+                             buttons.empty() ? "" : qPrintable(buttons[0]->text()),
+                             box->parentWidget() ? "some" : "none");
+                buttons[0]->click();
+            });
+        };
+        qtplatform::endWithMessage(owned, "Error Duplicating SoundBuffer", "DirectSound");
+    };
+    EXPECT_EXIT(endsAfterTheBox(), testing::ExitedWithCode(0),
+                "\\[DirectSound\\] Error Duplicating SoundBuffer; buttons 1:OK; owner none");
 }
