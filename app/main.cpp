@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
 
     sdlplatform::AudioBackend audioBackend;
     audio::SoundSystem soundSystem(audioBackend.soundOutput());
+    // A sound effect the device cannot take ends the game, with the box saying so.
+    soundSystem.setFatalErrorHandler([&dialogs](const std::string& text, const std::string& caption) {
+        qtplatform::endWithMessage(dialogs, text, caption);
+    });
     // A second signal while the first is being handled ends the program the hard way.
     int signalsSeen = 0;
     qtplatform::QuitSignals quitSignals([&] {
