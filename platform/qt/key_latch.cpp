@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QWindow>
 #include <QWidget>
 #include <optional>
 
@@ -46,6 +47,11 @@ bool KeyLatch::query(platform::Key key) {
     return result;
 }
 
+QObject* KeyLatch::gameWindow() const {
+    QWidget* main = window_ ? window_->widget() : nullptr;
+    return main ? main->windowHandle() : nullptr;
+}
+
 bool KeyLatch::isForeground() {
     QWidget* main = window_ ? window_->widget() : nullptr;
     return main && QApplication::activeWindow() == main;
@@ -68,10 +74,12 @@ bool KeyLatch::eventFilter(QObject* watched, QEvent* event) {
         // window-level delivery is counted, and auto-repeat never is.
         if (!watched->isWindowType() || e->isAutoRepeat()) break;
         if (auto key = gameKey(e->key())) {
-            if (event->type() == QEvent::KeyPress)
-                pressed(*key);
-            else
+            if (event->type() == QEvent::KeyRelease)
                 released(*key);
+            else if (*key == platform::Key::F1 || watched == gameWindow())
+                pressed(*key);
+            // Typing in a dialog (a blank in an address, Return on its button) is not play;
+            // only F1 there still asks for a new game once the dialog is closed.
         }
         break;
     }

@@ -11,7 +11,8 @@ namespace qtplatform {
 class MainWindow;
 
 // Installed on the QApplication, so it sees the keys whatever widget or dialog has the focus.
-// Auto-repeated presses are not new presses. Main thread only.
+// Presses count in the game's window (F1 anywhere); releases count everywhere. Auto-repeated
+// presses are not new presses. Main thread only.
 class KeyLatch : public QObject, public platform::KeyLatch {
 public:
     KeyLatch();
@@ -32,6 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QObject* gameWindow() const;
+
     struct State {
         bool held = false;
         bool pressedSinceQuery = false;

@@ -278,6 +278,34 @@ TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
     for (Key k : {Key::Left, Key::Down, Key::F1}) EXPECT_FALSE(keys.query(k));
 }
 
+TEST(QtKeyLatch, KeysTypedIntoADialogAreNoPlayButF1Counts) {
+    QtRig rig;
+    qtplatform::KeyLatch keys;
+    keys.setMainWindow(&rig.window);
+    QWidget dialog;
+    dialog.show();
+    QWindow* other = dialog.windowHandle();
+    ASSERT_NE(other, nullptr);
+    auto send = [](QWindow* to, QEvent::Type type, int key) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    using platform::Key;
+
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Left, Qt::Key_F1}) {
+        send(other, QEvent::KeyPress, key);
+        send(other, QEvent::KeyRelease, key);
+    }
+    for (Key k : {Key::Space, Key::Return, Key::Left}) EXPECT_FALSE(keys.query(k));
+    EXPECT_TRUE(keys.query(Key::F1));
+
+    // A key held down in the game's window and let go in a dialog is up again.
+    send(rig.frame().windowHandle(), QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_TRUE(keys.query(Key::Right));
+    send(other, QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_FALSE(keys.query(Key::Right));
+}
+
 TEST(QtKeyLatch, ForegroundIsTheGameWindowOnly) {
     qtplatform::KeyLatch keys;
     EXPECT_FALSE(keys.isForeground()) << "no window yet";
