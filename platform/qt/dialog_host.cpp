@@ -26,6 +26,18 @@ namespace qtplatform {
 
 namespace {
 
+// A wrapped explanatory text set a little smaller when it would not fit its place: the texts
+// were measured against the original font, and a substitute with a taller line cuts the last line.
+void fitText(QLabel* label) {
+    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    label->setFont(font);
+    for (qreal size = font.pointSizeF() - 0.5;
+         size >= 6 && label->heightForWidth(label->width()) > label->height(); size -= 0.5) {
+        font.setPointSizeF(size);
+        label->setFont(font);
+    }
+}
+
 // The dialog: Escape and the close box ask the procedure (command 2) instead of closing.
 class TemplateDialog : public QDialog, public platform::DialogContext {
 public:
@@ -62,8 +74,10 @@ public:
             b->setText(t);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(t);
-        else if (auto* l = qobject_cast<QLabel*>(w))
+        else if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(t);
+            if (l->wordWrap()) fitText(l);
+        }
         // A procedure may block right after a change (the login's "Sending..." before the
         // registration): paint the control now rather than when the event loop runs again.
         if (w->isVisible()) w->repaint();
@@ -226,6 +240,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
                 break;
             }
             w->setGeometry(px(c.x, c.y, c.width, c.height));
+            if (auto* l = qobject_cast<QLabel*>(w)) fitText(l);
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             dialog.controls_[c.id] = w;
             if (!first && c.kind != platform::ControlKind::GroupBox &&

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -224,4 +226,37 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
     };
     EXPECT_EXIT(endsAfterTheBox(), testing::ExitedWithCode(0),
                 "\\[DirectSound\\] Error Duplicating SoundBuffer; buttons 1:OK; owner none");
+}
+
+// Every text of the login and send-game dialogs fits its place in both languages: nothing cut.
+TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
+    OnlineServices online({http, browser, system, store, host}, text,
+                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+    online.prepareAtStartup();
+    online.bestScore().set(123456);
+    std::vector<std::string> cut;
+    auto check = [&](QWidget* d) {
+        for (auto* l : d->findChildren<QLabel*>())
+            if (l->wordWrap() && l->heightForWidth(l->width()) > l->height())
+                cut.push_back(d->windowTitle().toStdString() + ": " + l->text().left(30).toStdString());
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->fontMetrics().horizontalAdvance(b->text()) + 8 > b->width())
+                cut.push_back(d->windowTitle().toStdString() + ": " + b->text().toStdString());
+        for (auto* g : d->findChildren<QGroupBox*>())
+            if (g->fontMetrics().horizontalAdvance(g->title()) + 8 > g->width())
+                cut.push_back(d->windowTitle().toStdString() + ": " + g->title().toStdString());
+        child<QPushButton>(d, 2)->click();
+    };
+    for (bool english : {true, false}) {
+        if (english)
+            text.loadEnglish();
+        else
+            text.loadSwedish();
+        steps.push_back(check);
+        online.runLogin({61000, 3600000, 0, nullptr});
+        steps.push_back(check);
+        online.runSendGame();
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_TRUE(steps.empty());
 }
