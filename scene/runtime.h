@@ -1,5 +1,5 @@
-// The program-wide context of the scene engine: the one place that holds what the design makes
-// reachable from everywhere. app/ fills it; tests set and reset it.
+// The program-wide context of the scene engine: the one place that holds what every part of the
+// game reaches (frame buffer, tamper flag, timer, resources). app/ fills it; tests set and reset it.
 #pragma once
 
 namespace platform {
