@@ -33,9 +33,11 @@ std::optional<HostPort> parseHost(std::string_view text) {
 }
 
 Endpoints Endpoints::configured() {
+    // An override is taken only when it is a host name with an optional port, so that a setting
+    // cannot slip a user, a path or a query into the addresses built from it.
     auto pick = [](const char* variable, const char* built) {
         const char* value = std::getenv(variable);
-        return std::string(value && *value ? value : built);
+        return std::string(value && *value && parseHost(value) ? value : built);
     };
     return {pick("KES_SCORE_HOST", buildconfig::scoreHost), pick("KES_WEB_HOST", buildconfig::webHost),
             pick("KES_REDIRECT_HOST", buildconfig::redirectHost)};

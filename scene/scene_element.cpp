@@ -13,7 +13,7 @@ void SceneElement::expire() {
     if (age_ > lifetime_) dead_ = true;
 }
 
-// Float to int conversion truncates toward zero, as the design wants. Positions far outside the
+// Float to int conversion truncates toward zero, as positions are meant to. Positions far outside the
 // int range would be undefined behaviour, so they are held at its ends.
 static int truncated(float v) {
     if (!(v > -2147483648.0f)) return v != v ? 0 : -2147483647 - 1;

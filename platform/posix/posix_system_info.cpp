@@ -32,7 +32,7 @@ OsRelease PosixSystemInfo::osRelease() {
 }
 
 std::string PosixSystemInfo::programPath() {
-    // The design's buffer holds 1023 characters; Linux paths can be longer, so grow as needed.
+    // Linux paths can be longer than any fixed buffer, so grow as needed.
     std::string path(1024, '\0');
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", path.data(), path.size());

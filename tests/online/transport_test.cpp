@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "build_config.h"
 #include "loopback_server.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
@@ -218,4 +219,14 @@ TEST(HttpTransport, HostsCarryAnOptionalPort) {
     EXPECT_EQ(withPort->port, 8080);
     for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h"})
         EXPECT_FALSE(parseHost(bad)) << bad;
+}
+
+TEST(HttpTransport, HostOverridesMustBeHostNames) {
+    setenv("KES_WEB_HOST", "127.0.0.1:8080", 1);
+    setenv("KES_REDIRECT_HOST", "evil.example/phish?x=", 1);
+    Endpoints endpoints = Endpoints::configured();
+    EXPECT_EQ(endpoints.webHost, "127.0.0.1:8080");
+    EXPECT_EQ(endpoints.redirectHost, buildconfig::redirectHost);
+    unsetenv("KES_WEB_HOST");
+    unsetenv("KES_REDIRECT_HOST");
 }
