@@ -15,11 +15,11 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool midi info FILE\n"
                  "       kes-tool midi info --builtin     the song linked into the game (RCDATA 393)\n");
-    return 1;
+    return out == stderr ? 1 : 0;
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -88,6 +88,7 @@ int runInfo(Args args) {
 }  // namespace
 
 int runMidi(Args args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return usage(stdout);
     if (args.empty()) return usage();
     if (args[0] == "info") return runInfo(args.subspan(1));
     return usage();

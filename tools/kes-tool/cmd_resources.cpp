@@ -24,13 +24,13 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool resources list\n"
                  "       kes-tool resources extract TYPE ID FILE\n"
                  "       kes-tool resources sheet --out DIR   (pictures, palettes, sounds, song)\n"
                  "TYPE is RCDATA, WAVE, BITMAP or ICON; ID an integer id or a text name.\n");
-    return 1;
+    return out == stderr ? 1 : 0;
 }
 
 std::string label(const platform::ResourceEntry& e) {
@@ -281,6 +281,7 @@ int runSheet(Args args) {
 }  // namespace
 
 int runResources(Args args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return usage(stdout);
     if (args.empty()) return usage();
     if (args[0] == "list" && args.size() == 1) return runList();
     if (args[0] == "extract") return runExtract(args.subspan(1));

@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<std::string_view> args(argv + 2, argv + argc);
+    // "--help" anywhere asks for the command's usage, so "rle info --help" is not taken as a file.
+    for (auto a : args)
+        if (a == "--help" || a == "-h") args = {"--help"};
     for (const auto& c : commands)
         if (c.name == name) return c.run(args);
     std::fprintf(stderr, "kes-tool: unknown command '%s'\n", argv[1]);
