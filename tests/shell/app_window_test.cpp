@@ -17,6 +17,18 @@ using shell::PushButton;
 
 namespace {
 
+// A window procedure for tests that look only at the buttons.
+struct IgnoredEvents : platform::WindowEvents {
+    void onClose() override {}
+    void onDeactivate() override {}
+    void onMinimize() override {}
+    void onRestore() override {}
+    void onMaximizeRequest() override {}
+    void onCommand(int, const platform::ButtonWindow*) override {}
+    void onMouse(const platform::MouseEvent&) override {}
+    void onPaint() override {}
+};
+
 // The main loop's window: 332 x 440 play area, menu 128, the seven buttons.
 struct Rig {
     FakeWindow window;
@@ -55,16 +67,7 @@ TEST(PushButton, CaptionRule) {
 
 TEST(PushButton, CaptionReachesTheWindowOnlyOnceItExists) {
     FakeWindow window;
-    struct Nothing : platform::WindowEvents {
-        void onClose() override {}
-        void onDeactivate() override {}
-        void onMinimize() override {}
-        void onRestore() override {}
-        void onMaximizeRequest() override {}
-        void onCommand(int, const platform::ButtonWindow*) override {}
-        void onMouse(const platform::MouseEvent&) override {}
-        void onPaint() override {}
-    } events;
+    IgnoredEvents events;
     window.create({"t", 10, 10, {}, {}}, events);
 
     ButtonBar bar;
@@ -82,16 +85,7 @@ TEST(PushButton, CaptionReachesTheWindowOnlyOnceItExists) {
 
 TEST(PushButton, MultiLineFromHeightOrLineFeed) {
     FakeWindow window;
-    struct Nothing : platform::WindowEvents {
-        void onClose() override {}
-        void onDeactivate() override {}
-        void onMinimize() override {}
-        void onRestore() override {}
-        void onMaximizeRequest() override {}
-        void onCommand(int, const platform::ButtonWindow*) override {}
-        void onMouse(const platform::MouseEvent&) override {}
-        void onPaint() override {}
-    } events;
+    IgnoredEvents events;
     window.create({"t", 10, 10, {}, {}}, events);
     ButtonBar bar;
     bar.layout(0, 0, 120);
