@@ -168,24 +168,11 @@ TEST_F(SimTest, LostLifeShowsTheLifeLostScreenThenReplaysTheLevel) {
     EXPECT_EQ(play().heroFloor, 6);
 }
 
-// Finds the first tick in which Fiddler turns up, with the seed given.
-struct Appearance {
-    std::uint32_t tick = 0;
-    int floor = -1;
-};
 
 TEST_F(SimTest, FiddlerUnstoppedCausesTheAccidentInHis100thTick) {
     startPlaying(4242);
-    int previous = 0;
     Appearance seen;
-    ASSERT_TRUE(stepUntil(
-        [&] {
-            const bool appeared = previous == 0 && play().fiddlerCountdown == 99;
-            previous = play().fiddlerCountdown;
-            if (appeared) seen = {sim->ticksRun() - 1, play().fiddlerFloor};
-            return appeared;
-        },
-        3000));
+    ASSERT_TRUE(stepUntilFiddlerAppears(seen));
     EXPECT_EQ(seen.floor % 2, 1);
     EXPECT_TRUE(play().room(seen.floor, 1).lit);
     EXPECT_FALSE(play().room(seen.floor, 1).occupied);
@@ -205,16 +192,8 @@ TEST_F(SimTest, FiddlerUnstoppedCausesTheAccidentInHis100thTick) {
 TEST_F(SimTest, SpaceInFiddlersRoomStopsHimInTheTickHeAppears) {
     // First run: when and where he turns up with this seed.
     startPlaying(4242);
-    int previous = 0;
     Appearance seen;
-    ASSERT_TRUE(stepUntil(
-        [&] {
-            const bool appeared = previous == 0 && play().fiddlerCountdown == 99;
-            previous = play().fiddlerCountdown;
-            if (appeared) seen = {sim->ticksRun() - 1, play().fiddlerFloor};
-            return appeared;
-        },
-        3000));
+    ASSERT_TRUE(stepUntilFiddlerAppears(seen));
 
     // Replay the same game up to the tick before, then stand in his room and press Space. The
     // hero's floor is read only after Fiddler's turn, so the replay stays exact up to him.

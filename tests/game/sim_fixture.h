@@ -53,6 +53,24 @@ protected:
         return false;
     }
 
+    // The first tick in which Fiddler turns up, and his floor.
+    struct Appearance {
+        std::uint32_t tick = 0;
+        int floor = -1;
+    };
+    // Steps until Fiddler turns up (his countdown starts at 99); false when he does not in 3000 ticks.
+    bool stepUntilFiddlerAppears(Appearance& seen) {
+        int previous = 0;
+        return stepUntil(
+            [&] {
+                const bool appeared = previous == 0 && play().fiddlerCountdown == 99;
+                previous = play().fiddlerCountdown;
+                if (appeared) seen = {sim->ticksRun() - 1, play().fiddlerFloor};
+                return appeared;
+            },
+            3000);
+    }
+
     // From a new simulator to the first tick of the playing state.
     void startPlaying(std::uint32_t seed = 1000) {
         start(seed);
