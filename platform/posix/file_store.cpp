@@ -205,13 +205,18 @@ FileStore::Parsed FileStore::parse(std::span<const std::uint8_t> bytes) {
     Parsed parsed;
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::size_t start = 0;
+    bool first = true;
     while (start < all.size()) {
         std::size_t end = all.find('\n', start);
         if (end == std::string_view::npos) end = all.size();
         std::string_view line = all.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '[' || line.front() == '#') continue;
+        // The key's header is written anew on every write. Any other line that is not a value,
+        // a note or a damaged header among them, is kept, or the next write would lose it.
+        const bool header = first && !line.empty() && line.front() == '[';
+        first = false;
+        if (line.empty() || header) continue;
         if (auto entry = parseLine(line)) {
             auto same = std::find_if(parsed.entries.begin(), parsed.entries.end(),
                                      [&](const Entry& e) { return e.name == entry->name; });

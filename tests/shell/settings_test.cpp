@@ -165,7 +165,8 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
     fs::path file = dir.path() / "ovista" / "Kelvara_Energy_Saver";
     {
         std::ofstream out(file, std::ios::binary);
-        out << "\x7f" "ELF garbage\n\"time\"=dword:0000002a\n\"language\"=dword:12\n\"x\"=\"open\n";
+        out << "\x7f" "ELF garbage\n\"time\"=dword:0000002a\n\"language\"=dword:12\n\"x\"=\"open\n"
+            << "# a note\n[stray]\n";
     }
     FileStore store(dir.path());
     EXPECT_EQ(store.read(kKey, "time")->data, (std::vector<std::uint8_t>{42, 0, 0, 0}));
@@ -174,7 +175,8 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
 
     ASSERT_TRUE(store.write(kKey, "hasDisplayedInstructions", {ValueType::Number32, {1, 0, 0, 0}}));
     std::string content = slurp(file);
-    for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open", "\"time\"=dword:0000002a"})
+    for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open", "\"time\"=dword:0000002a",
+                             "\n# a note\n", "\n[stray]\n"})
         EXPECT_NE(content.find(kept), std::string::npos) << kept;
 }
 
