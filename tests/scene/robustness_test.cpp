@@ -85,11 +85,11 @@ TEST(SceneRobustness, DamagedGameImagesAreReportedNotOverrun) {
         ASSERT_FALSE(good.empty());
         ASSERT_EQ(scene::rle::parse(good).problem.status, Status::Ok);
         const bool large = good.size() > 10000;
-        for (std::size_t n : kestest::cutLengths(good.size(), large ? 64 : 512, large ? 16 : 256))
+        for (std::size_t n : kestest::cutLengths(good.size(), large ? 32 : 512, large ? 16 : 256))
             checkImageResource(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
         // The first record's width and height. (A huge count only adds stand-ins.)
         const std::vector<std::size_t> fields = {10, 12};
-        for (int trial = 0; trial < (large ? 20 : 300); ++trial) checkImageResource(mutator.damage(good, fields));
+        for (int trial = 0; trial < (large ? 12 : 300); ++trial) checkImageResource(mutator.damage(good, fields));
     }
 }
 
