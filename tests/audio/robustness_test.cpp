@@ -163,32 +163,37 @@ TEST(AudioRobustness, SongLengthsAtTheirExtremes) {
 // The player over damaged songs: failed and silent, or ready with every event in its buffers; a
 // good song afterwards plays again.
 TEST(AudioRobustness, MusicPlayerLoadsDamagedSongs) {
-    const Bytes good = craftedSong();
+    const struct {
+        Bytes song;
+        int trials;
+    } songs[] = {{craftedSong(), 1500}, {resourceBytes(platform::ResourceType::RcData, 393), 100}};
     kestest::Mutator mutator(7);
     platform::fake::SilentMidiOutput midi;
-    audio::MusicPlayer player(good, midi);
-    ASSERT_EQ(player.state(), audio::MusicPlayer::Ready);
-    for (int trial = 0; trial < 1500; ++trial) {
-        const Bytes bad = mutator.damage(good, {10, 12});
-        const bool loaded = player.load(bad);
-        const auto read = audio::readMidiSong(bad);
-        const auto* song = std::get_if<audio::MidiSong>(&read);
-        // The silent stream refuses a division of 0, so such a song fails too.
-        EXPECT_EQ(loaded, song != nullptr && song->division != 0);
-        if (loaded) {
-            EXPECT_EQ(player.state(), audio::MusicPlayer::Ready);
-            const auto sizes = player.bufferSizes();
-            EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), player.events().size());
-            player.play();
-            EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
-            player.stop();
-        } else {
-            EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
-            player.play();  // does nothing
-            EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+    for (const auto& [good, trials] : songs) {
+        audio::MusicPlayer player(good, midi);
+        ASSERT_EQ(player.state(), audio::MusicPlayer::Ready);
+        for (int trial = 0; trial < trials; ++trial) {
+            const Bytes bad = mutator.damage(good, {10, 12});
+            const bool loaded = player.load(bad);
+            const auto read = audio::readMidiSong(bad);
+            const auto* song = std::get_if<audio::MidiSong>(&read);
+            // The silent stream refuses a division of 0, so such a song fails too.
+            EXPECT_EQ(loaded, song != nullptr && song->division != 0);
+            if (loaded) {
+                EXPECT_EQ(player.state(), audio::MusicPlayer::Ready);
+                const auto sizes = player.bufferSizes();
+                EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), player.events().size());
+                player.play();
+                EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
+                player.stop();
+            } else {
+                EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+                player.play();  // does nothing
+                EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+            }
         }
+        EXPECT_TRUE(player.load(good));
+        player.play();
+        EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
     }
-    EXPECT_TRUE(player.load(good));
-    player.play();
-    EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
 }
