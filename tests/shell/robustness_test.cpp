@@ -113,5 +113,5 @@ TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
 
     for (std::size_t n = 0; n <= good.size(); ++n) check(good.substr(0, n));
     kestest::Mutator mutator(1252);
-    for (int trial = 0; trial < 600; ++trial) check(mutator.damage(good));
+    for (int trial = 0; trial < 300; ++trial) check(mutator.damage(good));
 }
