@@ -1,7 +1,6 @@
 // Damaged settings files read through the file store: what can be read comes back well formed,
 // and a write keeps every line of the damaged file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,37 +8,20 @@
 
 #include "platform/posix/file_store.h"
 #include "tests/mutations.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::StoredValue;
 using platform::ValueType;
 using platform::posix::FileStore;
 
+using shelltest::slurp;
+using shelltest::TempDir;
+
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 const char* const kNames[] = {"language", "lastLogin", "ID", "hasDisplayedInstructions", "probe"};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kes-robust-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string_view> linesOf(std::string_view all) {
     std::vector<std::string_view> lines;

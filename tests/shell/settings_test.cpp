@@ -1,6 +1,5 @@
 // The settings store: typed reads and writes with their defaults, and the key files on disk.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "platform/fake/memory_store.h"
 #include "platform/posix/file_store.h"
 #include "shell/settings_store.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::StoredValue;
@@ -17,30 +17,12 @@ using platform::ValueType;
 using platform::posix::FileStore;
 using shell::SettingsStore;
 
+using shelltest::slurp;
+using shelltest::TempDir;
+
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kes-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 StoredValue text(std::string_view t, bool terminated = true) {
     StoredValue v{ValueType::Text, {t.begin(), t.end()}};
