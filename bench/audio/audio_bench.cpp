@@ -26,7 +26,7 @@ void BM_MusicCallback10ms(benchmark::State& state) {
         state.SkipWithError("needs a General MIDI soundfont and the song");
         return;
     }
-    auto synth = sdlplatform::FluidSynth::create(*font, 44100, 0.35);
+    auto synth = sdlplatform::FluidSynth::create(*font, 44100, sdlplatform::AudioBackend::kMusicGain);
     sdlplatform::MidiStream stream(synth.get(), 44100);
     audio::MusicPlayer player(song(), stream);
     player.play();

@@ -16,9 +16,6 @@ namespace sdlplatform {
 
 namespace {
 
-// FluidSynth's own default is 0.2; the song sits below the effects, which play at full scale.
-constexpr double kMusicGain = 0.35;
-
 bool readable(const char* path) { return path && *path && access(path, R_OK) == 0; }
 
 }  // namespace
