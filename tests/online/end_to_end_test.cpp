@@ -16,27 +16,14 @@
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
-#include "platform/posix/posix_system_info.h"
+#include "quick_clock_system_info.h"
 #include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
 using platform::fake::ScriptedDialog;
 using testing_online::LoopbackServer;
-
-namespace {
-
-// The real machine, with a wall clock that moves on every 50 readings so the speed figure is
-// known and the test does not busy-wait for seconds.
-class QuickClockSystemInfo : public platform::posix::PosixSystemInfo {
-public:
-    std::int64_t wallSeconds() override { return reads_++ / 50; }
-
-private:
-    std::int64_t reads_ = 0;
-};
-
-}  // namespace
+using testing_online::QuickClockSystemInfo;
 
 TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);

@@ -21,23 +21,16 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
-#include "platform/posix/posix_system_info.h"
 #include "platform/qt/dialog_host.h"
+#include "quick_clock_system_info.h"
 #include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
 using testing_online::LoopbackServer;
+using testing_online::QuickClockSystemInfo;
 
 namespace {
-
-class QuickClockSystemInfo : public platform::posix::PosixSystemInfo {
-public:
-    std::int64_t wallSeconds() override { return reads_++ / 50; }
-
-private:
-    std::int64_t reads_ = 0;
-};
 
 // The real client, and a look at the OK button while the request is under way.
 class WatchedCurl : public curlplatform::CurlHttpClient {
