@@ -54,3 +54,15 @@ function(kes_check_layering)
     endforeach()
   endforeach()
 endfunction()
+
+# kes_add_child_folders(): adds every folder below the current one that has a CMakeLists.txt, in
+# name order, so that a new test or benchmark folder needs no edit here.
+function(kes_add_child_folders)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT dirs)
+  foreach(dir ${dirs})
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

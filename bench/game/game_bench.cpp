@@ -36,14 +36,20 @@ void arrangeBusyHouse(game::Game& game) {
     }
 }
 
-void BM_PlayingTickWithFullDraw(benchmark::State& state) {
-    game::Simulator sim(resources::embedded(), 12345);
+// A game started from the title, its house arranged busy and one tick run, so that what is
+// measured next is drawn like every other tick.
+void startBusyGame(game::Simulator& sim) {
     sim.step();
     sim.keys().tap(platform::Key::Space);
     sim.step();
     sim.step();
     arrangeBusyHouse(sim.game());
-    sim.step();  // the first tick after arranging is drawn like every other
+    sim.step();
+}
+
+void BM_PlayingTickWithFullDraw(benchmark::State& state) {
+    game::Simulator sim(resources::embedded(), 12345);
+    startBusyGame(sim);
 
     int sinceArranged = 0;
     std::int64_t drawn = 0;
@@ -65,12 +71,7 @@ BENCHMARK(BM_PlayingTickWithFullDraw)->Unit(benchmark::kMicrosecond)->Repetition
 // The frame alone: what a skipped frame saves.
 void BM_PlayingFrameDrawOnly(benchmark::State& state) {
     game::Simulator sim(resources::embedded(), 12345);
-    sim.step();
-    sim.keys().tap(platform::Key::Space);
-    sim.step();
-    sim.step();
-    arrangeBusyHouse(sim.game());
-    sim.step();
+    startBusyGame(sim);
     for (auto _ : state) sim.game().draw();
 }
 BENCHMARK(BM_PlayingFrameDrawOnly)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
