@@ -20,6 +20,8 @@ packages=(
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()
