@@ -282,6 +282,16 @@ TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     platform::WaveFormat noChannels = wave->format;
     noChannels.channels = 0;
     EXPECT_EQ(out.createBuffer(noChannels, wave->samples), 0u);
+    // Rates the converter cannot turn into the device's sensibly (1 Hz asks for gigabytes for a
+    // full-length sound) are refused like any other unreadable sound.
+    const std::pair<std::uint32_t, bool> rates[] = {{1, false},     {3999, false},  {4000, true},
+                                                    {192000, true}, {192001, false}, {384000, false}};
+    for (auto [hz, accepted] : rates) {
+        platform::WaveFormat f = wave->format;
+        f.samplesPerSecond = hz;
+        f.averageBytesPerSecond = hz * f.blockAlign;
+        EXPECT_EQ(out.createBuffer(f, wave->samples.first(64)) != 0u, accepted) << hz << " Hz";
+    }
 
     ASSERT_TRUE(out.play(copy));
     EXPECT_TRUE(out.status(copy).playing);
