@@ -209,8 +209,9 @@ FileStore::Parsed FileStore::parse(std::span<const std::uint8_t> bytes) {
     while (start < all.size()) {
         std::size_t end = all.find('\n', start);
         if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(start, end - start);
+        const std::string_view raw = all.substr(start, end - start);
         start = end + 1;
+        std::string_view line = raw;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // The key's header is written anew on every write. Any other line that is not a value,
         // a note or a damaged header among them, is kept, or the next write would lose it.
@@ -225,7 +226,8 @@ FileStore::Parsed FileStore::parse(std::span<const std::uint8_t> bytes) {
             else
                 parsed.entries.push_back(std::move(*entry));
         } else {
-            parsed.unreadable.emplace_back(line);
+            // With its carriage return: a line damaged only by a second one must stay damaged.
+            parsed.unreadable.emplace_back(raw);
         }
     }
     return parsed;
