@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 
 #include <algorithm>
 #include <cctype>
@@ -208,7 +209,11 @@ bool replaceFile(const std::filesystem::path& file, const std::string& content) 
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path root) : root_(std::move(root)) {}
+FileStore::FileStore(std::filesystem::path root) : root_(std::move(root)) {
+    // Past a file-size limit the default action of SIGXFSZ ends the process in the middle of a
+    // write; ignored, the write fails with EFBIG, which a write already handles.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::filesystem::path FileStore::defaultRoot() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

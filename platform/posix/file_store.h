@@ -20,7 +20,8 @@ namespace platform::posix {
 // a crash leaves the old or the new file, never half of one; the folder is flushed after the
 // rename, so a completed write survives a crash. `createKey` removes the temporary files that
 // interrupted writes left behind, once they are a minute old. Lines it cannot read are kept byte
-// for byte. Main thread only.
+// for byte. Constructing a store makes the process ignore SIGXFSZ, so a file-size limit fails a
+// write instead of ending the program. Main thread only.
 class FileStore : public Store {
 public:
     // `root` is the configuration folder; an empty root makes the store unusable.

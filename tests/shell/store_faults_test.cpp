@@ -141,6 +141,24 @@ TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_TRUE(isOneWholeWrite(slurp(file)));
 }
 
+TEST(StoreFaults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
+    TempDir dir;
+    FileStore store(dir.path());
+    ASSERT_TRUE(store.write(kKey, "lastLogin", text("before")));
+    const fs::path file = *store.fileFor(kKey);
+    const std::string before = slurp(file);
+    int status = inChild([&] {
+        rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileStore limited(dir.path());
+        return limited.write(kKey, "lastLogin", text(std::string(100, 'x'))) ? 1 : 0;
+    });
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report its failure";
+    EXPECT_EQ(slurp(file), before);
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"})) << "no temporary file left";
+}
+
 TEST(StoreFaults, OpeningTheKeyRemovesStaleTemporaryFilesOfOurOwnOnly) {
     TempDir dir;
     FileStore store(dir.path());
