@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -315,4 +316,21 @@ TEST(Soundfont, TheEnvironmentNamesItWhenItCanBeRead) {
     }
     unsetenv("KES_SOUNDFONT");
     std::remove(font.c_str());
+}
+
+TEST_F(DiskAudio, OnlyARegularFileIsTakenForASoundfont) {
+    // Opening a FIFO nobody writes to would block the start for good.
+    std::string fifo = std::string(KES_BINARY_DIR) + "/audio_test_font.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string(KES_BINARY_DIR)}) {
+        setenv("KES_SOUNDFONT", path.c_str(), 1);
+        EXPECT_NE(AudioBackend::findSoundfont(), std::optional<std::string>(path)) << path;
+    }
+    unsetenv("KES_SOUNDFONT");
+    AudioBackend::Options options;
+    options.soundfont = fifo;
+    start(options);
+    EXPECT_FALSE(backend->hasSynth());
+    std::remove(fifo.c_str());
 }
