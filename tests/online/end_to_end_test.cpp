@@ -30,7 +30,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     LoopbackServer server;
     server.queue({200, "0\r\n"});
 
-    curlplatform::CurlHttpClient http({"libcurl.so.4", 5000, 5000});
+    curlplatform::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
@@ -103,7 +103,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
 
 TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     LoopbackServer server;
-    curlplatform::CurlHttpClient http({"libkes-absent.so", 5000, 5000});
+    curlplatform::CurlHttpClient http({{"libkes-absent.so"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;

@@ -99,7 +99,7 @@ protected:
     }
 
     LoopbackServer server;
-    WatchedCurl http{curlplatform::CurlOptions{"libcurl.so.4", 5000, 5000}};
+    WatchedCurl http{curlplatform::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
