@@ -17,7 +17,6 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "quick_clock_system_info.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
@@ -37,7 +36,6 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadSwedish();
-    scene::runtime().tampered = false;
 
     OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
