@@ -74,9 +74,8 @@ protected:
 }  // namespace
 
 TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
-    bool registerRequested = false;
     dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     auto run = dialogs.runs().back();
     EXPECT_EQ(run.resourceId, 135);
     EXPECT_EQ(run.titleAtOpen, "Register your score");
@@ -87,19 +86,12 @@ TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
     EXPECT_FALSE(run.ended);  // Escape is no answer
 
     dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 
     dialogs.queue([](ScriptedDialog& d) { d.pressReturn(); });  // Yes is the default
-    online->runRegisterQuery(true, registerRequested);
-    EXPECT_TRUE(registerRequested);
-
-    registerRequested = false;
-    dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryYes); });
-    online->runRegisterQuery(false, registerRequested);
+    EXPECT_TRUE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 }
 
 TEST_F(OnlineDialogs, LoginTitleCarriesTheBestScoreInBothLanguages) {
