@@ -8,6 +8,10 @@ for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
+# Under the leak checker: what libdbus keeps until exit is not a leak of ours.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -18,9 +22,14 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
+wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does not wait long
+    t=0
+    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
+    return 1
+}
 
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
@@ -29,11 +38,6 @@ settings="$XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver"
 game_pid=$!
 
 visible() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
-wait_for() {  # wait_for <seconds> <shell test>
-    t=0
-    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
-    return 1
-}
 shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 # How many pixels differ between two screenshots, inside the play area's corner region.
 differ() { compare -metric AE -crop 332x440+0+0 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }

@@ -23,7 +23,7 @@ fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 
 
 dpkg -x "$deb" "$work/root" || fail "dpkg -x $deb"
 . "$(dirname "$0")/../e2e/xvfb.sh"
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
