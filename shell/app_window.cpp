@@ -64,6 +64,7 @@ bool AppWindow::create() {
     layout.clientWidth = clientWidth_;
     layout.clientHeight = clientHeight_;
     if (menuId_ == 128) layout.menu = menu128();
+    layout.shortcuts = shortcuts_;
     if (const platform::ResourceSource* res = scene::runtime().resources)
         if (auto icon = res->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
 
@@ -179,7 +180,10 @@ bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
 
 void AppWindow::onClose() { requestQuit(); }
 
-void AppWindow::onDeactivate() { leaveFullScreen(); }
+void AppWindow::onDeactivate() {
+    deactivated_ = true;
+    leaveFullScreen();
+}
 
 void AppWindow::onMinimize() {
     fullScreenBeforeMinimize_ = fullScreenActive_;
