@@ -16,8 +16,10 @@ packages=(
   qt6-wayland xdg-user-dirs
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
-  # online: libcurl is loaded at run time
-  libcurl4
+  # online: libcurl is loaded at run time; its header is needed to build
+  libcurl4 libcurl4-openssl-dev
+  # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
+  libcurl3-gnutls
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

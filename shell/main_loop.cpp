@@ -16,7 +16,6 @@
 #include "platform/picture_files.h"
 #include "platform/timer.h"
 #include "scene/number_display.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
@@ -122,10 +121,7 @@ std::string MainLoop::settingsKeyPath() {
 }
 
 int MainLoop::run() {
-    if (!startUp()) {
-        if (scene::runtime().timer == &gameTimer_) scene::runtime().timer = outerTimer_;
-        return 1;
-    }
+    if (!startUp()) return 1;
     while (!window_->quitRequested()) pass();
     shutDown();
     return 0;
@@ -135,9 +131,6 @@ bool MainLoop::startUp() {
     switches_.musicOn = true;
     switches_.soundEffectsOn = true;
     settings_.open(settingsKeyPath());
-    // Every clock of the game runs on game time from here on, so a pause stops them all.
-    outerTimer_ = scene::runtime().timer;
-    scene::runtime().timer = &gameTimer_;
     loadSettings();
 
     // The Return press that may have launched the program must not reach the game.
@@ -150,7 +143,7 @@ bool MainLoop::startUp() {
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
 
-    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle);
+    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
     window_->setPointer(&mouse_);
     window_->setShortcuts(shortcuts());
     window_->setMenu(128);
@@ -170,7 +163,6 @@ bool MainLoop::startUp() {
         setScale(platform_.window.largestScale());
     }
     if (options_.fullScreen.value_or(false)) window_->onMaximizeRequest();
-    scene::runtime().screen = window_.get();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
@@ -187,7 +179,7 @@ bool MainLoop::startUp() {
 
     services_ = std::make_unique<game::Services>(game::Services{
         gameTimer_, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_});
+        platform_.midi, switches_, platform_.online.record().tampered});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
@@ -233,18 +225,12 @@ void MainLoop::pass() {
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
-        controller.registerQueryRequested = true;
-    }
-
-    if (controller.registerQueryRequested) {
-        withDialog([&] {
-            platform_.online.runRegisterQuery(controller.registerQueryRequested,
-                                              controller.registerRequested);
-        });
-        controller.registerQueryRequested = false;
+        bool registerNow = false;
+        withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
+        if (registerNow) registerRequested_ = true;
         afterDialog();
     }
-    if (controller.registerRequested) {
+    if (registerRequested_) {
         if (bestScore.get() > 0) {
             online::ScoreContext scores;
             scores.bestScoreTime = bestScoreTime_;
@@ -254,11 +240,11 @@ void MainLoop::pass() {
             withDialog([&] { platform_.online.runLogin(scores); });
             afterDialog();
         }
-        controller.registerRequested = false;
+        registerRequested_ = false;
     }
-    if (controller.infoRequested) {
+    if (infoRequested_) {
         withDialog([&] { runInfoBox(); });
-        controller.infoRequested = false;
+        infoRequested_ = false;
         afterDialog();
     }
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
@@ -273,8 +259,6 @@ void MainLoop::shutDown() {
     auto total = static_cast<std::uint32_t>(storedPlayTime_) +
                  static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
-    if (scene::runtime().screen == window_.get()) scene::runtime().screen = nullptr;
-    if (scene::runtime().timer == &gameTimer_) scene::runtime().timer = outerTimer_;
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();
@@ -297,7 +281,7 @@ void MainLoop::dispatch(int commandId) {
         break;
     case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
     case cmd::registerScore:
-        if (registrationAllowed()) controller_->registerRequested = true;
+        if (registrationAllowed()) registerRequested_ = true;
         break;
     case cmd::sendGame:
         withDialog([&] { platform_.online.runSendGame(); });
@@ -525,7 +509,7 @@ void MainLoop::setChecked(int commandId, bool checked) {
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
     infoHead_ = platform_.texts.lookup(headKey);
     infoBody_ = platform_.texts.lookup(bodyKey);
-    controller_->infoRequested = true;
+    infoRequested_ = true;
 }
 
 void MainLoop::runInfoBox() {

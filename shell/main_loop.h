@@ -44,7 +44,7 @@ namespace shell {
 class AppWindow;
 
 // What the loop runs on; app/ builds the real ones, tests the fakes. Nothing is owned and all
-// must outlive the loop. scene::runtime() must hold the same timer and resources.
+// must outlive the loop.
 struct ShellPlatform {
     platform::Store& store;
     platform::Window& window;
@@ -111,7 +111,7 @@ public:
     enum PauseHold : unsigned { HoldPlayer = 1, HoldMenu = 2, HoldDialog = 4 };
     bool paused() const { return holds_ != 0; }
     unsigned pauseHolds() const { return holds_; }
-    // The game's own time, which stands still while paused.
+    // The game's own time, which stands still while paused: every clock of the game reads it.
     game::PausableTimer& gameTimer() { return gameTimer_; }
     int musicVolume() const { return musicVolume_; }
     int effectsVolume() const { return effectsVolume_; }
@@ -150,7 +150,6 @@ private:
     ShellPlatform platform_;
     StartOptions options_;
     game::PausableTimer gameTimer_;
-    platform::Timer* outerTimer_ = nullptr;  // what scene::runtime().timer held before start-up
     SettingsStore settings_;
     game::Switches switches_;
     game::KeyboardInput keyboard_;
@@ -159,6 +158,10 @@ private:
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;
     std::optional<std::string> infoBody_;
+    // The login dialog (asked for by the register command or a Yes to the register question) and
+    // the info box (a menu command, or the first start), run later in the pass, after the tick.
+    bool registerRequested_ = false;
+    bool infoRequested_ = false;
     std::unique_ptr<game::Services> services_;
     std::unique_ptr<AppWindow> window_;
     std::unique_ptr<game::GameController> controller_;
