@@ -112,12 +112,14 @@ int main(int argc, char** argv) {
     });
 
     text::TextTable texts;
-    curlplatform::CurlHttpClient http;
+    const online::Endpoints endpoints = online::Endpoints::configured();
+    curlplatform::CurlOptions curlOptions;
+    curlOptions.caFile = endpoints.caFile;
+    curlplatform::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
-    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
-                                  buildconfig::scrambleKey);
+    online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
     shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,

@@ -91,7 +91,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(online.bestScore().get(), 0);
     EXPECT_EQ(currentScore.get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_TRUE(browser.opened[0].starts_with("http://web.example/user/default.asp?computerid="));
+    EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?computerid="));
     EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&loginpassword=hemligt&showable=1"),
               std::string::npos);
     auto lastLogin = store.read(OnlineServices::settingsKey, "lastLogin");
@@ -122,7 +122,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     EXPECT_EQ(online.record().resultCode, -1);
     EXPECT_EQ(online.record().message, "Kunde inte hitta libkes-absent.so");
     EXPECT_EQ(dialogs.runs().back().texts.at(dlg::loginOk), "Try again");
-    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://web.example/dll/"});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://web.example/dll/"});
     EXPECT_EQ(online.bestScore().get(), 10);
 
     // The send-game link goes out uncanonicalised but still escaped.

@@ -155,7 +155,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     EXPECT_EQ(f["f4"], "1234");
     EXPECT_EQ(online.bestScore().get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_TRUE(browser.opened[0].starts_with("http://web.example/user/default.asp?"));
+    EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?"));
     EXPECT_TRUE(steps.empty());
 }
 

@@ -109,6 +109,18 @@ TEST_F(KesTool, RegisterTakesTheHostFromTheEnvironmentAndReportsRefusals) {
     EXPECT_EQ(testing_online::readForm(server.requests()[0].body, buildconfig::scrambleKey)["f4"], "-1234");
 }
 
+TEST_F(KesTool, FlaggedScoresAtTheEndsOfTheRangeAreNegatedWithoutOverflow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2147483647", "-2147483647"}, {"-2147483647", "2147483647"}, {"-2147483648", "-2147483648"}};
+    for (auto [score, sent] : cases) {
+        ToolRun form = tool({"score-form", "--user", "a@b.example", "--password", "x", "--score", score,
+                             "--speed", "1", "--tampered"});
+        ASSERT_EQ(form.status, 0) << score;
+        std::string body = form.out.substr(0, form.out.find('\n'));
+        EXPECT_EQ(testing_online::readForm(body, buildconfig::scrambleKey)["f4"], sent) << score;
+    }
+}
+
 TEST_F(KesTool, RegisterWithoutTheLibraryNeverConnects) {
     LoopbackServer server;
     ToolRun reg = tool(with({"register", "--host", server.host(), "--curl-library", "libkes-absent.so"}, record));

@@ -282,6 +282,7 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_EQ(record.message.size(), 127u);
     EXPECT_EQ(client.posts().back().host, "score.example");
     EXPECT_EQ(client.posts().back().port, 8080);
+    EXPECT_TRUE(client.posts().back().tls);
     EXPECT_EQ(client.posts().back().maxReply, 16383u);
     EXPECT_EQ(client.posts().back().header, "Content-Type: application/x-www-form-urlencoded");
     EXPECT_EQ(client.posts().back().header.size(), 47u);
@@ -294,25 +295,50 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_TRUE(noSession.posts().empty());
 }
 
-TEST(HttpTransport, HostsCarryAnOptionalPort) {
-    auto plain = parseHost("scores.kelvara.example");
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->name, "scores.kelvara.example");
-    EXPECT_EQ(plain->port, 80);
-    auto withPort = parseHost("127.0.0.1:8080");
-    ASSERT_TRUE(withPort);
-    EXPECT_EQ(withPort->name, "127.0.0.1");
-    EXPECT_EQ(withPort->port, 8080);
-    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h"})
+TEST(HttpTransport, HostsAreHttpsUnlessOnLoopback) {
+    struct Case {
+        const char* text;
+        bool tls;
+        const char* name;
+        std::uint16_t port;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"scores.kelvara.example", true, "scores.kelvara.example", 443, "https://scores.kelvara.example"},
+        {"https://scores.example:8443", true, "scores.example", 8443, "https://scores.example:8443"},
+        {"127.0.0.1:8080", false, "127.0.0.1", 8080, "http://127.0.0.1:8080"},
+        {"http://localhost", false, "localhost", 80, "http://localhost"},
+        {"http://127.200.0.9:80", false, "127.200.0.9", 80, "http://127.200.0.9"},
+        {"https://127.0.0.1:9443", true, "127.0.0.1", 9443, "https://127.0.0.1:9443"},
+        {"128.0.0.1", true, "128.0.0.1", 443, "https://128.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        auto host = parseHost(c.text);
+        ASSERT_TRUE(host) << c.text;
+        EXPECT_EQ(host->tls, c.tls) << c.text;
+        EXPECT_EQ(host->name, c.name) << c.text;
+        EXPECT_EQ(host->port, c.port) << c.text;
+        EXPECT_EQ(host->origin(), c.origin) << c.text;
+    }
+    // Plain http leaves the machine only in the clear, so it is refused for any other host, also
+    // for names that merely start like a loopback address.
+    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h",
+                            "http://scores.example", "http://127.0.0.1.evil.example", "http://127.0.0",
+                            "http://127.0.0.256", "ftp://h", "HTTPS://h", "https://", "https://u@h",
+                            "https://h/p", "https://h:443/", "https://h#f", "http://localhost.evil"})
         EXPECT_FALSE(parseHost(bad)) << bad;
 }
 
 TEST(HttpTransport, HostOverridesMustBeHostNames) {
+    setenv("KES_SCORE_HOST", "http://evil.example", 1);
     setenv("KES_WEB_HOST", "127.0.0.1:8080", 1);
-    setenv("KES_REDIRECT_HOST", "evil.example/phish?x=", 1);
+    setenv("KES_REDIRECT_HOST", "https://evil.example/phish?x=", 1);
+    setenv("KES_CA_FILE", "/tmp/kes-test-ca.pem", 1);
     Endpoints endpoints = Endpoints::configured();
+    EXPECT_EQ(endpoints.scoreHost, buildconfig::scoreHost);
     EXPECT_EQ(endpoints.webHost, "127.0.0.1:8080");
     EXPECT_EQ(endpoints.redirectHost, buildconfig::redirectHost);
-    unsetenv("KES_WEB_HOST");
-    unsetenv("KES_REDIRECT_HOST");
+    EXPECT_EQ(endpoints.caFile, "/tmp/kes-test-ca.pem");
+    for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"}) unsetenv(v);
+    EXPECT_EQ(Endpoints::configured().caFile, buildconfig::caFile);
 }
