@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool displayAvailable(std::string& why) {
 #endif
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
@@ -205,4 +205,4 @@ void MidiStream::render(std::int16_t* out, int frames) {
     renderingStream = nullptr;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

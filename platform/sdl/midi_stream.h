@@ -9,7 +9,7 @@
 #include "platform/midi_output.h"
 #include "platform/sdl/midi_synth.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 // The main thread hands its calls over through a lock-free ring; the audio thread applies them
 // at the start of every render and plays the events at the sample they fall on, from the time
@@ -95,4 +95,4 @@ private:
     std::atomic<std::int32_t> gain_{65536};
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl
