@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     }
 
     std::string why;
-    if (!qtplatform::displayAvailable(why)) {
+    if (!platform::qt::displayAvailable(why)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
         return 1;
     }
@@ -84,21 +84,21 @@ int main(int argc, char** argv) {
     const platform::ResourceSource& resources = resources::embedded();
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
-    qtplatform::MainWindow window;
-    qtplatform::DisplayModes display(window);
-    qtplatform::KeyLatch keys;
+    platform::qt::MainWindow window;
+    platform::qt::DisplayModes display(window);
+    platform::qt::KeyLatch keys;
     keys.setMainWindow(&window);
-    qtplatform::DialogHost dialogs(&window);
+    platform::qt::DialogHost dialogs(&window);
 
-    sdlplatform::AudioBackend audioBackend;
+    platform::sdl::AudioBackend audioBackend;
     audio::SoundSystem soundSystem(audioBackend.soundOutput());
     // A sound effect the device cannot take ends the game, with the box saying so.
     soundSystem.setFatalErrorHandler([&dialogs](const std::string& text, const std::string& caption) {
-        qtplatform::endWithMessage(dialogs, text, caption);
+        platform::qt::endWithMessage(dialogs, text, caption);
     });
     // A second signal while the first is being handled ends the program the hard way.
     int signalsSeen = 0;
-    qtplatform::QuitSignals quitSignals([&] {
+    platform::qt::QuitSignals quitSignals([&] {
         if (++signalsSeen > 1) std::_Exit(130);
         // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
         for (int i = 0; i < 8; ++i)
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
 
     text::TextTable texts;
     const online::Endpoints endpoints = online::Endpoints::configured();
-    curlplatform::CurlOptions curlOptions;
+    platform::curl::CurlOptions curlOptions;
     curlOptions.caFile = endpoints.caFile;
-    curlplatform::CurlHttpClient http(curlOptions);
+    platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};

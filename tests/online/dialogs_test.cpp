@@ -19,7 +19,7 @@ using namespace online;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::fake::ScriptedDialog;
-using testing_online::readForm;
+using onlinetest::readForm;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         text.loadEnglish();
         online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
-                                                  testing_online::testKey);
+                                                  onlinetest::testKey);
         online->prepareAtStartup();
         online->bestScore().set(1234);
     }
@@ -404,7 +404,7 @@ TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
     platform::fake::MemoryStore broken;
     broken.setUsable(false);
     OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
-                           Endpoints{"score.example", "web.example", "go.example"}, testing_online::testKey);
+                           Endpoints{"score.example", "web.example", "go.example"}, onlinetest::testKey);
     offline.prepareAtStartup();
     offline.links().sendGame(23, "a@b.se", "c@d.se");
     ASSERT_EQ(browser.opened.size(), 1u);

@@ -53,10 +53,10 @@ int runRegister(Args args) {
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
-    curlplatform::CurlOptions curl;
+    platform::curl::CurlOptions curl;
     curl.caFile = endpoints.caFile;
     if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
-    curlplatform::CurlHttpClient http(curl);
+    platform::curl::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
     online::MachineIdentity identity(store, system);
     online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
