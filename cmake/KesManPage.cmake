@@ -103,7 +103,15 @@ foreach(var MAN_SYNOPSIS MAN_DESCRIPTION MAN_OPTIONS)
   string(REGEX REPLACE "\n$" "" ${var} "${${var}}")
 endforeach()
 
+# The description's paragraphs from --help follow the template's own.
+if(NOT MAN_DESCRIPTION STREQUAL "")
+  string(PREPEND MAN_DESCRIPTION ".PP\n")
+endif()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
+# An empty placeholder leaves a blank line, which roff would print as one.
+file(READ ${OUTPUT} page)
+string(REGEX REPLACE "\n\n+" "\n" page "${page}")
+file(WRITE ${OUTPUT} "${page}")
 execute_process(COMMAND gzip -9n -c ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "gzip failed on ${OUTPUT}")
