@@ -8,7 +8,6 @@
 #include "platform/dialog_host.h"
 #include "platform/key_latch.h"
 #include "platform/timer.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
@@ -76,7 +75,7 @@ bool MainLoop::startUp() {
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
 
-    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle);
+    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
     window_->setPointer(&mouse_);
     window_->setMenu(128);
     window_->setImageSize(332, 440);
@@ -85,7 +84,6 @@ bool MainLoop::startUp() {
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
     if (!window_->create()) return false;
-    scene::runtime().screen = window_.get();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
@@ -96,7 +94,7 @@ bool MainLoop::startUp() {
 
     services_ = std::make_unique<game::Services>(game::Services{
         platform_.timer, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_});
+        platform_.midi, switches_, platform_.online.record().tampered});
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
     if (instructionsShown == 0) {
@@ -117,16 +115,10 @@ void MainLoop::pass() {
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
-        controller.registerQueryRequested = true;
-    }
-
-    if (controller.registerQueryRequested) {
-        platform_.online.runRegisterQuery(controller.registerQueryRequested,
-                                          controller.registerRequested);
-        controller.registerQueryRequested = false;
+        if (platform_.online.runRegisterQuery()) registerRequested_ = true;
         afterDialog();
     }
-    if (controller.registerRequested) {
+    if (registerRequested_) {
         if (bestScore.get() > 0) {
             online::ScoreContext scores;
             scores.bestScoreTime = bestScoreTime_;
@@ -136,11 +128,11 @@ void MainLoop::pass() {
             platform_.online.runLogin(scores);
             afterDialog();
         }
-        controller.registerRequested = false;
+        registerRequested_ = false;
     }
-    if (controller.infoRequested) {
+    if (infoRequested_) {
         runInfoBox();
-        controller.infoRequested = false;
+        infoRequested_ = false;
         afterDialog();
     }
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
@@ -153,7 +145,6 @@ void MainLoop::shutDown() {
     auto total = static_cast<std::uint32_t>(storedPlayTime_) +
                  static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
-    if (scene::runtime().screen == window_.get()) scene::runtime().screen = nullptr;
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();
@@ -176,7 +167,7 @@ void MainLoop::dispatch(int commandId) {
         break;
     case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
     case cmd::registerScore:
-        if (registrationAllowed()) controller_->registerRequested = true;
+        if (registrationAllowed()) registerRequested_ = true;
         break;
     case cmd::sendGame:
         platform_.online.runSendGame();
@@ -203,7 +194,7 @@ void MainLoop::dispatch(int commandId) {
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
     infoHead_ = platform_.texts.lookup(headKey);
     infoBody_ = platform_.texts.lookup(bodyKey);
-    controller_->infoRequested = true;
+    infoRequested_ = true;
 }
 
 void MainLoop::runInfoBox() {

@@ -29,8 +29,8 @@ constexpr int kHeight = 440;
 std::uint8_t busyPixel(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 3); }
 
 struct Window {
-    qtplatform::MainWindow native;
-    qtplatform::DisplayModes display{native};
+    platform::qt::MainWindow native;
+    platform::qt::DisplayModes display{native};
     shell::AppWindow app{native, display, "Kelvara Energy Saver"};
     scene::Palette palettes[2];
 

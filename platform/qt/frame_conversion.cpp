@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -72,4 +72,4 @@ void convertFrame(const std::uint8_t* src, std::ptrdiff_t srcPitch, int width, i
     }
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

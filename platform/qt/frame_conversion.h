@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qtplatform {
+namespace platform::qt {
 
 // Converts `width` x `height` palette indices (rows `srcPitch` bytes apart) into 0xFFRRGGBB
 // pixels through `table`, each pixel enlarged to `scale` x `scale` (1 to 8) at `dst`, whose rows
@@ -14,4 +14,4 @@ void convertFrame(const std::uint8_t* src, std::ptrdiff_t srcPitch, int width, i
                   std::uint32_t* dst, std::ptrdiff_t dstStride, int scale,
                   const std::uint32_t* table);
 
-}  // namespace qtplatform
+}  // namespace platform::qt
