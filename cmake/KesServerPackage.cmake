@@ -15,7 +15,7 @@ kes_package_docs(server kes-server)
 
 file(WRITE ${kes_server_files}/conffiles "/etc/kes-server/kes-server.conf\n")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kes-server)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SOURCE kelvara-energy-saver)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "msmtp")
