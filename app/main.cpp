@@ -1,5 +1,6 @@
 // The entry point: builds the real platform (Qt window, files, sound, internet) and runs the game.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     std::optional<platform::sdl::AudioBackend> audioBackend;
     platform::fake::SilentSoundOutput silentSound;
     platform::fake::SilentMidiOutput silentMusic;
+    if (!options.soundfont.empty() && ::access(options.soundfont.c_str(), R_OK) != 0)
+        std::fprintf(stderr, "%s: cannot read the soundfont %s; the music stays off\n", kProgram,
+                     options.soundfont.c_str());
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
         audioOptions.soundfont = options.soundfont;
