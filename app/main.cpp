@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(buildconfig::version);
-    QGuiApplication::setDesktopFileName(kProgram);
+    QGuiApplication::setDesktopFileName(buildconfig::appId);
 
     // The game asks for a high priority; without the rights for it the request is simply refused.
     ::setpriority(PRIO_PROCESS, 0, -5);

@@ -29,15 +29,8 @@ wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does 
     return 1
 }
 
-# Xvfb picks a display number nobody uses and writes it once it accepts connections; a number
-# chosen here could be taken by another test starting at the same moment.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# A loaded machine may take many seconds to start the server.
-wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(cat "$work/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
