@@ -331,7 +331,8 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
 
     frame_->show();
 #ifdef KES_HAVE_XCB
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
         coverWatch_ = std::make_unique<CoverWatch>(*this, x11->connection(), static_cast<xcb_window_t>(frame_->winId()));
         qApp->installNativeEventFilter(coverWatch_.get());
     }
