@@ -121,14 +121,14 @@ int main(int argc, char** argv) {
     });
 
     text::TextTable texts;
-    const online::Endpoints endpoints = online::Endpoints::configured();
     platform::curl::CurlOptions curlOptions;
-    curlOptions.caFile = endpoints.caFile;
+    curlOptions.caFile = online::configuredCaFile();
     platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
-    online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
+    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
+                                  buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
     shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,
