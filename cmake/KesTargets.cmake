@@ -1,6 +1,6 @@
 # Helpers that declare the project's libraries and keep the layers honest.
 #
-# A core library (scene, game, audio, text, online, shell) is portable C++: it may link only other
+# A core library (scene, game, audio, text, online, shell, server_core) is portable C++: it may link only other
 # core libraries and the platform interfaces. Backends (platform/qt, platform/sdl, ...) may link
 # anything. kes_check_layering() fails the configure step when a core target gains another
 # dependency; the test "layering.includes" fails when a core source includes a Qt, SDL,
