@@ -16,6 +16,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   # online: libcurl is loaded at run time
   libcurl4
+  # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev openssl
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
