@@ -25,7 +25,6 @@
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "resources/embedded.h"
-#include "scene/runtime.h"
 #include "shell/main_loop.h"
 #include "text/text_table.h"
 
@@ -83,8 +82,6 @@ int main(int argc, char** argv) {
 
     platform::posix::SteadyTimer timer;
     const platform::ResourceSource& resources = resources::embedded();
-    scene::runtime().timer = &timer;
-    scene::runtime().resources = &resources;
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     qtplatform::MainWindow window;
@@ -126,6 +123,5 @@ int main(int argc, char** argv) {
         status = loop.run();
         if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
     }
-    scene::runtime() = scene::Runtime{};
     return status;
 }

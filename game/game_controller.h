@@ -22,8 +22,7 @@ public:
     static constexpr std::uint32_t tickMs = 40;
 
     // Creates the first game (in its title state) at once. The window and the services are not
-    // owned and must outlive the controller; scene::runtime() must already hold the timer, the
-    // resources and the screen.
+    // owned and must outlive the controller.
     GameController(scene::FrameBuffer& window, Services& services);
     virtual ~GameController();
     GameController(const GameController&) = delete;

@@ -105,20 +105,11 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
     : timer_(seed),
-      services_{timer_, resources, keyboard_, mouse_, soundSystem_, midi_, switches_},
-      savedRuntime_(scene::runtime()) {
-    auto& runtime = scene::runtime();
-    runtime.screen = &frame_;
-    runtime.timer = &timer_;
-    runtime.resources = &resources;
-    runtime.tampered = false;
+      services_{timer_, resources, keyboard_, mouse_, soundSystem_, midi_, switches_, tampered_} {
     controller_ = std::make_unique<GameController>(frame_, services_);
 }
 
-Simulator::~Simulator() {
-    controller_.reset();
-    if (scene::runtime().screen == &frame_) scene::runtime() = savedRuntime_;
-}
+Simulator::~Simulator() = default;
 
 Game& Simulator::game() { return controller_->game(); }
 const Game& Simulator::game() const { return controller_->game(); }

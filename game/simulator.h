@@ -19,7 +19,6 @@
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
 #include "scene/memory_frame_buffer.h"
-#include "scene/runtime.h"
 
 namespace game {
 
@@ -40,9 +39,8 @@ std::string_view keyName(platform::Key key);
 // the line and the reason in `error`, for anything else.
 std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& error);
 
-// Owns the fake platform and the controller. While it exists scene::runtime() points at its
-// frame buffer, timer and the given resources (the previous context comes back afterwards), so
-// only one simulator may exist at a time. Main thread only.
+// Owns the fake platform and the controller; shares nothing with other simulators, so several may
+// exist at once. Main thread only.
 class Simulator {
 public:
     // `seed` is the timer value when the first game is created, which seeds its random numbers.
@@ -78,6 +76,8 @@ public:
     platform::fake::ScriptedKeys& keys() { return keys_; }
     KeyboardInput& keyboard() { return keyboard_; }
     Switches& switches() { return switches_; }
+    // The tamper flag the game's counters raise.
+    bool tampered() const { return tampered_; }
 
 private:
     void press(platform::Key key);
@@ -91,8 +91,8 @@ private:
     platform::fake::SilentMidiOutput midi_;
     Switches switches_;
     scene::MemoryFrameBuffer frame_;
+    bool tampered_ = false;
     Services services_;
-    scene::Runtime savedRuntime_;
     std::unique_ptr<GameController> controller_;
 
     KeyScript script_;

@@ -7,7 +7,6 @@
 #include "online/dialog_templates.h"
 #include "online/message_texts.h"
 #include "online/online_services.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 namespace online {
@@ -62,7 +61,6 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     r.gameTime = static_cast<std::int32_t>(p_.scores.bestScoreTime);
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
                                             static_cast<std::uint32_t>(p_.scores.runPlayTime));
-    r.tampered = scene::runtime().tampered;
     dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_sending_btn]"));
 
     p_.registration.registerScore(r);

@@ -13,7 +13,7 @@ OnlineServices::OnlineServices(const OnlinePlatform& platform, const text::TextT
                                Endpoints endpoints, const ScrambleKey& key)
     : platform_(platform),
       text_(text),
-      bestScore_(record_.checks),
+      bestScore_(record_.checks, &record_.tampered),
       transport_(platform.http, endpoints.scoreHost),
       identity_(platform.store, platform.system),
       registration_(transport_, identity_, platform.system, key),

@@ -14,8 +14,10 @@ packages=(
   qt6-base-dev libgl-dev
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
-  # online: libcurl is loaded at run time
-  libcurl4
+  # online: libcurl is loaded at run time; its header is needed to build
+  libcurl4 libcurl4-openssl-dev
+  # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
+  libcurl3-gnutls
   # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
   libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev openssl
   # browser launch

@@ -8,7 +8,6 @@
 #include "platform/dialog_host.h"
 #include "platform/key_latch.h"
 #include "platform/timer.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
@@ -76,7 +75,7 @@ bool MainLoop::startUp() {
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
 
-    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle);
+    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
     window_->setPointer(&mouse_);
     window_->setMenu(128);
     window_->setImageSize(332, 440);
@@ -85,7 +84,6 @@ bool MainLoop::startUp() {
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
     if (!window_->create()) return false;
-    scene::runtime().screen = window_.get();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
@@ -96,7 +94,7 @@ bool MainLoop::startUp() {
 
     services_ = std::make_unique<game::Services>(game::Services{
         platform_.timer, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_});
+        platform_.midi, switches_, platform_.online.record().tampered});
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
     if (instructionsShown == 0) {
@@ -153,7 +151,6 @@ void MainLoop::shutDown() {
     auto total = static_cast<std::uint32_t>(storedPlayTime_) +
                  static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
-    if (scene::runtime().screen == window_.get()) scene::runtime().screen = nullptr;
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();

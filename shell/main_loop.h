@@ -40,7 +40,7 @@ namespace shell {
 class AppWindow;
 
 // What the loop runs on; app/ builds the real ones, tests the fakes. Nothing is owned and all
-// must outlive the loop. scene::runtime() must hold the same timer and resources.
+// must outlive the loop.
 struct ShellPlatform {
     platform::Store& store;
     platform::Window& window;

@@ -4,18 +4,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/http.h"
 
 namespace curlplatform {
 
 struct CurlOptions {
-    // The name dlopen is given; tests pass a missing name or another library.
-    std::string libraryName = "libcurl.so.4";
-    // The defaults of the Windows internet library the game was made for: 60 s to connect and
-    // 30 s without a received byte before a request counts as failed.
+    // The names dlopen is given, in order, until one has every function: the OpenSSL build (the
+    // header the client is built against), then the GnuTLS build, which has the same interface.
+    // Tests pass missing names or another library.
+    std::vector<std::string> libraries = {"libcurl.so.4", "libcurl-gnutls.so.4"};
+    // 60 s to connect, 30 s without a byte moving either way once connected (headers and TLS
+    // records count), and a limit for the whole exchange, so a server that trickles bytes cannot
+    // hold a registration for ever.
     std::uint32_t connectTimeoutMs = 60000;
-    std::uint32_t receiveTimeoutMs = 30000;
+    std::uint32_t idleTimeoutMs = 30000;
+    std::uint32_t overallTimeoutMs = 90000;
 };
 
 class CurlHttpClient : public platform::HttpClient {
@@ -41,6 +46,7 @@ private:
 
     CurlOptions options_;
     void* library_ = nullptr;  // kept open for the rest of the process once complete
+    std::string libraryLoaded_;
     std::unique_ptr<Api> api_;
     void* easy_ = nullptr;
     std::string userAgent_;

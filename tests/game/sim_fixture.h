@@ -24,7 +24,6 @@ protected:
     std::unique_ptr<game::Simulator> sim;
 
     void start(std::uint32_t seed = 1000) {
-        sim.reset();  // one simulator at a time: each sets the program-wide context
         sim = std::make_unique<game::Simulator>(resources, seed);
     }
     game::Game& game() { return sim->game(); }

@@ -8,7 +8,6 @@
 #include "game/game_controller.h"
 #include "game/simulator.h"
 #include "resources/embedded.h"
-#include "scene/runtime.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
         auto broken = sim.violation();
         ASSERT_FALSE(broken) << *broken;
         // The counters' stored forms stay consistent: only outside meddling raises the flag.
-        ASSERT_FALSE(scene::runtime().tampered) << "tick " << t;
+        ASSERT_FALSE(sim.tampered()) << "tick " << t;
     }
     // The monkey got through every state, over several games and levels.
     EXPECT_EQ(states, (std::set<int>{0, 1, 2, 3, 12, 13, 14, 20}));

@@ -13,7 +13,6 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_http_client.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
@@ -38,7 +37,6 @@ public:
 class OnlineDialogs : public testing::Test {
 protected:
     void SetUp() override {
-        scene::runtime().tampered = false;
         text.loadEnglish();
         online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
@@ -243,13 +241,24 @@ TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled)
 }
 
 TEST_F(OnlineDialogs, AFlaggedScoreIsSentNegated) {
-    scene::runtime().tampered = true;
-    http.queueReply("0");
-    login(typeAndOk("me@x.se", "pw"));
-    auto form = readForm(http.posts()[0].body);
-    EXPECT_EQ(form["f4"], "-1234");
-    EXPECT_EQ(form["fa"], "-1234me@x.se");
-    scene::runtime().tampered = false;
+    // Raised by one of the game's counters during play, or by the best score's own cells edited
+    // in memory (the check cell changed, the value left as it was).
+    for (bool editCells : {false, true}) {
+        SCOPED_TRACE(editCells ? "best score's cells edited" : "flag raised during play");
+        online->prepareAtStartup();
+        online->bestScore().set(1234);
+        ASSERT_FALSE(online->record().tampered);
+        if (editCells)
+            online->record().checks.second ^= 1;
+        else
+            online->record().tampered = true;
+        http.queueReply("0");
+        login(typeAndOk("me@x.se", "pw"));
+        ASSERT_FALSE(http.posts().empty());
+        auto form = readForm(http.posts().back().body);
+        EXPECT_EQ(form["f4"], "-1234");
+        EXPECT_EQ(form["fa"], "-1234me@x.se");
+    }
 }
 
 TEST_F(OnlineDialogs, TypedLoginIsKeptForTheRunAndCutToTheFieldLimits) {

@@ -17,7 +17,6 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "quick_clock_system_info.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
@@ -30,14 +29,13 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     LoopbackServer server;
     server.queue({200, "0\r\n"});
 
-    curlplatform::CurlHttpClient http({"libcurl.so.4", 5000, 5000});
+    curlplatform::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadSwedish();
-    scene::runtime().tampered = false;
 
     OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
@@ -103,7 +101,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
 
 TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     LoopbackServer server;
-    curlplatform::CurlHttpClient http({"libkes-absent.so", 5000, 5000});
+    curlplatform::CurlHttpClient http({{"libkes-absent.so"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;

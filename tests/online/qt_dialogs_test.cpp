@@ -23,7 +23,6 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/qt/dialog_host.h"
 #include "quick_clock_system_info.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
@@ -83,7 +82,6 @@ protected:
 
     void SetUp() override {
         for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
-        scene::runtime().tampered = false;
         text.loadEnglish();
         // Each shown dialog or box gets the next step, run once its event loop is going.
         host.onShown = [this](QWidget* w) {
@@ -99,7 +97,7 @@ protected:
     }
 
     LoopbackServer server;
-    WatchedCurl http{curlplatform::CurlOptions{"libcurl.so.4", 5000, 5000}};
+    WatchedCurl http{curlplatform::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;

@@ -38,7 +38,8 @@ protected:
     static curlplatform::CurlOptions shortTimeouts() {
         curlplatform::CurlOptions o;
         o.connectTimeoutMs = 2000;
-        o.receiveTimeoutMs = 1000;
+        o.idleTimeoutMs = 1000;
+        o.overallTimeoutMs = 10000;
         return o;
     }
 
@@ -62,6 +63,7 @@ TEST_F(CurlTransport, PostsTheFormWithOneHeaderAndTheBodyUnchanged) {
     EXPECT_EQ(LoopbackServer::header(requests[0], "Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(LoopbackServer::header(requests[0], "User-Agent"), "SpelHttp");
     EXPECT_EQ(LoopbackServer::header(requests[0], "Host"), server.host());
+    EXPECT_EQ(LoopbackServer::header(requests[0], "Accept"), "");
 }
 
 TEST_F(CurlTransport, ALongBodyGoesOutWithoutAskingToContinue) {
@@ -113,18 +115,102 @@ TEST_F(CurlTransport, NoServerListeningIsATransportFailure) {
     EXPECT_LE(record.message.size(), HttpTransport::errorTextLimit);
 }
 
-TEST_F(CurlTransport, AStalledServerRunsIntoTheReceiveTimeout) {
+// The three limits, scaled down from the game's 60 s, 30 s and 90 s: each fault must end at its
+// own limit, neither sooner (the wrong limit cut it) nor much later (none did). libcurl looks at
+// a quiet transfer about once a second, hence the second of slack.
+class CurlTimeouts : public CurlTransport {
+protected:
+    static double secondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double timedPost(const std::string& host, curlplatform::CurlOptions options) {
+        auto start = std::chrono::steady_clock::now();
+        reply = post(host, "f1=41", options);
+        double took = secondsSince(start);
+        RecordProperty("seconds", std::to_string(took));
+        return took;
+    }
+    std::optional<std::string> reply;
+};
+
+TEST_F(CurlTimeouts, ASilentServerIsGivenUpAfterTheIdleLimit) {
     server.queue({200, "0", 4000});
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(post(server.host()));
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);  // timed out
-    EXPECT_LT(took, std::chrono::milliseconds(3900));
+    double took = timedPost(server.host(), shortTimeouts());
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 2.5);
+}
+
+TEST_F(CurlTimeouts, ATrickleOfBytesIsCutAtTheOverallLimit) {
+    // Headers at once, then one byte every 0.6 s: each byte comes within the idle limit.
+    LoopbackServer::Response trickle{200, std::string(40, '0')};
+    trickle.byteIntervalMs = 600;
+    server.queue(trickle);
+    curlplatform::CurlOptions options = shortTimeouts();
+    options.overallTimeoutMs = 3000;
+    double took = timedPost(server.host(), options);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 2.9);
+    EXPECT_LT(took, 4.5);
+}
+
+TEST_F(CurlTimeouts, SlowHeadersWithBytesMovingAreNotIdle) {
+    // About 90 bytes of status line and headers at one byte per 40 ms: 3.5 s of headers, never
+    // 1 s without a byte.
+    LoopbackServer::Response slow{200, "0\n1"};
+    slow.byteIntervalMs = 40;
+    slow.trickleHeaders = true;
+    server.queue(slow);
+    double took = timedPost(server.host(), shortTimeouts());
+    ASSERT_TRUE(reply) << record.message;
+    EXPECT_EQ(*reply, "0\n1");
+    EXPECT_GT(took, 2.0);
+}
+
+TEST_F(CurlTimeouts, AConnectThatNeverCompletesRunsToTheConnectLimit) {
+    LoopbackServer::FullBacklog backlog;
+    ASSERT_TRUE(backlog.full()) << "the kernel completed every connection";
+    curlplatform::CurlOptions options = shortTimeouts();
+    options.connectTimeoutMs = 2500;  // longer than the idle limit, which must not cut in
+    double took = timedPost(backlog.host(), options);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 2.4);
+    EXPECT_LT(took, 4.0);
+}
+
+TEST_F(CurlTransport, TheLibraryIsFoundUnderEitherDebianName) {
+    struct Case {
+        std::vector<std::string> libraries;
+        bool ok;
+        std::string library, function;
+    };
+    const Case cases[] = {
+        {{"libcurl.so.4", "libcurl-gnutls.so.4"}, true, "libcurl.so.4", ""},
+        {{"libkes-no-such-curl.so.4", "libcurl-gnutls.so.4"}, true, "libcurl-gnutls.so.4", ""},
+        {{"libz.so.1", "libcurl-gnutls.so.4"}, true, "libcurl-gnutls.so.4", ""},
+        {{"libkes-no-such-curl.so.4", "libz.so.1"}, false, "libz.so.1", "curl_easy_init"},
+        {{"libkes-no-such-curl.so.4", "libkes-none.so"}, false, "libkes-no-such-curl.so.4", ""},
+    };
+    for (const Case& c : cases) {
+        curlplatform::CurlOptions options = shortTimeouts();
+        options.libraries = c.libraries;
+        curlplatform::CurlHttpClient client(options);
+        platform::HttpLoadStatus status = client.load();
+        EXPECT_EQ(status.ok, c.ok) << c.libraries[0];
+        EXPECT_EQ(status.library, c.library) << c.libraries[0];
+        EXPECT_EQ(status.function, c.function) << c.libraries[0];
+        if (!c.ok) continue;
+        server.queue({200, "0"});
+        EXPECT_TRUE(post(server.host(), "f1=", options)) << status.library << ": " << record.message;
+    }
 }
 
 TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
     curlplatform::CurlOptions options = shortTimeouts();
-    options.libraryName = "libkes-no-such-curl.so.4";
+    options.libraries = {"libkes-no-such-curl.so.4"};
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
     EXPECT_EQ(record.message, "Kunde inte hitta libkes-no-such-curl.so.4");
@@ -133,7 +219,7 @@ TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
 
 TEST_F(CurlTransport, ALibraryWithoutTheFunctionsNamesTheFirstOneMissing) {
     curlplatform::CurlOptions options = shortTimeouts();
-    options.libraryName = "libz.so.1";  // loads, but is no internet library
+    options.libraries = {"libz.so.1"};  // loads, but is no internet library
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
     EXPECT_EQ(record.message, "Kunde inte hitta funktionen curl_easy_init i libz.so.1");
@@ -157,7 +243,7 @@ TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
     EXPECT_NE(url->find("x%26y"), std::string::npos) << *url;
     EXPECT_NE(url->find("a+b@c.se"), std::string::npos) << *url;
 
-    curlplatform::CurlHttpClient missing({"libkes-no-such-curl.so.4"});
+    curlplatform::CurlHttpClient missing({{"libkes-no-such-curl.so.4"}});
     HttpTransport offline(missing, "unused");
     EXPECT_FALSE(offline.canonicalizeUrl("http://h.example/"));
 }

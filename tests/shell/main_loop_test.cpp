@@ -20,7 +20,6 @@
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
 #include "scene/number_display.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/main_loop.h"
 #include "text/text_table.h"
@@ -53,17 +52,11 @@ struct Machine {
 // One run of the program on that machine.
 struct ProgramRun {
     explicit ProgramRun(Machine& m) : machine(m) {
-        scene::runtime() = scene::Runtime{};
-        scene::runtime().timer = &timer;
-        scene::runtime().resources = &resources;
         loop = std::make_unique<MainLoop>(shell::ShellPlatform{
             machine.store, window, display, keys, dialogs, timer, resources, soundSystem, midi,
             texts, online});
     }
-    ~ProgramRun() {
-        loop.reset();
-        scene::runtime() = scene::Runtime{};
-    }
+    ~ProgramRun() { loop.reset(); }
 
     game::GameController& controller() { return *loop->controller(); }
     platform::fake::FakeMenu& menu() { return *window.fakeMenu(); }

@@ -25,7 +25,6 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
 #include "scene/palette.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/text_table.h"

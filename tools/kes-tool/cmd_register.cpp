@@ -25,7 +25,8 @@ int usage() {
                  "code, the version number and the message. Exit status 0 when the score was\n"
                  "recorded (code 0 or 1), 2 for any other outcome.\n\n%s"
                  "  --host NAME[:PORT]  the score server (default: $KES_SCORE_HOST, else the build's)\n"
-                 "  --curl-library SO   the internet library to load (default libcurl.so.4)\n",
+                 "  --curl-library SO   the internet library to load (default libcurl.so.4, then\n"
+                 "                      libcurl-gnutls.so.4)\n",
                  scoreOptionsUsage);
     return 1;
 }
@@ -48,7 +49,7 @@ int runRegister(Args args) {
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
     curlplatform::CurlOptions curl;
-    curl.libraryName = o.curlLibrary;
+    if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
     curlplatform::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
     online::MachineIdentity identity(store, system);
