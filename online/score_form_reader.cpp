@@ -27,7 +27,7 @@ std::optional<Int> decimal(const std::string& text) {
 }
 
 constexpr std::array<std::string_view, 19> kFieldNames = {"f1", "f2", "f3", "f4", "f5", "f5b", "f6",
-                                                          "f7", "f8", "f9", "fa", "fb", "fc", "fd",
+                                                          "f7", "f8", "f9", "fa", "fb", "fc",  "fd",
                                                           "fe", "ff", "fg", "fh", "fi"};
 
 }  // namespace

@@ -30,7 +30,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
     if (config.tls()) {
         auto tls = std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
         if (!tls->is_valid())
-            throw std::runtime_error("cannot load the certificate " + config.tlsCert + " with the key " + config.tlsKey);
+            throw std::runtime_error("cannot load the certificate " + config.tlsCert + " with the key " +
+                                     config.tlsKey);
         http_ = std::move(tls);
     } else {
         http_ = std::make_unique<httplib::Server>();
@@ -82,11 +83,12 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         double ms = 0;
         if (requestStart != std::chrono::steady_clock::time_point{})
-            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
+                     .count();
         requestStart = {};
         char line[320];
-        std::snprintf(line, sizeof line, "%s %s %d %.1fms", loggable(req.method).c_str(), loggable(req.path).c_str(),
-                      res.status, ms);
+        std::snprintf(line, sizeof line, "%s %s %d %.1fms", loggable(req.method).c_str(),
+                      loggable(req.path).c_str(), res.status, ms);
         log_(line);
     });
 }
@@ -106,8 +108,12 @@ bool HttpFrontend::bind() {
     return true;
 }
 
-void HttpFrontend::run() { http_->listen_after_bind(); }
+void HttpFrontend::run() {
+    http_->listen_after_bind();
+}
 
-void HttpFrontend::stop() { http_->stop(); }
+void HttpFrontend::stop() {
+    http_->stop();
+}
 
 }  // namespace server

@@ -19,7 +19,8 @@
 namespace {
 
 server::Millis wallClock() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -62,12 +63,13 @@ int main(int argc, char** argv) {
         server::ScoreService service(config, store, crypto, mailer, wallClock);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
-            std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(), config.port);
+            std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),
+                         config.port);
             return 1;
         }
         std::fprintf(stderr, "kes-server: listening on %s://%s:%d (database %s, schema %d)\n",
-                     config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(), config.database.c_str(),
-                     server::SqliteStore::schemaVersion());
+                     config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(),
+                     config.database.c_str(), server::SqliteStore::schemaVersion());
         std::fflush(stderr);
 
         std::mutex mutex;

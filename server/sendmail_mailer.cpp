@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace server {
 
-SendmailMailer::SendmailMailer(std::string program, std::string from) : program_(std::move(program)), from_(std::move(from)) {}
+SendmailMailer::SendmailMailer(std::string program, std::string from)
+    : program_(std::move(program)), from_(std::move(from)) {}
 
 bool SendmailMailer::send(const Mail& mail) {
     if (program_.empty()) return false;

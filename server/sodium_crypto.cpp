@@ -26,7 +26,8 @@ SodiumCrypto::SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB)
 
 std::string SodiumCrypto::hashPassword(std::string_view password) {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops_, memory_, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops_, memory_,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     return out;
 }
@@ -47,7 +48,8 @@ std::string SodiumCrypto::randomCode() {
 std::string SodiumCrypto::digest(std::string_view code) {
     // Codes are 128 random bits: a plain digest keeps a stolen database from yielding them.
     unsigned char out[32];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(code.data()), code.size(), nullptr, 0);
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(code.data()), code.size(),
+                       nullptr, 0);
     return hex(out, sizeof out);
 }
 

@@ -17,7 +17,8 @@ const std::vector<const char*>& migrations() {
         "CREATE TABLE users(id INTEGER PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE,"
         " password_hash TEXT NOT NULL, created INTEGER NOT NULL);"
         "CREATE TABLE registrations(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),"
-        " score INTEGER NOT NULL, game_time INTEGER NOT NULL, total_time INTEGER NOT NULL, speed INTEGER NOT NULL,"
+        " score INTEGER NOT NULL, game_time INTEGER NOT NULL, total_time INTEGER NOT NULL, speed INTEGER NOT "
+        "NULL,"
         " system TEXT NOT NULL, checksum INTEGER NOT NULL, length INTEGER NOT NULL, machine_id TEXT NOT NULL,"
         " client_address TEXT NOT NULL, hidden_reason TEXT NOT NULL, at INTEGER NOT NULL);"
         "CREATE INDEX registrations_by_user ON registrations(user_id, at DESC);"
@@ -27,10 +28,12 @@ const std::vector<const char*>& migrations() {
         "CREATE TABLE codes(digest TEXT PRIMARY KEY, purpose TEXT NOT NULL, user_id INTEGER NOT NULL,"
         " expires INTEGER NOT NULL);"
         "CREATE TABLE sessions(digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires INTEGER NOT NULL);"
-        "CREATE TABLE rate_windows(key TEXT NOT NULL, window_start INTEGER NOT NULL, expires INTEGER NOT NULL,"
+        "CREATE TABLE rate_windows(key TEXT NOT NULL, window_start INTEGER NOT NULL, expires INTEGER NOT "
+        "NULL,"
         " count INTEGER NOT NULL, PRIMARY KEY(key, window_start));"
         "CREATE TABLE send_requests(id INTEGER PRIMARY KEY, computer_id TEXT NOT NULL, sender TEXT NOT NULL,"
-        " recipient TEXT NOT NULL, client_address TEXT NOT NULL, mailed INTEGER NOT NULL, at INTEGER NOT NULL);",
+        " recipient TEXT NOT NULL, client_address TEXT NOT NULL, mailed INTEGER NOT NULL, at INTEGER NOT "
+        "NULL);",
     };
     return list;
 }
@@ -90,7 +93,8 @@ public:
         return *this;
     }
     Statement& bind(const std::string& v) {
-        if (sqlite3_bind_text(s_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        if (sqlite3_bind_text(s_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
             c_.fail("bind");
         return *this;
     }
@@ -134,7 +138,8 @@ private:
 
 std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path) {
     auto c = std::make_unique<SqliteStore::Connection>();
-    if (sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &c->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         c->fail(("cannot open " + path).c_str());
     sqlite3_busy_timeout(c->db, 10000);
@@ -177,13 +182,15 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     std::int64_t version = 0;
     {
         Statement s(c, "SELECT version FROM schema_version");
-        if (s.step()) version = s.integer(0);
-        else Statement(c, "INSERT INTO schema_version VALUES(0)").step();
+        if (s.step())
+            version = s.integer(0);
+        else
+            Statement(c, "INSERT INTO schema_version VALUES(0)").step();
     }
     const auto& list = migrations();
     if (version > static_cast<std::int64_t>(list.size()))
-        throw StoreError(path + " has schema version " + std::to_string(version) + ", newer than this program's " +
-                         std::to_string(list.size()));
+        throw StoreError(path + " has schema version " + std::to_string(version) +
+                         ", newer than this program's " + std::to_string(list.size()));
     for (auto i = static_cast<std::size_t>(version); i < list.size(); ++i) c.exec(list[i]);
     Statement(c, "UPDATE schema_version SET version = ?").bind(static_cast<std::int64_t>(list.size())).step();
     t.commit();
@@ -191,9 +198,12 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
 
 SqliteStore::~SqliteStore() = default;
 
-int SqliteStore::schemaVersion() { return static_cast<int>(migrations().size()); }
+int SqliteStore::schemaVersion() {
+    return static_cast<int>(migrations().size());
+}
 
-std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, const std::string& hash, Millis at) {
+std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, const std::string& hash,
+                                                    Millis at) {
     Lease lease(*this);
     Statement s(*lease, "INSERT INTO users(email, email_key, password_hash, created) VALUES(?, ?, ?, ?)");
     s.bind(email).bind(lower(email)).bind(hash).bind(at);
@@ -228,12 +238,22 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
     Lease lease(*this);
     Connection& c = *lease;
     Transaction t(c);
-    Statement(c,
-              "INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum, length,"
-              " machine_id, client_address, hidden_reason, at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(r.userId).bind(r.score).bind(r.gameTime).bind(r.totalTime).bind(r.speed).bind(r.system)
-        .bind(static_cast<std::int64_t>(r.checksum)).bind(static_cast<std::int64_t>(r.length)).bind(r.machineId)
-        .bind(r.clientAddress).bind(r.hiddenReason).bind(r.at)
+    Statement(
+        c,
+        "INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum, length,"
+        " machine_id, client_address, hidden_reason, at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind(r.userId)
+        .bind(r.score)
+        .bind(r.gameTime)
+        .bind(r.totalTime)
+        .bind(r.speed)
+        .bind(r.system)
+        .bind(static_cast<std::int64_t>(r.checksum))
+        .bind(static_cast<std::int64_t>(r.length))
+        .bind(r.machineId)
+        .bind(r.clientAddress)
+        .bind(r.hiddenReason)
+        .bind(r.at)
         .step();
     std::int64_t id = sqlite3_last_insert_rowid(c.db);
     if (r.hiddenReason.empty())
@@ -241,7 +261,10 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
                   "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
                   " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
                   " registration_id = excluded.registration_id WHERE excluded.score > best_scores.score")
-            .bind(r.userId).bind(r.score).bind(r.at).bind(id)
+            .bind(r.userId)
+            .bind(r.score)
+            .bind(r.at)
+            .bind(id)
             .step();
     t.commit();
     return id;
@@ -281,8 +304,8 @@ std::optional<std::int64_t> SqliteStore::placeOf(std::int64_t userId) {
     // Two range counts over the rank index rather than one OR, which would scan.
     Statement higher(c, "SELECT COUNT(*) FROM best_scores WHERE score > ?");
     higher.bind(score).step();
-    Statement tied(c,
-                   "SELECT COUNT(*) FROM best_scores WHERE score = ? AND (at < ? OR (at = ? AND user_id < ?))");
+    Statement tied(
+        c, "SELECT COUNT(*) FROM best_scores WHERE score = ? AND (at < ? OR (at = ? AND user_id < ?))");
     tied.bind(score).bind(at).bind(at).bind(userId).step();
     return higher.integer(0) + tied.integer(0) + 1;
 }
@@ -298,14 +321,19 @@ std::vector<OwnScore> SqliteStore::scoresOf(std::int64_t userId, std::int64_t li
     return out;
 }
 
-void SqliteStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId, Millis expires) {
+void SqliteStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                          Millis expires) {
     Lease lease(*this);
     Statement(*lease, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
-        .bind(digest).bind(purpose).bind(userId).bind(expires)
+        .bind(digest)
+        .bind(purpose)
+        .bind(userId)
+        .bind(expires)
         .step();
 }
 
-std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, const std::string& digest, Millis now) {
+std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, const std::string& digest,
+                                                  Millis now) {
     Lease lease(*this);
     // One statement deletes and reads: two takes of one code cannot both find it.
     Statement s(*lease, "DELETE FROM codes WHERE digest = ? AND purpose = ? RETURNING user_id, expires");
@@ -321,7 +349,9 @@ std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, co
 void SqliteStore::putSession(const std::string& digest, std::int64_t userId, Millis expires) {
     Lease lease(*this);
     Statement(*lease, "INSERT OR REPLACE INTO sessions(digest, user_id, expires) VALUES(?, ?, ?)")
-        .bind(digest).bind(userId).bind(expires)
+        .bind(digest)
+        .bind(userId)
+        .bind(expires)
         .step();
 }
 
@@ -357,7 +387,12 @@ void SqliteStore::addSendRequest(const SendRequest& r) {
     Statement(*lease,
               "INSERT INTO send_requests(computer_id, sender, recipient, client_address, mailed, at)"
               " VALUES(?, ?, ?, ?, ?, ?)")
-        .bind(r.computerId).bind(r.from).bind(r.to).bind(r.clientAddress).bind(r.mailed ? 1 : 0).bind(r.at)
+        .bind(r.computerId)
+        .bind(r.from)
+        .bind(r.to)
+        .bind(r.clientAddress)
+        .bind(r.mailed ? 1 : 0)
+        .bind(r.at)
         .step();
 }
 
@@ -373,7 +408,8 @@ void SqliteStore::purgeExpired(Millis now) {
 
 std::vector<std::pair<std::int32_t, std::string>> SqliteStore::hiddenRegistrations() {
     Lease lease(*this);
-    Statement s(*lease, "SELECT score, hidden_reason FROM registrations WHERE hidden_reason <> '' ORDER BY id");
+    Statement s(*lease,
+                "SELECT score, hidden_reason FROM registrations WHERE hidden_reason <> '' ORDER BY id");
     std::vector<std::pair<std::int32_t, std::string>> out;
     while (s.step()) out.emplace_back(static_cast<std::int32_t>(s.integer(0)), s.text(1));
     return out;

@@ -31,8 +31,10 @@ public:
     std::int64_t playerCount() override;
     std::optional<std::int64_t> placeOf(std::int64_t userId) override;
     std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) override;
-    void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId, Millis expires) override;
-    std::optional<std::int64_t> takeCode(const std::string& purpose, const std::string& digest, Millis now) override;
+    void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                 Millis expires) override;
+    std::optional<std::int64_t> takeCode(const std::string& purpose, const std::string& digest,
+                                         Millis now) override;
     void putSession(const std::string& digest, std::int64_t userId, Millis expires) override;
     std::optional<std::int64_t> sessionUser(const std::string& digest, Millis now) override;
     void dropSession(const std::string& digest) override;

@@ -28,7 +28,7 @@ struct ServerConfig {
     std::string ovistaUrl = "https://www.o-vista.example/";
     std::string kelvaraUrl = "https://www.kelvara.example/";
     std::string publicUrl = "http://127.0.0.1:8080";  // how players reach the web pages, for mails
-    std::string sendmail;                              // a sendmail-compatible program; empty: store only
+    std::string sendmail;                             // a sendmail-compatible program; empty: store only
     std::string mailFrom = "scores@o-vista.example";
     int threads = 8;
     int readTimeoutSeconds = 5;

@@ -10,14 +10,16 @@ namespace server::pages {
 std::string layout(std::string_view title, std::string_view body) {
     std::string html;
     html.reserve(body.size() + 600);
-    html += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-            "<title>";
+    html +=
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>";
     html += title;
-    html += " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
-            "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-            "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=23\">My page</a> "
-            "<a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
+    html +=
+        " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
+        "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
+        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=23\">My page</a> "
+        "<a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
     html += title;
     html += "</h1>\n";
     html += body;
@@ -44,6 +46,7 @@ tr:nth-child(even) td{background:#191968}
 tr.me td{background:#6b1c1c;color:#fff}
 td.n{text-align:right}
 form{background:#14145a;border:3px solid #ffd200;padding:16px;max-width:420px}
+form.inline{background:none;border:0;padding:0}
 label{display:block;margin:10px 0 4px;color:#ffd200}
 input{width:100%;box-sizing:border-box;padding:7px;font:inherit;background:#f2f2f2;color:#0b0b3b;border:2px solid #000}
 button{margin-top:14px;padding:8px 18px;font:inherit;font-weight:bold;background:#c0392b;color:#fff;
@@ -76,7 +79,8 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
     for (const auto& e : entries) {
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
         html += "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
-                "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) + "</td></tr>\n";
+                "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) +
+                "</td></tr>\n";
     }
     html += "</table>\n";
     return html;

@@ -41,18 +41,22 @@ WebResponse seeOther(std::string location, int status = 303) {
     WebResponse r;
     r.status = status;
     r.headers.emplace_back("Location", std::move(location));
-    r.body = pages::layout("Moved", "<p>On to <a href=\"" + escapeHtml(r.headers.back().second) + "\">the page</a>.</p>");
+    r.body = pages::layout(
+        "Moved", "<p>On to <a href=\"" + escapeHtml(r.headers.back().second) + "\">the page</a>.</p>");
     return r;
 }
 
-WebResponse notFound() { return page(404, "Not found", "<p>There is no such page. <a href=\"/\">The high scores</a>.</p>"); }
+WebResponse notFound() {
+    return page(404, "Not found", "<p>There is no such page. <a href=\"/\">The high scores</a>.</p>");
+}
 
 WebResponse badRequest(std::string_view why) {
     return page(400, "Bad request", "<p class=\"error\">" + escapeHtml(why) + "</p>");
 }
 
 WebResponse tooMany() {
-    WebResponse r = page(429, "Slow down", "<p class=\"error\">Too many attempts. Please try again later.</p>");
+    WebResponse r =
+        page(429, "Slow down", "<p class=\"error\">Too many attempts. Please try again later.</p>");
     r.headers.emplace_back("Retry-After", "60");
     return r;
 }
@@ -72,7 +76,8 @@ bool printableAscii(std::string_view s) {
 // printable ASCII reaches the server the same way from the browser and from the game.
 std::string passwordProblem(std::string_view password) {
     if (password.size() < 8 || password.size() > 16) return "The password must have 8 to 16 characters.";
-    if (!printableAscii(password)) return "The password may hold letters A-Z, digits, blanks and ASCII signs only.";
+    if (!printableAscii(password))
+        return "The password may hold letters A-Z, digits, blanks and ASCII signs only.";
     return {};
 }
 
@@ -82,31 +87,37 @@ std::string hidden(const std::string& value, const std::string& name) {
 
 std::string field(const char* label, const char* name, const char* type, const std::string& value = {},
                   const char* extra = "") {
-    return std::string("<label for=\"") + name + "\">" + label + "</label><input id=\"" + name + "\" name=\"" + name +
-           "\" type=\"" + type + "\" value=\"" + escapeHtml(value) + "\" " + extra + ">";
+    return std::string("<label for=\"") + name + "\">" + label + "</label><input id=\"" + name +
+           "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + escapeHtml(value) + "\" " + extra +
+           ">";
 }
 
 std::string signUpForm(const std::string& email, const std::string& problem) {
     std::string body;
     if (!problem.empty()) body += "<p class=\"error\">" + escapeHtml(problem) + "</p>";
-    body += "<p>One account for the high-score list. Your e-mail address is your user name in the game; "
-            "only its first part is shown on the list.</p>"
-            "<form method=\"post\" action=\"/signup\">" +
-            field("E-mail address", "email", "email", email, "required maxlength=\"64\" autocomplete=\"username\"") +
-            field("Password (8 to 16 characters)", "password", "password", {},
-                  "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
-            "<button type=\"submit\">Create account</button></form>";
+    body +=
+        "<p>One account for the high-score list. Your e-mail address is your user name in the game; "
+        "only its first part is shown on the list.</p>"
+        "<form method=\"post\" action=\"/signup\">" +
+        field("E-mail address", "email", "email", email,
+              "required maxlength=\"64\" autocomplete=\"username\"") +
+        field("Password (8 to 16 characters)", "password", "password", {},
+              "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
+        "<button type=\"submit\">Create account</button></form>";
     return body;
 }
 
 std::string logInForm(const std::string& email, const std::string& problem) {
     std::string body;
     if (!problem.empty()) body += "<p class=\"error\">" + escapeHtml(problem) + "</p>";
-    body += "<p>Log in to see your scores and your place.</p><form method=\"post\" action=\"/user/login\">" +
-            field("E-mail address", "email", "email", email, "required maxlength=\"64\" autocomplete=\"username\"") +
-            field("Password", "password", "password", {}, "required maxlength=\"16\" autocomplete=\"current-password\"") +
-            "<button type=\"submit\">Log in</button></form><p>No account yet? <a href=\"/signup\">Sign up</a>. "
-            "Forgot the password? <a href=\"/password\">Set a new one</a>.</p>";
+    body +=
+        "<p>Log in to see your scores and your place.</p><form method=\"post\" action=\"/user/login\">" +
+        field("E-mail address", "email", "email", email,
+              "required maxlength=\"64\" autocomplete=\"username\"") +
+        field("Password", "password", "password", {},
+              "required maxlength=\"16\" autocomplete=\"current-password\"") +
+        "<button type=\"submit\">Log in</button></form><p>No account yet? <a href=\"/signup\">Sign up</a>. "
+        "Forgot the password? <a href=\"/password\">Set a new one</a>.</p>";
     return body;
 }
 
@@ -126,13 +137,15 @@ bool plausibleEmail(std::string_view a) {
         domain.find('.') == std::string_view::npos)
         return false;
     for (char c : domain) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                  c == '.';
         if (!ok) return false;
     }
     return true;
 }
 
-ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer, Clock clock)
+ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer,
+                           Clock clock)
     : config_(config), store_(store), crypto_(crypto), mailer_(mailer), clock_(std::move(clock)) {}
 
 WebResponse ScoreService::handle(const WebRequest& request) {
@@ -158,7 +171,8 @@ WebResponse ScoreService::route(const WebRequest& q) {
     };
     if (p == "/r0005.asp") return only(post, [&] { return registerScore(q); });
     if (p == "/" || p == "/scores") return only(get, [&] { return scoreList(q); });
-    if (p == "/style.css") return only(get, [&] {
+    if (p == "/style.css")
+        return only(get, [&] {
             WebResponse r;
             r.contentType = "text/css; charset=utf-8";
             r.body = pages::stylesheet();
@@ -171,7 +185,8 @@ WebResponse ScoreService::route(const WebRequest& q) {
     if (p == "/user/login") return only(post, [&] { return logIn(q); });
     if (p == "/user/logout") return only(post, [&] { return logOut(q); });
     if (p == "/version.asp") return only(get, [&] { return versionPage(q); });
-    if (p == "/dll/" || p == "/dll") return only(get, [&] {
+    if (p == "/dll/" || p == "/dll")
+        return only(get, [&] {
             return page(200, "Going online on Linux",
                         "<p>The game registers scores through the system's libcurl library "
                         "(<code>libcurl.so.4</code>). On Debian and Ubuntu it comes with the package "
@@ -254,7 +269,8 @@ WebResponse ScoreService::scoreList(const WebRequest& q) {
         body += pages::scoreTable(entries);
     if (pagesTotal > 1) {
         body += "<p>";
-        if (pageNumber > 1) body += "<a href=\"/scores?page=" + std::to_string(pageNumber - 1) + "\">&larr; Higher</a> ";
+        if (pageNumber > 1)
+            body += "<a href=\"/scores?page=" + std::to_string(pageNumber - 1) + "\">&larr; Higher</a> ";
         body += "Page " + std::to_string(pageNumber) + " of " + std::to_string(pagesTotal);
         if (pageNumber < pagesTotal)
             body += " <a href=\"/scores?page=" + std::to_string(pageNumber + 1) + "\">Lower &rarr;</a>";
@@ -289,8 +305,9 @@ WebResponse ScoreService::signUp(const WebRequest& q) {
     if (hash.empty()) return page(503, "Sign up", signUpForm(email, "The server is busy. Please try again."));
     if (!store_.createUser(email, hash, clock_()))
         return page(409, "Sign up",
-                    signUpForm(email, "That address has an account already. Forgot its password? Use the "
-                                      "password page."));
+                    signUpForm(email,
+                               "That address has an account already. Forgot its password? Use the "
+                               "password page."));
     return page(200, "Welcome",
                 "<p class=\"note\">Your account <b>" + escapeHtml(email) +
                     "</b> is ready.</p><p>Go back to the game, register your score with this address and "
@@ -316,8 +333,9 @@ WebResponse ScoreService::password(const WebRequest& q) {
     if (q.method != "POST") {
         std::string user = param(q.query, "user");
         return page(200, "New password",
-                    requestForm(user, "<p>We mail a one-time code to the address; with it you set a new "
-                                      "password here.</p>"));
+                    requestForm(user,
+                                "<p>We mail a one-time code to the address; with it you set a new "
+                                "password here.</p>"));
     }
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
@@ -325,7 +343,8 @@ WebResponse ScoreService::password(const WebRequest& q) {
         if (!allow("reset-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
         std::string pw = param(form, "password");
         if (std::string problem = passwordProblem(pw); !problem.empty())
-            return page(400, "New password", setForm(email, "<p class=\"error\">" + escapeHtml(problem) + "</p>"));
+            return page(400, "New password",
+                        setForm(email, "<p class=\"error\">" + escapeHtml(problem) + "</p>"));
         std::optional<User> user = store_.findUser(email);
         std::optional<std::int64_t> owner;
         if (user) owner = store_.takeCode("reset", crypto_.digest(param(form, "code")), clock_());
@@ -335,8 +354,9 @@ WebResponse ScoreService::password(const WebRequest& q) {
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return page(503, "New password", "<p class=\"error\">The server is busy.</p>");
         store_.setPasswordHash(user->id, hash);
-        return page(200, "New password",
-                    "<p class=\"note\">Your new password is set. Register your score from the game with it.</p>");
+        return page(
+            200, "New password",
+            "<p class=\"note\">Your new password is set. Register your score from the game with it.</p>");
     }
     if (!plausibleEmail(email))
         return page(400, "New password",
@@ -353,11 +373,13 @@ WebResponse ScoreService::password(const WebRequest& q) {
         store_.putCode("reset", crypto_.digest(code), user->id, clock_() + lifetime::resetCode);
         mailer_.send({user->email, "Your Kelvara Energy Saver password code",
                       "Someone asked to set a new password for your Kelvara Energy Saver account.\n\n"
-                      "Your code: " + code + "\n\nEnter it at " + config_.publicUrl +
+                      "Your code: " +
+                          code + "\n\nEnter it at " + config_.publicUrl +
                           "/password within 30 minutes. If it was not you, ignore this mail.\n"});
     }
-    return page(200, "New password",
-                setForm(email, "<p class=\"note\">If that address has an account, a code is on its way.</p>"));
+    return page(
+        200, "New password",
+        setForm(email, "<p class=\"note\">If that address has an account, a code is on its way.</p>"));
 }
 
 std::optional<User> ScoreService::sessionOf(const WebRequest& q) {
@@ -373,8 +395,9 @@ WebResponse ScoreService::startSession(std::int64_t userId) {
     store_.putSession(crypto_.digest(cookie), userId, clock_() + lifetime::session);
     // The address it leads to holds nothing secret; the cookie is for this site's pages alone.
     WebResponse r = seeOther("/user/default.asp?gameid=23");
-    r.headers.emplace_back("Set-Cookie", std::string(sessionCookie) + "=" + cookie + "; Path=/; Max-Age=" +
-                                             std::to_string(lifetime::session / 1000) + "; HttpOnly; SameSite=Strict" +
+    r.headers.emplace_back("Set-Cookie", std::string(sessionCookie) + "=" + cookie +
+                                             "; Path=/; Max-Age=" + std::to_string(lifetime::session / 1000) +
+                                             "; HttpOnly; SameSite=Strict" +
                                              (config_.secureCookies ? "; Secure" : ""));
     r.headers.emplace_back("Cache-Control", "no-store");
     return r;
@@ -409,10 +432,13 @@ WebResponse ScoreService::userPage(const WebRequest& q) {
     if (!own.empty()) {
         body += "<h2>Your registered scores</h2><table><tr><th>Score</th><th>When</th></tr>";
         for (const auto& s : own)
-            body += "<tr><td class=\"n\">" + std::to_string(s.score) + "</td><td>" + pages::dateText(s.at) + "</td></tr>";
+            body += "<tr><td class=\"n\">" + std::to_string(s.score) + "</td><td>" + pages::dateText(s.at) +
+                    "</td></tr>";
         body += "</table>";
     }
-    body += "<form method=\"post\" action=\"/user/logout\"><button type=\"submit\">Log out</button></form>";
+    body +=
+        "<form class=\"inline\" method=\"post\" action=\"/user/logout\"><button type=\"submit\">Log "
+        "out</button></form>";
     WebResponse r = page(200, "My scores", body);
     r.headers.emplace_back("Cache-Control", "no-store");
     return r;
@@ -432,48 +458,55 @@ WebResponse ScoreService::logOut(const WebRequest& q) {
     std::string cookie = cookieValue(q.cookieHeader, sessionCookie);
     if (!cookie.empty() && cookie.size() <= 64) store_.dropSession(crypto_.digest(cookie));
     WebResponse r = seeOther("/scores");
-    r.headers.emplace_back("Set-Cookie", std::string(sessionCookie) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
+    r.headers.emplace_back("Set-Cookie",
+                           std::string(sessionCookie) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
     return r;
 }
 
 WebResponse ScoreService::versionPage(const WebRequest& q) {
     std::optional<std::int64_t> asked = number(param(q.query, "gameid"));
-    std::string body = "<p>The current version of Kelvara Energy Saver is <b>" + std::to_string(config_.gameVersion) + "</b>.";
+    std::string body = "<p>The current version of Kelvara Energy Saver is <b>" +
+                       std::to_string(config_.gameVersion) + "</b>.";
     if (asked && *asked == config_.gameVersion && config_.gameVersion > 1)
-        body += " A newer game than yours is out: get it where you got this one, then register your scores with it.";
+        body +=
+            " A newer game than yours is out: get it where you got this one, then register your scores with "
+            "it.";
     body += "</p>";
     return page(200, "Game version", body);
 }
 
 WebResponse ScoreService::sendGame(const WebRequest& q) {
-    const std::string computer = param(q.query, "computerid"), from = param(q.query, "from"), to = param(q.query, "to");
-    const bool computerOk = computer.size() == 36 && std::all_of(computer.begin(), computer.end(), [](char c) {
-                                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
-                            });
+    const std::string computer = param(q.query, "computerid"), from = param(q.query, "from"),
+                      to = param(q.query, "to");
+    const bool computerOk =
+        computer.size() == 36 && std::all_of(computer.begin(), computer.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
+        });
     if (!computerOk || number(param(q.query, "gameid")) != kGameId)
         return badRequest("This link does not come from the game.");
     if (!plausibleEmail(from) || !plausibleEmail(to))
-        return page(400, "Send the game",
-                    "<p class=\"error\">Please give two e-mail addresses, yours and your friend's, in the game.</p>");
+        return page(
+            400, "Send the game",
+            "<p class=\"error\">Please give two e-mail addresses, yours and your friend's, in the game.</p>");
     if (!allow("send-computer:" + lower(computer), config_.sendPerComputer) ||
         !allow("send-address:" + q.clientAddress, config_.sendPerAddress) ||
         !allow("send-to:" + lower(to), config_.sendPerAddress))
         return tooMany();
     SendRequest request{computer, from, to, q.clientAddress, false, clock_()};
     if (mailer_.configured())
-        request.mailed = mailer_.send({to, from + " sends you Kelvara Energy Saver",
-                                       "Hello,\n\n" + from +
-                                           " plays Kelvara Energy Saver and thinks you would like it too: switch off\n"
-                                           "the lights the tenants leave on, and stop Fiddler before he gets hurt.\n\n"
-                                           "The game and the high-score list: " +
-                                           config_.publicUrl + "/\n"});
+        request.mailed =
+            mailer_.send({to, from + " sends you Kelvara Energy Saver",
+                          "Hello,\n\n" + from +
+                              " plays Kelvara Energy Saver and thinks you would like it too: switch off\n"
+                              "the lights the tenants leave on, and stop Fiddler before he gets hurt.\n\n"
+                              "The game and the high-score list: " +
+                              config_.publicUrl + "/\n"});
     store_.addSendRequest(request);
-    return page(200, "Send the game",
-                "<p class=\"note\">Thank you! " +
-                    std::string(request.mailed || !mailer_.configured() ? "Your friend " : "We could not mail ") +
-                    "<b>" + escapeHtml(to) + "</b>" +
-                    (request.mailed || !mailer_.configured() ? " hears from us about the game." : " just now; the request is kept.") +
-                    "</p>");
+    std::string told = request.mailed ? "We mailed <b>" + escapeHtml(to) + "</b> about the game."
+                       : mailer_.configured()
+                           ? "We could not mail <b>" + escapeHtml(to) + "</b> just now; your request is kept."
+                           : "Your request for <b>" + escapeHtml(to) + "</b> is kept.";
+    return page(200, "Send the game", "<p class=\"note\">Thank you! " + told + "</p>");
 }
 
 }  // namespace server

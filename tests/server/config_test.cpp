@@ -8,22 +8,26 @@ using namespace server;
 
 TEST(ServerConfig, FlagsWinOverTheFileWhichWinsOverDefaults) {
     testing_server::TempDir dir;
-    std::ofstream(dir.file("k.conf")) << "# a note\n\nport = 9000\n  database = sqlite:/var/lib/kes/s.db \n"
-                                         "game-version=3\nreleased-builds = 1:2, 3:4\nlimit-register-account = 5/30\n";
+    std::ofstream(dir.file("k.conf"))
+        << "# a note\n\nport = 9000\n  database = sqlite:/var/lib/kes/s.db \n"
+           "game-version=3\nreleased-builds = 1:2, 3:4\nlimit-register-account = 5/30\n";
     ServerConfig defaults;
-    auto r = loadConfig({"--config", dir.file("k.conf"), "--port=9100", "--scramble-key", "0102030405060708"}, defaults);
+    auto r = loadConfig({"--config", dir.file("k.conf"), "--port=9100", "--scramble-key", "0102030405060708"},
+                        defaults);
     ASSERT_TRUE(r.config) << r.error;
     EXPECT_EQ(r.config->port, 9100);
     EXPECT_EQ(r.config->database, "/var/lib/kes/s.db");
     EXPECT_EQ(r.config->gameVersion, 3);
-    EXPECT_EQ(r.config->releasedBuilds, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(r.config->releasedBuilds,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 2}, {3, 4}}));
     EXPECT_EQ(r.config->registerPerAccount.count, 5);
     EXPECT_EQ(r.config->registerPerAccount.windowSeconds, 30);
     EXPECT_EQ(r.config->scrambleKey, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(r.config->listen, "127.0.0.1");
 
     auto c = loadConfig({"--scramble-key", "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21", "--tls-cert", "c.pem",
-                         "--tls-key", "k.pem"}, defaults);
+                         "--tls-key", "k.pem"},
+                        defaults);
     ASSERT_TRUE(c.config) << c.error;
     EXPECT_EQ(c.config->scrambleKey[0], 0x4B);
     EXPECT_TRUE(c.config->secureCookies) << "TLS marks cookies Secure";

@@ -22,8 +22,10 @@ using testing_server::TempDir;
 namespace {
 
 std::vector<std::string> serverArgs(const TempDir& dir) {
-    return {"--database", dir.file("scores.db"), "--hash-ops", "1", "--hash-memory", "8", "--scramble-key",
-            "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21"};
+    return {"--database",     dir.file("scores.db"),
+            "--hash-ops",     "1",
+            "--hash-memory",  "8",
+            "--scramble-key", "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21"};
 }
 
 // The path and query of an address the game opened on `host`.
@@ -66,8 +68,8 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadEnglish();
-    online::OnlineServices game({http, browser, system, store, dialogs}, text, online::Endpoints{host, host, host},
-                                testing_server::testKey);
+    online::OnlineServices game({http, browser, system, store, dialogs}, text,
+                                online::Endpoints{host, host, host}, testing_server::testKey);
     game.prepareAtStartup();
     scene::Counter currentScore;
     auto login = [&](const std::string& password) {
@@ -92,7 +94,8 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     auto form = web.Get(toForm->get_header_value("Location"));
     ASSERT_TRUE(form);
     EXPECT_NE(form->body.find("action=\"/signup\""), std::string::npos);
-    auto created = web.Post("/signup", "email=anna%40example.org&password=password1", "application/x-www-form-urlencoded");
+    auto created = web.Post("/signup", "email=anna%40example.org&password=password1",
+                            "application/x-www-form-urlencoded");
     ASSERT_TRUE(created);
     ASSERT_EQ(created->status, 200);
 
@@ -129,20 +132,23 @@ TEST(GameAgainstServer, KesToolRegisterGetsEachAnswerAndDoubtfulScoresStayOffThe
     ServerProcess server(serverArgs(dir), dir.file("log"));
     ASSERT_TRUE(server.running()) << server.log();
     httplib::Client web("127.0.0.1", server.port());
-    const std::string tool = "env -u KES_SCORE_HOST -u http_proxy -u HTTP_PROXY XDG_CONFIG_HOME=" + dir.file("config") +
-                             " " KES_BINARY_DIR "/tools/kes-tool ";
+    const std::string tool =
+        "env -u KES_SCORE_HOST -u http_proxy -u HTTP_PROXY XDG_CONFIG_HOME=" + dir.file("config") +
+        " " KES_BINARY_DIR "/tools/kes-tool ";
     const std::string options = " --user bert@example.org --speed 100";
     auto registerScore = [&](const std::string& password, int score, const std::string& extra = {}) {
-        return run(tool + "register --host " + server.host() + options + " --password " + password + " --score " + std::to_string(score) +
-                   extra + " 2>&1");
+        return run(tool + "register --host " + server.host() + options + " --password " + password +
+                   " --score " + std::to_string(score) + extra + " 2>&1");
     };
     auto listed = [&] { return web.Get("/scores")->body; };
 
     ToolRun unknown = registerScore("password1", 700);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.out.find("result code: 2"), std::string::npos) << unknown.out;
-    ASSERT_EQ(web.Post("/signup", "email=bert%40example.org&password=password1", "application/x-www-form-urlencoded")
-                  ->status, 200);
+    ASSERT_EQ(web.Post("/signup", "email=bert%40example.org&password=password1",
+                       "application/x-www-form-urlencoded")
+                  ->status,
+              200);
 
     ToolRun recorded = registerScore("password1", 700);
     EXPECT_EQ(recorded.status, 0) << recorded.out;

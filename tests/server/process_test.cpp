@@ -28,7 +28,8 @@ std::vector<std::string> args(const TempDir& dir, std::vector<std::string> more 
 }
 
 void signUp(httplib::Client& c, const std::string& email, const std::string& password) {
-    auto r = c.Post("/signup", "email=" + email + "&password=" + password, "application/x-www-form-urlencoded");
+    auto r =
+        c.Post("/signup", "email=" + email + "&password=" + password, "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200);
 }
@@ -125,7 +126,8 @@ TEST(ServerProcess, BadHttpSlowClientsAndManyConnections) {
     // A client that stops halfway is dropped after the read time-out, not served forever.
     fd = connectTo(server.port());
     auto start = std::chrono::steady_clock::now();
-    std::string got = exchange(fd, "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\nf1=41");
+    std::string got =
+        exchange(fd, "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\nf1=41");
     auto waited = std::chrono::steady_clock::now() - start;
     close(fd);
     EXPECT_NE(got.find(" 400 "), std::string::npos) << got;
@@ -153,22 +155,25 @@ TEST(ServerProcess, LogsOneLinePerRequestWithNoSecretInIt) {
     ASSERT_TRUE(server.running()) << server.log();
     httplib::Client c("127.0.0.1", server.port());
     signUp(c, "anna%40example.org", "Sesame-Opens1");
-    auto r = c.Post("/r0005.asp", gameForm("anna@example.org", "Sesame-Opens1", 77), "application/x-www-form-urlencoded");
+    auto r = c.Post("/r0005.asp", gameForm("anna@example.org", "Sesame-Opens1", 77),
+                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r->body, m, std::regex("\n([0-9a-f]{32})\n")));
     const std::string code = m[1];
-    auto user = c.Get("/user/default.asp?computerid=0&gameid=23&loginname=anna@example.org&logincode=" + code +
-                      "&showable=1");
+    auto user =
+        c.Get("/user/default.asp?computerid=0&gameid=23&loginname=anna@example.org&logincode=" + code +
+              "&showable=1");
     ASSERT_TRUE(user);
     EXPECT_EQ(user->status, 303);
     c.Get("/redirect.asp?gameid=23&button=getpassanna@example.org");
-    c.Post("/user/login", "email=anna%40example.org&password=Sesame-Opens1", "application/x-www-form-urlencoded");
+    c.Post("/user/login", "email=anna%40example.org&password=Sesame-Opens1",
+           "application/x-www-form-urlencoded");
     server.stop();
 
     std::string log = server.log();
-    for (const std::string& secret : {std::string("Sesame"), code, std::string("anna"), std::string("logincode"),
-                                      std::string("?"), std::string("example.org")})
+    for (const std::string& secret : {std::string("Sesame"), code, std::string("anna"),
+                                      std::string("logincode"), std::string("?"), std::string("example.org")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     std::regex line("kes-server: (GET|POST) /[^ ]* \\d{3} \\d+\\.\\dms");
     int requests = 0;
@@ -181,8 +186,10 @@ TEST(ServerProcess, LogsOneLinePerRequestWithNoSecretInIt) {
 TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
     TempDir dir;
     const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
-    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                       "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate";
     ServerProcess server(args(dir, {"--tls-cert", cert, "--tls-key", key}), dir.file("log"));
     ASSERT_TRUE(server.running()) << server.log();
@@ -191,9 +198,11 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
     httplib::SSLClient tls("127.0.0.1", server.port());
     tls.set_ca_cert_path(cert.c_str());
     tls.enable_server_certificate_verification(true);
-    auto signed_up = tls.Post("/signup", "email=anna%40example.org&password=password1", "application/x-www-form-urlencoded");
+    auto signed_up = tls.Post("/signup", "email=anna%40example.org&password=password1",
+                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(signed_up) << httplib::to_string(signed_up.error());
-    auto r = tls.Post("/r0005.asp", gameForm("anna@example.org", "password1", 5), "application/x-www-form-urlencoded");
+    auto r = tls.Post("/r0005.asp", gameForm("anna@example.org", "password1", 5),
+                      "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->body.starts_with("0\n"));
     auto traded = tls.Get("/user/default.asp?gameid=23&loginname=anna@example.org&logincode=" +

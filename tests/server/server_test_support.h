@@ -95,7 +95,8 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -106,7 +107,8 @@ public:
             if (at != std::string::npos) {
                 std::size_t colon = text.find(':', text.find("//", at) + 2);
                 std::size_t end = text.find(' ', colon);
-                if (colon != std::string::npos && end != std::string::npos) port_ = std::stoi(text.substr(colon + 1, end - colon - 1));
+                if (colon != std::string::npos && end != std::string::npos)
+                    port_ = std::stoi(text.substr(colon + 1, end - colon - 1));
             }
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -23,7 +23,8 @@ protected:
     }
 
     ScoreService& service() {
-        if (!service_) service_ = std::make_unique<ScoreService>(config, store, crypto, mailer, [this] { return now; });
+        if (!service_)
+            service_ = std::make_unique<ScoreService>(config, store, crypto, mailer, [this] { return now; });
         return *service_;
     }
 
@@ -39,8 +40,11 @@ protected:
         q.clientAddress = client;
         return service().handle(q);
     }
-    WebResponse get(const std::string& target, const std::string& cookie = {}) { return request("GET", target, {}, cookie); }
-    WebResponse post(const std::string& target, const std::string& body, const std::string& client = "192.0.2.1") {
+    WebResponse get(const std::string& target, const std::string& cookie = {}) {
+        return request("GET", target, {}, cookie);
+    }
+    WebResponse post(const std::string& target, const std::string& body,
+                     const std::string& client = "192.0.2.1") {
         return request("POST", target, body, {}, client);
     }
     WebResponse signUp(const std::string& email, const std::string& password) {
@@ -117,7 +121,8 @@ TEST_F(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {
     auto hidden = store.hiddenRegistrations();
     ASSERT_EQ(hidden.size(), std::size(cases));
     for (std::size_t i = 0; i < hidden.size(); ++i)
-        EXPECT_NE(hidden[i].second.find(cases[i].reason), std::string::npos) << cases[i].what << ": " << hidden[i].second;
+        EXPECT_NE(hidden[i].second.find(cases[i].reason), std::string::npos)
+            << cases[i].what << ": " << hidden[i].second;
     EXPECT_EQ(store.playerCount(), 0);
     EXPECT_NE(listed().find("No scores yet"), std::string::npos);
 
@@ -131,14 +136,14 @@ TEST_F(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
     const std::string cases[] = {
         "",
         "hello",
-        good.substr(0, good.find("&fc=")),                                  // fields missing
-        good + "&f1=41",                                                    // a field twice
-        withField(good, "f4", "99999999999"),                               // a huge number
-        withField(good, "f4", "12 "),                                       // no plain decimal
-        good.substr(0, 3) + "ZZ" + good.substr(5),                          // broken hex
-        withField(good, "f1", std::string(400, 'a')),                       // a name over its limit
-        good + "&fz=" + std::string(17000, '0'),                            // over the body limit
-        "f1=" + std::string(9, 'A') + "&f2=23",                             // odd digits
+        good.substr(0, good.find("&fc=")),             // fields missing
+        good + "&f1=41",                               // a field twice
+        withField(good, "f4", "99999999999"),          // a huge number
+        withField(good, "f4", "12 "),                  // no plain decimal
+        good.substr(0, 3) + "ZZ" + good.substr(5),     // broken hex
+        withField(good, "f1", std::string(400, 'a')),  // a name over its limit
+        good + "&fz=" + std::string(17000, '0'),       // over the body limit
+        "f1=" + std::string(9, 'A') + "&f2=23",        // odd digits
     };
     for (const auto& body : cases) {
         WebResponse r = registerScore(body);
@@ -150,7 +155,8 @@ TEST_F(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
 }
 
 TEST_F(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
-    for (const char* who : {"anna@example.org", "bert@example.org", "cora@example.org"}) signUp(who, "password1");
+    for (const char* who : {"anna@example.org", "bert@example.org", "cora@example.org"})
+        signUp(who, "password1");
     registerScore(gameForm("anna@example.org", "password1", 500));
     now += 1000;
     registerScore(gameForm("bert@example.org", "password1", 500));
@@ -170,11 +176,14 @@ TEST_F(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
 TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
     signUp("anna@example.org", "password1");
     const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 42)));
-    const std::string page = "/user/default.asp?computerid=67452301-AB89-EFCD-0123-456789ABCDEF&gameid=23"
-                             "&loginname=anna@example.org&showable=1&logincode=";
+    const std::string page =
+        "/user/default.asp?computerid=67452301-AB89-EFCD-0123-456789ABCDEF&gameid=23"
+        "&loginname=anna@example.org&showable=1&logincode=";
 
     EXPECT_EQ(get(page + code.substr(0, 31) + "0").status, 400) << "a wrong code";
-    EXPECT_EQ(get(page.substr(0, page.find("&loginname")) + "&loginname=bert@example.org&logincode=" + code).status, 400)
+    EXPECT_EQ(
+        get(page.substr(0, page.find("&loginname")) + "&loginname=bert@example.org&logincode=" + code).status,
+        400)
         << "another name";
     // A wrong name used the code up as well: take a fresh one.
     std::string fresh = loginCode(registerScore(gameForm("anna@example.org", "password1", 43)));
@@ -199,7 +208,8 @@ TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
     EXPECT_EQ(get(page + late).status, 400) << "an expired code";
 
     now += lifetime::session;
-    EXPECT_NE(get("/user/default.asp?gameid=23", session).body.find("action=\"/user/login\""), std::string::npos)
+    EXPECT_NE(get("/user/default.asp?gameid=23", session).body.find("action=\"/user/login\""),
+              std::string::npos)
         << "an expired session";
 }
 
@@ -246,7 +256,8 @@ TEST_F(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
         {"gameid=23&button=kelvara", 302, "https://client.example/"},
         {"gameid=23&button=new_user", 302, "/signup"},
         {"gameid=23&button=getpassanna@example.org", 302, "/password?user=anna@example.org"},
-        {"gameid=23&button=getpassa%26b%3Dc%0D%0ASet-Cookie:x", 302, "/password?user=a%26b%3Dc%0D%0ASet-Cookie%3Ax"},
+        {"gameid=23&button=getpassa%26b%3Dc%0D%0ASet-Cookie:x", 302,
+         "/password?user=a%26b%3Dc%0D%0ASet-Cookie%3Ax"},
         {"gameid=23&button=https://evil.example/", 404, ""},
         {"gameid=23&button=", 404, ""},
         {"gameid=23", 404, ""},
@@ -301,8 +312,9 @@ TEST_F(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
     EXPECT_TRUE(store.findUser(sqlUser));
 
     const std::string script = "<script>alert(1)</script>";
-    for (const std::string& target : {"/password?user=" + urlEncode(script), "/user/default.asp?loginname=" + urlEncode(script),
-                                      "/user/default.asp?loginname=" + urlEncode(script) + "&logincode=x"}) {
+    for (const std::string& target :
+         {"/password?user=" + urlEncode(script), "/user/default.asp?loginname=" + urlEncode(script),
+          "/user/default.asp?loginname=" + urlEncode(script) + "&logincode=x"}) {
         std::string body = get(target).body;
         EXPECT_EQ(body.find(script), std::string::npos) << target;
         EXPECT_NE(body.find("&lt;script&gt;"), std::string::npos) << target;
@@ -316,8 +328,10 @@ TEST_F(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
     signUp("anna@example.org", "password1");
     WebResponse asked = post("/password", "action=send&email=anna%40example.org");
     EXPECT_EQ(asked.status, 200);
-    EXPECT_EQ(post("/password", "action=send&email=nobody%40example.org").body.find("a code is on its way") != std::string::npos,
-              true) << "the same answer for an unknown address";
+    EXPECT_EQ(post("/password", "action=send&email=nobody%40example.org").body.find("a code is on its way") !=
+                  std::string::npos,
+              true)
+        << "the same answer for an unknown address";
     ASSERT_EQ(mailer.sent.size(), 1u);
     EXPECT_EQ(mailer.sent[0].to, "anna@example.org");
     std::smatch m;
@@ -341,9 +355,10 @@ TEST_F(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
 TEST_F(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     config.sendPerComputer = {2, 3600};
     const std::string id = "67452301-AB89-EFCD-0123-456789ABCDEF";
-    auto send = [&](const std::string& computer, const std::string& game, const std::string& from, const std::string& to) {
-        return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game + "&from=" + urlEncode(from) +
-                   "&to=" + urlEncode(to));
+    auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
+                    const std::string& to) {
+        return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game +
+                   "&from=" + urlEncode(from) + "&to=" + urlEncode(to));
     };
     struct Case {
         std::string computer, game, from, to;
@@ -361,15 +376,23 @@ TEST_F(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
 
     WebResponse ok = send(id, "23", "a@example.org", "b@example.org");
     EXPECT_EQ(ok.status, 200);
+    EXPECT_NE(ok.body.find("We mailed <b>b@example.org</b>"), std::string::npos);
     ASSERT_EQ(mailer.sent.size(), 1u);
     EXPECT_EQ(mailer.sent[0].to, "b@example.org");
     EXPECT_NE(mailer.sent[0].subject.find("a@example.org"), std::string::npos);
     EXPECT_EQ(send(id, "23", "a@example.org", "c@example.org").status, 200);
-    EXPECT_EQ(send(id, "23", "a@example.org", "d@example.org").status, 429) << "the computer's third in the hour";
+    EXPECT_EQ(send(id, "23", "a@example.org", "d@example.org").status, 429)
+        << "the computer's third in the hour";
 
+    mailer.works = false;
+    EXPECT_NE(send("11111111-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+                  .body.find("could not mail"),
+              std::string::npos);
     mailer.on = false;
-    EXPECT_EQ(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org").status, 200);
-    EXPECT_EQ(mailer.sent.size(), 2u) << "without a mail program the request is only stored";
+    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+                  .body.find("is kept"),
+              std::string::npos);
+    EXPECT_EQ(mailer.sent.size(), 3u) << "without a mail program the request is only stored";
 }
 
 TEST_F(ServiceTest, EveryOtherPathAndMethod) {

@@ -89,7 +89,8 @@ TEST(SqliteStore, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     testing_server::TempDir dir;
     SqliteStore store(dir.file("s.db"));
     std::vector<std::int64_t> users;
-    for (int i = 0; i < 8; ++i) users.push_back(*store.createUser("p" + std::to_string(i) + "@example.org", "h", 0));
+    for (int i = 0; i < 8; ++i)
+        users.push_back(*store.createUser("p" + std::to_string(i) + "@example.org", "h", 0));
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
