@@ -46,9 +46,10 @@ void OnlineServices::prepareAtStartup() {
     record_.userName = name.substr(0, RegistrationRecord::userNameCapacity);
 }
 
-void OnlineServices::runRegisterQuery(bool registerQueryRequested, bool& registerRequested) {
-    RegisterQueryDialog dialog(text_, registerQueryRequested, registerRequested);
+bool OnlineServices::runRegisterQuery() {
+    RegisterQueryDialog dialog(text_);
     platform_.dialogs.run(registerQueryTemplate(), dialog);
+    return dialog.answeredYes();
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {

@@ -5,6 +5,16 @@
 
 namespace online {
 
+namespace {
+
+// The flag travels as the score's sign. Negated modulo 2^32: the most negative score has no
+// positive counterpart and stays itself, still negative, instead of overflowing.
+std::int32_t negated(std::int32_t score) {
+    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(score));
+}
+
+}  // namespace
+
 ScoreRegistration::ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
                                      platform::SystemInfo& system, const ScrambleKey& key)
     : transport_(transport), identity_(identity), system_(system), key_(key) {}
@@ -22,14 +32,14 @@ Fingerprint ScoreRegistration::measure() {
 
 std::string ScoreRegistration::form(const RegistrationRecord& record) {
     RegistrationRecord sent = record;
-    if (sent.tampered) sent.score = -sent.score;
+    if (sent.tampered) sent.score = negated(sent.score);
     return buildScoreForm(sent, measure(), key_);
 }
 
 int ScoreRegistration::registerScore(RegistrationRecord& record) {
     identity_.ensure();
     if (!transport_.openConnection(record)) return -1;
-    if (record.tampered) record.score = -record.score;
+    if (record.tampered) record.score = negated(record.score);
     std::string body = buildScoreForm(record, measure(), key_);
     if (std::optional<std::string> reply = transport_.postForm(record, formPath, body)) {
         ServerAnswer answer = interpretAnswer(*reply);

@@ -32,13 +32,14 @@ public:
     WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
              platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text);
 
-    // "http://<redirect>/redirect.asp?gameid=23&button=<button>" ("ovista", "kelvara", "new_user").
+    // "<redirect>/redirect.asp?gameid=23&button=<button>" ("ovista", "kelvara", "new_user"), where
+    // <redirect> and <web> stand for the scheme and host, such as "https://name".
     std::string redirectAddress(std::string_view button) const;
     // The redirect with button "getpass" directly followed by the user name.
     std::string passwordAddress(std::string_view userName) const;
-    // "http://<web>/version.asp?gameid=<version>".
+    // "<web>/version.asp?gameid=<version>".
     std::string versionAddress(std::int32_t version) const;
-    // "http://<web>/dll/".
+    // "<web>/dll/".
     std::string libraryAddress() const;
     // The send-game and user-page addresses with the current machine identity (all zero when the
     // store was never usable), before canonicalisation. The user page carries the password because

@@ -24,6 +24,8 @@ packages=(
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # HTTPS tests: certificates made on the spot
+  openssl
 )
 
 missing=()

@@ -115,16 +115,10 @@ void MainLoop::pass() {
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
-        controller.registerQueryRequested = true;
-    }
-
-    if (controller.registerQueryRequested) {
-        platform_.online.runRegisterQuery(controller.registerQueryRequested,
-                                          controller.registerRequested);
-        controller.registerQueryRequested = false;
+        if (platform_.online.runRegisterQuery()) registerRequested_ = true;
         afterDialog();
     }
-    if (controller.registerRequested) {
+    if (registerRequested_) {
         if (bestScore.get() > 0) {
             online::ScoreContext scores;
             scores.bestScoreTime = bestScoreTime_;
@@ -134,11 +128,11 @@ void MainLoop::pass() {
             platform_.online.runLogin(scores);
             afterDialog();
         }
-        controller.registerRequested = false;
+        registerRequested_ = false;
     }
-    if (controller.infoRequested) {
+    if (infoRequested_) {
         runInfoBox();
-        controller.infoRequested = false;
+        infoRequested_ = false;
         afterDialog();
     }
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
@@ -173,7 +167,7 @@ void MainLoop::dispatch(int commandId) {
         break;
     case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
     case cmd::registerScore:
-        if (registrationAllowed()) controller_->registerRequested = true;
+        if (registrationAllowed()) registerRequested_ = true;
         break;
     case cmd::sendGame:
         platform_.online.runSendGame();
@@ -200,7 +194,7 @@ void MainLoop::dispatch(int commandId) {
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
     infoHead_ = platform_.texts.lookup(headKey);
     infoBody_ = platform_.texts.lookup(bodyKey);
-    controller_->infoRequested = true;
+    infoRequested_ = true;
 }
 
 void MainLoop::runInfoBox() {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace curlplatform {
+namespace platform::curl {
 
 namespace {
 
@@ -213,7 +213,7 @@ bool CurlHttpClient::openSession(std::string_view userAgent) {
     return true;
 }
 
-bool CurlHttpClient::connect(std::string_view host, std::uint16_t port) {
+bool CurlHttpClient::connect(std::string_view host, std::uint16_t port, bool tls) {
     if (!easy_) {
         fail(kTransportBase + CURLE_FAILED_INIT, "no open session");
         return false;
@@ -231,6 +231,7 @@ bool CurlHttpClient::connect(std::string_view host, std::uint16_t port) {
     }
     host_ = host;
     port_ = port;
+    tls_ = tls;
     return true;
 }
 
@@ -240,7 +241,7 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
         fail(kTransportBase + CURLE_FAILED_INIT, "not connected");
         return std::nullopt;
     }
-    std::string url = "http://" + host_ + ":" + std::to_string(port_);
+    std::string url = (tls_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_);
     url.append(path);
     std::string headerLine(header);
     std::string bodyCopy(body);
@@ -273,6 +274,18 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->easySetopt(h, CURLOPT_HTTPHEADER, headers);
     api_->easySetopt(h, CURLOPT_WRITEFUNCTION, &writeReply);
     api_->easySetopt(h, CURLOPT_WRITEDATA, &sink);
+    // Only the scheme asked for, never a redirect, and a certificate that must check out: the
+    // library's defaults already verify, but they are the whole protection, so they are stated.
+    api_->easySetopt(h, CURLOPT_PROTOCOLS_STR, tls_ ? "https" : "http");
+    api_->easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    api_->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api_->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    api_->easySetopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!options_.caFile.empty()) {
+        // The given authorities alone: the system's folder of certificates is not consulted.
+        api_->easySetopt(h, CURLOPT_CAINFO, options_.caFile.c_str());
+        api_->easySetopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    }
     api_->easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
     api_->easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.overallTimeoutMs));
     api_->easySetopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -318,6 +331,7 @@ void CurlHttpClient::close() {
     easy_ = nullptr;
     host_.clear();
     port_ = 0;
+    tls_ = false;
 }
 
 platform::HttpError CurlHttpClient::lastError() const { return lastError_; }
@@ -338,4 +352,4 @@ std::optional<std::string> CurlHttpClient::canonicalizeUrl(std::string_view url)
     return result;
 }
 
-}  // namespace curlplatform
+}  // namespace platform::curl

@@ -8,7 +8,7 @@
 
 #include "platform/http.h"
 
-namespace curlplatform {
+namespace platform::curl {
 
 struct CurlOptions {
     // The names dlopen is given, in order, until one has every function: the OpenSSL build (the
@@ -21,6 +21,9 @@ struct CurlOptions {
     std::uint32_t connectTimeoutMs = 60000;
     std::uint32_t idleTimeoutMs = 30000;
     std::uint32_t overallTimeoutMs = 90000;
+    // The authorities an https server's certificate must chain to (a PEM file), instead of the
+    // system's store; empty for the system's.
+    std::string caFile;
 };
 
 class CurlHttpClient : public platform::HttpClient {
@@ -32,7 +35,7 @@ public:
 
     platform::HttpLoadStatus load() override;
     bool openSession(std::string_view userAgent) override;
-    bool connect(std::string_view host, std::uint16_t port) override;
+    bool connect(std::string_view host, std::uint16_t port, bool tls) override;
     std::optional<std::string> post(std::string_view path, std::string_view header,
                                     std::string_view body, std::size_t maxReply) override;
     void close() override;
@@ -52,7 +55,8 @@ private:
     std::string userAgent_;
     std::string host_;
     std::uint16_t port_ = 0;
+    bool tls_ = false;
     platform::HttpError lastError_;
 };
 
-}  // namespace curlplatform
+}  // namespace platform::curl

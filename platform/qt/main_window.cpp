@@ -29,7 +29,7 @@
 
 #include "platform/qt/cp1252.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 // One level of the menu: the bar or one of its popups. Only the top level has a popup per item.
 class MenuBar : public platform::MenuBar {
@@ -468,4 +468,4 @@ void MainWindow::command(int id, const platform::ButtonWindow* sender) {
     if (events_) events_->onCommand(id, sender);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

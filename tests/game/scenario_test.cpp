@@ -394,7 +394,7 @@ TEST_F(SimTest, SameSeedAndKeysReplayTheSameGame) {
 // Games share no state: two simulators stepped in turn play exactly as each does alone.
 TEST_F(SimTest, TwoSimulatorsSteppedInTurnPlayAsEachAlone) {
     auto alone = [&](std::uint32_t seed) {
-        game::Simulator one(resources, seed);
+        sim::Simulator one(resources, seed);
         one.setMonkey(0.3, seed);
         std::vector<std::string> trace;
         for (int i = 0; i < 1500; ++i) {
@@ -403,7 +403,7 @@ TEST_F(SimTest, TwoSimulatorsSteppedInTurnPlayAsEachAlone) {
         }
         return trace;
     };
-    game::Simulator a(resources, 5), b(resources, 6);
+    sim::Simulator a(resources, 5), b(resources, 6);
     a.setMonkey(0.3, 5);
     b.setMonkey(0.3, 6);
     std::vector<std::string> traceA, traceB;

@@ -6,17 +6,17 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "resources/embedded.h"
 
 namespace {
 
 TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
     constexpr std::uint32_t ticks = 90000;  // 25 ticks a second
-    game::Simulator sim(resources::embedded(), 20261220);
+    sim::Simulator sim(resources::embedded(), 20261220);
     sim.setMonkey(0.3, 4711);
     // Now and then a new game in the middle of whatever is going on.
-    game::KeyScript script;
+    sim::KeyScript script;
     for (std::uint32_t t = 7001; t < ticks; t += 9973) script.presses[t] = {platform::Key::F1};
     sim.setKeyScript(script);
 

@@ -19,7 +19,7 @@ using namespace online;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::fake::ScriptedDialog;
-using testing_online::readForm;
+using onlinetest::readForm;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         text.loadEnglish();
         online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
-                                                  testing_online::testKey);
+                                                  onlinetest::testKey);
         online->prepareAtStartup();
         online->bestScore().set(1234);
     }
@@ -74,9 +74,8 @@ protected:
 }  // namespace
 
 TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
-    bool registerRequested = false;
     dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     auto run = dialogs.runs().back();
     EXPECT_EQ(run.resourceId, 135);
     EXPECT_EQ(run.titleAtOpen, "Register your score");
@@ -87,19 +86,12 @@ TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
     EXPECT_FALSE(run.ended);  // Escape is no answer
 
     dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 
     dialogs.queue([](ScriptedDialog& d) { d.pressReturn(); });  // Yes is the default
-    online->runRegisterQuery(true, registerRequested);
-    EXPECT_TRUE(registerRequested);
-
-    registerRequested = false;
-    dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryYes); });
-    online->runRegisterQuery(false, registerRequested);
+    EXPECT_TRUE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 }
 
 TEST_F(OnlineDialogs, LoginTitleCarriesTheBestScoreInBothLanguages) {
@@ -165,7 +157,7 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(stored->type, platform::ValueType::Text);
     EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("me@x.se\0", 8));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0], "http://web.example/user/default.asp?computerid=" + online->identity().text() +
+    EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" + online->identity().text() +
                                      "&gameid=23&loginname=me@x.se&loginpassword=p%26ss%20word&showable=1");
 
     auto form = readForm(http.posts()[0].body);
@@ -193,10 +185,10 @@ TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
         std::function<void()> prepare;
         std::string page;
     } cases[] = {
-        {[&] { http.queueReply("2"); }, "http://go.example/redirect.asp?gameid=23&button=new_user"},
+        {[&] { http.queueReply("2"); }, "https://go.example/redirect.asp?gameid=23&button=new_user"},
         {[&] { http.queueReply(" 3\r\n"); },
-         "http://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
-        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "http://web.example/dll/"},
+         "https://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
+        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "https://web.example/dll/"},
     };
     for (auto& c : cases) {
         browser.opened.clear();
@@ -235,7 +227,7 @@ TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled)
     auto run = login(typeAndOk("me@x.se", "pw"));
     EXPECT_TRUE(run.ended);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0], "http://web.example/version.asp?gameid=2");
+    EXPECT_EQ(browser.opened[0], "https://web.example/version.asp?gameid=2");
     EXPECT_EQ(dialogs.messages().size(), 1u);  // the recorded score's box still follows
     EXPECT_EQ(online->record().version, 2);
 }
@@ -279,7 +271,7 @@ TEST_F(OnlineDialogs, NewUserAndCancel) {
         d.pressEscape();
     });
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=new_user"});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=new_user"});
 }
 
 TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
@@ -336,7 +328,7 @@ TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
     EXPECT_EQ(dialogs.messages()[0].caption, "The game has been sent");
     EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(dialogs.messages()[0].texts.yes, "Yes");
-    const std::string start = "http://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
+    const std::string start = "https://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
                               "&gameid=23&from=me@x.se&to=";
     ASSERT_EQ(browser.opened.size(), 2u);
     EXPECT_EQ(browser.opened[0], start + "a%20friend@y.se");
@@ -376,12 +368,12 @@ TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
 TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     online->openPublisherPage();
     online->openClientPage();
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=ovista",
-                                                        "http://go.example/redirect.asp?gameid=23&button=kelvara"}));
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
+                                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
     WebLinks& links = online->links();
-    EXPECT_EQ(links.versionAddress(7), "http://web.example/version.asp?gameid=7");
+    EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),
-              "http://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
+              "https://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
     EXPECT_EQ(encodeQueryValue("a-b_c.d~e@f"), "a-b_c.d~e@f");
     EXPECT_EQ(encodeQueryValue("& =#+%\xE4/?"), "%26%20%3D%23%2B%25%E4%2F%3F");
 }
@@ -390,7 +382,7 @@ TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
     platform::fake::MemoryStore broken;
     broken.setUsable(false);
     OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
-                           Endpoints{"score.example", "web.example", "go.example"}, testing_online::testKey);
+                           Endpoints{"score.example", "web.example", "go.example"}, onlinetest::testKey);
     offline.prepareAtStartup();
     offline.links().sendGame(23, "a@b.se", "c@d.se");
     ASSERT_EQ(browser.opened.size(), 1u);

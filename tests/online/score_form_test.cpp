@@ -6,8 +6,8 @@
 #include "online_test_support.h"
 
 using namespace online;
-using testing_online::readForm;
-using testing_online::testKey;
+using onlinetest::readForm;
+using onlinetest::testKey;
 
 namespace {
 

@@ -96,7 +96,7 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
         run.dialogs.queue(pressOk);
         ASSERT_TRUE(run.loop->startUp());
         EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
-        EXPECT_TRUE(run.controller().infoRequested);
+        EXPECT_TRUE(run.dialogs.runs().empty()) << "the box waits for the first pass";
         run.loop->pass();
         ASSERT_EQ(run.dialogs.runs().size(), 1u);
         const auto& box = run.dialogs.runs()[0];
@@ -106,7 +106,6 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
         EXPECT_EQ(box.textsAtOpen.at(1), run.texts.lookup("[ok]"));
         EXPECT_TRUE(box.ended);
         EXPECT_FALSE(run.loop->infoHead()) << "OK clears the texts";
-        EXPECT_FALSE(run.controller().infoRequested);
         EXPECT_EQ(run.menu().itemText(0), run.texts.lookup("[mnu_game]"));
         EXPECT_NE(run.menu().itemText(0), "[mnu_game]");
         EXPECT_EQ(run.controller().game().freezeCountdown(), 3) << "the after-dialog freeze";
@@ -232,9 +231,10 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
-    EXPECT_FALSE(run.controller().registerRequested);
 
     run.online.bestScore().set(500);
+    run.loop->pass();
+    EXPECT_TRUE(run.dialogs.runs().empty()) << "the refused request is not kept";
     run.window.queueCommand(40007);
     run.dialogs.queue([](ScriptedDialog& d) { d.press(2); });
     run.loop->pass();
@@ -263,7 +263,6 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 135);
     EXPECT_EQ(run.online.bestScore().get(), 300);
-    EXPECT_FALSE(run.controller().registerQueryRequested);
     run.controller().gameOver = true;
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "equal to the best score: no second question";
@@ -276,7 +275,8 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 3u);
     EXPECT_EQ(run.dialogs.runs()[2].resourceId, 131);
-    EXPECT_FALSE(run.controller().registerRequested);
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 3u) << "the login was asked for once";
 }
 
 TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {

@@ -24,7 +24,10 @@ int usage() {
                  "Posts the score form (see score-form) to the score server and prints the result\n"
                  "code, the version number and the message. Exit status 0 when the score was\n"
                  "recorded (code 0 or 1), 2 for any other outcome.\n\n%s"
-                 "  --host NAME[:PORT]  the score server (default: $KES_SCORE_HOST, else the build's)\n"
+                 "  --host [https://|http://]NAME[:PORT]\n"
+                 "                      the score server (default: $KES_SCORE_HOST, else the build's);\n"
+                 "                      https unless NAME is a loopback host. $KES_CA_FILE names the\n"
+                 "                      authorities its certificate must chain to\n"
                  "  --curl-library SO   the internet library to load (default libcurl.so.4, then\n"
                  "                      libcurl-gnutls.so.4)\n",
                  scoreOptionsUsage);
@@ -44,13 +47,15 @@ int runRegister(Args args) {
         std::fprintf(stderr, "kes-tool register: --user and --password are needed, as in the game\n");
         return 1;
     }
-    std::string host = o.host.empty() ? online::Endpoints::configured().scoreHost : o.host;
+    const online::Endpoints endpoints = online::Endpoints::configured();
+    std::string host = o.host.empty() ? endpoints.scoreHost : o.host;
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
-    curlplatform::CurlOptions curl;
+    platform::curl::CurlOptions curl;
+    curl.caFile = endpoints.caFile;
     if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
-    curlplatform::CurlHttpClient http(curl);
+    platform::curl::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
     online::MachineIdentity identity(store, system);
     online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);

@@ -1,5 +1,5 @@
-// The game run headless: the real controller and game on a fake clock, scripted or random keys,
-// a JSON trace per tick and the invariants of the rules. Used by kes-tool sim and the tests.
+// The headless game over the fake backend: key scripts, monkey play, a JSON trace per tick and the
+// invariants of the rules; used by kes-tool sim, the tests and the benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,11 @@
 #include "scene/memory_frame_buffer.h"
 
 namespace game {
-
 class Game;
 class GameController;
+}  // namespace game
+
+namespace sim {
 
 // Key presses by tick: every key listed for a tick is pressed and released before that tick's
 // poll, so it counts as one press.
@@ -67,15 +69,15 @@ public:
     // Ticks run so far; the tick number of the next step.
     std::uint32_t ticksRun() const { return ticks_; }
 
-    GameController& controller() { return *controller_; }
-    Game& game();
-    const Game& game() const;
+    game::GameController& controller() { return *controller_; }
+    game::Game& game();
+    const game::Game& game() const;
     scene::MemoryFrameBuffer& frame() { return frame_; }
     const scene::MemoryFrameBuffer& frame() const { return frame_; }
     platform::fake::FakeTimer& timer() { return timer_; }
     platform::fake::ScriptedKeys& keys() { return keys_; }
-    KeyboardInput& keyboard() { return keyboard_; }
-    Switches& switches() { return switches_; }
+    game::KeyboardInput& keyboard() { return keyboard_; }
+    game::Switches& switches() { return switches_; }
     // The tamper flag the game's counters raise.
     bool tampered() const { return tampered_; }
 
@@ -84,22 +86,22 @@ private:
 
     mutable platform::fake::FakeTimer timer_;  // reading it changes nothing
     platform::fake::ScriptedKeys keys_;
-    KeyboardInput keyboard_{keys_};
-    MouseInput mouse_;
+    game::KeyboardInput keyboard_{keys_};
+    game::MouseInput mouse_;
     platform::fake::SilentSoundOutput soundOutput_;
     audio::SoundSystem soundSystem_{soundOutput_};
     platform::fake::SilentMidiOutput midi_;
-    Switches switches_;
+    game::Switches switches_;
     scene::MemoryFrameBuffer frame_;
     bool tampered_ = false;
-    Services services_;
-    std::unique_ptr<GameController> controller_;
+    game::Services services_;
+    std::unique_ptr<game::GameController> controller_;
 
     KeyScript script_;
     double monkeyProbability_ = 0.0;
-    Random monkey_;
+    game::Random monkey_;
     std::uint32_t ticks_ = 0;
     bool lastDrawn_ = false;
 };
 
-}  // namespace game
+}  // namespace sim
