@@ -117,7 +117,7 @@ TEST_F(KesTool, FlaggedScoresAtTheEndsOfTheRangeAreNegatedWithoutOverflow) {
                              "--speed", "1", "--tampered"});
         ASSERT_EQ(form.status, 0) << score;
         std::string body = form.out.substr(0, form.out.find('\n'));
-        EXPECT_EQ(testing_online::readForm(body, buildconfig::scrambleKey)["f4"], sent) << score;
+        EXPECT_EQ(onlinetest::readForm(body, buildconfig::scrambleKey)["f4"], sent) << score;
     }
 }
 
