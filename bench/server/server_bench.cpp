@@ -133,7 +133,7 @@ void BM_Registrations64Clients(benchmark::State& state) {
         std::vector<double> all;
         for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
         percentiles(state, all, seconds);
-        state.counters["failures"] = failures;
+        state.counters["failures"] = failures.load();
     }
 }
 BENCHMARK(BM_Registrations64Clients)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,7 @@
 using namespace server;
 
 TEST(ServerConfig, FlagsWinOverTheFileWhichWinsOverDefaults) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     std::ofstream(dir.file("k.conf"))
         << "# a note\n\nport = 9000\n  database = sqlite:/var/lib/kes/s.db \n"
            "game-version=3\nreleased-builds = 1:2, 3:4\nlimit-register-account = 5/30\n";
@@ -36,7 +36,7 @@ TEST(ServerConfig, FlagsWinOverTheFileWhichWinsOverDefaults) {
 }
 
 TEST(ServerConfig, RefusesWhatItCannotUse) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     std::ofstream(dir.file("bad.conf")) << "port 80\n";
     struct Case {
         std::vector<std::string> args;

@@ -16,8 +16,8 @@
 #include "tests/online/quick_clock_system_info.h"
 #include "text/text_table.h"
 
-using testing_server::ServerProcess;
-using testing_server::TempDir;
+using servertest::ServerProcess;
+using servertest::TempDir;
 
 namespace {
 
@@ -61,15 +61,15 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     const std::string host = server.host();
     httplib::Client web("127.0.0.1", server.port());
 
-    curlplatform::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
+    platform::curl::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
-    testing_online::QuickClockSystemInfo system;
+    onlinetest::QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadEnglish();
     online::OnlineServices game({http, browser, system, store, dialogs}, text,
-                                online::Endpoints{host, host, host}, testing_server::testKey);
+                                online::Endpoints{host, host, host}, servertest::testKey);
     game.prepareAtStartup();
     scene::Counter currentScore;
     auto login = [&](const std::string& password) {
@@ -167,7 +167,7 @@ TEST(GameAgainstServer, KesToolRegisterGetsEachAnswerAndDoubtfulScoresStayOffThe
     ToolRun form = run(tool + "score-form" + options + " --password password1 --score 100");
     ASSERT_EQ(form.status, 0) << form.out;
     std::string body = form.out.substr(0, form.out.find('\n'));
-    std::string doctored = testing_server::withField(body, "f4", "5000");
+    std::string doctored = servertest::withField(body, "f4", "5000");
     auto r = web.Post("/r0005.asp", doctored, "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->body.starts_with("0\n")) << r->body;

@@ -17,7 +17,7 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-std::string script(const testing_server::TempDir& dir, const std::string& name, const std::string& body) {
+std::string script(const servertest::TempDir& dir, const std::string& name, const std::string& body) {
     std::string path = dir.file(name);
     std::ofstream(path) << "#!/bin/sh\n" << body;
     chmod(path.c_str(), 0700);
@@ -27,7 +27,7 @@ std::string script(const testing_server::TempDir& dir, const std::string& name, 
 }  // namespace
 
 TEST(SendmailMailer, PassesTheAddressesAsArgumentsAndTheMessageOnStandardInput) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     // Each argument on its own line, so that a split or a shell expansion would show.
     std::string program = script(dir, "sendmail",
                                  "for a in \"$@\"; do echo \"[$a]\"; done > " + dir.file("args") +
@@ -45,7 +45,7 @@ TEST(SendmailMailer, PassesTheAddressesAsArgumentsAndTheMessageOnStandardInput) 
 }
 
 TEST(SendmailMailer, AFailingMissingOrAbsentProgramIsNoSuccess) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     EXPECT_FALSE(SendmailMailer(script(dir, "fails", "cat >/dev/null; exit 75\n"), "a@example.org")
                      .send({"b@example.org", "s", "b"}));
     // One that reads nothing and exits at once must not take the server down with SIGPIPE.

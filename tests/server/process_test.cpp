@@ -12,9 +12,9 @@
 #include "server/sqlite_store.h"
 #include "server_test_support.h"
 
-using testing_server::gameForm;
-using testing_server::ServerProcess;
-using testing_server::TempDir;
+using servertest::gameForm;
+using servertest::ServerProcess;
+using servertest::TempDir;
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace testing_server {
+namespace servertest {
 
 inline constexpr online::ScrambleKey testKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
 
@@ -154,4 +154,4 @@ private:
     int exitStatus_ = -1;
 };
 
-}  // namespace testing_server
+}  // namespace servertest

@@ -10,15 +10,15 @@
 #include "server_test_support.h"
 
 using namespace server;
-using testing_server::gameForm;
-using testing_server::withField;
+using servertest::gameForm;
+using servertest::withField;
 
 namespace {
 
 class ServiceTest : public testing::Test {
 protected:
     ServiceTest() : store(dir.file("scores.db")), crypto(1, 8) {
-        config.scrambleKey = testing_server::testKey;
+        config.scrambleKey = servertest::testKey;
         config.gameVersion = 1;
     }
 
@@ -66,10 +66,10 @@ protected:
     }
     std::string listed() { return get("/scores").body; }
 
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     SqliteStore store;
     SodiumCrypto crypto;
-    testing_server::RecordingMailer mailer;
+    servertest::RecordingMailer mailer;
     ServerConfig config;
     Millis now = 1'800'000'000'000;
 

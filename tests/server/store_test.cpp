@@ -24,7 +24,7 @@ Registration listed(std::int64_t user, std::int32_t score, Millis at) {
 }  // namespace
 
 TEST(SqliteStore, ReopeningKeepsEverythingAndRefusesANewerSchemaOrAnotherFile) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     const std::string path = dir.file("s.db");
     {
         SqliteStore store(path);
@@ -49,7 +49,7 @@ TEST(SqliteStore, ReopeningKeepsEverythingAndRefusesANewerSchemaOrAnotherFile) {
 }
 
 TEST(SqliteStore, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     SqliteStore store(dir.file("s.db"));
     store.putCode("login", "d1", 7, 1000);
     std::atomic<int> winners = 0;
@@ -68,7 +68,7 @@ TEST(SqliteStore, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
 }
 
 TEST(SqliteStore, RateWindowsCountEveryAttemptOnceAcrossThreads) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     SqliteStore store(dir.file("s.db"));
     std::atomic<int> allowed = 0;
     std::vector<std::thread> threads;
@@ -86,7 +86,7 @@ TEST(SqliteStore, RateWindowsCountEveryAttemptOnceAcrossThreads) {
 }
 
 TEST(SqliteStore, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     SqliteStore store(dir.file("s.db"));
     std::vector<std::int64_t> users;
     for (int i = 0; i < 8; ++i)
@@ -109,7 +109,7 @@ TEST(SqliteStore, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
 }
 
 TEST(SqliteStore, SessionsEndAtTheirTimeOrWhenDropped) {
-    testing_server::TempDir dir;
+    servertest::TempDir dir;
     SqliteStore store(dir.file("s.db"));
     store.putSession("s1", 3, 100);
     EXPECT_EQ(store.sessionUser("s1", 99), 3);
