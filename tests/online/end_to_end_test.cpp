@@ -27,7 +27,7 @@ using onlinetest::QuickClockSystemInfo;
 TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
     LoopbackServer server;
-    server.queue({200, "0\r\n"});
+    server.queue({200, "0\r\n1\r\nLc-42\r\n"});
 
     platform::curl::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
@@ -92,8 +92,9 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(currentScore.get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?computerid="));
-    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&loginpassword=hemligt&showable=1"),
+    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&logincode=Lc-42&showable=1"),
               std::string::npos);
+    EXPECT_EQ(browser.opened[0].find("hemligt"), std::string::npos);
     auto lastLogin = store.read(OnlineServices::settingsKey, "lastLogin");
     ASSERT_TRUE(lastLogin);
     EXPECT_EQ(std::string(lastLogin->data.begin(), lastLogin->data.end() - 1), "elev@skola.example");

@@ -77,12 +77,12 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(KesTool, RegisterPostsExactlyTheFormThatScoreFormPrints) {
     LoopbackServer server;
-    server.queue({200, "0\r\n3\r\n"});
+    server.queue({200, "0\r\n3\r\nC0de\r\n"});
     ToolRun form = tool(with({"score-form"}, record));
     ASSERT_EQ(form.status, 0);
     ToolRun reg = tool(with({"register", "--host", server.host()}, record));
     EXPECT_EQ(reg.status, 0);
-    EXPECT_EQ(reg.out, "result code: 0\nversion: 3\nmessage: 0\r\n3\n");
+    EXPECT_EQ(reg.out, "result code: 0\nversion: 3\nmessage: 0\r\n3\nlogin code: C0de\n");
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -146,14 +146,14 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     table.loadEnglish();
     table.loadEnglish();  // loading twice changes nothing
     auto top = rig.topActions();
-    ASSERT_EQ(top.size(), 6);
+    ASSERT_EQ(top.size(), 7);
     EXPECT_EQ(top[0]->text(), fromCp1252(table.lookup("[mnu_game]")));
     EXPECT_NE(top[0]->text(), swedishGame);
-    EXPECT_EQ(top[4]->text(), " ");
-    EXPECT_FALSE(top[4]->isEnabled());
-    EXPECT_EQ(top[0]->menu()->actions()[2]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
+    EXPECT_EQ(top[5]->text(), " ");
+    EXPECT_FALSE(top[5]->isEnabled());
+    EXPECT_EQ(top[0]->menu()->actions()[3]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 6u + 3 + 3 + 4 + 4 + 2);
+    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i)
