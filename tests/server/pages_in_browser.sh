@@ -33,7 +33,7 @@ export XDG_CONFIG_HOME="$work/config"
 tool="$build/tools/kes-tool"
 register() {  # USER SCORE: prints the login code
   "$tool" register --host "127.0.0.1:$port" --user "$1" --password password1 --score "$2" --speed 100 |
-    grep -E '^[0-9a-f]{32}$' || true
+    sed -n 's/^login code: \([0-9a-f]*\)$/\1/p'
 }
 players=(lumo@kelvara.example fiddler@kelvara.example "o'neil@example.org" tenant7@example.org anna@example.org)
 scores=(18450 12020 9870 9870 4410)
