@@ -180,7 +180,8 @@ TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
         "/user/default.asp?computerid=67452301-AB89-EFCD-0123-456789ABCDEF&gameid=23"
         "&loginname=anna@example.org&showable=1&logincode=";
 
-    EXPECT_EQ(get(page + code.substr(0, 31) + "0").status, 400) << "a wrong code";
+    const std::string wrong = code.substr(0, 31) + (code.back() == '0' ? '1' : '0');
+    EXPECT_EQ(get(page + wrong).status, 400) << "a wrong code";
     EXPECT_EQ(
         get(page.substr(0, page.find("&loginname")) + "&loginname=bert@example.org&logincode=" + code).status,
         400)
