@@ -29,6 +29,8 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
+#include "platform/sdl/gamepad_keys.h"
+#include "game/merged_keys.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
 #include "text/desktop_language.h"
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(buildconfig::version);
-    QGuiApplication::setDesktopFileName(kProgram);
+    QGuiApplication::setDesktopFileName(buildconfig::appId);
 
     // The game asks for a high priority; without the rights for it the request is simply refused.
     ::setpriority(PRIO_PROCESS, 0, -5);
@@ -81,8 +83,11 @@ int main(int argc, char** argv) {
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     platform::qt::MainWindow window;
     platform::qt::DisplayModes display(window);
-    platform::qt::KeyLatch keys;
-    keys.setMainWindow(&window);
+    platform::qt::KeyLatch keyboard;
+    keyboard.setMainWindow(&window);
+    // Gamepads press the same keys as the keyboard.
+    platform::sdl::GamepadKeys gamepads;
+    game::MergedKeys keys(keyboard, gamepads);
     platform::qt::DialogHost dialogs(&window);
 
     // Without sound no device is opened at all; the game plays on in silence.
