@@ -4,63 +4,11 @@
 # Usage: window_test.sh <kelvara-energy-saver>
 set -u
 game=$1
-for tool in Xvfb xdotool import compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_game.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
-
-# A display number nobody uses.
-n=91
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
-
-export XDG_CONFIG_HOME="$work/config"
-export SDL_AUDIODRIVER=dummy
-settings="$XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver"
-"$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-
-visible() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
-wait_for() {  # wait_for <seconds> <shell test>
-    t=0
-    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
-    return 1
-}
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-# How many pixels differ between two screenshots, inside the play area's corner region.
-differ() { compare -metric AE -crop 332x440+0+0 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
-
-wait_for 60 '[ "$(visible)" -ge 2 ]' || fail "the window with the rules box did not appear"
+start_playing
 grep -q '"hasDisplayedInstructions"=dword:00000001' "$settings" || fail "the first start was not recorded"
-shot rules
-
-xdotool key Return
-wait_for 30 '[ "$(visible)" -eq 1 ]' || fail "OK did not close the rules box"
-# A loaded machine may take a while to paint: look again until the picture has changed.
-wait_for 30 'shot title; [ "$(differ rules title)" -gt 1000 ]' || fail "the title screen did not replace the rules box"
-
-xdotool key space
-wait_for 30 'shot play; [ "$(differ title play)" -gt 5000 ]' || fail "Space did not start the game"
 
 xdotool key alt+F4
-wait_for 30 '! kill -0 "$game_pid" 2>/dev/null' || fail "Alt+F4 did not end the game"
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
-grep -q '"time"=dword:' "$settings" || fail "the play time was not written"
+expect_clean_end "Alt+F4"
 echo "PASS"
