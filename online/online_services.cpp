@@ -52,8 +52,8 @@ void OnlineServices::runRegisterQuery(bool registerQueryRequested, bool& registe
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {
-    LoginDialog dialog({text_, record_, bestScore_, scores, registration_, links_, platform_.dialogs,
-                        platform_.store});
+    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_,
+                        platform_.dialogs, platform_.store});
     platform_.dialogs.run(loginTemplate(), dialog);
 }
 

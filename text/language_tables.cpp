@@ -143,6 +143,13 @@ std::vector<TableEntry> englishEntries() {
         {"[sent_head]", "The game has been sent"},
         {"[sent_body]", "Do you want to send the game to more friends now?"},
         {"[space_continue]", "Press space to continue..."},
+        {"[reg_err_noconnection]", "No connection to the score server."},
+        {"[reg_err_timeout]", "The score server did not answer in time."},
+        {"[reg_err_server]", "The score server answered with an error"},
+        {"[sendgame_err_sender]", "Type your e-mail address (sender)."},
+        {"[sendgame_err_recipient]", "Type your friend's e-mail address."},
+        {"[reg_not_now]", "You can register your score on the title screen or once the game is over."},
+        {"[reg_nothing]", "There is no new score to register. Finish a game with more than 0 points first."},
     };
 }
 
@@ -276,6 +283,13 @@ std::vector<TableEntry> swedishEntries() {
         {"[sent_head]", "Spelet \xE4r nu skickat"},
         {"[sent_body]", "Vill du skicka spelet till fler v\xE4nner nu?"},
         {"[space_continue]", "Mellanslag f\xF6r att forts\xE4tta..."},
+        {"[reg_err_noconnection]", "Ingen anslutning till po\xE4ngservern."},
+        {"[reg_err_timeout]", "Po\xE4ngservern svarade inte i tid."},
+        {"[reg_err_server]", "Po\xE4ngservern svarade med ett fel"},
+        {"[sendgame_err_sender]", "Skriv din e-postadress (avs\xE4ndare)."},
+        {"[sendgame_err_recipient]", "Skriv din v\xE4ns e-postadress."},
+        {"[reg_not_now]", "Du kan registrera din po\xE4ng p\xE5 startsidan eller n\xE4r spelet \xE4r slut."},
+        {"[reg_nothing]", "Det finns ingen ny po\xE4ng att registrera. Spela f\xF6rst klart ett spel med mer \xE4n 0 po\xE4ng."},
     };
 }
 

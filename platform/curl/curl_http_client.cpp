@@ -65,6 +65,7 @@ struct ReplySink {
     std::int64_t lastDown = 0;
     std::int64_t lastUp = 0;
     bool idledOut = false;
+    const std::atomic<bool>* aborted = nullptr;
 };
 
 extern "C" std::size_t writeReply(char* ptr, std::size_t size, std::size_t count, void* userdata) {
@@ -87,6 +88,7 @@ extern "C" std::size_t writeReply(char* ptr, std::size_t size, std::size_t count
 extern "C" int watchProgress(void* userdata, std::int64_t, std::int64_t down, std::int64_t,
                              std::int64_t up) {
     auto* sink = static_cast<ReplySink*>(userdata);
+    if (sink->aborted && sink->aborted->load()) return 1;
     auto now = SteadyClock::now();
     if (down != sink->lastDown || up != sink->lastUp) {
         sink->lastDown = down;
@@ -181,6 +183,7 @@ bool CurlHttpClient::openSession(std::string_view userAgent) {
         return false;
     }
     close();
+    aborted_ = false;
     easy_ = api_->easyInit();
     if (!easy_) {
         fail(kTransportBase + kCurleFailedInit, api_->easyStrerror(kCurleFailedInit));
@@ -224,6 +227,11 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     std::string reply;
     ReplySink sink{&reply, maxReply};
     sink.idleLimit = std::chrono::milliseconds(options_.receiveTimeoutMs);
+    sink.aborted = &aborted_;
+    if (aborted_) {
+        fail(kTransportBase + kCurleAbortedByCallback, "aborted");
+        return std::nullopt;
+    }
     char errorBuffer[kErrorSize] = {};
 
     CurlSlist* headers = api_->slistAppend(nullptr, headerLine.c_str());
@@ -264,6 +272,10 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->easySetopt(h, kOptNoProgress, 1L);
     api_->slistFreeAll(headers);
 
+    if (rc == kCurleAbortedByCallback && !sink.idledOut) {
+        fail(kTransportBase + kCurleAbortedByCallback, "aborted");
+        return std::nullopt;
+    }
     if (rc == kCurleAbortedByCallback && sink.idledOut) {
         fail(kTransportBase + kCurleOperationTimedOut, "no answer within the receive time-out");
         return std::nullopt;
@@ -285,6 +297,8 @@ void CurlHttpClient::close() {
     host_.clear();
     port_ = 0;
 }
+
+void CurlHttpClient::abort() { aborted_ = true; }
 
 platform::HttpError CurlHttpClient::lastError() const { return lastError_; }
 

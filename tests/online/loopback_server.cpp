@@ -133,6 +133,7 @@ void LoopbackServer::handle(int client) {
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    if (sent == reply.size()) ++answered_;
 }
 
 }  // namespace testing_online

@@ -179,7 +179,7 @@ TEST_F(Relabelling, LoadingTwiceEqualsLoadingOnce) {
     EXPECT_EQ(buttons.captions(), captionsOnce);
     EXPECT_EQ(table.savedMenuTexts(), savedOnce);
     EXPECT_EQ(table.savedButtonCaptions(), savedCaptionsOnce);
-    EXPECT_EQ(table.keys().size(), 60u);
+    EXPECT_EQ(table.keys().size(), 67u);
 }
 
 TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {

@@ -15,7 +15,8 @@ namespace {
 
 using text::TextTable;
 
-// The 60 keys in the order both tables add them.
+// The 67 keys in the order both tables add them: the 60 of the menu, buttons and dialogs, then the
+// lines that tell a failed registration or sending and why there is nothing to register.
 const std::vector<std::string> kTableKeys = {
     "[txt_info_gamerules_head]", "[txt_info_gamerules_body]", "[txt_info_comporules_head]",
     "[txt_info_comporules_body]", "[txt_info_ovista_head]", "[txt_info_ovista_body]", "[ok]",
@@ -30,7 +31,8 @@ const std::vector<std::string> kTableKeys = {
     "[bgrp_gamerules]", "[bgrp_compoinfo]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_send]",
     "[bgrp_ovistawww]", "[bgrp_clientwww]", "[sendgame_head]", "[sendgame_body]",
     "[sendgame_sender]", "[sendgame_recipient]", "[sendgame_send]", "[sent_head]", "[sent_body]",
-    "[space_continue]",
+    "[space_continue]", "[reg_err_noconnection]", "[reg_err_timeout]", "[reg_err_server]",
+    "[sendgame_err_sender]", "[sendgame_err_recipient]", "[reg_not_now]", "[reg_nothing]",
 };
 
 const std::string kSite = buildconfig::siteName;
@@ -95,12 +97,12 @@ TEST(TextTableLookup, FirstOfEqualKeysWinsAndTextsAreCopies) {
 }
 
 TEST(TextTableContent, BothLanguagesHoldTheSixtyKeysInTableOrder) {
-    ASSERT_EQ(kTableKeys.size(), 60u);
-    ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 60u);
+    ASSERT_EQ(kTableKeys.size(), 67u);
+    ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 67u);
     EXPECT_EQ(english().keys(), kTableKeys);
     EXPECT_EQ(swedish().keys(), kTableKeys);
-    EXPECT_EQ(english().texts().size(), 60u);
-    EXPECT_EQ(swedish().texts().size(), 60u);
+    EXPECT_EQ(english().texts().size(), 67u);
+    EXPECT_EQ(swedish().texts().size(), 67u);
 }
 
 TEST(TextTableContent, EnglishAfterSwedishLeavesOnlyTheEnglishEntries) {
