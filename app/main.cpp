@@ -25,7 +25,6 @@
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "resources/embedded.h"
-#include "scene/runtime.h"
 #include "shell/main_loop.h"
 #include "text/text_table.h"
 
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
     }
 
     std::string why;
-    if (!qtplatform::displayAvailable(why)) {
+    if (!platform::qt::displayAvailable(why)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
         return 1;
     }
@@ -83,25 +82,23 @@ int main(int argc, char** argv) {
 
     platform::posix::SteadyTimer timer;
     const platform::ResourceSource& resources = resources::embedded();
-    scene::runtime().timer = &timer;
-    scene::runtime().resources = &resources;
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
-    qtplatform::MainWindow window;
-    qtplatform::DisplayModes display(window);
-    qtplatform::KeyLatch keys;
+    platform::qt::MainWindow window;
+    platform::qt::DisplayModes display(window);
+    platform::qt::KeyLatch keys;
     keys.setMainWindow(&window);
-    qtplatform::DialogHost dialogs(&window);
+    platform::qt::DialogHost dialogs(&window);
 
-    sdlplatform::AudioBackend audioBackend;
+    platform::sdl::AudioBackend audioBackend;
     audio::SoundSystem soundSystem(audioBackend.soundOutput());
     // A sound effect the device cannot take ends the game, with the box saying so.
     soundSystem.setFatalErrorHandler([&dialogs](const std::string& text, const std::string& caption) {
-        qtplatform::endWithMessage(dialogs, text, caption);
+        platform::qt::endWithMessage(dialogs, text, caption);
     });
     // A second signal while the first is being handled ends the program the hard way.
     int signalsSeen = 0;
-    qtplatform::QuitSignals quitSignals([&] {
+    platform::qt::QuitSignals quitSignals([&] {
         if (++signalsSeen > 1) std::_Exit(130);
         // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
         for (int i = 0; i < 8; ++i)
@@ -110,12 +107,14 @@ int main(int argc, char** argv) {
     });
 
     text::TextTable texts;
-    curlplatform::CurlHttpClient http;
+    const online::Endpoints endpoints = online::Endpoints::configured();
+    platform::curl::CurlOptions curlOptions;
+    curlOptions.caFile = endpoints.caFile;
+    platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
-    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
-                                  buildconfig::scrambleKey);
+    online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
 
     shell::ShellPlatform platform{store,  window,    display,       keys,
                                   dialogs, timer,    resources,     soundSystem,
@@ -126,6 +125,5 @@ int main(int argc, char** argv) {
         status = loop.run();
         if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
     }
-    scene::runtime() = scene::Runtime{};
     return status;
 }

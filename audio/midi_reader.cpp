@@ -31,16 +31,16 @@ public:
         }
         pos_ += static_cast<std::size_t>(n);
     }
+    // A number longer than the standard's four bytes is read to its last byte all the same and
+    // keeps its low 32 bits, so the events behind it stay in step.
     std::uint32_t quantity() {
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (;;) {
             std::uint8_t b = byte();
             if (failed()) return 0;
             value = (value << 7) | (b & 0x7F);
             if (!(b & 0x80)) return value;
         }
-        fail("a variable-length number is longer than four bytes");
-        return 0;
     }
     void fail(const char* why) {
         if (error_.empty()) error_ = std::string(why) + " (at byte " + std::to_string(pos_) + ")";
@@ -103,11 +103,9 @@ std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t>
                 if (type == 0x2F) {
                     song.totalTicks = std::max(song.totalTicks, time);
                     more = false;
+                } else if (type == 0x51 && length < 3) {
+                    in.skip(length);  // too short to hold a tempo: stepped over like an unknown event
                 } else if (type == 0x51) {
-                    if (length < 3) {
-                        in.fail("a tempo event is shorter than three bytes");
-                        break;
-                    }
                     std::uint32_t tempo = in.byte() << 16;
                     tempo |= in.byte() << 8;
                     tempo |= in.byte();

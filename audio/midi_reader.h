@@ -29,8 +29,10 @@ struct MidiReadError {
 // status for the whole song (kept across tracks, set by system and meta bytes too), channel
 // messages and tempo changes stored, system exclusive and other meta events stepped over, a track
 // ending at its end-of-track event, the next track read right behind it. Track lengths are not
-// used. Fails, rather than reading outside `bytes`, on a file that ends early or a delta or length
-// longer than four bytes; a song without any stored event fails too.
+// used. A damaged event is stepped over and reading goes on behind it: a tempo event shorter than
+// three bytes stores nothing, a delta or length longer than four bytes keeps its low 32 bits.
+// Fails, rather than reading outside `bytes`, on a file that ends early; a song without any
+// stored event fails too.
 std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t> bytes);
 
 }  // namespace audio

@@ -1,10 +1,26 @@
 # Values fixed when the program is built: the online hosts, the names shown in the menu and the
 # key of the score form. The defaults are reserved .example hosts until a server of ours exists.
-set(KES_SCORE_HOST "scores.kelvara.example" CACHE STRING "Score server host, optionally host:port")
-set(KES_WEB_HOST "www.o-vista.example" CACHE STRING "Publisher's web site host, optionally host:port")
-set(KES_REDIRECT_HOST "redirect.o-vista.example" CACHE STRING "Redirect service host, optionally host:port")
+# A host is [https://|http://]name[:port]: https unless the name is a loopback host, and plain
+# http only for one (for development), as online::parseHost reads it.
+set(KES_SCORE_HOST "https://scores.kelvara.example" CACHE STRING "Score server, [https://|http://]host[:port]")
+set(KES_WEB_HOST "https://www.o-vista.example" CACHE STRING "Publisher's web site, [https://|http://]host[:port]")
+set(KES_REDIRECT_HOST "https://redirect.o-vista.example" CACHE STRING "Redirect service, [https://|http://]host[:port]")
+# Empty: the system's certificate store. Else a PEM file of the authorities the score server's
+# certificate must chain to (also KES_CA_FILE in the environment at run time).
+set(KES_CA_FILE "" CACHE FILEPATH "Certificate authorities for the score server (PEM); empty for the system's")
 set(KES_SITE_NAME "o-vista.example" CACHE STRING "Publisher's site name shown in the menu and on the buttons")
 set(KES_CLIENT_ADDRESS "www.kelvara.example" CACHE STRING "Client's web address shown in the menu and on the buttons")
 set(KES_SCRAMBLE_KEY "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21" CACHE STRING "The 8 bytes of the score form's scramble key, as C initialisers")
+
+# A host value the game would refuse stops the configure step, so no build carries one.
+foreach(var KES_SCORE_HOST KES_WEB_HOST KES_REDIRECT_HOST)
+  set(value "${${var}}")
+  if(NOT value MATCHES "^(https?://)?[A-Za-z0-9._-]+(:[0-9]+)?$")
+    message(FATAL_ERROR "${var}: '${value}' is not [https://|http://]host[:port]")
+  endif()
+  if(value MATCHES "^http://" AND NOT value MATCHES "^http://(localhost|127\\.[0-9]+\\.[0-9]+\\.[0-9]+)(:[0-9]+)?$")
+    message(FATAL_ERROR "${var}: plain http is only for a loopback host; use https://")
+  endif()
+endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)

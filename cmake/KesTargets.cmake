@@ -1,35 +1,27 @@
 # Helpers that declare the project's libraries and keep the layers honest.
 #
-# A core library (scene, game, audio, text, online, shell) is portable C++: it may link only other
-# core libraries and the platform interfaces. Backends (platform/qt, platform/sdl, ...) may link
-# anything. kes_check_layering() fails the configure step when a core target gains another
-# dependency; the test "layering.includes" fails when a core source includes a Qt, SDL,
-# FluidSynth or curl header.
+# A core library (scene, game, audio, text, online, shell, resources) is portable C++: it may link
+# only other core libraries and the platform interfaces. Backends (platform/qt, platform/sdl, ...)
+# and the libraries built over them (sim: the game over the fake backend) may link anything.
+# kes_check_layering() fails the configure step when a core target gains another dependency; the
+# test "layering.includes" fails when a core source includes a Qt, SDL, FluidSynth or curl header,
+# or a header of a backend under platform/.
 
 set_property(GLOBAL PROPERTY KES_CORE_TARGETS "")
 
-# kes_core_library(NAME <name> SOURCES <files...> [DEPENDS <kes targets...>])
+# kes_library(NAME <name> [CORE] SOURCES <files...> [DEPENDS <targets...>])
 # Declares kes_<name> (alias kes::<name>), a static library whose headers are included as
-# "<name>/<file>.h" from the source root.
-function(kes_core_library)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+# "<folder>/<file>.h" from the source root. CORE puts it under the layering check.
+function(kes_library)
+  cmake_parse_arguments(ARG "CORE" "NAME" "SOURCES;DEPENDS" ${ARGN})
   set(target kes_${ARG_NAME})
   add_library(${target} STATIC ${ARG_SOURCES})
   add_library(kes::${ARG_NAME} ALIAS ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
-  set_property(GLOBAL APPEND PROPERTY KES_CORE_TARGETS ${target})
-endfunction()
-
-# kes_backend_library(NAME <name> SOURCES <files...> [DEPENDS <anything...>])
-# Declares kes_<name> (alias kes::<name>), a platform backend.
-function(kes_backend_library)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS" ${ARGN})
-  set(target kes_${ARG_NAME})
-  add_library(${target} STATIC ${ARG_SOURCES})
-  add_library(kes::${ARG_NAME} ALIAS ${target})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
+  if(ARG_CORE)
+    set_property(GLOBAL APPEND PROPERTY KES_CORE_TARGETS ${target})
+  endif()
 endfunction()
 
 function(kes_check_layering)

@@ -13,7 +13,6 @@
 #include "scene/counter.h"
 #include "scene/frame_buffer.h"
 #include "scene/number_display.h"
-#include "scene/runtime.h"
 #include "scene/sprite.h"
 #include "scene/text_console.h"
 
@@ -29,7 +28,7 @@ constexpr int songId = 393;
 Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets)
     : window_(window), services_(services), assets_(assets) {
     freeze(0);
-    scene::runtime().tampered = false;
+    services_.tampered = false;
     services_.switches.gamePlayTime = 0;
     services_.soundSystem.initialise();
 
@@ -45,15 +44,15 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets)
     createCounters();
     setUpLevel();
 
-    console_ = std::make_unique<scene::TextConsole>();
+    console_ = std::make_unique<scene::TextConsole>(&window_);
     console_->clear();
     console_->setFont(&assets_.fontStrip);
 
-    playPalette_.loadFromBitmap(playPaletteId);
-    titlePalette_.loadFromBitmap(titlePaletteId);
-    quizPalette_.loadFromBitmap(quizPaletteId);
+    playPalette_.loadFromBitmap(services_.resources, playPaletteId);
+    titlePalette_.loadFromBitmap(services_.resources, titlePaletteId);
+    quizPalette_.loadFromBitmap(services_.resources, quizPaletteId);
 
-    assets_.musicData.load(songId);
+    assets_.musicData.load(services_.resources, songId);
     music_ = std::make_unique<audio::MusicPlayer>(assets_.musicData.bytes(), services_.midi);
     music_->play();
 }
@@ -223,7 +222,7 @@ void Game::setUpLevel() {
     play_.heroPlace = 0;
 
     auto& clock = assets_.levelClock;
-    clock.createDisplays(&assets_.digitImages);
+    clock.createDisplays(&assets_.digitImages, &window_);
     clock.setTime(1, 0);
     clock.showMinutes = false;
     clock.msPerSecond = 600;  // 60 clock seconds of 600 ms: 36 s of play

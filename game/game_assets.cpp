@@ -1,6 +1,8 @@
 // Loading the game-wide pictures and sounds from the resources.
 #include "game/game_assets.h"
 
+#include <utility>
+
 #include "audio/sound_system.h"
 #include "platform/resources.h"
 
@@ -26,13 +28,28 @@ constexpr int warningSound = 391;
 constexpr int failSound = 392;
 }  // namespace resourceId
 
-GameAssets::GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources)
+namespace {
+
+// Tenant records are neither copied nor moved, so the array is built in place.
+template <std::size_t... index>
+std::array<Tenant, maxTenants> makeTenants(platform::Timer& timer, bool* tamperFlag,
+                                           std::index_sequence<index...>) {
+    return {((void)index, Tenant(timer, tamperFlag))...};
+}
+
+}  // namespace
+
+GameAssets::GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources,
+                       platform::Timer& timer, bool* tamperFlag)
     : switchOffSound(soundSystem, resources),
       energyLossSound(soundSystem, resources),
       accidentSound(soundSystem, resources),
       fiddlerSound(soundSystem, resources),
       warningSound(soundSystem, resources),
-      failSound(soundSystem, resources) {}
+      failSound(soundSystem, resources),
+      levelClock(timer, tamperFlag),
+      tenants(makeTenants(timer, tamperFlag, std::make_index_sequence<maxTenants>())),
+      resources_(resources) {}
 
 void GameAssets::loadSounds() {
     switchOffSound.load(resourceId::switchOffSound);
@@ -44,17 +61,17 @@ void GameAssets::loadSounds() {
 }
 
 void GameAssets::loadPictures() {
-    housePictures.loadFromResource(resourceId::house);
-    titlePictures.loadFromResource(resourceId::title);
-    quizPictures.loadFromResource(resourceId::quiz);
-    fontStrip.loadFromResource(resourceId::font);
-    digitImages.loadFromResource(resourceId::digits);
-    heroImages.loadFromResource(resourceId::hero);
-    for (int i = 0; i < 4; ++i) tenantImages[i].loadFromResource(resourceId::tenants + i);
-    meterImages.loadFromResource(resourceId::meter);
-    energyBarImages.loadFromResource(resourceId::energyBar);
-    answerMarkers.loadFromResource(resourceId::answerMarkers);
-    fiddlerImages.loadFromResource(resourceId::fiddler);
+    housePictures.loadFromResource(resources_, resourceId::house);
+    titlePictures.loadFromResource(resources_, resourceId::title);
+    quizPictures.loadFromResource(resources_, resourceId::quiz);
+    fontStrip.loadFromResource(resources_, resourceId::font);
+    digitImages.loadFromResource(resources_, resourceId::digits);
+    heroImages.loadFromResource(resources_, resourceId::hero);
+    for (int i = 0; i < 4; ++i) tenantImages[i].loadFromResource(resources_, resourceId::tenants + i);
+    meterImages.loadFromResource(resources_, resourceId::meter);
+    energyBarImages.loadFromResource(resources_, resourceId::energyBar);
+    answerMarkers.loadFromResource(resources_, resourceId::answerMarkers);
+    fiddlerImages.loadFromResource(resources_, resourceId::fiddler);
 }
 
 }  // namespace game

@@ -15,7 +15,8 @@ class SoundSystem;
 
 namespace platform {
 class ResourceSource;
-}
+class Timer;
+}  // namespace platform
 
 namespace scene {
 class Sprite;
@@ -26,6 +27,8 @@ namespace game {
 // One of the people of the house. The sprite belongs to the scene, which destroys it at the next
 // level set-up; the record only points at it.
 struct Tenant {
+    Tenant(platform::Timer& timer, bool* tamperFlag) : stayClock(timer, tamperFlag) {}
+
     scene::Sprite* sprite = nullptr;
     std::int8_t roomKind = 0;     // 1 to 4: the kind of the room the tenant is in; 0: just left one
     std::int8_t floor = 0;        // the floor of that room
@@ -39,8 +42,10 @@ inline constexpr int maxTenants = 10;
 // draw onto the screen). Main thread only.
 class GameAssets {
 public:
-    // The sound system and the resources are not owned and must outlive the assets.
-    GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources);
+    // Nothing is owned; all must outlive the assets. The clocks read `timer` and report to the
+    // tamper flag.
+    GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources,
+               platform::Timer& timer, bool* tamperFlag);
     GameAssets(const GameAssets&) = delete;
     GameAssets& operator=(const GameAssets&) = delete;
 
@@ -76,6 +81,9 @@ public:
     std::uint32_t drawCount = 0;       // every draw
     std::uint32_t houseDrawCount = 0;  // every drawing of the house screen
     bool facingRight = false;          // the hero's last horizontal press; kept across levels
+
+private:
+    const platform::ResourceSource& resources_;
 };
 
 }  // namespace game

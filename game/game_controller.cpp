@@ -11,7 +11,8 @@ namespace game {
 GameController::GameController(scene::FrameBuffer& window, Services& services)
     : window_(window), services_(services) {
     busy_ = true;
-    assets_ = std::make_unique<GameAssets>(services_.soundSystem, services_.resources);
+    assets_ = std::make_unique<GameAssets>(services_.soundSystem, services_.resources, services_.timer,
+                                           &services_.tampered);
     createGame();
     base_ = tickStart_ = services_.timer.now();
     tickIndex_ = 0;

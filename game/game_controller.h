@@ -22,8 +22,7 @@ public:
     static constexpr std::uint32_t tickMs = 40;
 
     // Creates the first game (in its title state) at once. The window and the services are not
-    // owned and must outlive the controller; scene::runtime() must already hold the timer, the
-    // resources and the screen.
+    // owned and must outlive the controller.
     GameController(scene::FrameBuffer& window, Services& services);
     virtual ~GameController();
     GameController(const GameController&) = delete;
@@ -47,12 +46,9 @@ public:
     // Whether the last tick drew its frame (false for a tick that started late).
     bool lastTickDrawn() const { return lastTickDrawn_; }
 
-    // Request flags exchanged with the main loop (see the main loop for their use). The game
-    // raises newGameRequested itself when Space or Return is pressed after it has ended.
-    bool registerQueryRequested = false;
+    // Set by the main loop (the New game command, F1) or by the game itself (Space or Return after
+    // it has ended); the game is replaced at the next tick, which clears it.
     bool newGameRequested = false;
-    bool registerRequested = false;
-    bool infoRequested = false;
     // True once the current game has ended and its final freeze has run out.
     bool gameOver = false;
 

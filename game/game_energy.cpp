@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_assets.h"
+#include "game/services.h"
 #include "scene/counter.h"
 #include "scene/frame_buffer.h"
 #include "scene/number_display.h"
@@ -11,20 +12,21 @@
 namespace game {
 
 void Game::createCounters() {
-    litEmptyRooms_ = std::make_unique<scene::Counter>();
+    litEmptyRooms_ = std::make_unique<scene::Counter>(&services_.tampered);
     litEmptyRooms_->set(0);
 
-    scoreDisplay_ = std::make_unique<scene::NumberDisplay>(&assets_.digitImages, &window_);
+    scoreDisplay_ = std::make_unique<scene::NumberDisplay>(&assets_.digitImages, &window_,
+                                                          &services_.tampered);
     scoreDisplay_->spacing = 0;
     scoreDisplay_->alignment = scene::NumberDisplay::kEndsAtX;
     scoreDisplay_->minDigits = 0;
     scoreDisplay_->set(0);
 
-    levelCounter_ = std::make_unique<scene::Counter>();
+    levelCounter_ = std::make_unique<scene::Counter>(&services_.tampered);
     levelCounter_->set(1);
 
     scene::Image* bulb = assets_.housePictures.count() > 2 ? assets_.housePictures.get(2) : nullptr;
-    livesDisplay_ = std::make_unique<scene::NumberDisplay>(bulb, 3, &window_);
+    livesDisplay_ = std::make_unique<scene::NumberDisplay>(bulb, 3, &window_, &services_.tampered);
     livesDisplay_->spacing = 0;
     livesDisplay_->alignment = scene::NumberDisplay::kStartsAtX;
     livesDisplay_->set(3);

@@ -6,13 +6,14 @@
 #include "game/game_assets.h"
 #include "game/services.h"
 #include "scene/counter.h"
+#include "scene/frame_buffer.h"
 #include "scene/number_display.h"
 #include "scene/sprite.h"
 
 namespace game {
 
 void Game::createHero() {
-    auto* sprite = new scene::Sprite(&assets_.heroImages);
+    auto* sprite = new scene::Sprite(&assets_.heroImages, &window_);
     sprite->setBlinking(true);
     sprite->setBlinkPeriod(5);
     sprite->setFrameRange(0, 0);

@@ -36,7 +36,7 @@ void Game::setUpHouse(int tenantCount) {
     }
 
     for (int i = 0; i < tenantCount; ++i) {
-        auto* sprite = new scene::Sprite(&assets_.tenantImages[i % 4]);
+        auto* sprite = new scene::Sprite(&assets_.tenantImages[i % 4], &window_);
         sprite->setVisible(false);
         assets_.tenants[i].sprite = sprite;
         enterRoom(i);
@@ -54,7 +54,7 @@ void Game::enterRoom(int index) {
     scene::Sprite& sprite = *tenant.sprite;
 
     scene::Clock& clock = tenant.stayClock;
-    clock.createDisplays(&assets_.digitImages);
+    clock.createDisplays(&assets_.digitImages, &window_);
     const int level = levelCounter_->get();
     int msPerSecond;
     if (level >= 40) {

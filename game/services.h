@@ -19,6 +19,8 @@ struct Services {
     audio::SoundSystem& soundSystem;           // initialised by every new game
     platform::MidiOutput& midi;                // the music player's stream
     Switches& switches;                        // the main loop's switches and play times
+    // The registration record's tamper flag: cleared by every new game, raised by its counters.
+    bool& tampered;
 };
 
 }  // namespace game

@@ -7,40 +7,89 @@
 
 namespace online {
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits only, 1 to `max`; nullopt otherwise.
+std::optional<unsigned> number(std::string_view digits, unsigned max) {
+    if (digits.empty() || digits.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (char c : digits) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string HostPort::origin() const {
+    std::string text = (tls ? "https://" : "http://") + name;
+    if (port != (tls ? 443 : 80)) text += ":" + std::to_string(port);
+    return text;
+}
+
+bool isLoopbackName(std::string_view name) {
+    if (name == "localhost") return true;
+    // Four decimal parts of at most 255, the first 127.
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t dot = name.find('.', start);
+        std::string_view part = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
+        std::optional<unsigned> value = part.size() <= 3 ? number(part, 255) : std::nullopt;
+        if (!value || (parts == 0 && *value != 127)) return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
 std::optional<HostPort> parseHost(std::string_view text) {
     HostPort host;
+    std::optional<bool> tls;
+    if (text.starts_with("https://")) {
+        tls = true;
+        text.remove_prefix(8);
+    } else if (text.starts_with("http://")) {
+        tls = false;
+        text.remove_prefix(7);
+    }
     std::string_view name = text;
+    std::optional<unsigned> port;
     if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
         name = text.substr(0, colon);
-        std::string_view digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5) return std::nullopt;
-        unsigned port = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            port = port * 10 + static_cast<unsigned>(c - '0');
-        }
-        if (port == 0 || port > 65535) return std::nullopt;
-        host.port = static_cast<std::uint16_t>(port);
+        port = number(text.substr(colon + 1), 65535);
+        if (!port || *port == 0) return std::nullopt;
     }
     if (name.empty()) return std::nullopt;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '-' || c == '_';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' ||
+                  c == '-' || c == '_';
         if (!ok) return std::nullopt;
     }
+    bool loopback = isLoopbackName(name);
+    host.tls = tls.value_or(!loopback);
+    if (!host.tls && !loopback) return std::nullopt;
     host.name = std::string(name);
+    host.port = static_cast<std::uint16_t>(port.value_or(host.tls ? 443 : 80));
     return host;
 }
 
 Endpoints Endpoints::configured() {
-    // An override is taken only when it is a host name with an optional port, so that a setting
-    // cannot slip a user, a path or a query into the addresses built from it.
+    // An override is taken only when it is a host name with an optional scheme and port, so that
+    // a setting cannot slip a user, a path or a query into the addresses built from it.
     auto pick = [](const char* variable, const char* built) {
         const char* value = std::getenv(variable);
         return std::string(value && *value && parseHost(value) ? value : built);
     };
+    const char* ca = std::getenv("KES_CA_FILE");
     return {pick("KES_SCORE_HOST", buildconfig::scoreHost), pick("KES_WEB_HOST", buildconfig::webHost),
-            pick("KES_REDIRECT_HOST", buildconfig::redirectHost)};
+            pick("KES_REDIRECT_HOST", buildconfig::redirectHost),
+            std::string(ca && *ca ? ca : buildconfig::caFile)};
 }
 
 }  // namespace online

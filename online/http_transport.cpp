@@ -28,7 +28,7 @@ bool HttpTransport::openConnection(RegistrationRecord& record) {
         record.message = "invalid score server host";
         return false;
     }
-    if (!client_.connect(host->name, host->port)) {
+    if (!client_.connect(host->name, host->port, host->tls)) {
         recordLastError(record);
         client_.close();
         return false;

@@ -20,7 +20,8 @@ public:
     static constexpr std::size_t maxReply = 16383;
     static constexpr std::size_t errorTextLimit = 127;
 
-    // `scoreHost` is "name" or "name:port" (port 80 when absent). The client is not owned.
+    // `scoreHost` is "[https://|http://]name[:port]" as parseHost reads it. The client is not
+    // owned.
     HttpTransport(platform::HttpClient& client, std::string scoreHost);
 
     // Loads the library if needed and connects to the score server. On failure the record's

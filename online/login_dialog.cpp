@@ -8,7 +8,6 @@
 #include "online/registration_attempt.h"
 #include "online/message_texts.h"
 #include "online/online_services.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 namespace online {
@@ -66,7 +65,6 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     r.gameTime = static_cast<std::int32_t>(p_.scores.bestScoreTime);
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
                                             static_cast<std::uint32_t>(p_.scores.runPlayTime));
-    r.tampered = scene::runtime().tampered;
     dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_sending_btn]"));
     dialog.setControlText(dlg::loginError, "");
 
@@ -116,7 +114,7 @@ void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationReco
                                   platform::MessageButtons::OkCancel, messageTexts(p_.text));
         storeLastLogin();
         if (answer == platform::MessageAnswer::Ok)
-            p_.links.openUserPage(WebLinks::gameId, r.userName, r.password);
+            p_.links.openUserPage(WebLinks::gameId, r.userName, r.loginCode);
         dialog.end(0);
         break;
     }

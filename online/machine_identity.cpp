@@ -30,7 +30,10 @@ MachineIdentity::MachineIdentity(platform::Store& store, platform::SystemInfo& s
 
 void MachineIdentity::ensure() {
     if (!store_.createKey(keyPath)) return;
-    if (auto stored = store_.read(keyPath, valueName); stored && stored->data.size() == id_.size()) {
+    // The publisher's other programs share this value. A shorter one is read into the front of
+    // the identity, the rest keeping what it held, and left as it is; only a missing or
+    // over-long value is replaced.
+    if (auto stored = store_.read(keyPath, valueName); stored && stored->data.size() <= id_.size()) {
         std::copy(stored->data.begin(), stored->data.end(), id_.begin());
         return;
     }

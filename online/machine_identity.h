@@ -27,7 +27,7 @@ public:
     MachineIdentity(platform::Store& store, platform::SystemInfo& system);
 
     // Makes id() the stored identity, creating and storing a new one when there is none or the
-    // stored value is not exactly 16 bytes. When the store cannot be used the identity keeps its
+    // stored value is longer than 16 bytes; a shorter value fills the front of id(). When the store cannot be used the identity keeps its
     // value (all zero if no call succeeded) and nothing is reported.
     void ensure();
 

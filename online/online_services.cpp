@@ -13,7 +13,7 @@ OnlineServices::OnlineServices(const OnlinePlatform& platform, const text::TextT
                                Endpoints endpoints, const ScrambleKey& key)
     : platform_(platform),
       text_(text),
-      bestScore_(record_.checks),
+      bestScore_(record_.checks, &record_.tampered),
       transport_(platform.http, endpoints.scoreHost),
       identity_(platform.store, platform.system),
       registration_(transport_, identity_, platform.system, key),
@@ -29,6 +29,7 @@ void OnlineServices::prepareAtStartup() {
     record_.tampered = false;
     record_.resultCode = 0;
     record_.message.clear();
+    record_.loginCode.clear();
     record_.version = 1;
     record_.gameId = WebLinks::gameId;
     record_.reservedNumber = 0;
@@ -46,9 +47,10 @@ void OnlineServices::prepareAtStartup() {
     record_.userName = name.substr(0, RegistrationRecord::userNameCapacity);
 }
 
-void OnlineServices::runRegisterQuery(bool registerQueryRequested, bool& registerRequested) {
-    RegisterQueryDialog dialog(text_, registerQueryRequested, registerRequested);
+bool OnlineServices::runRegisterQuery() {
+    RegisterQueryDialog dialog(text_);
     platform_.dialogs.run(registerQueryTemplate(), dialog);
+    return dialog.answeredYes();
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {

@@ -69,12 +69,11 @@ public:
     scene::Counter& bestScore() { return bestScore_; }
     RegistrationRecord& record() { return record_; }
 
-    // Dialog 135, run when registerQueryRequested is set. Yes raises registerRequested (only
-    // while registerQueryRequested is set); No closes; Escape and the close box do nothing. The
-    // caller clears registerQueryRequested afterwards, then re-bases and freezes the game.
-    void runRegisterQuery(bool registerQueryRequested, bool& registerRequested);
+    // Dialog 135, run when a finished game beat the best score. Returns true for Yes, false for
+    // No; Escape and the close box do nothing. The caller re-bases and freezes the game afterwards.
+    bool runRegisterQuery();
 
-    // Dialog 131, run when registerRequested is set and bestScore() > 0 (the caller checks).
+    // Dialog 131, run when registering was asked for and bestScore() > 0 (the caller checks).
     // Registers bestScore() with the typed login; a recorded score sets bestScore() and
     // *scores.currentScore to 0 and stores "lastLogin". The attempt runs on a worker thread while
     // the dialog stays open; the call returns when the dialog closes.

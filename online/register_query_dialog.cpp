@@ -6,24 +6,20 @@
 
 namespace online {
 
-RegisterQueryDialog::RegisterQueryDialog(const text::TextTable& text, bool registerQueryRequested,
-                                         bool& registerRequested)
-    : text_(text), registerQueryRequested_(registerQueryRequested), registerRequested_(registerRequested) {}
+RegisterQueryDialog::RegisterQueryDialog(const text::TextTable& text) : text_(text) {}
 
 void RegisterQueryDialog::init(platform::DialogContext& dialog) {
     dialog.setControlText(dlg::queryYes, text_.lookup("[yes]"));
     dialog.setControlText(dlg::queryNo, text_.lookup("[no]"));
-    if (registerQueryRequested_) {
-        dialog.setTitle(text_.lookup("[regquery_head]"));
-        dialog.setControlText(dlg::queryBody, text_.lookup("[regquery_body]"));
-        dialog.setFocus(dlg::queryYes);
-    }
+    dialog.setTitle(text_.lookup("[regquery_head]"));
+    dialog.setControlText(dlg::queryBody, text_.lookup("[regquery_body]"));
+    dialog.setFocus(dlg::queryYes);
 }
 
 void RegisterQueryDialog::command(platform::DialogContext& dialog, int id) {
     // The close box and Escape (command 2) are no answer: the question waits for Yes or No.
     if (id == dlg::queryYes) {
-        if (registerQueryRequested_) registerRequested_ = true;
+        answeredYes_ = true;
         dialog.end(0);
     } else if (id == dlg::queryNo) {
         dialog.end(0);

@@ -11,17 +11,18 @@ namespace online {
 
 class RegisterQueryDialog : public platform::DialogProcedure {
 public:
-    // `registerRequested` is raised by Yes while `registerQueryRequested` holds; it belongs to
-    // the game controller and outlives the dialog.
-    RegisterQueryDialog(const text::TextTable& text, bool registerQueryRequested, bool& registerRequested);
+    // The text table is not owned and must outlive the dialog.
+    explicit RegisterQueryDialog(const text::TextTable& text);
 
     void init(platform::DialogContext& dialog) override;
     void command(platform::DialogContext& dialog, int id) override;
 
+    // Whether the dialog ended with Yes.
+    bool answeredYes() const { return answeredYes_; }
+
 private:
     const text::TextTable& text_;
-    bool registerQueryRequested_;
-    bool& registerRequested_;
+    bool answeredYes_ = false;
 };
 
 }  // namespace online

@@ -5,6 +5,16 @@
 
 namespace online {
 
+namespace {
+
+// The flag travels as the score's sign. Negated modulo 2^32: the most negative score has no
+// positive counterpart and stays itself, still negative, instead of overflowing.
+std::int32_t negated(std::int32_t score) {
+    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(score));
+}
+
+}  // namespace
+
 ScoreRegistration::ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
                                      platform::SystemInfo& system, const ScrambleKey& key)
     : transport_(transport), identity_(identity), system_(system), key_(key) {}
@@ -22,7 +32,7 @@ Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
 
 std::string ScoreRegistration::form(const RegistrationRecord& record) {
     RegistrationRecord sent = record;
-    if (sent.tampered) sent.score = -sent.score;
+    if (sent.tampered) sent.score = negated(sent.score);
     return buildScoreForm(sent, measure(), key_);
 }
 
@@ -33,8 +43,10 @@ int ScoreRegistration::registerScore(RegistrationRecord& record) {
 
 int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>* cancel) {
     auto cancelled = [cancel] { return cancel && cancel->load(); };
+    // A code belongs to one answer; no later attempt may open the page with an old one.
+    record.loginCode.clear();
     if (!transport_.openConnection(record)) return -1;
-    if (record.tampered) record.score = -record.score;
+    if (record.tampered) record.score = negated(record.score);
     std::string body = buildScoreForm(record, measure(cancel), key_);
     if (cancelled()) {
         record.resultCode = resultcode::aborted;
@@ -44,6 +56,7 @@ int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>*
         record.resultCode = answer.resultCode;
         record.version = answer.version;
         record.message = std::move(answer.message);
+        record.loginCode = std::move(answer.loginCode);
     }
     transport_.closeConnection();
     return record.resultCode == resultcode::recorded ? 0 : -2;

@@ -28,8 +28,19 @@ WebLinks::WebLinks(const Endpoints& endpoints, HttpTransport& transport, Machine
     : endpoints_(endpoints), transport_(transport), identity_(identity), browser_(browser),
       dialogs_(dialogs), text_(text) {}
 
+namespace {
+
+// The scheme and host of an address. The build's values are checked when it is configured and
+// an override only taken when it parses, so the fallback is for a build made around those checks.
+std::string origin(const std::string& host) {
+    std::optional<HostPort> parsed = parseHost(host);
+    return parsed ? parsed->origin() : "https://" + host;
+}
+
+}  // namespace
+
 std::string WebLinks::redirectAddress(std::string_view button) const {
-    return "http://" + endpoints_.redirectHost + "/redirect.asp?gameid=" + std::to_string(gameId) +
+    return origin(endpoints_.redirectHost) + "/redirect.asp?gameid=" + std::to_string(gameId) +
            "&button=" + std::string(button);
 }
 
@@ -38,23 +49,25 @@ std::string WebLinks::passwordAddress(std::string_view userName) const {
 }
 
 std::string WebLinks::versionAddress(std::int32_t version) const {
-    return "http://" + endpoints_.webHost + "/version.asp?gameid=" + std::to_string(version);
+    return origin(endpoints_.webHost) + "/version.asp?gameid=" + std::to_string(version);
 }
 
-std::string WebLinks::libraryAddress() const { return "http://" + endpoints_.webHost + "/dll/"; }
+std::string WebLinks::libraryAddress() const { return origin(endpoints_.webHost) + "/dll/"; }
 
 std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender,
                                       std::string_view recipient) const {
-    return "http://" + endpoints_.webHost + "/sendgamefromgame.asp?computerid=" + identity_.text() +
+    return origin(endpoints_.webHost) + "/sendgamefromgame.asp?computerid=" + identity_.text() +
            "&gameid=" + std::to_string(game) + "&from=" + encodeQueryValue(sender) +
            "&to=" + encodeQueryValue(recipient);
 }
 
 std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userName,
-                                      std::string_view password) const {
-    return "http://" + endpoints_.webHost + "/user/default.asp?computerid=" + identity_.text() +
-           "&gameid=" + std::to_string(game) + "&loginname=" + encodeQueryValue(userName) +
-           "&loginpassword=" + encodeQueryValue(password) + "&showable=1";
+                                      std::string_view loginCode) const {
+    std::string address = origin(endpoints_.webHost) + "/user/default.asp?computerid=" +
+                          identity_.text() + "&gameid=" + std::to_string(game);
+    if (!loginCode.empty())
+        address += "&loginname=" + encodeQueryValue(userName) + "&logincode=" + encodeQueryValue(loginCode);
+    return address + "&showable=1";
 }
 
 void WebLinks::openInBrowser(const std::string& address) {
@@ -73,9 +86,9 @@ void WebLinks::sendGame(std::int32_t game, std::string_view sender, std::string_
     openCanonical(sendGameAddress(game, sender, recipient));
 }
 
-void WebLinks::openUserPage(std::int32_t game, std::string_view userName, std::string_view password) {
+void WebLinks::openUserPage(std::int32_t game, std::string_view userName, std::string_view loginCode) {
     identity_.ensure();
-    openCanonical(userPageAddress(game, userName, password));
+    openCanonical(userPageAddress(game, userName, loginCode));
 }
 
 }  // namespace online

@@ -1,6 +1,7 @@
 // The internet library seam: an HTTP client loaded on first need, shaped like the operations the
 // score registration and the web links use (one root session, one connection, one POST with a
-// single extra header and a single bounded read, the last error, URL canonicalisation).
+// single extra header and a single bounded read, the last error, URL canonicalisation), over
+// plain HTTP or HTTPS.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,11 @@ public:
     // Requires a successful load(). False with lastError() set when it cannot.
     virtual bool openSession(std::string_view userAgent) = 0;
 
-    // Makes `host` (a name or address) and `port` the target of the following posts. Requires an
-    // open session. A library that connects lazily only checks its arguments here; the real
-    // connection failure is then reported by post().
-    virtual bool connect(std::string_view host, std::uint16_t port) = 0;
+    // Makes `host` (a name or address) and `port` the target of the following posts, over TLS
+    // when `tls` is set, with the server's certificate verified against the configured
+    // authorities and its name. Requires an open session. A library that connects lazily only
+    // checks its arguments here; the real connection failure is then reported by post().
+    virtual bool connect(std::string_view host, std::uint16_t port, bool tls) = 0;
 
     // Sends one POST of `body` (unchanged, no terminating zero) to `path` on the connected host,
     // with `header` as the one extra header line (given without a line end), and returns at most

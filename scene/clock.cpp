@@ -2,30 +2,21 @@
 #include "scene/clock.h"
 
 #include "platform/timer.h"
-#include "scene/frame_buffer.h"
-#include "scene/runtime.h"
 
 namespace scene {
 
-namespace {
-
-std::uint32_t timerNow() {
-    platform::Timer* timer = runtime().timer;
-    return timer ? timer->now() : 0;
-}
-
-}  // namespace
-
-Clock::Clock() = default;
+Clock::Clock(platform::Timer& timer, bool* tamperFlag)
+    : timer_(timer), tamperFlag_(tamperFlag), startTime_(tamperFlag) {}
 
 Clock::~Clock() = default;
 
-void Clock::createDisplays(ImageSet* digits) {
+std::uint32_t Clock::now() const { return timer_.now(); }
+
+void Clock::createDisplays(ImageSet* digits, Image* target) {
     minutesDisplay_.reset();
     secondsDisplay_.reset();
-    Image* screen = runtime().screen;
     for (auto* display : {&minutesDisplay_, &secondsDisplay_}) {
-        *display = std::make_unique<NumberDisplay>(digits, screen);
+        *display = std::make_unique<NumberDisplay>(digits, target, tamperFlag_);
         (*display)->alignment = NumberDisplay::kEndsAtX;
         (*display)->minDigits = 2;
         (*display)->spacing = 1;
@@ -43,7 +34,7 @@ void Clock::setTime(int minutes, int seconds) {
 
 void Clock::start() {
     if (!hasDisplays()) return;
-    startTime_.set(static_cast<std::int32_t>(timerNow()));
+    startTime_.set(static_cast<std::int32_t>(now()));
     minutesDisplay_->set(durationMinutes_);
     secondsDisplay_->set(0);
     expired_ = false;
@@ -54,7 +45,7 @@ void Clock::tick() {
     if (!hasDisplays() || expired_) return;
     // Unsigned difference, read as signed: the timer wraps after 49.7 days.
     const std::int32_t passed =
-        static_cast<std::int32_t>(timerNow() - static_cast<std::uint32_t>(startTime_.get()));
+        static_cast<std::int32_t>(now() - static_cast<std::uint32_t>(startTime_.get()));
     const std::int32_t perSecond = msPerSecond > 0 ? msPerSecond : 1;
     const std::int64_t elapsed = passed / perSecond;
     minutesDisplay_->set(static_cast<std::int32_t>(durationMinutes_ - elapsed / 60 - 1));

@@ -8,21 +8,26 @@
 #include "scene/number_display.h"
 #include "scene/scene_element.h"
 
+namespace platform {
+class Timer;
+}
+
 namespace scene {
 
 class ImageSet;
 
-// Reads scene::runtime().timer (no timer reads as 0). The game ticks it once per game tick.
+// The game ticks it once per game tick.
 class Clock : public SceneElement {
 public:
-    // 10 minutes of 200 ms seconds, no displays, not expired, minutes shown.
-    Clock();
+    // 10 minutes of 200 ms seconds, no displays, not expired, minutes shown. Reads `timer`; its
+    // counters report to the tamper flag (see Counter). Neither is owned; both must outlive it.
+    explicit Clock(platform::Timer& timer, bool* tamperFlag = nullptr);
     ~Clock() override;
 
     // Replaces the displays with two digit displays on `digits` (not owned; the game's digit set)
-    // drawing onto the frame buffer, each ending at its x, two digits, spacing 1. Start the clock
-    // again afterwards.
-    void createDisplays(ImageSet* digits);
+    // drawing onto `target` (the frame buffer), each ending at its x, two digits, spacing 1. Start
+    // the clock again afterwards.
+    void createDisplays(ImageSet* digits, Image* target);
 
     // Negative arguments count as 0; duration := minutes; the displays show minutes and seconds.
     void setTime(int minutes, int seconds);
@@ -49,6 +54,10 @@ public:
     NumberDisplay* secondsDisplay() const { return secondsDisplay_.get(); }
 
 private:
+    std::uint32_t now() const;
+
+    platform::Timer& timer_;
+    bool* tamperFlag_;
     bool expired_ = false;
     int durationMinutes_ = 10;
     Counter startTime_;

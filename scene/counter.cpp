@@ -1,8 +1,6 @@
 // Counters: the value kept disguised beside a keyed check, verified on every access.
 #include "scene/counter.h"
 
-#include "scene/runtime.h"
-
 namespace scene {
 
 namespace {
@@ -36,9 +34,10 @@ bool Counter::consistent(const CounterCells& cells) {
     return static_cast<std::uint32_t>(cells.second) == mix(static_cast<std::uint32_t>(cells.first));
 }
 
-Counter::Counter() : own_(encode(0)), cells_(&own_) {}
+Counter::Counter(bool* tamperFlag) : own_(encode(0)), cells_(&own_), tamperFlag_(tamperFlag) {}
 
-Counter::Counter(CounterCells& external, bool adopt) : cells_(&external) {
+Counter::Counter(CounterCells& external, bool* tamperFlag, bool adopt)
+    : cells_(&external), tamperFlag_(tamperFlag) {
     if (adopt)
         check();
     else
@@ -46,7 +45,7 @@ Counter::Counter(CounterCells& external, bool adopt) : cells_(&external) {
 }
 
 std::int32_t Counter::check() const {
-    if (!consistent(*cells_)) runtime().tampered = true;
+    if (!consistent(*cells_) && tamperFlag_) *tamperFlag_ = true;
     return decode(*cells_);
 }
 

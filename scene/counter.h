@@ -17,14 +17,16 @@ struct CounterCells {
 };
 
 // Every get, set and add checks the cells; when they do not agree the operation still completes
-// (a read returns the disguised value as it decodes) and scene::runtime().tampered is raised.
+// (a read returns the disguised value as it decodes) and the counter's tamper flag is raised.
+// The flag (normally the registration record's, which sends it with a score) is not owned and
+// must outlive the counter; a counter without one reports to nobody.
 class Counter : public SceneElement {
 public:
     // Own cells, value 0.
-    Counter();
+    explicit Counter(bool* tamperFlag = nullptr);
     // Cells kept elsewhere (the registration record's two check fields), which must outlive the
     // counter; they are set to the value 0. Pass adopt = true to keep the value the cells hold.
-    explicit Counter(CounterCells& external, bool adopt = false);
+    Counter(CounterCells& external, bool* tamperFlag, bool adopt = false);
 
     std::int32_t get() const;
     void set(std::int32_t value);
@@ -43,6 +45,7 @@ private:
 
     CounterCells own_;
     CounterCells* cells_;
+    bool* tamperFlag_;
 };
 
 }  // namespace scene

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scene/frame_buffer.h"
-#include "scene/runtime.h"
 
 namespace scene {
 
@@ -228,10 +226,6 @@ void Image::blit(const Image& source, int x, int y) {
                 if (src[c] != kTransparent) dst[c] = src[c];
         }
     }
-}
-
-void Image::drawToScreen(int x, int y) const {
-    if (FrameBuffer* screen = runtime().screen) screen->blit(*this, x, y);
 }
 
 }  // namespace scene

@@ -65,9 +65,6 @@ public:
     // the source has transparency. No hot-spot is applied. Source and destination must differ.
     void blit(const Image& source, int x, int y);
 
-    // blit of this image onto scene::runtime().screen; nothing when there is no screen.
-    void drawToScreen(int x, int y) const;
-
     // Every pixel := value (a convenience for game code and tests); keeps the run list as it is.
     void fill(std::uint8_t value);
 

@@ -11,8 +11,9 @@ class ImageSet;
 class ImageElement : public SceneElement {
 public:
     // `frames` is not owned and must outlive the element (image sets live for the whole run); it
-    // may be null, then nothing is shown. Selects frame 0; position (100, 100, 100); visible.
-    explicit ImageElement(ImageSet* frames);
+    // may be null, then nothing is shown. Draws onto `target` (see SceneElement). Selects frame 0;
+    // position (100, 100, 100); visible.
+    ImageElement(ImageSet* frames, Image* target);
 
     // Nothing without frames; otherwise selects `index` on the set (outside the set: image 0) and
     // takes that image and its hot-spot.

@@ -44,24 +44,26 @@ void ImageSet::clear() {
     currentIndex_ = 0;
 }
 
-void ImageSet::draw(int x, int y) {
-    if (current_) current_->drawToScreen(x, y);
+void ImageSet::draw(Image& target, int x, int y) {
+    if (current_) target.blit(*current_, x, y);
 }
 
-void ImageSet::drawFrame(int x, int y, int index) {
+void ImageSet::drawFrame(Image& target, int x, int y, int index) {
     select(index);
-    draw(x, y);
+    draw(target, x, y);
 }
 
-bool ImageSet::loadFromResource(int id, rle::Problem* problem) {
+bool ImageSet::loadFromResource(const platform::ResourceSource& resources, int id,
+                                rle::Problem* problem) {
     ResourceBlob blob;
-    if (!blob.load(id)) return false;
+    if (!blob.load(resources, id)) return false;
     return loadFromBlob(blob, problem);
 }
 
-bool ImageSet::loadFromResource(std::string_view name, rle::Problem* problem) {
+bool ImageSet::loadFromResource(const platform::ResourceSource& resources, std::string_view name,
+                                rle::Problem* problem) {
     ResourceBlob blob;
-    if (!blob.load(name)) return false;
+    if (!blob.load(resources, name)) return false;
     return loadFromBlob(blob, problem);
 }
 

@@ -10,6 +10,10 @@
 #include "scene/image.h"
 #include "scene/rle.h"
 
+namespace platform {
+class ResourceSource;
+}
+
 namespace scene {
 
 class ResourceBlob;
@@ -45,16 +49,19 @@ public:
     // Destroys all images; current null, index 0.
     void clear();
 
-    // drawToScreen of the current image at (x, y); nothing for an empty set.
-    void draw(int x, int y);
-    void drawFrame(int x, int y, int index);
+    // Blit of the current image onto `target` at (x, y); nothing for an empty set.
+    void draw(Image& target, int x, int y);
+    void drawFrame(Image& target, int x, int y, int index);
 
-    // Replaces the set with the images of the RCDATA resource (by id, or by name and then file).
+    // Replaces the set with the images of the RCDATA resource (by id, or by name and then file;
+    // see ResourceBlob::load).
     // False, set unchanged, when the resource cannot be loaded. A record with a wrong magic, or a
     // truncated one, leaves its 16 x 16 stand-in image (all 253, draws as nothing) and stops the
     // reading of further records; the load still returns true and `problem` tells what happened.
-    bool loadFromResource(int id, rle::Problem* problem = nullptr);
-    bool loadFromResource(std::string_view name, rle::Problem* problem = nullptr);
+    bool loadFromResource(const platform::ResourceSource& resources, int id,
+                          rle::Problem* problem = nullptr);
+    bool loadFromResource(const platform::ResourceSource& resources, std::string_view name,
+                          rle::Problem* problem = nullptr);
     // The same from a loaded blob at its position (tools and tests).
     bool loadFromBlob(ResourceBlob& blob, rle::Problem* problem = nullptr);
 

@@ -8,14 +8,15 @@
 
 namespace scene {
 
-NumberDisplay::NumberDisplay() { setTarget(nullptr); }
+NumberDisplay::NumberDisplay() = default;
 
-NumberDisplay::NumberDisplay(ImageSet* digits, Image* target) : digits_(digits) {
+NumberDisplay::NumberDisplay(ImageSet* digits, Image* target, bool* tamperFlag)
+    : Counter(tamperFlag), digits_(digits) {
     setTarget(target);
 }
 
-NumberDisplay::NumberDisplay(Image* icon, int maxIcons, Image* target)
-    : maxIcons(maxIcons), spacing(3), iconMode_(true), icon_(icon) {
+NumberDisplay::NumberDisplay(Image* icon, int maxIcons, Image* target, bool* tamperFlag)
+    : Counter(tamperFlag), maxIcons(maxIcons), spacing(3), iconMode_(true), icon_(icon) {
     setTarget(target);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/resources.h"
-#include "scene/runtime.h"
 
 namespace scene {
 
@@ -59,18 +58,14 @@ void Palette::setGradient(int first, int count, std::uint8_t red0, std::uint8_t 
     ++version_;
 }
 
-bool Palette::loadFromBitmap(int bitmapId) {
-    const platform::ResourceSource* source = runtime().resources;
-    if (!source) return false;
-    auto found = source->find(platform::ResourceType::Bitmap, bitmapId);
+bool Palette::loadFromBitmap(const platform::ResourceSource& resources, int bitmapId) {
+    auto found = resources.find(platform::ResourceType::Bitmap, bitmapId);
     return found && loadFromBitmap(*found);
 }
 
-bool Palette::loadFromBitmap(std::string_view name) {
-    if (const platform::ResourceSource* source = runtime().resources) {
-        auto found = source->find(platform::ResourceType::Bitmap, name);
-        if (found && loadFromBitmap(*found)) return true;
-    }
+bool Palette::loadFromBitmap(const platform::ResourceSource& resources, std::string_view name) {
+    auto found = resources.find(platform::ResourceType::Bitmap, name);
+    if (found && loadFromBitmap(*found)) return true;
     if (name.empty() || name.find('\0') != std::string_view::npos) return false;
     std::vector<std::uint8_t> bytes;
     return readFile(std::string(name), bytes) && loadFromBitmap(std::span<const std::uint8_t>(bytes));

@@ -6,6 +6,10 @@
 #include <span>
 #include <string_view>
 
+namespace platform {
+class ResourceSource;
+}
+
 namespace scene {
 
 struct Colour {
@@ -29,13 +33,13 @@ public:
                      std::uint8_t blue0, std::uint8_t red1, std::uint8_t green1,
                      std::uint8_t blue1);
 
-    // Replaces the colours with the colour table of a bitmap: the BITMAP resource of this id in
-    // scene::runtime().resources; by name, that resource or else the file of that name; or the
+    // Replaces the colours with the colour table of a bitmap: the BITMAP resource of this id; by
+    // name, that resource or else the file of that name; or the
     // bytes of a BMP (with or without its 14-byte file header). Returns whether the colours were
     // replaced; a missing bitmap, or one without a colour table, leaves them unchanged. A table
     // shorter than 256 entries replaces only its own entries.
-    bool loadFromBitmap(int bitmapId);
-    bool loadFromBitmap(std::string_view name);
+    bool loadFromBitmap(const platform::ResourceSource& resources, int bitmapId);
+    bool loadFromBitmap(const platform::ResourceSource& resources, std::string_view name);
     bool loadFromBitmap(std::span<const std::uint8_t> bmp);
 
     const Colour& operator[](int index) const { return colours_[static_cast<std::uint8_t>(index)]; }

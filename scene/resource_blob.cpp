@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "scene/runtime.h"
 
 namespace scene {
 
@@ -57,10 +56,8 @@ void ResourceBlob::adoptOwned(std::vector<std::uint8_t> bytes) {
     position_ = 0;
 }
 
-bool ResourceBlob::load(int id) {
-    const platform::ResourceSource* source = runtime().resources;
-    if (!source) return false;
-    auto found = source->find(platform::ResourceType::RcData, id);
+bool ResourceBlob::load(const platform::ResourceSource& resources, int id) {
+    auto found = resources.find(platform::ResourceType::RcData, id);
     if (!found || found->data() == nullptr ||
         found->size() > std::numeric_limits<std::uint32_t>::max())
         return false;
@@ -68,18 +65,19 @@ bool ResourceBlob::load(int id) {
     return true;
 }
 
-bool ResourceBlob::load(std::string_view name) {
-    if (const platform::ResourceSource* source = runtime().resources) {
-        auto found = source->find(platform::ResourceType::RcData, name);
-        if (found && found->data() != nullptr &&
-            found->size() <= std::numeric_limits<std::uint32_t>::max()) {
-            adoptResource(*found);
-            return true;
-        }
+bool ResourceBlob::load(const platform::ResourceSource& resources, std::string_view name) {
+    auto found = resources.find(platform::ResourceType::RcData, name);
+    if (found && found->data() != nullptr && found->size() <= std::numeric_limits<std::uint32_t>::max()) {
+        adoptResource(*found);
+        return true;
     }
-    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    return loadFile(name);
+}
+
+bool ResourceBlob::loadFile(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(std::string(name), bytes)) return false;
+    if (!readWholeFile(std::string(path), bytes)) return false;
     adoptOwned(std::move(bytes));
     return true;
 }

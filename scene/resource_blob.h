@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class ResourceSource;
+}
+
 namespace scene {
 
-// One owner at a time; not copied. Resource memory (from scene::runtime().resources) is borrowed
-// for the whole run and never freed; file data is owned and freed on reload or destruction.
+// One owner at a time; not copied. Resource memory (from the resource source, which must outlive
+// the blob) is borrowed and never freed; file data is owned and freed on reload or destruction.
 // Main thread only.
 class ResourceBlob {
 public:
@@ -19,13 +23,15 @@ public:
     ResourceBlob& operator=(const ResourceBlob&) = delete;
 
     // Fills the blob from the RCDATA resource with this integer id and rewinds it. False (and the
-    // blob unchanged) when there is no such resource or no resource source is set.
-    bool load(int id);
+    // blob unchanged) when there is no such resource.
+    bool load(const platform::ResourceSource& resources, int id);
 
-    // Fills the blob from the RCDATA resource of this text name; when there is none, from the file
-    // of that name (which must exist, be non-empty and be read whole). Rewinds. False, and the
-    // blob unchanged, when neither works.
-    bool load(std::string_view name);
+    // Fills the blob from the RCDATA resource of this text name; when there is none, as loadFile.
+    bool load(const platform::ResourceSource& resources, std::string_view name);
+
+    // Fills the blob from the file at this path (which must exist, be non-empty and be read
+    // whole). Rewinds. False, and the blob unchanged, when it cannot.
+    bool loadFile(std::string_view path);
 
     // Fills the blob with a copy of these bytes (tools and tests). False, blob unchanged, when empty.
     bool loadBytes(std::span<const std::uint8_t> bytes);

@@ -1,12 +1,10 @@
 // Scene elements: positions and ageing.
 #include "scene/scene_element.h"
 
-#include "scene/frame_buffer.h"
-#include "scene/runtime.h"
 
 namespace scene {
 
-SceneElement::SceneElement() : target_(runtime().screen) {}
+SceneElement::SceneElement(Image* target) : target_(target) {}
 
 void SceneElement::expire() {
     if (age_ < kMaxAge) ++age_;

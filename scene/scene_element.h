@@ -12,9 +12,10 @@ class Image;
 // Main thread only.
 class SceneElement {
 public:
-    // Not dead, lifetime 4294967295 (never expires), age 0, refCount 0, target :=
-    // scene::runtime().screen at this moment. The position is left at 0 for the owner to set.
-    SceneElement();
+    // Not dead, lifetime 4294967295 (never expires), age 0, refCount 0. `target` is the image the
+    // element draws onto (normally the frame buffer; not owned, must outlive the element); null
+    // never draws. The position is left at 0 for the owner to set.
+    explicit SceneElement(Image* target = nullptr);
     virtual ~SceneElement() = default;
     SceneElement(const SceneElement&) = delete;
     SceneElement& operator=(const SceneElement&) = delete;

@@ -5,7 +5,7 @@
 
 namespace scene {
 
-Sprite::Sprite(ImageSet* frames) : ImageElement(frames) {
+Sprite::Sprite(ImageSet* frames, Image* target) : ImageElement(frames, target) {
     firstFrame_ = 0;
     lastFrame_ = frames ? frames->count() - 1 : -1;
     currentFrame_ = 0;

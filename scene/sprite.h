@@ -9,7 +9,7 @@ class Sprite : public ImageElement {
 public:
     // As ImageElement; frame range 0 ... count - 1 at frame 0, not animating, not blinking,
     // blink period 1 + 1, velocity 0.
-    explicit Sprite(ImageSet* frames);
+    Sprite(ImageSet* frames, Image* target);
 
     // moveBy(velocity).
     void move() override;

@@ -32,7 +32,7 @@ constexpr GlyphTable kGlyphs;
 
 }  // namespace
 
-TextConsole::TextConsole() { resize(80, 25); }
+TextConsole::TextConsole(Image* target) : SceneElement(target) { resize(80, 25); }
 
 TextConsole::~TextConsole() = default;
 
@@ -135,11 +135,12 @@ void TextConsole::printLine(std::string_view text) {
 }
 
 void TextConsole::draw() {
-    if (!font_) return;
+    Image* to = target();
+    if (!font_ || !to) return;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
             const std::uint8_t ch = cells_[static_cast<std::size_t>(r) * columns_ + c];
-            if (ch != ' ') font_->drawFrame(x() + c * cellWidth_, y() + r * cellHeight_, glyphIndex(ch));
+            if (ch != ' ') font_->drawFrame(*to, x() + c * cellWidth_, y() + r * cellHeight_, glyphIndex(ch));
         }
 }
 

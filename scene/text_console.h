@@ -15,8 +15,8 @@ class ImageSet;
 
 class TextConsole : public SceneElement {
 public:
-    // 80 x 25 spaces, cursor (0, 0), no font.
-    TextConsole();
+    // 80 x 25 spaces, cursor (0, 0), no font; draws onto `target` (see SceneElement).
+    explicit TextConsole(Image* target);
     ~TextConsole() override;
 
     // The glyph of a Windows-1252 character in the font's fixed order of 94; the glyph of "#" (11)
@@ -41,8 +41,8 @@ public:
     // print(text), then a line feed.
     void printLine(std::string_view text);
 
-    // Every non-blank cell with its glyph, onto the frame buffer (scene::runtime().screen), cell
-    // (c, r) at (x + c * cellWidth, y + r * cellHeight). Nothing without a font.
+    // Every non-blank cell with its glyph, onto the target, cell (c, r) at
+    // (x + c * cellWidth, y + r * cellHeight). Nothing without a font or a target.
     void draw() override;
 
     int columns() const { return columns_; }

@@ -14,12 +14,16 @@ packages=(
   qt6-base-dev libgl-dev
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
-  # online: libcurl is loaded at run time
-  libcurl4
+  # online: libcurl is loaded at run time; its header is needed to build
+  libcurl4 libcurl4-openssl-dev
+  # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
+  libcurl3-gnutls
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # HTTPS tests: certificates made on the spot
+  openssl
 )
 
 missing=()

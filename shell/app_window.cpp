@@ -3,7 +3,6 @@
 
 #include "game/input_devices.h"
 #include "platform/resources.h"
-#include "scene/runtime.h"
 #include "text/menu_template.h"
 
 namespace shell {
@@ -28,8 +27,9 @@ std::vector<platform::MenuItemSpec> menu128() {
     return bar;
 }
 
-AppWindow::AppWindow(platform::Window& window, platform::DisplayModes& display, std::string title)
-    : window_(window), display_(display), title_(std::move(title)) {
+AppWindow::AppWindow(platform::Window& window, platform::DisplayModes& display, std::string title,
+                     const platform::ResourceSource* resources)
+    : window_(window), display_(display), title_(std::move(title)), resources_(resources) {
     setPalette(&ownPalette_);
     desktopWidth_ = display_.screenWidth();
     desktopHeight_ = display_.screenHeight();
@@ -40,9 +40,7 @@ AppWindow::AppWindow(platform::Window& window, platform::DisplayModes& display, 
     }
 }
 
-AppWindow::~AppWindow() {
-    if (scene::runtime().screen == this) scene::runtime().screen = nullptr;
-}
+AppWindow::~AppWindow() = default;
 
 void AppWindow::setMenu(int resourceId) {
     if (!window_.exists()) menuId_ = resourceId;
@@ -64,8 +62,8 @@ bool AppWindow::create() {
     layout.clientWidth = clientWidth_;
     layout.clientHeight = clientHeight_;
     if (menuId_ == 128) layout.menu = menu128();
-    if (const platform::ResourceSource* res = scene::runtime().resources)
-        if (auto icon = res->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
+    if (resources_)
+        if (auto icon = resources_->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
 
     if (!window_.create(layout, *this)) return false;
     bar_.createWindows(window_);

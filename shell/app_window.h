@@ -16,15 +16,20 @@
 namespace game {
 class MouseInput;
 }
+namespace platform {
+class ResourceSource;
+}
 
 namespace shell {
 
-// One exists; the main loop creates it and reaches it through scene::runtime().screen once it has
-// a window. It is the window procedure of its platform::Window. Main thread only.
+// One exists; the main loop creates it and hands it to the game as the frame buffer once it has a
+// window. It is the window procedure of its platform::Window. Main thread only.
 class AppWindow : public scene::FrameBuffer, public platform::WindowEvents {
 public:
-    // Neither is owned; both must outlive this object. The display's modes are listed now.
-    AppWindow(platform::Window& window, platform::DisplayModes& display, std::string title);
+    // Nothing is owned; all must outlive this object. The display's modes are listed now. The
+    // resources give the window its icon; without them it has none.
+    AppWindow(platform::Window& window, platform::DisplayModes& display, std::string title,
+              const platform::ResourceSource* resources = nullptr);
     ~AppWindow() override;
 
     // Menu 128 is the game's menu bar; any other id means none. Ignored once the window exists.
@@ -34,8 +39,8 @@ public:
     // The pointer device the window feeds from mouse events; may be null.
     void setPointer(game::MouseInput* mouse) { mouse_ = mouse; }
 
-    // Creates and shows the window with its menu, buttons and icon (ICON 341 of
-    // scene::runtime().resources); nothing when it exists. False when no window could be made.
+    // Creates and shows the window with its menu, buttons and icon (ICON 341 of the resources);
+    // nothing when it exists. False when no window could be made.
     bool create();
     bool exists() const { return window_.exists(); }
 
@@ -89,6 +94,7 @@ private:
     platform::Window& window_;
     platform::DisplayModes& display_;
     std::string title_;
+    const platform::ResourceSource* resources_;
     ButtonBar bar_;
     game::MouseInput* mouse_ = nullptr;
 

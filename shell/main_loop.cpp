@@ -9,7 +9,6 @@
 #include "platform/dialog_host.h"
 #include "platform/key_latch.h"
 #include "platform/timer.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
@@ -77,7 +76,7 @@ bool MainLoop::startUp() {
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
 
-    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle);
+    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
     window_->setPointer(&mouse_);
     window_->setMenu(128);
     window_->setImageSize(332, 440);
@@ -86,7 +85,6 @@ bool MainLoop::startUp() {
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
     if (!window_->create()) return false;
-    scene::runtime().screen = window_.get();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
@@ -97,7 +95,7 @@ bool MainLoop::startUp() {
 
     services_ = std::make_unique<game::Services>(game::Services{
         platform_.timer, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_});
+        platform_.midi, switches_, platform_.online.record().tampered});
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
     if (instructionsShown == 0) {
@@ -118,16 +116,10 @@ void MainLoop::pass() {
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
-        controller.registerQueryRequested = true;
-    }
-
-    if (controller.registerQueryRequested) {
-        platform_.online.runRegisterQuery(controller.registerQueryRequested,
-                                          controller.registerRequested);
-        controller.registerQueryRequested = false;
+        if (platform_.online.runRegisterQuery()) registerRequested_ = true;
         afterDialog();
     }
-    if (controller.registerRequested) {
+    if (registerRequested_) {
         if (bestScore.get() > 0) {
             online::ScoreContext scores;
             scores.bestScoreTime = bestScoreTime_;
@@ -137,11 +129,11 @@ void MainLoop::pass() {
             platform_.online.runLogin(scores);
             afterDialog();
         }
-        controller.registerRequested = false;
+        registerRequested_ = false;
     }
-    if (controller.infoRequested) {
+    if (infoRequested_) {
         runInfoBox();
-        controller.infoRequested = false;
+        infoRequested_ = false;
         afterDialog();
     }
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
@@ -154,7 +146,6 @@ void MainLoop::shutDown() {
     auto total = static_cast<std::uint32_t>(storedPlayTime_) +
                  static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
-    if (scene::runtime().screen == window_.get()) scene::runtime().screen = nullptr;
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();
@@ -184,7 +175,7 @@ void MainLoop::dispatch(int commandId) {
         else if (platform_.online.bestScore().get() <= 0)
             explain("[reg_nothing]");
         else
-            controller_->registerRequested = true;
+            registerRequested_ = true;
         break;
     case cmd::sendGame:
         platform_.online.runSendGame();
@@ -211,7 +202,7 @@ void MainLoop::dispatch(int commandId) {
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
     infoHead_ = platform_.texts.lookup(headKey);
     infoBody_ = platform_.texts.lookup(bodyKey);
-    controller_->infoRequested = true;
+    infoRequested_ = true;
 }
 
 void MainLoop::runInfoBox() {

@@ -40,7 +40,7 @@ namespace shell {
 class AppWindow;
 
 // What the loop runs on; app/ builds the real ones, tests the fakes. Nothing is owned and all
-// must outlive the loop. scene::runtime() must hold the same timer and resources.
+// must outlive the loop.
 struct ShellPlatform {
     platform::Store& store;
     platform::Window& window;
@@ -109,6 +109,10 @@ private:
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;
     std::optional<std::string> infoBody_;
+    // The login dialog (asked for by the register command or a Yes to the register question) and
+    // the info box (a menu command, or the first start), run later in the pass, after the tick.
+    bool registerRequested_ = false;
+    bool infoRequested_ = false;
     std::unique_ptr<game::Services> services_;
     std::unique_ptr<AppWindow> window_;
     std::unique_ptr<game::GameController> controller_;

@@ -13,7 +13,6 @@
 #include "resources/embedded.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
-#include "scene/runtime.h"
 #include "scene/text_console.h"
 
 namespace {
@@ -79,7 +78,7 @@ std::unique_ptr<Image> makeBackground() {
 // glyph "A" of the font, the house); drawn stand-ins of the same sizes otherwise.
 std::unique_ptr<Image> gamePicture(int resource, int index, int w, int h) {
     scene::ImageSet set;
-    if (!set.loadFromResource(resource) || set.count() <= index) return nullptr;
+    if (!set.loadFromResource(resources::embedded(), resource) || set.count() <= index) return nullptr;
     Image* image = set.get(index);
     if (image->width() != w || image->height() != h) return nullptr;
     auto copy = image->copy();
@@ -89,8 +88,8 @@ std::unique_ptr<Image> gamePicture(int resource, int index, int w, int h) {
 
 std::unique_ptr<Image> gameGlyph() {
     scene::ImageSet strip;
-    if (!strip.loadFromResource(246)) return nullptr;
-    scene::TextConsole console;
+    if (!strip.loadFromResource(resources::embedded(), 246)) return nullptr;
+    scene::TextConsole console(nullptr);
     console.setFont(&strip);
     if (!console.font() || console.font()->count() < 94) return nullptr;
     auto copy = console.font()->get(scene::TextConsole::glyphIndex('A'))->copy();
@@ -104,7 +103,6 @@ std::unique_ptr<Image> either(std::unique_ptr<Image> game, Make standIn) {
 }
 
 struct Sprites {
-    Sprites() { scene::runtime().resources = &resources::embedded(); }
     std::unique_ptr<Image> bulb = either(gamePicture(249, 0, 24, 30), [] { return makeSprite(24, 30, ::bulb); });
     std::unique_ptr<Image> person = either(gamePicture(378, 0, 22, 43), [] { return makeSprite(22, 43, ::person); });
     std::unique_ptr<Image> boy = either(gamePicture(385, 0, 31, 43), [] { return makeSprite(31, 43, ::boy); });

@@ -4,7 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "resources/embedded.h"
 #include "scene/counter.h"
 #include "scene/number_display.h"
@@ -38,7 +38,7 @@ void arrangeBusyHouse(game::Game& game) {
 
 // A game started from the title, its house arranged busy and one tick run, so that what is
 // measured next is drawn like every other tick.
-void startBusyGame(game::Simulator& sim) {
+void startBusyGame(sim::Simulator& sim) {
     sim.step();
     sim.keys().tap(platform::Key::Space);
     sim.step();
@@ -48,7 +48,7 @@ void startBusyGame(game::Simulator& sim) {
 }
 
 void BM_PlayingTickWithFullDraw(benchmark::State& state) {
-    game::Simulator sim(resources::embedded(), 12345);
+    sim::Simulator sim(resources::embedded(), 12345);
     startBusyGame(sim);
 
     int sinceArranged = 0;
@@ -70,7 +70,7 @@ BENCHMARK(BM_PlayingTickWithFullDraw)->Unit(benchmark::kMicrosecond)->Repetition
 
 // The frame alone: what a skipped frame saves.
 void BM_PlayingFrameDrawOnly(benchmark::State& state) {
-    game::Simulator sim(resources::embedded(), 12345);
+    sim::Simulator sim(resources::embedded(), 12345);
     startBusyGame(sim);
     for (auto _ : state) sim.game().draw();
 }

@@ -22,16 +22,17 @@ bool ScriptedHttpClient::openSession(std::string_view userAgent) {
     return true;
 }
 
-bool ScriptedHttpClient::connect(std::string_view host, std::uint16_t port) {
+bool ScriptedHttpClient::connect(std::string_view host, std::uint16_t port, bool tls) {
     if (!open_) return false;
     host_ = host;
     port_ = port;
+    tls_ = tls;
     return true;
 }
 
 std::optional<std::string> ScriptedHttpClient::post(std::string_view path, std::string_view header,
                                                     std::string_view body, std::size_t maxReply) {
-    posts_.push_back({host_, port_, userAgent_, std::string(path), std::string(header),
+    posts_.push_back({host_, port_, tls_, userAgent_, std::string(path), std::string(header),
                       std::string(body), maxReply});
     if (aborted_) {
         lastError_ = {12042, "aborted"};

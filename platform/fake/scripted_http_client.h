@@ -21,6 +21,7 @@ public:
     struct Post {
         std::string host;
         std::uint16_t port = 0;
+        bool tls = false;
         std::string userAgent;
         std::string path;
         std::string header;
@@ -46,7 +47,7 @@ public:
 
     HttpLoadStatus load() override;
     bool openSession(std::string_view userAgent) override;
-    bool connect(std::string_view host, std::uint16_t port) override;
+    bool connect(std::string_view host, std::uint16_t port, bool tls) override;
     std::optional<std::string> post(std::string_view path, std::string_view header,
                                     std::string_view body, std::size_t maxReply) override;
     void close() override;
@@ -63,6 +64,7 @@ private:
     std::string userAgent_;
     std::string host_;
     std::uint16_t port_ = 0;
+    bool tls_ = false;
     int loadCalls_ = 0;
     int sessionsOpened_ = 0;
     bool open_ = false;

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -138,10 +141,45 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
     return bytes;
 }
 
-// Writes `content` to a temporary file beside `file`, flushes it to disk and renames it over
-// `file`.
+// The temporary file of a write is the key file's name, a dot and mkstemp's six characters.
+constexpr std::size_t kTempSuffix = 6;
+
+bool isTempOf(const std::string& candidate, const std::string& keyFile) {
+    if (candidate.size() != keyFile.size() + 1 + kTempSuffix || !candidate.starts_with(keyFile) ||
+        candidate[keyFile.size()] != '.')
+        return false;
+    return std::all_of(candidate.end() - kTempSuffix, candidate.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A write takes milliseconds; a temporary file this old was left by a write that was cut short.
+// A younger one may belong to another copy of the game writing at this moment.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+void removeStaleTempFiles(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::string name = file.filename().string();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!isTempOf(it->path().filename().string(), name) || !it->is_regular_file(ec)) continue;
+        auto written = it->last_write_time(ec);
+        if (!ec && now - written > kStaleAfter) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+// After a rename only the folder's entry knows the new file; without this a crash can bring
+// back the old one or none.
+void syncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes `content` to a temporary file beside `file`, flushes it to disk, renames it over `file`
+// and flushes the folder.
 bool replaceFile(const std::filesystem::path& file, const std::string& content) {
-    std::string tmp = file.string() + ".XXXXXX";
+    std::string tmp = file.string() + "." + std::string(kTempSuffix, 'X');
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
@@ -161,13 +199,21 @@ bool replaceFile(const std::filesystem::path& file, const std::string& content) 
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    syncFolder(file.parent_path());
+    return true;
 }
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path root) : root_(std::move(root)) {}
+FileStore::FileStore(std::filesystem::path root) : root_(std::move(root)) {
+    // Past a file-size limit the default action of SIGXFSZ ends the process in the middle of a
+    // write; ignored, the write fails with EFBIG, which a write already handles.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::filesystem::path FileStore::defaultRoot() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -209,8 +255,9 @@ FileStore::Parsed FileStore::parse(std::span<const std::uint8_t> bytes) {
     while (start < all.size()) {
         std::size_t end = all.find('\n', start);
         if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(start, end - start);
+        const std::string_view raw = all.substr(start, end - start);
         start = end + 1;
+        std::string_view line = raw;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // The key's header is written anew on every write. Any other line that is not a value,
         // a note or a damaged header among them, is kept, or the next write would lose it.
@@ -225,7 +272,8 @@ FileStore::Parsed FileStore::parse(std::span<const std::uint8_t> bytes) {
             else
                 parsed.entries.push_back(std::move(*entry));
         } else {
-            parsed.unreadable.emplace_back(line);
+            // With its carriage return: a line damaged only by a second one must stay damaged.
+            parsed.unreadable.emplace_back(raw);
         }
     }
     return parsed;
@@ -276,8 +324,12 @@ bool FileStore::createKey(std::string_view keyPath) {
     auto file = fileFor(keyPath);
     if (!file) return false;
     std::error_code ec;
-    if (std::filesystem::exists(*file, ec)) return std::filesystem::is_regular_file(*file, ec);
+    if (std::filesystem::exists(*file, ec)) {
+        removeStaleTempFiles(*file);
+        return std::filesystem::is_regular_file(*file, ec);
+    }
     std::filesystem::create_directories(file->parent_path(), ec);
+    removeStaleTempFiles(*file);
     if (ec) return false;
     return replaceFile(*file, format(keyPath, {}));
 }

@@ -17,8 +17,11 @@ namespace platform::posix {
 //     "lastLogin"="someone@example.org"
 //     "ID"=hex:0a,1b,...
 // Every write rewrites the file atomically (a temporary file in the same folder, then rename), so
-// a crash leaves the old or the new file, never half of one. Lines it cannot read are kept as
-// they are. Main thread only.
+// a crash leaves the old or the new file, never half of one; the folder is flushed after the
+// rename, so a completed write survives a crash. `createKey` removes the temporary files that
+// interrupted writes left behind, once they are a minute old. Lines it cannot read are kept byte
+// for byte. Constructing a store makes the process ignore SIGXFSZ, so a file-size limit fails a
+// write instead of ending the program. Main thread only.
 class FileStore : public Store {
 public:
     // `root` is the configuration folder; an empty root makes the store unusable.

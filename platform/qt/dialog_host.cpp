@@ -23,7 +23,7 @@
 #include "platform/qt/cp1252.h"
 #include "platform/qt/main_window.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -342,4 +342,4 @@ void endWithMessage(DialogHost& dialogs, std::string_view text, std::string_view
     std::_Exit(0);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

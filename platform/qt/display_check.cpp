@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool displayAvailable(std::string& why) {
 #endif
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -30,7 +30,7 @@
 
 #include "platform/qt/cp1252.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -564,4 +564,4 @@ void MainWindow::command(int id, const platform::ButtonWindow* sender) {
     if (events_) events_->onCommand(id, sender);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -15,7 +15,7 @@ class QMainWindow;
 class QPainter;
 class QWidget;
 
-namespace qtplatform {
+namespace platform::qt {
 
 class MenuBar;
 class ButtonWindow;
@@ -42,7 +42,7 @@ public:
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                    int y) override;
 
-    // The virtual display mode, switched by qtplatform::DisplayModes: full screen, menu bar on
+    // The virtual display mode, switched by platform::qt::DisplayModes: full screen, menu bar on
     // top, the client's content centred and enlarged by the largest whole factor that fits.
     void enterFullScreen();
     void leaveFullScreen();
@@ -88,4 +88,4 @@ private:
     QRect drawn_;            // where the last frame went in this paint
 };
 
-}  // namespace qtplatform
+}  // namespace platform::qt

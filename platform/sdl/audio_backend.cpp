@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,11 +13,15 @@
 #include "platform/sdl/midi_stream.h"
 #include "platform/sdl/mixer_sound_output.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
-bool readable(const char* path) { return path && *path && access(path, R_OK) == 0; }
+// Regular files only: opening a FIFO or a device for reading can block the start for good.
+bool readable(const char* path) {
+    struct stat st {};
+    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, R_OK) == 0;
+}
 
 }  // namespace
 
@@ -53,7 +58,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
         // Counted from the first callback: the device already runs while the soundfont loads.
         Mix_SetPostMix(&Impl::countFrames, &m);
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
-        if (!font.empty()) m.synth = FluidSynth::create(font, m.rate, kMusicGain);
+        if (readable(font.c_str())) m.synth = FluidSynth::create(font, m.rate, kMusicGain);
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running
     // callback and keeps the next ones from rendering: the hold that close needs.
@@ -96,4 +101,4 @@ std::optional<std::string> AudioBackend::findSoundfont() {
     return std::nullopt;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

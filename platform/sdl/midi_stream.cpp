@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
@@ -170,14 +170,16 @@ void MidiStream::render(std::int16_t* out, int frames) {
     while (pos < frames) {
         if (running_ && current_ < 0 && pendingCount_ > 0) startNextBuffer();
         std::uint64_t chunk = static_cast<std::uint64_t>(frames - pos);
-        if (running_ && current_ >= 0 && atThisInstant < kMaxEventsPerInstant) {
-            if (untilNext_ == 0) {
+        if (running_ && current_ >= 0) {
+            if (untilNext_ == 0 && atThisInstant < kMaxEventsPerInstant) {
                 ++atThisInstant;
                 dispatch(slots_[static_cast<std::size_t>(current_)].events[cursor_].event);
                 finishEvent();
                 continue;
             }
-            chunk = std::min(chunk, untilNext_);
+            // Past the limit only a due event waits for the next instant; one due later still
+            // bounds the render, or the countdown below would wrap.
+            if (untilNext_ > 0) chunk = std::min(chunk, untilNext_);
         }
         synth_->render(out + 2 * pos, static_cast<int>(chunk));
         pos += static_cast<int>(chunk);
@@ -187,4 +189,4 @@ void MidiStream::render(std::int16_t* out, int frames) {
     renderingStream = nullptr;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

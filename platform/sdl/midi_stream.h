@@ -9,7 +9,7 @@
 #include "platform/midi_output.h"
 #include "platform/sdl/midi_synth.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 // The main thread hands its calls over through a lock-free ring; the audio thread applies them
 // at the start of every render and plays the events at the sample they fall on, from the time
@@ -90,4 +90,4 @@ private:
     std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

@@ -9,11 +9,16 @@
 #include <cstring>
 #include <optional>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
 constexpr std::uint32_t kIndexBits = 16;
+
+// Rates SDL's converter turns into the device's at a sensible size; far below, a short sound
+// grows by the rate ratio into gigabytes.
+constexpr std::uint32_t kMinRate = 4000;
+constexpr std::uint32_t kMaxRate = 192000;
 
 std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
     if (f.formatTag == 1) {
@@ -32,8 +37,8 @@ std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
 std::optional<std::vector<std::uint8_t>> convert(const platform::WaveFormat& f, std::span<const std::uint8_t> pcm,
                                                  int rate) {
     auto format = sdlFormat(f);
-    if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond == 0 ||
-        f.samplesPerSecond > 384000 || f.blockAlign != f.channels * f.bitsPerSample / 8)
+    if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond < kMinRate ||
+        f.samplesPerSecond > kMaxRate || f.blockAlign != f.channels * f.bitsPerSample / 8)
         return std::nullopt;
     std::size_t length = pcm.size() - pcm.size() % f.blockAlign;
     SDL_AudioCVT cvt;
@@ -182,4 +187,4 @@ bool MixerSoundOutput::playOneVoice(const platform::WaveFormat& format, std::spa
     return Mix_PlayChannel(0, &oneVoice_->chunk, 0) >= 0;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

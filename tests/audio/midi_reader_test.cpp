@@ -151,15 +151,36 @@ TEST(MidiReader, TruncatedAndMalformedFilesFailWithoutReadingOutside) {
     more.track().event(0, {0xC0, 1}).endTrack();
     EXPECT_TRUE(fails(more.bytes(2))) << "the header promises a second track";
 
-    Bytes longVlq = Smf().bytes(1);
-    longVlq.insert(longVlq.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x81, 0x81, 0x81, 0x81, 0x01, 0xC0, 1});
-    EXPECT_TRUE(fails(longVlq));
-
-    Smf shortTempo;
-    shortTempo.track().event(0, {0xFF, 0x51, 0x02, 0x07, 0xA1}).event(0, {0xC0, 1}).endTrack();
-    EXPECT_TRUE(fails(shortTempo.bytes()));
-
     Smf longSysex;
     longSysex.track().event(0, {0xC0, 1}).event(0, {0xF0, 0x7F, 0xF7}).endTrack();
     EXPECT_TRUE(fails(longSysex.bytes()));
+}
+
+TEST(MidiReader, ReadingGoesOnPastADamagedEvent) {
+    using Timeline = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    // A five-byte delta keeps its low 32 bits; the events behind it stay in step.
+    Bytes longDelta = Smf().bytes(1);
+    longDelta.insert(longDelta.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 14, 0x81, 0x81, 0x81, 0x81, 0x01, 0xC0, 1,
+                                       0x05, 0xC0, 2, 0x00, 0xFF, 0x2F, 0x00});
+    EXPECT_EQ(timeline(read(longDelta)), (Timeline{{0x10204081, 0x01C0}, {5, 0x02C0}}));
+
+    // A meta length of six bytes is a length all the same.
+    Smf longLength;
+    longLength.track()
+        .event(0, {0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02, 'h', 'i'})
+        .event(3, {0xC0, 4})
+        .endTrack();
+    EXPECT_EQ(timeline(read(longLength.bytes())), (Timeline{{3, 0x04C0}}));
+
+    // Tempo events too short to hold a tempo are stepped over; a whole one behind them counts.
+    Smf shortTempo;
+    shortTempo.track()
+        .event(0, {0xFF, 0x51, 0x02, 0x07, 0xA1})
+        .event(0, {0xFF, 0x51, 0x00})
+        .event(0, {0xC0, 1})
+        .tempo(10, 400000)
+        .endTrack();
+    auto song = read(shortTempo.bytes());
+    EXPECT_EQ(timeline(song), (Timeline{{0, 0x01C0}, {10, 0x01000000u | 400000}}));
+    EXPECT_EQ(song.tempoEvents, 1u);
 }

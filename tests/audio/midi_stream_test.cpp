@@ -8,7 +8,7 @@
 #include "platform/sdl/midi_stream.h"
 
 using platform::MidiStreamEvent;
-using sdlplatform::MidiStream;
+using platform::sdl::MidiStream;
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-class RecordingSynth : public sdlplatform::MidiSynth {
+class RecordingSynth : public platform::sdl::MidiSynth {
 public:
     std::vector<Message> messages;
     std::uint64_t frame = 0;
@@ -157,6 +157,25 @@ TEST(MidiStream, ASongAtASingleInstantCannotHangTheCallback) {
     renderFrames(stream, 1024);
     EXPECT_GT(synth.messages.size(), 0u);
     EXPECT_EQ(synth.frame, 1024u) << "time went on";
+}
+
+TEST(MidiStream, TheEventAfterAFullInstantStillPlaysOnTime) {
+    // Exactly the per-instant limit of events at tick 0, then the song goes on a tick later.
+    RecordingSynth synth;
+    MidiStream stream(&synth, 48000);
+    Done done;
+    std::vector<MidiStreamEvent> events(20000, shortEvent(0, 0x2AC0));
+    events.push_back(shortEvent(1, 0x643C90));  // frame 62
+    events.push_back(shortEvent(1, 0x003C80));  // frame 125
+    stream.open(done);
+    stream.setTimeDivision(384);
+    stream.queue(stream.prepare(events));
+    stream.restart();
+    renderFrames(stream, 48000);
+    ASSERT_EQ(synth.messages.size(), 20002u);
+    EXPECT_EQ(synth.messages[20000], (Message{62, 0x90, 60, 100}));
+    EXPECT_EQ(synth.messages[20001], (Message{125, 0x80, 60, 0}));
+    EXPECT_EQ(done.done, (std::vector<platform::MidiBuffer>{0}));
 }
 
 TEST(MidiStream, TheMusicPlayerLoopsTheSongThroughTheSequencer) {

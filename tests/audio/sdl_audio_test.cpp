@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,7 +22,7 @@
 #include "resources/embedded.h"
 
 using audiotest::Bytes;
-using sdlplatform::AudioBackend;
+using platform::sdl::AudioBackend;
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
 TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     start();
     auto& out = backend->soundOutput();
-    auto& mixer = static_cast<sdlplatform::MixerSoundOutput&>(out);
+    auto& mixer = static_cast<platform::sdl::MixerSoundOutput&>(out);
     ASSERT_TRUE(out.createDevice());
     Bytes file = audiotest::sineWave(440, 200);
     auto wave = audio::readWave(file);
@@ -282,6 +283,16 @@ TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     platform::WaveFormat noChannels = wave->format;
     noChannels.channels = 0;
     EXPECT_EQ(out.createBuffer(noChannels, wave->samples), 0u);
+    // Rates the converter cannot turn into the device's sensibly (1 Hz asks for gigabytes for a
+    // full-length sound) are refused like any other unreadable sound.
+    const std::pair<std::uint32_t, bool> rates[] = {{1, false},     {3999, false},  {4000, true},
+                                                    {192000, true}, {192001, false}, {384000, false}};
+    for (auto [hz, accepted] : rates) {
+        platform::WaveFormat f = wave->format;
+        f.samplesPerSecond = hz;
+        f.averageBytesPerSecond = hz * f.blockAlign;
+        EXPECT_EQ(out.createBuffer(f, wave->samples.first(64)) != 0u, accepted) << hz << " Hz";
+    }
 
     ASSERT_TRUE(out.play(copy));
     EXPECT_TRUE(out.status(copy).playing);
@@ -305,4 +316,21 @@ TEST(Soundfont, TheEnvironmentNamesItWhenItCanBeRead) {
     }
     unsetenv("KES_SOUNDFONT");
     std::remove(font.c_str());
+}
+
+TEST_F(DiskAudio, OnlyARegularFileIsTakenForASoundfont) {
+    // Opening a FIFO nobody writes to would block the start for good.
+    std::string fifo = std::string(KES_BINARY_DIR) + "/audio_test_font.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string(KES_BINARY_DIR)}) {
+        setenv("KES_SOUNDFONT", path.c_str(), 1);
+        EXPECT_NE(AudioBackend::findSoundfont(), std::optional<std::string>(path)) << path;
+    }
+    unsetenv("KES_SOUNDFONT");
+    AudioBackend::Options options;
+    options.soundfont = fifo;
+    start(options);
+    EXPECT_FALSE(backend->hasSynth());
+    std::remove(fifo.c_str());
 }

@@ -15,15 +15,25 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
+wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does not wait long
+    t=0
+    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
+    return 1
+}
 
-# Xvfb picks a display number nobody uses and writes it to fd 3 once it listens, so two tests
-# started at once never share a server.
+# Under the leak checker: what libdbus keeps until exit is not a leak of ours.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Xvfb picks a display number nobody uses and writes it once it accepts connections; a number
+# chosen here could be taken by another test starting at the same moment. A loaded machine may
+# take many seconds to start the server.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$work/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
@@ -34,11 +44,6 @@ start_game() {
     game_pid=$!
 }
 visible() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
-wait_for() {  # wait_for <seconds> <shell test>
-    t=0
-    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
-    return 1
-}
 shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 # How many pixels differ between two screenshots, inside the play area's corner region.
 differ() { compare -metric AE -crop 332x440+0+0 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }

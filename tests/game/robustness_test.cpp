@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "tests/mutations.h"
 
 namespace {
@@ -15,11 +15,11 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string written(const game::KeyScript& script) {
+std::string written(const sim::KeyScript& script) {
     std::string out;
     for (const auto& [tick, keys] : script.presses) {
         out += std::to_string(tick);
-        for (auto key : keys) out += " " + std::string(game::keyName(key));
+        for (auto key : keys) out += " " + std::string(sim::keyName(key));
         out += '\n';
     }
     return out;
@@ -27,7 +27,7 @@ std::string written(const game::KeyScript& script) {
 
 void checkScript(const std::string& text) {
     std::string error;
-    const auto script = game::parseKeyScript(text, error);
+    const auto script = sim::parseKeyScript(text, error);
     if (!script) {
         // "line N: ..." with N one of the text's lines.
         ASSERT_EQ(error.rfind("line ", 0), 0u) << error;
@@ -40,10 +40,10 @@ void checkScript(const std::string& text) {
     // What was accepted is a script that writes out and reads back the same.
     for (const auto& [tick, keys] : script->presses) {
         EXPECT_FALSE(keys.empty()) << tick;
-        for (auto key : keys) EXPECT_NE(game::keyName(key), "?");
+        for (auto key : keys) EXPECT_NE(sim::keyName(key), "?");
     }
     std::string again;
-    const auto reread = game::parseKeyScript(written(*script), again);
+    const auto reread = sim::parseKeyScript(written(*script), again);
     ASSERT_TRUE(reread) << again;
     EXPECT_EQ(reread->presses, script->presses);
 }
@@ -59,7 +59,7 @@ TEST(KeyScriptRobustness, DamagedScriptsAreReadWholeOrRefusedWithTheLine) {
     for (const auto& good : scripts) {
         ASSERT_FALSE(good.empty());
         std::string error;
-        ASSERT_TRUE(game::parseKeyScript(good, error)) << error;
+        ASSERT_TRUE(sim::parseKeyScript(good, error)) << error;
         for (std::size_t n = 0; n <= good.size(); ++n) checkScript(good.substr(0, n));
         for (int trial = 0; trial < 3000; ++trial) checkScript(mutator.damage(good));
     }
@@ -76,10 +76,10 @@ TEST(KeyScriptRobustness, TickNumbersAtTheirLimits) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_EQ(game::parseKeyScript(c.text, error).has_value(), c.accepted) << c.text << ": " << error;
+        EXPECT_EQ(sim::parseKeyScript(c.text, error).has_value(), c.accepted) << c.text << ": " << error;
     }
     // A zero byte does not end the script early: the damaged word is refused.
     std::string error;
-    EXPECT_FALSE(game::parseKeyScript(std::string_view("1 up\0down", 9), error));
+    EXPECT_FALSE(sim::parseKeyScript(std::string_view("1 up\0down", 9), error));
     EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
 }

@@ -391,5 +391,32 @@ TEST_F(SimTest, SameSeedAndKeysReplayTheSameGame) {
     EXPECT_NE(first, run(6));
 }
 
+// Games share no state: two simulators stepped in turn play exactly as each does alone.
+TEST_F(SimTest, TwoSimulatorsSteppedInTurnPlayAsEachAlone) {
+    auto alone = [&](std::uint32_t seed) {
+        sim::Simulator one(resources, seed);
+        one.setMonkey(0.3, seed);
+        std::vector<std::string> trace;
+        for (int i = 0; i < 1500; ++i) {
+            one.step();
+            trace.push_back(one.traceLine());
+        }
+        return trace;
+    };
+    sim::Simulator a(resources, 5), b(resources, 6);
+    a.setMonkey(0.3, 5);
+    b.setMonkey(0.3, 6);
+    std::vector<std::string> traceA, traceB;
+    for (int i = 0; i < 1500; ++i) {
+        a.step();
+        b.step();
+        traceA.push_back(a.traceLine());
+        traceB.push_back(b.traceLine());
+    }
+    EXPECT_EQ(traceA, alone(5));
+    EXPECT_EQ(traceB, alone(6));
+    EXPECT_NE(traceA, traceB);
+}
+
 }  // namespace
 }  // namespace gametest

@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "game/game_assets.h"
 #include "game/game_controller.h"
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "platform/fake/memory_resources.h"
 #include "scene/counter.h"
 #include "scene/number_display.h"
@@ -21,11 +21,10 @@ using platform::Key;
 class SimTest : public ::testing::Test {
 protected:
     platform::fake::MemoryResources resources;
-    std::unique_ptr<game::Simulator> sim;
+    std::unique_ptr<sim::Simulator> sim;
 
     void start(std::uint32_t seed = 1000) {
-        sim.reset();  // one simulator at a time: each sets the program-wide context
-        sim = std::make_unique<game::Simulator>(resources, seed);
+        sim = std::make_unique<sim::Simulator>(resources, seed);
     }
     game::Game& game() { return sim->game(); }
     game::PlayState& play() { return sim->game().play(); }

@@ -6,18 +6,17 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "resources/embedded.h"
-#include "scene/runtime.h"
 
 namespace {
 
 TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
     constexpr std::uint32_t ticks = 90000;  // 25 ticks a second
-    game::Simulator sim(resources::embedded(), 20261220);
+    sim::Simulator sim(resources::embedded(), 20261220);
     sim.setMonkey(0.3, 4711);
     // Now and then a new game in the middle of whatever is going on.
-    game::KeyScript script;
+    sim::KeyScript script;
     for (std::uint32_t t = 7001; t < ticks; t += 9973) script.presses[t] = {platform::Key::F1};
     sim.setKeyScript(script);
 
@@ -33,7 +32,7 @@ TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
         auto broken = sim.violation();
         ASSERT_FALSE(broken) << *broken;
         // The counters' stored forms stay consistent: only outside meddling raises the flag.
-        ASSERT_FALSE(scene::runtime().tampered) << "tick " << t;
+        ASSERT_FALSE(sim.tampered()) << "tick " << t;
     }
     // The monkey got through every state, over several games and levels.
     EXPECT_EQ(states, (std::set<int>{0, 1, 2, 3, 12, 13, 14, 20}));

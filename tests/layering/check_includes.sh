@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Fails when a core library's source includes a Qt, SDL, FluidSynth or curl header: core code
-# reaches the machine only through the interfaces in platform/.
+# Fails when a core library's source includes a Qt, SDL, FluidSynth or curl header, or a header of
+# a backend under platform/: core code reaches the machine only through the interfaces in
+# platform/, and only app/, sim/, tools/, the tests and the benchmarks pick backends.
 set -u
 root=${1:?source root}
 status=0
 for dir in scene game audio text online shell resources; do
-  [ -d "$root/$dir" ] || continue
-  hits=$(grep -rnE '^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/|SDL|fluidsynth|curl/)' "$root/$dir" \
-           --include='*.h' --include='*.cpp' --include='*.in' || true)
+  [ -d "$root/$dir" ] || { echo "core folder '$dir' is missing"; status=1; continue; }
+  hits=$(grep -rnE '^\s*#\s*include\s*[<"]((Q[A-Za-z]+|Qt[A-Za-z]*/|SDL|fluidsynth|curl/)|platform/[^/">]+/)' \
+           "$root/$dir" --include='*.h' --include='*.cpp' --include='*.in' || true)
   if [ -n "$hits" ]; then
-    echo "core library '$dir' includes a platform library header:"
+    echo "core library '$dir' includes a platform library or backend header:"
     echo "$hits"
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "core libraries include no Qt, SDL, FluidSynth or curl header"
+[ $status -eq 0 ] && echo "core libraries include no Qt, SDL, FluidSynth, curl or platform backend header"
 exit $status

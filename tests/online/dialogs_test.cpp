@@ -16,14 +16,13 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_http_client.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::fake::ScriptedDialog;
-using testing_online::readForm;
+using onlinetest::readForm;
 
 namespace {
 
@@ -41,11 +40,10 @@ public:
 class OnlineDialogs : public testing::Test {
 protected:
     void SetUp() override {
-        scene::runtime().tampered = false;
         text.loadEnglish();
         online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
-                                                  testing_online::testKey);
+                                                  onlinetest::testKey);
         online->prepareAtStartup();
         online->bestScore().set(1234);
     }
@@ -80,9 +78,8 @@ protected:
 }  // namespace
 
 TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
-    bool registerRequested = false;
     dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     auto run = dialogs.runs().back();
     EXPECT_EQ(run.resourceId, 135);
     EXPECT_EQ(run.titleAtOpen, "Register your score");
@@ -93,19 +90,12 @@ TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
     EXPECT_FALSE(run.ended);  // Escape is no answer
 
     dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
-    online->runRegisterQuery(true, registerRequested);
+    EXPECT_FALSE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 
     dialogs.queue([](ScriptedDialog& d) { d.pressReturn(); });  // Yes is the default
-    online->runRegisterQuery(true, registerRequested);
-    EXPECT_TRUE(registerRequested);
-
-    registerRequested = false;
-    dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryYes); });
-    online->runRegisterQuery(false, registerRequested);
+    EXPECT_TRUE(online->runRegisterQuery());
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_FALSE(registerRequested);
 }
 
 TEST_F(OnlineDialogs, LoginTitleCarriesTheBestScoreInBothLanguages) {
@@ -147,7 +137,7 @@ TEST_F(OnlineDialogs, OkWithAnEmptyFieldChangesNothing) {
 
 TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUserPage) {
     currentScore.set(1234);
-    http.queueReply("0");
+    http.queueReply("0\r\n1\r\nQ7-x_y.z~\r\n");
     dialogs.queueAnswer(MessageAnswer::Ok);
     std::string captionWhileSending;
     ScriptedDialog* open = nullptr;
@@ -171,8 +161,10 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(stored->type, platform::ValueType::Text);
     EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("me@x.se\0", 8));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0], "http://web.example/user/default.asp?computerid=" + online->identity().text() +
-                                     "&gameid=23&loginname=me@x.se&loginpassword=p%26ss%20word&showable=1");
+    // The one-time code logs the player in; the password is in no address.
+    EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" + online->identity().text() +
+                                     "&gameid=23&loginname=me@x.se&logincode=Q7-x_y.z~&showable=1");
+    EXPECT_EQ(online->record().message, "0\r\n1");
 
     auto form = readForm(http.posts()[0].body);
     EXPECT_EQ(form["f1"], "me@x.se");
@@ -181,6 +173,26 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(form["f5"], "5000");
     EXPECT_EQ(form["f5b"], "120000");
     EXPECT_EQ(http.posts()[0].path, "/r0005.asp");
+}
+
+TEST_F(OnlineDialogs, WithoutAFreshCodeTheUserPageAsksForTheLogin) {
+    // The first answer's code is left unused; the second answer brings none, a third an unusable
+    // one: neither may open the page with the first code.
+    const char* later[] = {"0", "0\n1\ncode with blanks&x=1"};
+    http.queueReply("0\n1\nFIRSTCODE");
+    dialogs.queueAnswer(MessageAnswer::Cancel);
+    login(typeAndOk("me@x.se", "secret"));
+    for (const char* answer : later) {
+        browser.opened.clear();
+        online->bestScore().set(99);
+        http.queueReply(answer);
+        dialogs.queueAnswer(MessageAnswer::Ok);
+        login(typeAndOk("me@x.se", "secret"));
+        ASSERT_EQ(browser.opened.size(), 1u) << answer;
+        EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" +
+                                         online->identity().text() + "&gameid=23&showable=1")
+            << answer;
+    }
 }
 
 TEST_F(OnlineDialogs, CancelInTheRecordedBoxStillStoresTheLoginButOpensNothing) {
@@ -199,10 +211,10 @@ TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
         std::function<void()> prepare;
         std::string page;
     } cases[] = {
-        {[&] { http.queueReply("2"); }, "http://go.example/redirect.asp?gameid=23&button=new_user"},
+        {[&] { http.queueReply("2"); }, "https://go.example/redirect.asp?gameid=23&button=new_user"},
         {[&] { http.queueReply(" 3\r\n"); },
-         "http://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
-        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "http://web.example/dll/"},
+         "https://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
+        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "https://web.example/dll/"},
     };
     for (auto& c : cases) {
         browser.opened.clear();
@@ -306,19 +318,30 @@ TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled)
     auto run = login(typeAndOk("me@x.se", "pw"));
     EXPECT_TRUE(run.ended);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0], "http://web.example/version.asp?gameid=2");
+    EXPECT_EQ(browser.opened[0], "https://web.example/version.asp?gameid=2");
     EXPECT_EQ(dialogs.messages().size(), 1u);  // the recorded score's box still follows
     EXPECT_EQ(online->record().version, 2);
 }
 
 TEST_F(OnlineDialogs, AFlaggedScoreIsSentNegated) {
-    scene::runtime().tampered = true;
-    http.queueReply("0");
-    login(typeAndOk("me@x.se", "pw"));
-    auto form = readForm(http.posts()[0].body);
-    EXPECT_EQ(form["f4"], "-1234");
-    EXPECT_EQ(form["fa"], "-1234me@x.se");
-    scene::runtime().tampered = false;
+    // Raised by one of the game's counters during play, or by the best score's own cells edited
+    // in memory (the check cell changed, the value left as it was).
+    for (bool editCells : {false, true}) {
+        SCOPED_TRACE(editCells ? "best score's cells edited" : "flag raised during play");
+        online->prepareAtStartup();
+        online->bestScore().set(1234);
+        ASSERT_FALSE(online->record().tampered);
+        if (editCells)
+            online->record().checks.second ^= 1;
+        else
+            online->record().tampered = true;
+        http.queueReply("0");
+        login(typeAndOk("me@x.se", "pw"));
+        ASSERT_FALSE(http.posts().empty());
+        auto form = readForm(http.posts().back().body);
+        EXPECT_EQ(form["f4"], "-1234");
+        EXPECT_EQ(form["fa"], "-1234me@x.se");
+    }
 }
 
 TEST_F(OnlineDialogs, TypedLoginIsKeptForTheRunAndCutToTheFieldLimits) {
@@ -339,7 +362,7 @@ TEST_F(OnlineDialogs, NewUserAndCancel) {
         d.pressEscape();
     });
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=new_user"});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=new_user"});
 }
 
 TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
@@ -396,7 +419,7 @@ TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
     EXPECT_EQ(dialogs.messages()[0].caption, "The game has been sent");
     EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(dialogs.messages()[0].texts.yes, "Yes");
-    const std::string start = "http://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
+    const std::string start = "https://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
                               "&gameid=23&from=me@x.se&to=";
     ASSERT_EQ(browser.opened.size(), 2u);
     EXPECT_EQ(browser.opened[0], start + "a.friend@y.se");
@@ -471,12 +494,12 @@ TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
 TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     online->openPublisherPage();
     online->openClientPage();
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{"http://go.example/redirect.asp?gameid=23&button=ovista",
-                                                        "http://go.example/redirect.asp?gameid=23&button=kelvara"}));
+    EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
+                                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
     WebLinks& links = online->links();
-    EXPECT_EQ(links.versionAddress(7), "http://web.example/version.asp?gameid=7");
+    EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),
-              "http://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
+              "https://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
     EXPECT_EQ(encodeQueryValue("a-b_c.d~e@f"), "a-b_c.d~e@f");
     EXPECT_EQ(encodeQueryValue("& =#+%\xE4/?"), "%26%20%3D%23%2B%25%E4%2F%3F");
 }
@@ -485,7 +508,7 @@ TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
     platform::fake::MemoryStore broken;
     broken.setUsable(false);
     OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
-                           Endpoints{"score.example", "web.example", "go.example"}, testing_online::testKey);
+                           Endpoints{"score.example", "web.example", "go.example"}, onlinetest::testKey);
     offline.prepareAtStartup();
     offline.links().sendGame(23, "a@b.se", "c@d.se");
     ASSERT_EQ(browser.opened.size(), 1u);

@@ -17,30 +17,28 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "quick_clock_system_info.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
 using platform::fake::ScriptedDialog;
-using testing_online::LoopbackServer;
-using testing_online::QuickClockSystemInfo;
+using onlinetest::LoopbackServer;
+using onlinetest::QuickClockSystemInfo;
 
 TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
     LoopbackServer server;
-    server.queue({200, "0\r\n"});
+    server.queue({200, "0\r\n1\r\nLc-42\r\n"});
 
-    curlplatform::CurlHttpClient http({"libcurl.so.4", 5000, 5000});
+    platform::curl::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadSwedish();
-    scene::runtime().tampered = false;
 
     OnlineServices online({http, browser, system, store, dialogs}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(4321);
     scene::Counter currentScore;
@@ -60,7 +58,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/r0005.asp");
     EXPECT_EQ(LoopbackServer::header(requests[0], "User-Agent"), "SpelHttp");
-    auto f = testing_online::readForm(requests[0].body);
+    auto f = onlinetest::readForm(requests[0].body);
 
     std::string self = system.programPath();
     std::ifstream in(self, std::ios::binary);
@@ -94,9 +92,10 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(online.bestScore().get(), 0);
     EXPECT_EQ(currentScore.get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_TRUE(browser.opened[0].starts_with("http://web.example/user/default.asp?computerid="));
-    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&loginpassword=hemligt&showable=1"),
+    EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?computerid="));
+    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&logincode=Lc-42&showable=1"),
               std::string::npos);
+    EXPECT_EQ(browser.opened[0].find("hemligt"), std::string::npos);
     auto lastLogin = store.read(OnlineServices::settingsKey, "lastLogin");
     ASSERT_TRUE(lastLogin);
     EXPECT_EQ(std::string(lastLogin->data.begin(), lastLogin->data.end() - 1), "elev@skola.example");
@@ -104,7 +103,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
 
 TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     LoopbackServer server;
-    curlplatform::CurlHttpClient http({"libkes-absent.so", 5000, 5000});
+    platform::curl::CurlHttpClient http({{"libkes-absent.so"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
@@ -112,7 +111,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     text::TextTable text;
     text.loadEnglish();
     OnlineServices online({http, browser, system, store, dialogs}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(10);
     dialogs.queue([](ScriptedDialog& d) {
@@ -126,7 +125,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     EXPECT_EQ(online.record().resultCode, -1);
     EXPECT_EQ(online.record().message, "Kunde inte hitta libkes-absent.so");
     EXPECT_EQ(dialogs.runs().back().texts.at(dlg::loginOk), "Try again");
-    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://web.example/dll/"});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://web.example/dll/"});
     EXPECT_EQ(online.bestScore().get(), 10);
 
     // The send-game link goes out uncanonicalised but still escaped.

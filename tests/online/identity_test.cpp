@@ -42,17 +42,23 @@ TEST(MachineIdentity, IsCreatedOnceAndReadBack) {
     EXPECT_EQ(system.randomCalls, 1);
 }
 
-TEST(MachineIdentity, ReplacesAValueOfAnotherSize) {
-    for (std::size_t size : {20u, 15u, 0u}) {
+TEST(MachineIdentity, ReplacesOnlyAnOverlongValueAndReadsAShorterOneIntoItsFront) {
+    for (std::size_t size : {17u, 20u, 16u, 15u, 1u, 0u}) {
         platform::fake::MemoryStore store;
         platform::fake::FixedSystemInfo system;
-        store.write(MachineIdentity::keyPath, MachineIdentity::valueName,
-                    {platform::ValueType::Binary, std::vector<std::uint8_t>(size, 0xAA)});
+        const std::vector<std::uint8_t> value(size, 0xAA);
+        store.write(MachineIdentity::keyPath, MachineIdentity::valueName, {platform::ValueType::Binary, value});
         MachineIdentity id(store, system);
         id.ensure();
-        EXPECT_EQ(storedId(store).size(), 16u) << size;
-        EXPECT_EQ(system.randomCalls, 1) << size;
-        EXPECT_NE(id.id()[0], 0xAA) << size;
+        if (size > 16) {
+            EXPECT_EQ(storedId(store).size(), 16u) << size;
+            EXPECT_EQ(system.randomCalls, 1) << size;
+            EXPECT_NE(id.id()[0], 0xAA) << size;
+            continue;
+        }
+        EXPECT_EQ(storedId(store), value) << size << ": shared with other programs, left as it is";
+        EXPECT_EQ(system.randomCalls, 0) << size;
+        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(id.id()[i], i < size ? 0xAA : 0) << size << " byte " << i;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "loopback_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,7 +13,7 @@
 #include <chrono>
 #include <cctype>
 
-namespace testing_online {
+namespace onlinetest {
 
 namespace {
 
@@ -124,16 +126,64 @@ void LoopbackServer::handle(int client) {
     for (int waited = 0; waited < response.stallMs && !stop_; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: " +
-                        std::to_string(response.body.size()) +
-                        "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + response.body;
-    std::size_t sent = 0;
-    while (sent < reply.size()) {
-        ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: " +
+                       std::to_string(response.body.size()) +
+                       "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    std::string reply = head + response.body;
+    auto sendAll = [client](const char* data, std::size_t size) {
+        std::size_t sent = 0;
+        while (sent < size) {
+            ssize_t n = send(client, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    if (response.byteIntervalMs <= 0) {
+        sendAll(reply.data(), reply.size());
+        return;
+    }
+    int one = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::size_t first = response.trickleHeaders ? 0 : head.size();
+    if (!sendAll(reply.data(), first)) return;
+    for (std::size_t i = first; i < reply.size() && !stop_; ++i) {
+        for (int waited = 0; waited < response.byteIntervalMs && !stop_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A client that gave up shows as a failed send (or, on loopback, one more at most).
+        if (!sendAll(reply.data() + i, 1)) return;
+        if (waitReadable(client, 0)) {
+            char probe;
+            if (recv(client, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return;
+        }
     }
     if (sent == reply.size()) ++answered_;
 }
 
-}  // namespace testing_online
+LoopbackServer::FullBacklog::FullBacklog() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listener_, 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    // Connections that are never accepted fill the queue; the first one whose connect does not
+    // complete shows that the next one will not either.
+    for (int i = 0; i < 16 && !full_; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        fillers_.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) continue;
+        pollfd p{fd, POLLOUT, 0};
+        full_ = poll(&p, 1, 200) == 0;
+    }
+}
+
+LoopbackServer::FullBacklog::~FullBacklog() {
+    for (int fd : fillers_) close(fd);
+    close(listener_);
+}
+
+}  // namespace onlinetest

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_online {
+namespace onlinetest {
 
 class LoopbackServer {
 public:
@@ -18,6 +18,10 @@ public:
         int status = 200;
         std::string body = "0";
         int stallMs = 0;  // wait this long before answering (for the receive time-out)
+        // When set, the answer goes out one byte at a time with this pause between bytes: the
+        // body only (headers at once), or everything from the status line on.
+        int byteIntervalMs = 0;
+        bool trickleHeaders = false;
     };
     struct Request {
         std::string method;
@@ -42,6 +46,24 @@ public:
     // The value of header `name` (case-insensitive) in a recorded request; empty when absent.
     static std::string header(const Request& request, const std::string& name);
 
+    // A port on 127.0.0.1 whose listening socket has a full backlog, so a new connection is
+    // never completed (the kernel drops its SYN): for the connect time-out. Closed when destroyed.
+    class FullBacklog {
+    public:
+        FullBacklog();
+        ~FullBacklog();
+        FullBacklog(const FullBacklog&) = delete;
+        FullBacklog& operator=(const FullBacklog&) = delete;
+        std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+        bool full() const { return full_; }
+
+    private:
+        int listener_ = -1;
+        std::vector<int> fillers_;
+        std::uint16_t port_ = 0;
+        bool full_ = false;
+    };
+
 private:
     void serve();
     void handle(int client);
@@ -57,4 +79,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace testing_online
+}  // namespace onlinetest

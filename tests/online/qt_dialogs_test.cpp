@@ -28,12 +28,11 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/qt/dialog_host.h"
 #include "quick_clock_system_info.h"
-#include "scene/runtime.h"
 #include "text/text_table.h"
 
 using namespace online;
-using testing_online::LoopbackServer;
-using testing_online::QuickClockSystemInfo;
+using onlinetest::LoopbackServer;
+using onlinetest::QuickClockSystemInfo;
 
 namespace {
 
@@ -76,7 +75,6 @@ protected:
 
     void SetUp() override {
         for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
-        scene::runtime().tampered = false;
         text.loadEnglish();
         // Each shown dialog or box gets the next step, run once its event loop is going.
         host.onShown = [this](QWidget* w) {
@@ -92,11 +90,11 @@ protected:
     }
 
     LoopbackServer server;
-    curlplatform::CurlHttpClient http{curlplatform::CurlOptions{"libcurl.so.4", 5000, 5000}};
+    platform::curl::CurlHttpClient http{platform::curl::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
-    qtplatform::DialogHost host;
+    platform::qt::DialogHost host;
     text::TextTable text;
     std::deque<std::function<void(QWidget*)>> steps;
 };
@@ -105,7 +103,7 @@ protected:
 
 TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(1234);
     server.queue({200, "0"});
@@ -139,13 +137,13 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
     EXPECT_EQ(answerCaption, QStringLiteral("Reg OK"));
     ASSERT_EQ(server.requests().size(), 1u);
-    auto f = testing_online::readForm(server.requests()[0].body);
+    auto f = onlinetest::readForm(server.requests()[0].body);
     EXPECT_EQ(f["f1"], "elev@skola.example");
     EXPECT_EQ(f["f3"], "hemligt");
     EXPECT_EQ(f["f4"], "1234");
     EXPECT_EQ(online.bestScore().get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_TRUE(browser.opened[0].starts_with("http://web.example/user/default.asp?"));
+    EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?"));
     EXPECT_TRUE(steps.empty());
 }
 
@@ -181,9 +179,9 @@ TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
         own.queue(c.response);
         std::string address = c.refuses ? "127.0.0.1:" + std::to_string(closedPort()) : own.host();
         // A receive time-out of one second, so that the stall becomes "no answer in time".
-        curlplatform::CurlHttpClient client({"libcurl.so.4", 5000, 1000});
+        platform::curl::CurlHttpClient client({{"libcurl.so.4"}, 5000, 1000});
         OnlineServices online({client, browser, system, store, host}, text,
-                              Endpoints{address, "web.example", "go.example"}, testing_online::testKey);
+                              Endpoints{address, "web.example", "go.example"}, onlinetest::testKey);
         online.prepareAtStartup();
         online.bestScore().set(50);
 
@@ -224,7 +222,7 @@ TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
 // the game's services can be torn down right after.
 TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(50);
     server.queue({200, "0", 60000});
@@ -250,7 +248,7 @@ TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
 
 TEST_F(QtDialogs, SendGameWithYesThenNo) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.record().userName = "me@x.example";
     QString recipientAfterYes, senderAfterYes;
@@ -289,7 +287,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
         QWidget open;
         open.setWindowModality(Qt::ApplicationModal);
         open.show();
-        qtplatform::DialogHost owned;
+        platform::qt::DialogHost owned;
         owned.onShown = [](QWidget* box) {
             QTimer::singleShot(0, box, [box] {
                 auto buttons = box->findChildren<QPushButton*>();
@@ -302,7 +300,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
                 buttons[0]->click();
             });
         };
-        qtplatform::endWithMessage(owned, "Error Duplicating SoundBuffer", "DirectSound");
+        platform::qt::endWithMessage(owned, "Error Duplicating SoundBuffer", "DirectSound");
     };
     EXPECT_EXIT(endsAfterTheBox(), testing::ExitedWithCode(0),
                 "\\[DirectSound\\] Error Duplicating SoundBuffer; buttons 1:OK; owner none");
@@ -311,7 +309,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
 // Every text of the login and send-game dialogs fits its place in both languages: nothing cut.
 TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(123456);
     std::vector<std::string> cut;

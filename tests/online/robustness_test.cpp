@@ -79,7 +79,8 @@ TEST(OnlineRobustness, OverlongNumbersSaturate) {
 // A host the parser accepts is a plain name and a port, and reads back the same.
 TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
     const std::vector<std::string> hosts = {"scores.kelvara.example:8080", "127.0.0.1", "a-b_c:1",
-                                            "web.kelvara.example:65535"};
+                                            "web.kelvara.example:65535", "https://s.example:8443",
+                                            "http://127.0.0.1:8080"};
     kestest::Mutator mutator(80);
     auto check = [](const std::string& text) {
         const auto host = parseHost(text);
@@ -88,15 +89,18 @@ TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
         for (char c : host->name)
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') << text;
         EXPECT_GE(host->port, 1);
-        if (text.find(':') == std::string::npos) {
-            EXPECT_EQ(host->name, text);
-            EXPECT_EQ(host->port, 80);
+        EXPECT_TRUE(host->tls || online::isLoopbackName(host->name)) << text;
+        std::string rest = text.substr(text.find("://") == std::string::npos ? 0 : text.find("://") + 3);
+        if (rest.find(':') == std::string::npos) {
+            EXPECT_EQ(host->name, rest);
+            EXPECT_EQ(host->port, host->tls ? 443 : 80);
         } else {
-            EXPECT_EQ(text.substr(0, host->name.size() + 1), host->name + ":");
-            EXPECT_EQ(std::stoul(text.substr(host->name.size() + 1)), host->port) << text;
+            EXPECT_EQ(rest.substr(0, host->name.size() + 1), host->name + ":");
+            EXPECT_EQ(std::stoul(rest.substr(host->name.size() + 1)), host->port) << text;
         }
-        const auto again = parseHost(host->name + ":" + std::to_string(host->port));
+        const auto again = parseHost(host->origin());
         ASSERT_TRUE(again) << text;
+        EXPECT_EQ(again->tls, host->tls);
         EXPECT_EQ(again->name, host->name);
         EXPECT_EQ(again->port, host->port);
     };

@@ -13,7 +13,7 @@
 #include "platform/fake/scripted_http_client.h"
 
 using namespace online;
-using testing_online::LoopbackServer;
+using onlinetest::LoopbackServer;
 
 namespace {
 
@@ -26,8 +26,8 @@ protected:
 
     // One post through a fresh client with short time-outs; the record holds the outcome.
     std::optional<std::string> post(const std::string& host, const std::string& body = "f1=41",
-                                    curlplatform::CurlOptions options = shortTimeouts()) {
-        curlplatform::CurlHttpClient client(options);
+                                    platform::curl::CurlOptions options = shortTimeouts()) {
+        platform::curl::CurlHttpClient client(options);
         HttpTransport transport(client, host);
         if (!transport.openConnection(record)) return std::nullopt;
         auto reply = transport.postForm(record, "/r0005.asp", body);
@@ -35,10 +35,11 @@ protected:
         return reply;
     }
 
-    static curlplatform::CurlOptions shortTimeouts() {
-        curlplatform::CurlOptions o;
+    static platform::curl::CurlOptions shortTimeouts() {
+        platform::curl::CurlOptions o;
         o.connectTimeoutMs = 2000;
-        o.receiveTimeoutMs = 1000;
+        o.idleTimeoutMs = 1000;
+        o.overallTimeoutMs = 10000;
         return o;
     }
 
@@ -62,6 +63,7 @@ TEST_F(CurlTransport, PostsTheFormWithOneHeaderAndTheBodyUnchanged) {
     EXPECT_EQ(LoopbackServer::header(requests[0], "Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(LoopbackServer::header(requests[0], "User-Agent"), "SpelHttp");
     EXPECT_EQ(LoopbackServer::header(requests[0], "Host"), server.host());
+    EXPECT_EQ(LoopbackServer::header(requests[0], "Accept"), "");
 }
 
 TEST_F(CurlTransport, ALongBodyGoesOutWithoutAskingToContinue) {
@@ -113,18 +115,102 @@ TEST_F(CurlTransport, NoServerListeningIsATransportFailure) {
     EXPECT_LE(record.message.size(), HttpTransport::errorTextLimit);
 }
 
-TEST_F(CurlTransport, AStalledServerRunsIntoTheReceiveTimeout) {
+// The three limits, scaled down from the game's 60 s, 30 s and 90 s: each fault must end at its
+// own limit, neither sooner (the wrong limit cut it) nor much later (none did). libcurl looks at
+// a quiet transfer about once a second, hence the second of slack.
+class CurlTimeouts : public CurlTransport {
+protected:
+    static double secondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double timedPost(const std::string& host, platform::curl::CurlOptions options) {
+        auto start = std::chrono::steady_clock::now();
+        reply = post(host, "f1=41", options);
+        double took = secondsSince(start);
+        RecordProperty("seconds", std::to_string(took));
+        return took;
+    }
+    std::optional<std::string> reply;
+};
+
+TEST_F(CurlTimeouts, ASilentServerIsGivenUpAfterTheIdleLimit) {
     server.queue({200, "0", 4000});
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(post(server.host()));
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);  // timed out
-    EXPECT_LT(took, std::chrono::milliseconds(3900));
+    double took = timedPost(server.host(), shortTimeouts());
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 2.5);
+}
+
+TEST_F(CurlTimeouts, ATrickleOfBytesIsCutAtTheOverallLimit) {
+    // Headers at once, then one byte every 0.6 s: each byte comes within the idle limit.
+    LoopbackServer::Response trickle{200, std::string(40, '0')};
+    trickle.byteIntervalMs = 600;
+    server.queue(trickle);
+    platform::curl::CurlOptions options = shortTimeouts();
+    options.overallTimeoutMs = 3000;
+    double took = timedPost(server.host(), options);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 2.9);
+    EXPECT_LT(took, 4.5);
+}
+
+TEST_F(CurlTimeouts, SlowHeadersWithBytesMovingAreNotIdle) {
+    // About 90 bytes of status line and headers at one byte per 40 ms: 3.5 s of headers, never
+    // 1 s without a byte.
+    LoopbackServer::Response slow{200, "0\n1"};
+    slow.byteIntervalMs = 40;
+    slow.trickleHeaders = true;
+    server.queue(slow);
+    double took = timedPost(server.host(), shortTimeouts());
+    ASSERT_TRUE(reply) << record.message;
+    EXPECT_EQ(*reply, "0\n1");
+    EXPECT_GT(took, 2.0);
+}
+
+TEST_F(CurlTimeouts, AConnectThatNeverCompletesRunsToTheConnectLimit) {
+    LoopbackServer::FullBacklog backlog;
+    ASSERT_TRUE(backlog.full()) << "the kernel completed every connection";
+    platform::curl::CurlOptions options = shortTimeouts();
+    options.connectTimeoutMs = 2500;  // longer than the idle limit, which must not cut in
+    double took = timedPost(backlog.host(), options);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
+    EXPECT_GE(took, 2.4);
+    EXPECT_LT(took, 4.0);
+}
+
+TEST_F(CurlTransport, TheLibraryIsFoundUnderEitherDebianName) {
+    struct Case {
+        std::vector<std::string> libraries;
+        bool ok;
+        std::string library, function;
+    };
+    const Case cases[] = {
+        {{"libcurl.so.4", "libcurl-gnutls.so.4"}, true, "libcurl.so.4", ""},
+        {{"libkes-no-such-curl.so.4", "libcurl-gnutls.so.4"}, true, "libcurl-gnutls.so.4", ""},
+        {{"libz.so.1", "libcurl-gnutls.so.4"}, true, "libcurl-gnutls.so.4", ""},
+        {{"libkes-no-such-curl.so.4", "libz.so.1"}, false, "libz.so.1", "curl_easy_init"},
+        {{"libkes-no-such-curl.so.4", "libkes-none.so"}, false, "libkes-no-such-curl.so.4", ""},
+    };
+    for (const Case& c : cases) {
+        platform::curl::CurlOptions options = shortTimeouts();
+        options.libraries = c.libraries;
+        platform::curl::CurlHttpClient client(options);
+        platform::HttpLoadStatus status = client.load();
+        EXPECT_EQ(status.ok, c.ok) << c.libraries[0];
+        EXPECT_EQ(status.library, c.library) << c.libraries[0];
+        EXPECT_EQ(status.function, c.function) << c.libraries[0];
+        if (!c.ok) continue;
+        server.queue({200, "0"});
+        EXPECT_TRUE(post(server.host(), "f1=", options)) << status.library << ": " << record.message;
+    }
 }
 
 TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
-    curlplatform::CurlOptions options = shortTimeouts();
-    options.libraryName = "libkes-no-such-curl.so.4";
+    platform::curl::CurlOptions options = shortTimeouts();
+    options.libraries = {"libkes-no-such-curl.so.4"};
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
     EXPECT_EQ(record.message, "Kunde inte hitta libkes-no-such-curl.so.4");
@@ -132,8 +218,8 @@ TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
 }
 
 TEST_F(CurlTransport, ALibraryWithoutTheFunctionsNamesTheFirstOneMissing) {
-    curlplatform::CurlOptions options = shortTimeouts();
-    options.libraryName = "libz.so.1";  // loads, but is no internet library
+    platform::curl::CurlOptions options = shortTimeouts();
+    options.libraries = {"libz.so.1"};  // loads, but is no internet library
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
     EXPECT_EQ(record.message, "Kunde inte hitta funktionen curl_easy_init i libz.so.1");
@@ -149,7 +235,7 @@ TEST_F(CurlTransport, BadHostsAreRefusedBeforeAnyConnection) {
 }
 
 TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
-    curlplatform::CurlHttpClient client;
+    platform::curl::CurlHttpClient client;
     HttpTransport transport(client, "unused");
     auto url = transport.canonicalizeUrl("http://h.example/a.asp?from=a b@c.se&to=x%26y&n=\xE4");
     ASSERT_TRUE(url);
@@ -157,7 +243,7 @@ TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
     EXPECT_NE(url->find("x%26y"), std::string::npos) << *url;
     EXPECT_NE(url->find("a+b@c.se"), std::string::npos) << *url;
 
-    curlplatform::CurlHttpClient missing({"libkes-no-such-curl.so.4"});
+    platform::curl::CurlHttpClient missing({{"libkes-no-such-curl.so.4"}});
     HttpTransport offline(missing, "unused");
     EXPECT_FALSE(offline.canonicalizeUrl("http://h.example/"));
 }
@@ -196,6 +282,7 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_EQ(record.message.size(), 127u);
     EXPECT_EQ(client.posts().back().host, "score.example");
     EXPECT_EQ(client.posts().back().port, 8080);
+    EXPECT_TRUE(client.posts().back().tls);
     EXPECT_EQ(client.posts().back().maxReply, 16383u);
     EXPECT_EQ(client.posts().back().header, "Content-Type: application/x-www-form-urlencoded");
     EXPECT_EQ(client.posts().back().header.size(), 47u);
@@ -208,25 +295,50 @@ TEST(HttpTransport, FailuresNeverReadAsAnswers) {
     EXPECT_TRUE(noSession.posts().empty());
 }
 
-TEST(HttpTransport, HostsCarryAnOptionalPort) {
-    auto plain = parseHost("scores.kelvara.example");
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->name, "scores.kelvara.example");
-    EXPECT_EQ(plain->port, 80);
-    auto withPort = parseHost("127.0.0.1:8080");
-    ASSERT_TRUE(withPort);
-    EXPECT_EQ(withPort->name, "127.0.0.1");
-    EXPECT_EQ(withPort->port, 8080);
-    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h"})
+TEST(HttpTransport, HostsAreHttpsUnlessOnLoopback) {
+    struct Case {
+        const char* text;
+        bool tls;
+        const char* name;
+        std::uint16_t port;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"scores.kelvara.example", true, "scores.kelvara.example", 443, "https://scores.kelvara.example"},
+        {"https://scores.example:8443", true, "scores.example", 8443, "https://scores.example:8443"},
+        {"127.0.0.1:8080", false, "127.0.0.1", 8080, "http://127.0.0.1:8080"},
+        {"http://localhost", false, "localhost", 80, "http://localhost"},
+        {"http://127.200.0.9:80", false, "127.200.0.9", 80, "http://127.200.0.9"},
+        {"https://127.0.0.1:9443", true, "127.0.0.1", 9443, "https://127.0.0.1:9443"},
+        {"128.0.0.1", true, "128.0.0.1", 443, "https://128.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        auto host = parseHost(c.text);
+        ASSERT_TRUE(host) << c.text;
+        EXPECT_EQ(host->tls, c.tls) << c.text;
+        EXPECT_EQ(host->name, c.name) << c.text;
+        EXPECT_EQ(host->port, c.port) << c.text;
+        EXPECT_EQ(host->origin(), c.origin) << c.text;
+    }
+    // Plain http leaves the machine only in the clear, so it is refused for any other host, also
+    // for names that merely start like a loopback address.
+    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h",
+                            "http://scores.example", "http://127.0.0.1.evil.example", "http://127.0.0",
+                            "http://127.0.0.256", "ftp://h", "HTTPS://h", "https://", "https://u@h",
+                            "https://h/p", "https://h:443/", "https://h#f", "http://localhost.evil"})
         EXPECT_FALSE(parseHost(bad)) << bad;
 }
 
 TEST(HttpTransport, HostOverridesMustBeHostNames) {
+    setenv("KES_SCORE_HOST", "http://evil.example", 1);
     setenv("KES_WEB_HOST", "127.0.0.1:8080", 1);
-    setenv("KES_REDIRECT_HOST", "evil.example/phish?x=", 1);
+    setenv("KES_REDIRECT_HOST", "https://evil.example/phish?x=", 1);
+    setenv("KES_CA_FILE", "/tmp/kes-test-ca.pem", 1);
     Endpoints endpoints = Endpoints::configured();
+    EXPECT_EQ(endpoints.scoreHost, buildconfig::scoreHost);
     EXPECT_EQ(endpoints.webHost, "127.0.0.1:8080");
     EXPECT_EQ(endpoints.redirectHost, buildconfig::redirectHost);
-    unsetenv("KES_WEB_HOST");
-    unsetenv("KES_REDIRECT_HOST");
+    EXPECT_EQ(endpoints.caFile, "/tmp/kes-test-ca.pem");
+    for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"}) unsetenv(v);
+    EXPECT_EQ(Endpoints::configured().caFile, buildconfig::caFile);
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/fake/fake_timer.h"
-#include "runtime_guard.h"
 #include "scene/clock.h"
 #include "scene/image_set.h"
 #include "scene/memory_frame_buffer.h"
@@ -31,40 +30,39 @@ std::vector<std::pair<int, int>> digitsOnRow(const scene::Image& screen, int y) 
 }  // namespace
 
 TEST(Counter, StoresNoPlainValueAndDetectsTampering) {
-    scenetest::RuntimeGuard guard;
-    scene::Counter counter;
+    bool tampered = false;
+    scene::Counter counter(&tampered);
     counter.set(1234);
     counter.add(-34);
     EXPECT_EQ(counter.get(), 1200);
     EXPECT_NE(counter.cells().first, 1200);
     EXPECT_NE(counter.cells().second, 1200);
-    EXPECT_FALSE(scene::runtime().tampered);
+    EXPECT_FALSE(tampered);
 
     counter.add(2147483647);  // wraps rather than overflowing
     EXPECT_EQ(counter.get(), static_cast<std::int32_t>(1200u + 2147483647u));
 
     scene::CounterCells cells;
-    scene::Counter external(cells);
+    scene::Counter external(cells, &tampered);
     external.set(500);
     EXPECT_EQ(scene::Counter::decode(cells), 500) << "the value lives in the external cells";
     cells.first ^= 1;  // a memory editor changes one cell
-    EXPECT_FALSE(scene::runtime().tampered);
+    EXPECT_FALSE(tampered);
     external.add(1);  // the operation still completes
-    EXPECT_TRUE(scene::runtime().tampered);
+    EXPECT_TRUE(tampered);
     EXPECT_TRUE(scene::Counter::consistent(cells));
 
-    scene::runtime().tampered = false;
+    tampered = false;
     scene::CounterCells kept = scene::Counter::encode(77);
-    scene::Counter adopted(kept, true);
+    scene::Counter adopted(kept, &tampered, true);
     EXPECT_EQ(adopted.get(), 77);
-    EXPECT_FALSE(scene::runtime().tampered);
+    EXPECT_FALSE(tampered);
     scene::CounterCells zero;
-    scene::Counter adoptedZero(zero, true);  // never written cells are not a valid stored form
-    EXPECT_TRUE(scene::runtime().tampered);
+    scene::Counter adoptedZero(zero, &tampered, true);  // never written cells are not a valid stored form
+    EXPECT_TRUE(tampered);
 }
 
 TEST(NumberDisplay, DigitAlignment) {
-    scenetest::RuntimeGuard guard;
     scene::MemoryFrameBuffer screen(200, 20);
     scene::ImageSet digits;
     makeDigits(digits);
@@ -93,9 +91,7 @@ TEST(NumberDisplay, DigitAlignment) {
 }
 
 TEST(NumberDisplay, IconsAndPlainCounters) {
-    scenetest::RuntimeGuard guard;
     scene::MemoryFrameBuffer screen(200, 20);
-    scene::runtime().screen = &screen;
     scene::Image icon(4, 4);
     icon.fill(50);
     const struct {
@@ -131,25 +127,20 @@ TEST(NumberDisplay, IconsAndPlainCounters) {
 
 class ClockTest : public testing::Test {
 protected:
-    void SetUp() override {
-        scene::runtime().timer = &timer;
-        scene::runtime().screen = &screen;
-        makeDigits(digits);
-    }
+    void SetUp() override { makeDigits(digits); }
 
-    scenetest::RuntimeGuard guard;
     platform::fake::FakeTimer timer{5000};
     scene::MemoryFrameBuffer screen{200, 20};
     scene::ImageSet digits;
 };
 
 TEST_F(ClockTest, CountsDownClockSeconds) {
-    scene::Clock clock;
+    scene::Clock clock{timer};
     clock.tick();
     clock.start();  // both do nothing before the displays exist
     EXPECT_FALSE(clock.hasDisplays());
     EXPECT_FALSE(clock.expired());
-    clock.createDisplays(&digits);
+    clock.createDisplays(&digits, &screen);
     clock.setTime(10, 0);
     clock.start();
     EXPECT_EQ(clock.minutesDisplay()->get(), 9);
@@ -163,8 +154,8 @@ TEST_F(ClockTest, CountsDownClockSeconds) {
     EXPECT_EQ(clock.minutesDisplay()->get(), 8);
     EXPECT_EQ(clock.secondsDisplay()->get(), 59);
 
-    scene::Clock minute;
-    minute.createDisplays(&digits);
+    scene::Clock minute{timer};
+    minute.createDisplays(&digits, &screen);
     minute.setTime(1, 0);
     minute.start();
     timer.advance(12000 - 1);
@@ -182,8 +173,8 @@ TEST_F(ClockTest, CountsDownClockSeconds) {
 }
 
 TEST_F(ClockTest, EdgeDurationsAndRates) {
-    scene::Clock zero;
-    zero.createDisplays(&digits);
+    scene::Clock zero{timer};
+    zero.createDisplays(&digits, &screen);
     zero.setTime(-3, -5);
     EXPECT_EQ(zero.durationMinutes(), 0);
     EXPECT_EQ(zero.minutesDisplay()->get(), 0);
@@ -192,9 +183,9 @@ TEST_F(ClockTest, EdgeDurationsAndRates) {
     EXPECT_TRUE(zero.expired());
 
     for (int rate : {0, -20}) {
-        scene::Clock odd;
+        scene::Clock odd{timer};
         odd.msPerSecond = rate;  // treated as 1 ms per clock second, never a division by zero
-        odd.createDisplays(&digits);
+        odd.createDisplays(&digits, &screen);
         odd.setTime(1, 0);
         odd.start();
         timer.advance(30);
@@ -203,8 +194,8 @@ TEST_F(ClockTest, EdgeDurationsAndRates) {
     }
 
     timer.set(0xFFFFFF00u);  // the millisecond timer wraps during the countdown
-    scene::Clock wrapping;
-    wrapping.createDisplays(&digits);
+    scene::Clock wrapping{timer};
+    wrapping.createDisplays(&digits, &screen);
     wrapping.setTime(1, 0);
     wrapping.start();
     timer.advance(0x200);
@@ -213,8 +204,8 @@ TEST_F(ClockTest, EdgeDurationsAndRates) {
 }
 
 TEST_F(ClockTest, DrawsMinutesAndSecondsEndingAtTheirPlaces) {
-    scene::Clock clock;
-    clock.createDisplays(&digits);
+    scene::Clock clock{timer};
+    clock.createDisplays(&digits, &screen);
     clock.setTime(3, 0);
     clock.start();
     clock.setPositionXY(60, 2);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime_guard.h"
 #include "scene/image_set.h"
 #include "scene/memory_frame_buffer.h"
 #include "scene/sprite.h"
@@ -50,16 +49,6 @@ TEST(SceneElement, PositionsTruncateTowardZero) {
     EXPECT_EQ(e.y(), 2147483647);
 }
 
-TEST(SceneElement, TargetIsTheScreenAtConstruction) {
-    scenetest::RuntimeGuard guard;
-    scene::SceneElement before;
-    scene::MemoryFrameBuffer screen;
-    scene::runtime().screen = &screen;
-    scene::SceneElement after;
-    EXPECT_EQ(before.target(), nullptr);
-    EXPECT_EQ(after.target(), &screen);
-}
-
 TEST(Sprite, MovesByItsVelocity) {
     const struct {
         float start, velocity;
@@ -69,7 +58,7 @@ TEST(Sprite, MovesByItsVelocity) {
         {0.0f, -0.5f, {0, -1, -1, -2}},
     };
     for (const auto& c : cases) {
-        scene::Sprite s(nullptr);
+        scene::Sprite s(nullptr, nullptr);
         s.setPosition(c.start, 0, 0);
         s.setVelocityX(c.velocity);
         std::vector<int> xs;
@@ -84,7 +73,7 @@ TEST(Sprite, MovesByItsVelocity) {
 TEST(Sprite, AnimatesThroughItsRange) {
     scene::ImageSet set;
     fillFrames(set, 8);
-    scene::Sprite s(&set);
+    scene::Sprite s(&set, nullptr);
     EXPECT_EQ(s.lastFrame(), 7);
     s.setFrameRange(0, 3);
     s.setAnimating(true);
@@ -124,7 +113,7 @@ TEST(Sprite, BlinkCycle) {
         {5, "1111000001111100000"},
     };
     for (const auto& c : cases) {
-        scene::Sprite s(nullptr);
+        scene::Sprite s(nullptr, nullptr);
         s.setBlinkPeriod(c.period);
         s.setBlinking(true);
         std::string seen;
@@ -139,12 +128,10 @@ TEST(Sprite, BlinkCycle) {
 }
 
 TEST(Sprite, DrawsWithItsHotSpotAndNeverAges) {
-    scenetest::RuntimeGuard guard;
     scene::MemoryFrameBuffer screen(20, 20);
-    scene::runtime().screen = &screen;
     scene::ImageSet set;
     fillFrames(set, 1);
-    scene::Sprite s(&set);
+    scene::Sprite s(&set, &screen);
     s.setPosition(5, 5, 0);  // hot-spot (1, 1): top-left at (4, 4)
     s.setLifetime(0);
     s.expire();

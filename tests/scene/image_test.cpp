@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "runtime_guard.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
 #include "scene/frame_buffer.h"
@@ -156,7 +155,8 @@ TEST(Image, PiecesCutFromALargePicture) {
 TEST(ImageSet, SelectionWrapsToTheFirstImage) {
     scene::ImageSet set;
     EXPECT_EQ(set.get(0), nullptr);
-    set.draw(0, 0);  // an empty set draws nothing and does not crash
+    scene::MemoryFrameBuffer screen;
+    set.draw(screen, 0, 0);  // an empty set draws nothing and does not crash
     Image* a = set.appendNew(2, 2);
     Image* b = set.appendNew(3, 3);
     Image* c = set.append(std::make_unique<Image>(4, 4));
@@ -175,15 +175,13 @@ TEST(ImageSet, SelectionWrapsToTheFirstImage) {
     EXPECT_EQ(set.current(), nullptr);
 }
 
-TEST(ImageSet, DrawGoesToTheScreen) {
-    scenetest::RuntimeGuard guard;
+TEST(ImageSet, DrawGoesToTheTarget) {
     scene::MemoryFrameBuffer screen;
-    scene::runtime().screen = &screen;
     scene::ImageSet set;
     set.appendNew(1, 1)->fill(5);
     set.appendNew(1, 1)->fill(6);
-    set.drawFrame(10, 20, 1);
-    set.drawFrame(11, 20, 7);
+    set.drawFrame(screen, 10, 20, 1);
+    set.drawFrame(screen, 11, 20, 7);
     EXPECT_EQ(screen.row(20)[10], 6);
     EXPECT_EQ(screen.row(20)[11], 5);
     EXPECT_EQ(screen.row(20)[12], 0);

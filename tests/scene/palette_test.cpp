@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/fake/memory_resources.h"
-#include "runtime_guard.h"
 #include "scene/palette.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -74,14 +73,12 @@ TEST(Palette, GradientCounts) {
 }
 
 TEST(Palette, LoadsColourTables) {
-    scenetest::RuntimeGuard guard;
     platform::fake::MemoryResources resources;
     resources.add(platform::ResourceType::Bitmap, 139, bitmap(8, 0, 256, false));
     resources.add(platform::ResourceType::Bitmap, 140, bitmap(24, 0, 0, false));
-    scene::runtime().resources = &resources;
 
     scene::Palette p;
-    ASSERT_TRUE(p.loadFromBitmap(139));
+    ASSERT_TRUE(p.loadFromBitmap(resources, 139));
     EXPECT_EQ(p[0], (scene::Colour{0, 255, 7}));
     EXPECT_EQ(p[200], (scene::Colour{200, 55, 7}));
 
@@ -99,9 +96,9 @@ TEST(Palette, LoadsColourTables) {
     };
     for (const auto& r : refused)
         EXPECT_FALSE(p.loadFromBitmap(std::span<const std::uint8_t>(r.bytes))) << r.name;
-    EXPECT_FALSE(p.loadFromBitmap(140));
-    EXPECT_FALSE(p.loadFromBitmap(141));
-    EXPECT_FALSE(p.loadFromBitmap("no-such-palette.bmp"));
+    EXPECT_FALSE(p.loadFromBitmap(resources, 140));
+    EXPECT_FALSE(p.loadFromBitmap(resources, 141));
+    EXPECT_FALSE(p.loadFromBitmap(resources, "no-such-palette.bmp"));
     EXPECT_EQ(p.version(), version);
     EXPECT_EQ(p[200], (scene::Colour{200, 55, 7}));
 

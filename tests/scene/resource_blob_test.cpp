@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/fake/memory_resources.h"
-#include "runtime_guard.h"
 #include "scene/resource_blob.h"
 
 namespace {
@@ -21,33 +20,31 @@ std::string tempFile(const char* name, const std::string& contents) {
 }  // namespace
 
 TEST(ResourceBlob, ResourceFirstThenFile) {
-    scenetest::RuntimeGuard guard;
     platform::fake::MemoryResources resources;
     resources.add(platform::ResourceType::RcData, 393, {1, 2, 3});
     resources.add(platform::ResourceType::RcData, "song", {4});
-    scene::runtime().resources = &resources;
 
     scene::ResourceBlob blob;
     EXPECT_FALSE(blob.currentPointer());
-    ASSERT_TRUE(blob.load(393));
+    ASSERT_TRUE(blob.load(resources, 393));
     EXPECT_TRUE(blob.resourceBacked());
     EXPECT_EQ(blob.size(), 3u);
     EXPECT_EQ(blob.data(), resources.find(platform::ResourceType::RcData, 393)->data());
 
-    ASSERT_TRUE(blob.load("song"));
+    ASSERT_TRUE(blob.load(resources, "song"));
     EXPECT_EQ(blob.size(), 1u);
 
     const std::string path = tempFile("blob_test_file.bin", "abc");
-    ASSERT_TRUE(blob.load(path));
+    ASSERT_TRUE(blob.load(resources, path));
     EXPECT_FALSE(blob.resourceBacked());
     EXPECT_EQ(blob.size(), 3u);
     EXPECT_EQ(*blob.currentPointer(), 'a');
 
     // Failures leave what was loaded.
-    EXPECT_FALSE(blob.load(999));
-    EXPECT_FALSE(blob.load("no/such/file"));
+    EXPECT_FALSE(blob.load(resources, 999));
+    EXPECT_FALSE(blob.load(resources, "no/such/file"));
     const std::string empty = tempFile("blob_test_empty.bin", "");
-    EXPECT_FALSE(blob.load(empty));
+    EXPECT_FALSE(blob.loadFile(empty));
     EXPECT_EQ(blob.size(), 3u);
     EXPECT_EQ(*blob.currentPointer(), 'a');
     std::remove(path.c_str());

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/fake/memory_resources.h"
-#include "runtime_guard.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
 #include "scene/resource_blob.h"
@@ -96,14 +95,12 @@ TEST(RleReader, DecodeCases) {
 }
 
 TEST(RleReader, ImageSetLoadsRecordsInOrder) {
-    scenetest::RuntimeGuard guard;
     platform::fake::MemoryResources resources;
-    scene::runtime().resources = &resources;
     resources.add(platform::ResourceType::RcData, 250,
                   resource({record(2, 1, {0, 1, 2}), record(0, 3, {0}), record(1, 1, {0, 3})}));
     scene::ImageSet set;
     scene::rle::Problem problem;
-    ASSERT_TRUE(set.loadFromResource(250, &problem));
+    ASSERT_TRUE(set.loadFromResource(resources, 250, &problem));
     EXPECT_EQ(problem.status, Status::Ok);
     ASSERT_EQ(set.count(), 3);
     EXPECT_EQ(set.currentIndex(), 2);  // the last appended
@@ -113,11 +110,11 @@ TEST(RleReader, ImageSetLoadsRecordsInOrder) {
     EXPECT_EQ(pixelsOf(*set.get(2)), (Bytes{3}));
     EXPECT_FALSE(set.get(0)->hasTransparency());
 
-    EXPECT_FALSE(set.loadFromResource(999));
+    EXPECT_FALSE(set.loadFromResource(resources, 999));
     EXPECT_EQ(set.count(), 3);  // a missing resource leaves the set as it was
 
     resources.add(platform::ResourceType::RcData, 251, resource({}));
-    EXPECT_TRUE(set.loadFromResource(251));
+    EXPECT_TRUE(set.loadFromResource(resources, 251));
     EXPECT_EQ(set.count(), 0);
     EXPECT_EQ(set.current(), nullptr);
 }

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "resources/embedded.h"
-#include "runtime_guard.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
 #include "scene/palette.h"
@@ -119,7 +118,6 @@ TEST(SceneRobustness, ExtremeImageSizes) {
 
 // The palette bitmaps, damaged. A bitmap that is refused leaves the colours exactly as they were.
 TEST(SceneRobustness, DamagedPaletteBitmapsKeepTheColours) {
-    scenetest::RuntimeGuard guard;
     kestest::Mutator mutator(1911);
     // BMP file header: file size, pixel offset; info header: size, bit count, compression, used.
     const std::vector<std::size_t> fields = {2, 10, 14, 28, 30, 46};

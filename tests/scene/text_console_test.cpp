@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "runtime_guard.h"
 #include "scene/image_set.h"
 #include "scene/memory_frame_buffer.h"
 #include "scene/text_console.h"
@@ -19,7 +18,7 @@ std::string rowText(const scene::TextConsole& console, int row) {
 }  // namespace
 
 TEST(TextConsole, WrapLineFeedAndScroll) {
-    scene::TextConsole console;
+    scene::TextConsole console(nullptr);
     EXPECT_EQ(console.columns(), 80);
     EXPECT_EQ(console.rows(), 25);
 
@@ -68,9 +67,7 @@ TEST(TextConsole, GlyphIndexOverWindows1252) {
 }
 
 TEST(TextConsole, CutsAStripAndDrawsOnlyNonBlankCells) {
-    scenetest::RuntimeGuard guard;
     scene::MemoryFrameBuffer screen(40, 20);
-    scene::runtime().screen = &screen;
 
     // A 750-pixel strip: 93 glyphs, the last 6 columns ignored. Glyph i's left column holds i,
     // the rest is transparent.
@@ -81,7 +78,7 @@ TEST(TextConsole, CutsAStripAndDrawsOnlyNonBlankCells) {
         for (int y = 0; y < 14; ++y) image->row(y)[i * 8] = static_cast<std::uint8_t>(i);
     image->scanTransparency();
 
-    scene::TextConsole console;
+    scene::TextConsole console(&screen);
     console.setFont(&strip);
     ASSERT_TRUE(console.ownsFont());
     EXPECT_EQ(console.font()->count(), 93);

@@ -6,7 +6,6 @@
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_window.h"
 #include "scene/palette.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 
 using platform::fake::FakeDisplay;

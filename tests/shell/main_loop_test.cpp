@@ -20,7 +20,6 @@
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
 #include "scene/number_display.h"
-#include "scene/runtime.h"
 #include "shell/app_window.h"
 #include "shell/main_loop.h"
 #include "text/text_table.h"
@@ -53,17 +52,11 @@ struct Machine {
 // One run of the program on that machine.
 struct ProgramRun {
     explicit ProgramRun(Machine& m) : machine(m) {
-        scene::runtime() = scene::Runtime{};
-        scene::runtime().timer = &timer;
-        scene::runtime().resources = &resources;
         loop = std::make_unique<MainLoop>(shell::ShellPlatform{
             machine.store, window, display, keys, dialogs, timer, resources, soundSystem, midi,
             texts, online});
     }
-    ~ProgramRun() {
-        loop.reset();
-        scene::runtime() = scene::Runtime{};
-    }
+    ~ProgramRun() { loop.reset(); }
 
     game::GameController& controller() { return *loop->controller(); }
     platform::fake::FakeMenu& menu() { return *window.fakeMenu(); }
@@ -103,7 +96,7 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
         run.dialogs.queue(pressOk);
         ASSERT_TRUE(run.loop->startUp());
         EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
-        EXPECT_TRUE(run.controller().infoRequested);
+        EXPECT_TRUE(run.dialogs.runs().empty()) << "the box waits for the first pass";
         run.loop->pass();
         ASSERT_EQ(run.dialogs.runs().size(), 1u);
         const auto& box = run.dialogs.runs()[0];
@@ -113,7 +106,6 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
         EXPECT_EQ(box.textsAtOpen.at(1), run.texts.lookup("[ok]"));
         EXPECT_TRUE(box.ended);
         EXPECT_FALSE(run.loop->infoHead()) << "OK clears the texts";
-        EXPECT_FALSE(run.controller().infoRequested);
         EXPECT_EQ(run.menu().itemText(0), run.texts.lookup("[mnu_game]"));
         EXPECT_NE(run.menu().itemText(0), "[mnu_game]");
         EXPECT_EQ(run.controller().game().freezeCountdown(), 3) << "the after-dialog freeze";
@@ -239,7 +231,6 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
-    EXPECT_FALSE(run.controller().registerRequested);
     // ... but a box that says why.
     ASSERT_EQ(run.dialogs.messages().size(), 1u);
     EXPECT_EQ(run.dialogs.messages()[0].text, run.texts.lookup("[reg_nothing]"));
@@ -247,6 +238,8 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     EXPECT_EQ(run.dialogs.messages()[0].buttons, platform::MessageButtons::Ok);
 
     run.online.bestScore().set(500);
+    run.loop->pass();
+    EXPECT_TRUE(run.dialogs.runs().empty()) << "the refused request is not kept";
     run.window.queueCommand(40007);
     run.dialogs.queue([](ScriptedDialog& d) { d.press(2); });
     run.loop->pass();
@@ -278,7 +271,6 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 135);
     EXPECT_EQ(run.online.bestScore().get(), 300);
-    EXPECT_FALSE(run.controller().registerQueryRequested);
     run.controller().gameOver = true;
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "equal to the best score: no second question";
@@ -291,7 +283,8 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 3u);
     EXPECT_EQ(run.dialogs.runs()[2].resourceId, 131);
-    EXPECT_FALSE(run.controller().registerRequested);
+    run.loop->pass();
+    EXPECT_EQ(run.dialogs.runs().size(), 3u) << "the login was asked for once";
 }
 
 TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {

@@ -162,6 +162,23 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
         EXPECT_NE(content.find(kept), std::string::npos) << kept;
 }
 
+TEST(FileStore, UnreadableLinesSurviveRewritesByteForByte) {
+    TempDir dir;
+    FileStore store(dir.path());
+    fs::path file = *store.fileFor(kKey);
+    fs::create_directories(file.parent_path());
+    // Each is unreadable only for its ending: one carriage return is a line end, two are not.
+    const std::string damaged = "\"time\"=dword:0000002a\r\r\n\"lastLogin\"=\"a\"\r\r\n\"x\"=dword:1\r\n";
+    { std::ofstream(file, std::ios::binary) << damaged; }
+    for (std::uint8_t round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {round, 0, 0, 0}}));
+        EXPECT_FALSE(store.read(kKey, "time")) << "round " << int(round);
+        EXPECT_FALSE(store.read(kKey, "lastLogin")) << "round " << int(round);
+        std::string content = slurp(file);
+        EXPECT_NE(content.find("\n" + damaged), std::string::npos) << content;
+    }
+}
+
 TEST(FileStore, UnusableLocationFailsQuietly) {
     TempDir dir;
     fs::path blocker = dir.path() / "not-a-folder";

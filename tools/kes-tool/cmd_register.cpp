@@ -22,10 +22,15 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kes-tool register [OPTIONS]\n\n"
                  "Posts the score form (see score-form) to the score server and prints the result\n"
-                 "code, the version number and the message. Exit status 0 when the score was\n"
-                 "recorded (code 0 or 1), 2 for any other outcome.\n\n%s"
-                 "  --host NAME[:PORT]  the score server (default: $KES_SCORE_HOST, else the build's)\n"
-                 "  --curl-library SO   the internet library to load (default libcurl.so.4)\n",
+                 "code, the version number, the message and the login code when the server sent\n"
+                 "one. Exit status 0 when the score was recorded (code 0 or 1), 2 for any other\n"
+                 "outcome.\n\n%s"
+                 "  --host [https://|http://]NAME[:PORT]\n"
+                 "                      the score server (default: $KES_SCORE_HOST, else the build's);\n"
+                 "                      https unless NAME is a loopback host. $KES_CA_FILE names the\n"
+                 "                      authorities its certificate must chain to\n"
+                 "  --curl-library SO   the internet library to load (default libcurl.so.4, then\n"
+                 "                      libcurl-gnutls.so.4)\n",
                  scoreOptionsUsage);
     return 1;
 }
@@ -43,13 +48,15 @@ int runRegister(Args args) {
         std::fprintf(stderr, "kes-tool register: --user and --password are needed, as in the game\n");
         return 1;
     }
-    std::string host = o.host.empty() ? online::Endpoints::configured().scoreHost : o.host;
+    const online::Endpoints endpoints = online::Endpoints::configured();
+    std::string host = o.host.empty() ? endpoints.scoreHost : o.host;
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
-    curlplatform::CurlOptions curl;
-    curl.libraryName = o.curlLibrary;
-    curlplatform::CurlHttpClient http(curl);
+    platform::curl::CurlOptions curl;
+    curl.caFile = endpoints.caFile;
+    if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
+    platform::curl::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
     online::MachineIdentity identity(store, system);
     online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
@@ -58,6 +65,8 @@ int runRegister(Args args) {
     online::RegistrationRecord& r = o.record;
     registration.registerScore(r);
     std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
+    // The one-time code the game would open the user's page with; only the caller sees it.
+    if (!r.loginCode.empty()) std::printf("login code: %s\n", r.loginCode.c_str());
     return r.resultCode == online::resultcode::recorded || r.resultCode == online::resultcode::recordedToo ? 0 : 2;
 }
 

@@ -31,7 +31,7 @@ int usage(std::FILE* out = stderr) {
 // Reads and strictly parses a resource file; says why and returns false when it is not one.
 bool readResource(const std::string& path, scene::rle::Parsed& parsed) {
     scene::ResourceBlob blob;
-    if (!blob.load(std::string_view(path))) {
+    if (!blob.loadFile(path)) {
         std::fprintf(stderr, "kes-tool rle: %s: cannot read the file, or it is empty\n", path.c_str());
         return false;
     }
@@ -111,7 +111,7 @@ int runDecode(Args args) {
     if (!palettePath.empty()) {
         scene::ResourceBlob bmp;
         scene::Palette palette;
-        if (!bmp.load(std::string_view(palettePath)) || !palette.loadFromBitmap(bmp.bytes())) {
+        if (!bmp.loadFile(palettePath) || !palette.loadFromBitmap(bmp.bytes())) {
             std::fprintf(stderr, "kes-tool rle: %s: not a bitmap with a colour table\n",
                          palettePath.c_str());
             return 1;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "game/simulator.h"
+#include "sim/simulator.h"
 #include "png_io.h"
 #include "resources/embedded.h"
 #include "scene/palette.h"
@@ -53,7 +53,7 @@ bool parseProbability(std::string_view text, double& value) {
 }
 
 // The frame buffer as it would be presented: with the palette the game last asked for.
-bool writeFrame(const game::Simulator& sim, const std::filesystem::path& dir, std::uint32_t tick,
+bool writeFrame(const sim::Simulator& sim, const std::filesystem::path& dir, std::uint32_t tick,
                 std::string& error) {
     const scene::MemoryFrameBuffer& frame = sim.frame();
     const scene::Palette fallback;
@@ -149,7 +149,7 @@ int runSim(Args args) {
         return 1;
     }
 
-    game::KeyScript script;
+    sim::KeyScript script;
     if (!keysPath.empty()) {
         std::ifstream in(keysPath, std::ios::binary);
         if (!in) {
@@ -158,7 +158,7 @@ int runSim(Args args) {
         }
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string error;
-        auto parsed = game::parseKeyScript(text, error);
+        auto parsed = sim::parseKeyScript(text, error);
         if (!parsed) {
             std::fprintf(stderr, "kes-tool sim: %s: %s\n", keysPath.c_str(), error.c_str());
             return 1;
@@ -174,7 +174,7 @@ int runSim(Args args) {
         }
     }
 
-    game::Simulator sim(resources::embedded(), seed);
+    sim::Simulator sim(resources::embedded(), seed);
     sim.setKeyScript(std::move(script));
     if (probability > 0.0) sim.setMonkey(probability, monkeySeedGiven ? monkeySeed : seed);
 

@@ -17,7 +17,7 @@ struct ScoreToolOptions {
     std::optional<std::int32_t> speed;  // fixed instead of measured
     std::string program;                // the file whose checksum is sent; empty: kes-tool itself
     std::string host;                   // register: overrides the configured score server
-    std::string curlLibrary = "libcurl.so.4";
+    std::string curlLibrary;  // empty: the default libraries
 };
 
 // Reads the record's options (and, for register, --host and --curl-library). Prints the problem

@@ -1,5 +1,5 @@
 // The headless game: key scripts, monkey play, the per-tick trace and the invariant checks.
-#include "game/simulator.h"
+#include "sim/simulator.h"
 
 #include <cstdio>
 #include <iterator>
@@ -9,7 +9,11 @@
 #include "game/game_controller.h"
 #include "scene/sprite.h"
 
-namespace game {
+namespace sim {
+
+using game::Game;
+using game::PlayState;
+using game::Room;
 
 namespace {
 
@@ -105,20 +109,11 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
     : timer_(seed),
-      services_{timer_, resources, keyboard_, mouse_, soundSystem_, midi_, switches_},
-      savedRuntime_(scene::runtime()) {
-    auto& runtime = scene::runtime();
-    runtime.screen = &frame_;
-    runtime.timer = &timer_;
-    runtime.resources = &resources;
-    runtime.tampered = false;
-    controller_ = std::make_unique<GameController>(frame_, services_);
+      services_{timer_, resources, keyboard_, mouse_, soundSystem_, midi_, switches_, tampered_} {
+    controller_ = std::make_unique<game::GameController>(frame_, services_);
 }
 
-Simulator::~Simulator() {
-    controller_.reset();
-    if (scene::runtime().screen == &frame_) scene::runtime() = savedRuntime_;
-}
+Simulator::~Simulator() = default;
 
 Game& Simulator::game() { return controller_->game(); }
 const Game& Simulator::game() const { return controller_->game(); }
@@ -165,15 +160,15 @@ std::optional<std::string> Simulator::violation() const {
     if (p.heroFloor < 0 || p.heroFloor > 6)
         return fail("heroFloor " + std::to_string(p.heroFloor) + " outside 0 to 6");
     // Rooms are owned only with the light on, and a tenant who is seen owns the room it is in.
-    for (int f = 0; f < floorCount; ++f)
-        for (int s = 0; s < sideCount; ++s)
+    for (int f = 0; f < game::floorCount; ++f)
+        for (int s = 0; s < game::sideCount; ++s)
             if (p.rooms[f][s].occupied && !p.rooms[f][s].lit)
                 return fail("room " + std::to_string(f) + "/" + std::to_string(s) + " is occupied but dark");
     if (g.state() == Game::Playing) {
-        for (int i = 0; i < p.tenantCount && i < maxTenants; ++i) {
-            const Tenant& t = g.assets().tenants[i];
+        for (int i = 0; i < p.tenantCount && i < game::maxTenants; ++i) {
+            const game::Tenant& t = g.assets().tenants[i];
             if (t.sprite && t.sprite->visible() && t.roomKind != 0 &&
-                !p.rooms[t.floor][roomSide(t.roomKind)].occupied)
+                !p.rooms[t.floor][game::roomSide(t.roomKind)].occupied)
                 return fail("tenant " + std::to_string(i) + " is seen in a room it does not own");
         }
     }
@@ -201,7 +196,7 @@ std::string Simulator::traceLine() const {
         out += '"';
         out += name;
         out += "\":[";
-        for (int f = 0; f < floorCount; ++f) {
+        for (int f = 0; f < game::floorCount; ++f) {
             out += f ? ",[" : "[";
             out += (p.rooms[f][0].*flag) ? '1' : '0';
             out += ',';
@@ -217,4 +212,4 @@ std::string Simulator::traceLine() const {
     return out;
 }
 
-}  // namespace game
+}  // namespace sim

@@ -1,5 +1,5 @@
-// The game run headless: the real controller and game on a fake clock, scripted or random keys,
-// a JSON trace per tick and the invariants of the rules. Used by kes-tool sim and the tests.
+// The headless game over the fake backend: key scripts, monkey play, a JSON trace per tick and the
+// invariants of the rules; used by kes-tool sim, the tests and the benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,13 @@
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
 #include "scene/memory_frame_buffer.h"
-#include "scene/runtime.h"
 
 namespace game {
-
 class Game;
 class GameController;
+}  // namespace game
+
+namespace sim {
 
 // Key presses by tick: every key listed for a tick is pressed and released before that tick's
 // poll, so it counts as one press.
@@ -40,9 +41,8 @@ std::string_view keyName(platform::Key key);
 // the line and the reason in `error`, for anything else.
 std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& error);
 
-// Owns the fake platform and the controller. While it exists scene::runtime() points at its
-// frame buffer, timer and the given resources (the previous context comes back afterwards), so
-// only one simulator may exist at a time. Main thread only.
+// Owns the fake platform and the controller; shares nothing with other simulators, so several may
+// exist at once. Main thread only.
 class Simulator {
 public:
     // `seed` is the timer value when the first game is created, which seeds its random numbers.
@@ -69,37 +69,39 @@ public:
     // Ticks run so far; the tick number of the next step.
     std::uint32_t ticksRun() const { return ticks_; }
 
-    GameController& controller() { return *controller_; }
-    Game& game();
-    const Game& game() const;
+    game::GameController& controller() { return *controller_; }
+    game::Game& game();
+    const game::Game& game() const;
     scene::MemoryFrameBuffer& frame() { return frame_; }
     const scene::MemoryFrameBuffer& frame() const { return frame_; }
     platform::fake::FakeTimer& timer() { return timer_; }
     platform::fake::ScriptedKeys& keys() { return keys_; }
-    KeyboardInput& keyboard() { return keyboard_; }
-    Switches& switches() { return switches_; }
+    game::KeyboardInput& keyboard() { return keyboard_; }
+    game::Switches& switches() { return switches_; }
+    // The tamper flag the game's counters raise.
+    bool tampered() const { return tampered_; }
 
 private:
     void press(platform::Key key);
 
     mutable platform::fake::FakeTimer timer_;  // reading it changes nothing
     platform::fake::ScriptedKeys keys_;
-    KeyboardInput keyboard_{keys_};
-    MouseInput mouse_;
+    game::KeyboardInput keyboard_{keys_};
+    game::MouseInput mouse_;
     platform::fake::SilentSoundOutput soundOutput_;
     audio::SoundSystem soundSystem_{soundOutput_};
     platform::fake::SilentMidiOutput midi_;
-    Switches switches_;
+    game::Switches switches_;
     scene::MemoryFrameBuffer frame_;
-    Services services_;
-    scene::Runtime savedRuntime_;
-    std::unique_ptr<GameController> controller_;
+    bool tampered_ = false;
+    game::Services services_;
+    std::unique_ptr<game::GameController> controller_;
 
     KeyScript script_;
     double monkeyProbability_ = 0.0;
-    Random monkey_;
+    game::Random monkey_;
     std::uint32_t ticks_ = 0;
     bool lastDrawn_ = false;
 };
 
-}  // namespace game
+}  // namespace sim

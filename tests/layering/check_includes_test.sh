@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The include check itself: it refuses each kind of forbidden include in a core folder, and accepts
+# a core folder that includes only interfaces and other core headers.
+set -u
+check=${1:?check_includes.sh}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+tree() {  # a tree with every core folder and one file in game/ holding the given include line
+  rm -rf "$work/src"
+  for d in scene game audio text online shell resources; do mkdir -p "$work/src/$d"; done
+  printf '%s\n' "$1" >"$work/src/game/probe.cpp"
+}
+
+tree '#include "platform/timer.h"'
+"$check" "$work/src" >/dev/null || fail "an interface header was refused"
+tree '#include "scene/image.h"'
+"$check" "$work/src" >/dev/null || fail "a core header was refused"
+for bad in '#include "platform/fake/fake_timer.h"' '#include "platform/qt/main_window.h"' \
+           '#  include <platform/sdl/audio_backend.h>' '#include <QWidget>' '#include <SDL.h>' \
+           '#include <curl/curl.h>' '#include <fluidsynth.h>'; do
+  tree "$bad"
+  "$check" "$work/src" >/dev/null && fail "not refused: $bad"
+done
+tree '#include "platform/timer.h"'
+rmdir "$work/src/audio"
+"$check" "$work/src" >/dev/null && fail "a missing core folder went unnoticed"
+echo "the include check refuses backend and platform library headers in core folders"
