@@ -84,9 +84,11 @@ void LoginDialog::tick(platform::DialogContext& dialog) {
 
 void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationRecord& outcome) {
     RegistrationRecord& r = p_.record;
+    // What the attempt learnt; the login and the score data stay as the player left them.
     r.resultCode = outcome.resultCode;
     r.message = outcome.message;
     r.version = outcome.version;
+    r.loginCode = outcome.loginCode;
 
     if (r.version > 1) {
         p_.links.openInBrowser(p_.links.versionAddress(r.version));
