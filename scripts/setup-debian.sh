@@ -8,10 +8,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # core helpers: PNG in the artist tools
+  # PNG: the artist tools and the game's screenshots
   libpng-dev zlib1g-dev
   # shell: Qt 6 widgets
   qt6-base-dev libgl-dev
+  # a Wayland session, and the pictures folder for screenshots
+  qt6-wayland xdg-user-dirs
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   # online: libcurl is loaded at run time; its header is needed to build
@@ -24,6 +26,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
   # HTTPS tests: certificates made on the spot
   openssl
+  # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()

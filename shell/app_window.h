@@ -38,6 +38,8 @@ public:
     void setImageSize(int width, int height);
     // The pointer device the window feeds from mouse events; may be null.
     void setPointer(game::MouseInput* mouse) { mouse_ = mouse; }
+    // The key combinations that send commands. Ignored once the window exists.
+    void setShortcuts(std::vector<platform::ShortcutSpec> shortcuts) { shortcuts_ = std::move(shortcuts); }
 
     // Creates and shows the window with its menu, buttons and icon (ICON 341 of the resources);
     // nothing when it exists. False when no window could be made.
@@ -56,8 +58,10 @@ public:
     void setPalette(const scene::Palette* palette) override;
 
     // Once per main-loop pass and by dialogs being moved: the full-screen step, the palette
-    // reselection when the requested palette (or its colours) changed, then a synchronous paint
-    // unless the quit flag is set. Nothing while there is no window.
+    // reselection when the requested palette (or its colours) changed, then, unless the quit flag
+    // is set, a synchronous paint of what changed since the last presentation: the whole frame
+    // after a reselection or a move, the rectangle around the changed pixels otherwise, nothing
+    // for an unchanged frame. Nothing while there is no window.
     void present();
 
     ButtonBar& buttonBar() { return bar_; }
@@ -74,7 +78,17 @@ public:
     int clientHeight() const { return clientHeight_; }
     // How many times present() reselected a palette and rebuilt the frame buffer.
     int reselections() const { return reselections_; }
+    // How many presentations painted anything.
+    int paints() const { return paints_; }
     const scene::Palette& ownPalette() const { return ownPalette_; }
+    // The palette the last presentation showed the frame through; null before the first.
+    const scene::Palette* presentedPalette() const { return current_; }
+    // Whether the program lost the activation since the last call.
+    bool takeDeactivation() {
+        bool lost = deactivated_;
+        deactivated_ = false;
+        return lost;
+    }
 
     // platform::WindowEvents: the window procedure.
     void onClose() override;
@@ -90,6 +104,11 @@ private:
     void fullScreenStep();
     bool switchDisplay(int width, int height, int bitsPerPixel);
     void rebuildFrameBuffer();
+    // Where onPaint puts the frame for the window's present client size.
+    std::pair<int, int> frameOrigin() const;
+    // Compares the frame with the one last painted and takes it as painted; false when nothing
+    // changed, else the rectangle (in frame pixels) that holds every change.
+    bool takeChanges(int& x0, int& y0, int& x1, int& y1);
 
     platform::Window& window_;
     platform::DisplayModes& display_;
@@ -97,6 +116,8 @@ private:
     const platform::ResourceSource* resources_;
     ButtonBar bar_;
     game::MouseInput* mouse_ = nullptr;
+    std::vector<platform::ShortcutSpec> shortcuts_;
+    bool deactivated_ = false;
 
     bool paletteDirty_ = false;
     bool fullScreenWanted_ = false;
@@ -120,6 +141,9 @@ private:
     int reselections_ = 0;
     // The frame buffer's pixels: owned here, borrowed by the Image.
     std::vector<std::uint8_t> pixels_;
+    // The frame as last painted, to find what the next one changes; empty: paint it whole.
+    std::vector<std::uint8_t> painted_;
+    int paints_ = 0;
 
     int desktopWidth_ = 0;
     int desktopHeight_ = 0;

@@ -44,8 +44,17 @@ public:
     void place(int x, int y, int width, int height) override;
     void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
     void repaint() override;
+    // Counts as a repaint; the frame is drawn whole, as a real window may do too.
+    void repaintPart(int x, int y, int width, int height) override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                    int y) override;
+    void setTitle(std::string_view title) override { title_ = std::string(title); }
+    bool menuOpen() const override { return menuOpen_; }
+    void setScale(int factor) override { scale_ = factor; }
+    int largestScale() const override { return largestScale_; }
+    void setMaximizeCommand(int commandId) override { maximizeCommand_ = commandId; }
+    // Writes nothing: records the path and answers as the test asked.
+    bool saveClientPicture(const std::string& path, std::string& error) override;
 
     // Test controls.
     void setAvailable(bool available) { available_ = available; }
@@ -53,6 +62,13 @@ public:
     void queueCommand(int commandId);
     void queueButtonClick(int index);
     void queueClose();
+    void queueDeactivate();
+    void setMenuOpen(bool open) { menuOpen_ = open; }
+    void setLargestScale(int factor) { largestScale_ = factor; }
+    const std::string& title() const { return title_; }
+    int scale() const { return scale_; }
+    int maximizeCommand() const { return maximizeCommand_; }
+    const std::vector<std::string>& savedPictures() const { return savedPictures_; }
 
     const WindowSpec& layout() const { return layout_; }
     FakeMenu* fakeMenu() { return menu_.get(); }
@@ -62,6 +78,9 @@ public:
     int colourTableChanges() const { return colourTableChanges_; }
     const std::array<std::uint32_t, 256>& colours() const { return colours_; }
     int repaints() const { return repaints_; }
+    // The part of the last repaintPart, and whether the last repaint was one.
+    const Placement& lastPart() const { return lastPart_; }
+    bool lastRepaintWasPart() const { return lastWasPart_; }
     int framesDrawn() const { return framesDrawn_; }
     int lastFrameX() const { return lastX_; }
     int lastFrameY() const { return lastY_; }
@@ -82,10 +101,18 @@ private:
     std::array<std::uint32_t, 256> colours_{};
     int colourTableChanges_ = 0;
     int repaints_ = 0;
+    Placement lastPart_{};
+    bool lastWasPart_ = false;
     bool painting_ = false;
     int framesDrawn_ = 0;
     int lastX_ = 0, lastY_ = 0, lastWidth_ = 0;
     std::vector<std::uint8_t> lastFrame_;
+    std::string title_;
+    bool menuOpen_ = false;
+    int scale_ = 1;
+    int largestScale_ = 1;
+    int maximizeCommand_ = 0;
+    std::vector<std::string> savedPictures_;
 };
 
 }  // namespace platform::fake

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -21,14 +22,18 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QRegion>
+#include <QSaveFile>
+#include <QFontInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <cstring>
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
 
@@ -84,6 +89,13 @@ public:
         Item& item = items_[static_cast<std::size_t>(pos)];
         item.text = std::string(text);
         showTexts();
+        return true;
+    }
+    bool setItemChecked(int pos, bool checked) override {
+        if (!valid(pos)) return false;
+        QAction* action = items_[static_cast<std::size_t>(pos)].action;
+        action->setCheckable(true);
+        action->setChecked(checked);
         return true;
     }
     platform::Menu* submenu(int pos) override {
@@ -347,9 +359,16 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
             frame_->setWindowIcon(QIcon(icon));
     }
     if (!layout.menu.empty()) menu_ = std::make_unique<MenuBar>(frame_->menuBar(), layout.menu, *this, true);
+    menuFontPixels_ = QFontInfo(frame_->menuBar()->font()).pixelSize();
+    for (const auto& shortcut : layout.shortcuts) {
+        auto* s = new QShortcut(QKeySequence::fromString(QString::fromStdString(shortcut.keys)), frame_);
+        int id = shortcut.commandId;
+        QObject::connect(s, &QShortcut::activated, frame_, [this, id] { command(id, nullptr); });
+    }
 
     area_ = new PlayArea(frame_, *this);
-    area_->setFixedSize(clientWidth_, clientHeight_);
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    scale_ = windowScale_;
     frame_->setCentralWidget(area_);
     if (menu_) new MenuKeyboardGuard(frame_->menuBar(), area_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -413,8 +432,71 @@ void MainWindow::applyPlacement() {
     if (!pendingPlacement_ || !frame_ || fullScreen_) return;
     QRect p = *pendingPlacement_;
     pendingPlacement_.reset();
-    area_->setFixedSize(p.width(), p.height());
+    area_->setFixedSize(p.width() * windowScale_, p.height() * windowScale_);
     frame_->move(p.x(), p.y());
+}
+
+void MainWindow::setTitle(std::string_view title) {
+    if (frame_) frame_->setWindowTitle(fromCp1252(title));
+}
+
+bool MainWindow::menuOpen() const {
+    return frame_ && qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+void MainWindow::setScale(int factor) {
+    factor = std::max(1, factor);
+    if (factor == windowScale_ || !frame_) {
+        windowScale_ = factor;
+        return;
+    }
+    windowScale_ = factor;
+    if (fullScreen_) return;
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    layoutChanged();
+    frame_->adjustSize();
+    // Grown past the screen's edge, the window moves back inside the available area.
+    if (QScreen* screen = frame_->screen()) {
+        QRect avail = screen->availableGeometry();
+        QRect outer = frame_->frameGeometry();
+        int x = std::max(avail.left(), std::min(outer.left(), avail.right() - outer.width() + 1));
+        int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() - outer.height() + 1));
+        if (x != outer.left() || y != outer.top()) frame_->move(x, y);
+    }
+}
+
+int MainWindow::largestScale() const {
+    if (!frame_ || !area_) return 1;
+    QScreen* screen = frame_->screen();
+    if (!screen) return 1;
+    QRect avail = screen->availableGeometry();
+    // What the window adds around its client (decoration and menu bar) at factor 1; the menu bar
+    // grows with the factor like the rest.
+    QRect outer = frame_->frameGeometry();
+    int extraWidth = std::max(0, outer.width() - area_->width());
+    int menuHeight = frame_->menuBar() && frame_->menuBar()->isVisible() ? frame_->menuBar()->height() / std::max(1, scale_) : 0;
+    int frameHeight = std::max(0, outer.height() - area_->height() - menuHeight * scale_);
+    int best = 1;
+    for (int k = 2; k <= 8; ++k) {
+        if (contentWidth_ * k + extraWidth > avail.width()) break;
+        if ((contentHeight_ + menuHeight) * k + frameHeight > avail.height()) break;
+        best = k;
+    }
+    return best;
+}
+
+bool MainWindow::saveClientPicture(const std::string& path, std::string& error) {
+    if (!frame_ || !area_) {
+        error = "there is no window";
+        return false;
+    }
+    QImage picture = area_->grab().toImage();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
@@ -427,13 +509,50 @@ void MainWindow::repaint() {
     // Only the play area changes from frame to frame; the buttons and the border around them are
     // painted when they are exposed. Repainting them every frame would cost more than the frame.
     if (drawn_.isValid() && area_->rect().contains(drawn_))
-        area_->repaint(drawn_);
+        repaintArea(drawn_);
     else
-        area_->repaint();
+        repaintArea(area_->rect());
+}
+
+void MainWindow::repaintPart(int x, int y, int width, int height) {
+    if (!frame_ || !area_) return;
+    applyPlacement();
+    repaintArea(deviceRect(x, y, width, height) & area_->rect());
+}
+
+bool MainWindow::canBeSeen() const {
+    const QWindow* window = frame_->windowHandle();
+    return window && window->isExposed() && !frame_->isMinimized();
+}
+
+void MainWindow::repaintArea(const QRect& part) {
+    if (part.isEmpty()) return;
+    // Unseen, the part is only marked: Qt paints it, from the frame of that moment, once the
+    // window is exposed again.
+    if (canBeSeen())
+        area_->repaint(part);
+    else
+        area_->update(part);
+}
+
+QImage* MainWindow::directSurface(QPoint& offset) const {
+    QPaintEngine* engine = painter_ ? painter_->paintEngine() : nullptr;
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    // A painter on the widget paints into the window's surface, moved to where the widget is.
+    const QTransform& t = painter_->deviceTransform();
+    if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate) return nullptr;
+    offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
 }
 
 void MainWindow::paint(QPainter& painter, const QRect& dirty) {
     painter_ = &painter;
+    dirty_ = dirty;
     QRegion uncovered(area_->rect());
     if (events_) {
         drawn_ = QRect();
@@ -448,30 +567,37 @@ void MainWindow::paint(QPainter& painter, const QRect& dirty) {
 void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                            int y) {
     if (!painter_ || !pixels || width <= 0 || height <= 0) return;
-    // One table lookup per pixel into a kept 32-bit image is several times cheaper than letting
-    // the painter convert an indexed image; enlarging while converting (each pixel written k x k
-    // times) is cheaper again than letting the painter scale.
     const int k = scale_;
-    if (rgb_.width() != width * k || rgb_.height() != height * k)
-        rgb_ = QImage(width * k, height * k, QImage::Format_RGB32);
-    const std::uint32_t* table = colours_.data();
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(row) * pitch;
-        auto* dst = reinterpret_cast<std::uint32_t*>(rgb_.scanLine(row * k));
-        if (k == 1) {
-            for (int col = 0; col < width; ++col) dst[col] = table[src[col]];
-            continue;
-        }
-        for (int col = 0; col < width; ++col) {
-            std::uint32_t c = table[src[col]];
-            for (int i = 0; i < k; ++i) dst[col * k + i] = c;
-        }
-        for (int i = 1; i < k; ++i)
-            std::memcpy(rgb_.scanLine(row * k + i), dst, static_cast<std::size_t>(width * k) * 4);
-    }
     QRect target = deviceRect(x, y, width, height);
-    painter_->drawImage(target.topLeft(), rgb_);
     drawn_ = target;
+    // Only the source pixels under the part being painted, whole ones.
+    QRect part = target & dirty_;
+    if (part.isEmpty()) return;
+    int sx0 = (part.left() - target.left()) / k, sy0 = (part.top() - target.top()) / k;
+    int sx1 = (part.right() + 1 - target.left() + k - 1) / k;
+    int sy1 = (part.bottom() + 1 - target.top() + k - 1) / k;
+    QRect area(target.left() + sx0 * k, target.top() + sy0 * k, (sx1 - sx0) * k, (sy1 - sy0) * k);
+    const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(sy0) * pitch + sx0;
+
+    // Converted straight into the surface that goes to the screen: no picture of our own and no
+    // painter copy in between.
+    QPoint offset;
+    if (QImage* surface = directSurface(offset)) {
+        QRect inSurface = area.translated(offset);
+        if (surface->rect().contains(inSurface)) {
+            // Written through the const view: a non-const scanLine would detach a shared surface.
+            auto* base = const_cast<uchar*>(surface->constBits());
+            auto* dst = reinterpret_cast<std::uint32_t*>(base + inSurface.top() * surface->bytesPerLine()) +
+                        inSurface.left();
+            convertFrame(src, pitch, sx1 - sx0, sy1 - sy0, dst, surface->bytesPerLine(), k, colours_.data());
+            return;
+        }
+    }
+    if (rgb_.width() != area.width() || rgb_.height() != area.height())
+        rgb_ = QImage(area.width(), area.height(), QImage::Format_RGB32);
+    convertFrame(src, pitch, sx1 - sx0, sy1 - sy0, reinterpret_cast<std::uint32_t*>(rgb_.bits()),
+                 rgb_.bytesPerLine(), k, colours_.data());
+    painter_->drawImage(area.topLeft(), rgb_);
 }
 
 QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
@@ -481,7 +607,7 @@ QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
 
 void MainWindow::updateScale() {
     if (!fullScreen_ || !area_) {
-        scale_ = 1;
+        scale_ = windowScale_;
         offset_ = QPoint();
         return;
     }
@@ -493,6 +619,13 @@ void MainWindow::updateScale() {
 
 void MainWindow::layoutChanged() {
     updateScale();
+    if (frame_ && menuFontPixels_ > 0) {
+        QFont font = frame_->menuBar()->font();
+        if (font.pixelSize() != menuFontPixels_ * scale_) {
+            font.setPixelSize(menuFontPixels_ * scale_);
+            frame_->menuBar()->setFont(font);
+        }
+    }
     for (auto& b : buttons_) b->apply();
     if (area_) area_->update();
 }
@@ -522,7 +655,7 @@ void MainWindow::leaveFullScreen() {
         frame_->setWindowState(Qt::WindowMinimized);
     else
         frame_->showNormal();
-    area_->setFixedSize(clientWidth_, clientHeight_);
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     frame_->ignoreStateChanges = false;
     layoutChanged();
@@ -552,7 +685,10 @@ void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
         frame_->ignoreStateChanges = true;
         frame_->setWindowState(now & ~Qt::WindowMaximized);
         frame_->ignoreStateChanges = false;
-        events_->onMaximizeRequest();
+        if (maximizeCommand_)
+            events_->onCommand(maximizeCommand_, nullptr);
+        else
+            events_->onMaximizeRequest();
     }
 }
 

@@ -32,14 +32,17 @@ public:
     bool queue(platform::MidiBuffer buffer) override;
     bool restart() override;
     bool stop() override;
+    bool pause() override;
+    void setVolume(int percent) override;
     void close() override;
 
     // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
-    // the synthesiser's output while the stream is open, and leaves them untouched while closed.
+    // the synthesiser's output while the stream plays (restarted, not stopped), and leaves them
+    // untouched, without running the synthesiser, while it is closed, paused or stopped.
     void render(std::int16_t* out, int frames);
 
 private:
-    enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop };
+    enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop, Pause };
     struct Command {
         Op op;
         std::uint32_t arg;
@@ -88,6 +91,9 @@ private:
     std::size_t cursor_ = 0;
     std::uint64_t untilNext_ = 0;  // frames until the event at the cursor is due
     std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
+
+    // Any thread: the gain applied to what the synthesiser renders, in 1/65536.
+    std::atomic<std::int32_t> gain_{65536};
 };
 
 }  // namespace platform::sdl

@@ -35,10 +35,10 @@ xdotool key Return
 sleep 1.5
 still_playing after-alt "Alt alone, Down, Return"
 
-# F10 opens the game menu; its third item is Quit.
+# F10 opens the game menu; its last item is Quit.
 xdotool key F10
 sleep 0.5
-xdotool key Down Down Down
+xdotool key Up
 sleep 0.3
 start=$(date +%s%N)
 xdotool key Return

@@ -25,18 +25,14 @@ wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does 
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# Xvfb picks a display number nobody uses and writes it once it accepts connections; a number
-# chosen here could be taken by another test starting at the same moment. A loaded machine may
-# take many seconds to start the server.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
+# Without a pictures folder of the desktop, screenshots go to the home folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 settings="$XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver"
 
 start_game() {

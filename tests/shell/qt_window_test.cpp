@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBackingStore>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,12 +16,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/display_modes.h"
+#include "platform/qt/frame_conversion.h"
 #include "platform/qt/key_latch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
@@ -87,6 +90,12 @@ QAction* actionWithCommandText(QtRig& rig, const QString& text) {
             for (QAction* a : top->menu()->actions())
                 if (a->text() == text) return a;
     return nullptr;
+}
+
+// Black to white, with index 9 green.
+void greyWithGreenAt9(scene::Palette& palette) {
+    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
+    palette.setGradient(9, 1, 10, 200, 30, 10, 200, 30);
 }
 
 }  // namespace
@@ -162,14 +171,14 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     table.loadEnglish();  // loading twice changes nothing
     checkMnemonics();
     auto top = rig.topActions();
-    ASSERT_EQ(top.size(), 6);
+    ASSERT_EQ(top.size(), 7);
     EXPECT_EQ(shown(top[0]), fromCp1252(table.lookup("[mnu_game]")));
     EXPECT_NE(top[0]->text(), swedishGame);
-    EXPECT_EQ(top[4]->text(), " ");
-    EXPECT_FALSE(top[4]->isEnabled());
-    EXPECT_EQ(top[0]->menu()->actions()[2]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
+    EXPECT_EQ(top[5]->text(), " ");
+    EXPECT_FALSE(top[5]->isEnabled());
+    EXPECT_EQ(shown(top[0]->menu()->actions()[3]), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 6u + 3 + 3 + 4 + 4 + 2);
+    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i)
@@ -187,8 +196,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
 TEST(QtWindow, PaintsTheFrameThroughThePalette) {
     QtRig rig;
     scene::Palette palette;
-    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
-    palette.setGradient(9, 1, 10, 200, 30, 10, 200, 30);
+    greyWithGreenAt9(palette);
     rig.app.setPalette(&palette);
     rig.app.present();  // the first presentation builds the frame buffer
     rig.app.fill(9);
@@ -199,6 +207,54 @@ TEST(QtWindow, PaintsTheFrameThroughThePalette) {
     EXPECT_EQ(QColor(shot.pixel(331, 439)), QColor(10, 200, 30));
     EXPECT_EQ(QColor(shot.pixel(50, 100)), QColor(0, 0, 0));
     EXPECT_EQ(QColor(shot.pixel(332, 439)), QColor(Qt::black)) << "the gap beside the buttons";
+}
+
+TEST(QtWindow, AChangedFramePaintsOnlyItsChangesIntoTheWindowsSurface) {
+    QtRig rig;
+    scene::Palette palette;
+    greyWithGreenAt9(palette);
+    rig.app.setPalette(&palette);
+    rig.app.present();
+    rig.app.fill(9);
+    rig.app.present();
+    auto* surface = dynamic_cast<QImage*>(rig.frame().backingStore()->paintDevice());
+    ASSERT_NE(surface, nullptr) << "the offscreen platform paints into an image";
+    QPoint at = rig.frame().centralWidget()->mapTo(&rig.frame(), QPoint(0, 0));
+    auto pixel = [&](int x, int y) { return QColor(surface->pixel(at.x() + x, at.y() + y)); };
+    ASSERT_EQ(pixel(50, 100), QColor(10, 200, 30));
+
+    // A mark far from the change survives: the unchanged pixels are not painted again.
+    surface->setPixel(at.x() + 300, at.y() + 400, qRgb(255, 0, 0));
+    rig.app.row(100)[50] = 0;
+    rig.app.present();
+    EXPECT_EQ(pixel(50, 100), QColor(0, 0, 0)) << "the change reached the surface";
+    EXPECT_EQ(pixel(51, 100), QColor(10, 200, 30));
+    EXPECT_EQ(pixel(300, 400), QColor(255, 0, 0));
+    int paints = rig.app.paints();
+    rig.app.present();
+    EXPECT_EQ(rig.app.paints(), paints) << "an unchanged frame is not painted";
+}
+
+TEST(FrameConversion, MatchesAPlainLookupAtEveryScaleAndWidth) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | (i * 0x010307u);
+    for (int scale : {1, 2, 3, 4}) {
+        for (int width : {1, 3, 4, 7, 8, 9, 13, 332}) {
+            const int height = 3, pitch = width + 5, stride = width * scale + 3;
+            std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch * height));
+            for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            std::vector<std::uint32_t> dst(static_cast<std::size_t>(stride * height * scale), 0xDEADBEEF);
+            platform::qt::convertFrame(src.data(), pitch, width, height, dst.data(), stride * 4, scale, table.data());
+            for (int y = 0; y < height * scale; ++y)
+                for (int x = 0; x < stride; ++x) {
+                    std::uint32_t want = x < width * scale
+                                             ? table[src[static_cast<std::size_t>((y / scale) * pitch + x / scale)]]
+                                             : 0xDEADBEEF;
+                    ASSERT_EQ(dst[static_cast<std::size_t>(y * stride + x)], want)
+                        << "scale " << scale << " width " << width << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {

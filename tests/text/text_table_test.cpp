@@ -15,8 +15,7 @@ namespace {
 
 using text::TextTable;
 
-// The 67 keys in the order both tables add them: the 60 of the menu, buttons and dialogs, then the
-// lines that tell a failed registration or sending and why there is nothing to register.
+// The 60 keys in the order both tables add them.
 const std::vector<std::string> kTableKeys = {
     "[txt_info_gamerules_head]", "[txt_info_gamerules_body]", "[txt_info_comporules_head]",
     "[txt_info_comporules_body]", "[txt_info_ovista_head]", "[txt_info_ovista_body]", "[ok]",
@@ -31,8 +30,7 @@ const std::vector<std::string> kTableKeys = {
     "[bgrp_gamerules]", "[bgrp_compoinfo]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_send]",
     "[bgrp_ovistawww]", "[bgrp_clientwww]", "[sendgame_head]", "[sendgame_body]",
     "[sendgame_sender]", "[sendgame_recipient]", "[sendgame_send]", "[sent_head]", "[sent_body]",
-    "[space_continue]", "[reg_err_noconnection]", "[reg_err_timeout]", "[reg_err_server]",
-    "[sendgame_err_sender]", "[sendgame_err_recipient]", "[reg_not_now]", "[reg_nothing]",
+    "[space_continue]",
 };
 
 const std::string kSite = buildconfig::siteName;
@@ -96,20 +94,30 @@ TEST(TextTableLookup, FirstOfEqualKeysWinsAndTextsAreCopies) {
     EXPECT_EQ(table.lookup("[k]"), "first");
 }
 
+// The 60 keys of the original tables come first, in their order; the desktop's additions
+// follow, the same keys in both languages, none twice.
+std::vector<std::string> firstSixty(const TextTable& table) {
+    const auto& keys = table.keys();
+    return {keys.begin(), keys.begin() + std::min<std::size_t>(60, keys.size())};
+}
+
 TEST(TextTableContent, BothLanguagesHoldTheSixtyKeysInTableOrder) {
-    ASSERT_EQ(kTableKeys.size(), 67u);
-    ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 67u);
-    EXPECT_EQ(english().keys(), kTableKeys);
-    EXPECT_EQ(swedish().keys(), kTableKeys);
-    EXPECT_EQ(english().texts().size(), 67u);
-    EXPECT_EQ(swedish().texts().size(), 67u);
+    ASSERT_EQ(kTableKeys.size(), 60u);
+    ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 60u);
+    EXPECT_EQ(firstSixty(english()), kTableKeys);
+    EXPECT_EQ(firstSixty(swedish()), kTableKeys);
+    EXPECT_EQ(english().keys(), swedish().keys());
+    const auto& keys = english().keys();
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+    EXPECT_EQ(english().texts().size(), keys.size());
+    EXPECT_EQ(swedish().texts().size(), keys.size());
 }
 
 TEST(TextTableContent, EnglishAfterSwedishLeavesOnlyTheEnglishEntries) {
     TextTable table;
     table.loadSwedish();
     table.loadEnglish();
-    EXPECT_EQ(table.keys(), kTableKeys);
+    EXPECT_EQ(table.keys(), english().keys());
     EXPECT_EQ(table.texts(), english().texts());
     EXPECT_EQ(table.lookup("[cancel]"), "Cancel");
     EXPECT_EQ(table.lookup("[reg_head_begin]"), "Register your score (");

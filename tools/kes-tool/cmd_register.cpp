@@ -18,8 +18,8 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool register [OPTIONS]\n\n"
                  "Posts the score form (see score-form) to the score server and prints the result\n"
                  "code, the version number, the message and the login code when the server sent\n"
@@ -39,7 +39,7 @@ int usage() {
 
 int runRegister(Args args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        usage();
+        usage(stdout);
         return 0;
     }
     ScoreToolOptions o;
