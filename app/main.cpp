@@ -1,5 +1,6 @@
 // The entry point: builds the real platform (Qt window, files, sound, internet) and runs the game.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     std::optional<platform::sdl::AudioBackend> audioBackend;
     platform::fake::SilentSoundOutput silentSound;
     platform::fake::SilentMidiOutput silentMusic;
+    if (!options.soundfont.empty() && ::access(options.soundfont.c_str(), R_OK) != 0)
+        std::fprintf(stderr, "%s: cannot read the soundfont %s; the music stays off\n", kProgram,
+                     options.soundfont.c_str());
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
         audioOptions.soundfont = options.soundfont;
@@ -117,14 +121,14 @@ int main(int argc, char** argv) {
     });
 
     text::TextTable texts;
-    const online::Endpoints endpoints = online::Endpoints::configured();
     platform::curl::CurlOptions curlOptions;
-    curlOptions.caFile = endpoints.caFile;
+    curlOptions.caFile = online::configuredCaFile();
     platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
-    online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
+    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
+                                  buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
     shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,

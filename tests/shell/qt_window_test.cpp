@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QBackingStore>
+#include <QFontInfo>
+#include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QWindow>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/qt/cp1252.h"
@@ -283,6 +286,71 @@ TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {
     EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
     rig.app.present();
     EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
+}
+
+TEST(QtWindow, AWholeFactorEnlargesPictureButtonsAndMenuWithSharpPixels) {
+    QtRig rig;
+    scene::Palette palette;
+    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
+    rig.app.setPalette(&palette);
+    rig.app.present();
+    for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 332; ++x) rig.app.row(y)[x] = static_cast<std::uint8_t>(x + y);
+    const int menuFont = QFontInfo(rig.frame().menuBar()->font()).pixelSize();
+
+    rig.window.setScale(2);
+    rig.app.present();
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(908, 880));
+    EXPECT_EQ(rig.window.clientWidth(), 454) << "the game keeps its own pixels";
+    EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(666, 4, 240, 100));
+    EXPECT_EQ(QFontInfo(rig.frame().menuBar()->font()).pixelSize(), 2 * menuFont);
+    QImage shot = rig.frame().centralWidget()->grab().toImage();
+    for (auto [x, y] : {std::pair{0, 0}, {17, 3}, {331, 439}, {200, 100}})
+        for (int d : {0, 1}) {
+            const auto& c = palette[rig.app.row(y)[x]];
+            EXPECT_EQ(QColor(shot.pixel(2 * x + d, 2 * y + d)), QColor(c.r, c.g, c.b)) << x << "," << y;
+        }
+
+    // The window as shown, at its factor.
+    const std::string path = testing::TempDir() + "qt_window_shot.png";
+    std::string error;
+    ASSERT_TRUE(rig.window.saveClientPicture(path, error)) << error;
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(908, 880));
+    std::remove(path.c_str());
+
+    rig.window.setScale(1);
+    rig.app.present();
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
+    EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
+    EXPECT_GE(rig.window.largestScale(), 1);
+}
+
+TEST(QtWindow, CheckMarksAndTheMaximiseButtonsCommand) {
+    QtRig rig;
+    platform::Menu* game = rig.window.menuBar()->submenu(0);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->setItemChecked(2, true));
+    QAction* pause = rig.topActions()[0]->menu()->actions()[2];
+    EXPECT_TRUE(pause->isCheckable());
+    EXPECT_TRUE(pause->isChecked());
+    game->setItemText(2, "Pause (P)");
+    EXPECT_TRUE(pause->isChecked()) << "relabelling keeps the mark";
+    EXPECT_FALSE(game->setItemChecked(99, true));
+
+    // An open popup is what holds the game still while the player chooses.
+    EXPECT_FALSE(rig.window.menuOpen());
+    QMenu* popup = rig.topActions()[0]->menu();
+    popup->popup(QPoint(0, 0));
+    EXPECT_TRUE(rig.window.menuOpen());
+    popup->close();
+    EXPECT_FALSE(rig.window.menuOpen());
+
+    // Maximising asks for the command instead of maximising the window.
+    rig.window.setMaximizeCommand(40057);
+    rig.frame().setWindowState(Qt::WindowMaximized);
+    rig.window.pumpMessages();
+    EXPECT_EQ(rig.app.takeCommand(), 40057);
+    EXPECT_FALSE(rig.frame().windowState() & Qt::WindowMaximized);
 }
 
 TEST(QtWindow, MinimisedInFullScreenComesBackInFullScreen) {
