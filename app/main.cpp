@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "app/command_line.h"
 #include "audio/sound_system.h"
 #include "build_config.h"
 #include "online/online_services.h"
 #include "platform/curl/curl_http_client.h"
+#include "platform/fake/silent_audio.h"
+#include "platform/png/picture_files.h"
 #include "platform/posix/file_store.h"
 #include "platform/posix/posix_browser.h"
 #include "platform/posix/posix_system_info.h"
@@ -26,48 +31,38 @@
 #include "platform/sdl/audio_backend.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
+#include "text/desktop_language.h"
 #include "text/text_table.h"
 
 namespace {
 
 constexpr const char* kProgram = "kelvara-energy-saver";
 
-void printHelp() {
-    std::printf(
-        "Usage: %s [--help] [--version]\n"
-        "\n"
-        "Kelvara Energy Saver: guide Lumo through the house and switch off the lights that\n"
-        "the tenants leave on.\n"
-        "\n"
-        "Keys: arrows move, Space switches a light off, Return answers, F1 starts a new game,\n"
-        "F11 or Alt+Enter switches full screen on and off.\n"
-        "\n"
-        "Settings are kept in $XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver\n"
-        "(default ~/.config/ovista/Kelvara_Energy_Saver).\n"
-        "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n",
-        kProgram);
+std::string_view env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string_view(v) : std::string_view();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            printHelp();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s %s\n", kProgram, buildconfig::version);
-            return 0;
-        }
-        std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", kProgram, argv[i]);
+    app::CommandLine options;
+    std::string error;
+    if (!app::parseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, error.c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(app::helpText(kProgram).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kProgram, buildconfig::version);
+        return 0;
     }
 
     std::string why;
-    if (!qtplatform::displayAvailable(why)) {
+    if (!platform::qt::displayAvailable(why)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
         return 1;
     }
@@ -84,21 +79,31 @@ int main(int argc, char** argv) {
     const platform::ResourceSource& resources = resources::embedded();
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
-    qtplatform::MainWindow window;
-    qtplatform::DisplayModes display(window);
-    qtplatform::KeyLatch keys;
+    platform::qt::MainWindow window;
+    platform::qt::DisplayModes display(window);
+    platform::qt::KeyLatch keys;
     keys.setMainWindow(&window);
-    qtplatform::DialogHost dialogs(&window);
+    platform::qt::DialogHost dialogs(&window);
 
-    sdlplatform::AudioBackend audioBackend;
-    audio::SoundSystem soundSystem(audioBackend.soundOutput());
+    // Without sound no device is opened at all; the game plays on in silence.
+    std::optional<platform::sdl::AudioBackend> audioBackend;
+    platform::fake::SilentSoundOutput silentSound;
+    platform::fake::SilentMidiOutput silentMusic;
+    if (!options.noSound) {
+        platform::sdl::AudioBackend::Options audioOptions;
+        audioOptions.soundfont = options.soundfont;
+        audioBackend.emplace(audioOptions);
+    }
+    platform::SoundOutput& soundOutput = audioBackend ? audioBackend->soundOutput() : silentSound;
+    platform::MidiOutput& midiOutput = audioBackend ? audioBackend->midiOutput() : silentMusic;
+    audio::SoundSystem soundSystem(soundOutput);
     // A sound effect the device cannot take ends the game, with the box saying so.
     soundSystem.setFatalErrorHandler([&dialogs](const std::string& text, const std::string& caption) {
-        qtplatform::endWithMessage(dialogs, text, caption);
+        platform::qt::endWithMessage(dialogs, text, caption);
     });
     // A second signal while the first is being handled ends the program the hard way.
     int signalsSeen = 0;
-    qtplatform::QuitSignals quitSignals([&] {
+    platform::qt::QuitSignals quitSignals([&] {
         if (++signalsSeen > 1) std::_Exit(130);
         // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
         for (int i = 0; i < 8; ++i)
@@ -108,20 +113,26 @@ int main(int argc, char** argv) {
 
     text::TextTable texts;
     const online::Endpoints endpoints = online::Endpoints::configured();
-    curlplatform::CurlOptions curlOptions;
+    platform::curl::CurlOptions curlOptions;
     curlOptions.caFile = endpoints.caFile;
-    curlplatform::CurlHttpClient http(curlOptions);
+    platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
     online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
 
-    shell::ShellPlatform platform{store,  window,    display,       keys,
-                                  dialogs, timer,    resources,     soundSystem,
-                                  audioBackend.midiOutput(), texts, online};
+    platform::png::PictureFiles pictures;
+    shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,
+                                  resources, soundSystem, midiOutput, texts,    online,  &pictures};
+    shell::StartOptions start;
+    start.fullScreen = options.fullScreen;
+    start.scale = options.scale;
+    start.language = options.language;
+    start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+    start.programName = kProgram;
     int status;
     {
-        shell::MainLoop loop(platform);
+        shell::MainLoop loop(platform, start);
         status = loop.run();
         if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
     }

@@ -27,6 +27,9 @@ public:
     // Plays the effect once; does nothing while not loaded.
     void play();
     bool isLoaded() const { return loaded_; }
+    // Attenuation of the next plays in hundredths of a decibel, -10000 (silent) to 0.
+    void setVolume(std::int32_t hundredthsOfDecibel) { volume_ = hundredthsOfDecibel; }
+    std::int32_t volume() const { return volume_; }
     bool usesDevice() const { return useDevice_; }
 
 private:

@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +18,14 @@
 #include "scene/text_console.h"
 
 namespace game {
+
+std::int32_t volumeToHundredthsOfDecibel(int percent) {
+    if (percent <= 0) return -10000;
+    if (percent >= 100) return 0;
+    // The square of the setting, as the music's gain: half way is about 12 dB down.
+    double db = 40.0 * std::log10(percent / 100.0);
+    return std::max<std::int32_t>(-10000, static_cast<std::int32_t>(std::lround(db * 100.0)));
+}
 
 namespace {
 constexpr int playPaletteId = 139;
@@ -297,7 +306,10 @@ void Game::drawHouseScreen() {
 }
 
 void Game::playSound(audio::SoundEffect& effect) {
-    if (services_.switches.soundEffectsOn) effect.play();
+    const int volume = services_.switches.effectsVolume;
+    if (!services_.switches.soundEffectsOn || volume <= 0) return;
+    effect.setVolume(volumeToHundredthsOfDecibel(volume));
+    effect.play();
 }
 
 void Game::drawPicture(scene::ImageSet& set, int index, int x, int y) {

@@ -29,6 +29,9 @@ namespace game {
 class GameAssets;
 struct Services;
 
+// A volume setting of 0 to 100 as the attenuation a sound effect plays with.
+std::int32_t volumeToHundredthsOfDecibel(int percent);
+
 // Created by the GameController for every new game and driven by it with beginTick, update and,
 // unless the frame is skipped, draw, once per 40 ms tick. The Scene's master list holds the hero
 // and the tenants; everything else is painted straight into the window. Main thread only.
@@ -89,6 +92,7 @@ public:
     PlayState& play() { return play_; }
     const PlayState& play() const { return play_; }
     const GameAssets& assets() const { return assets_; }
+    GameAssets& assets() { return assets_; }
     Random& random() { return random_; }
 
     // The music player (null when the song could not be read).

@@ -11,6 +11,7 @@ struct Switches {
     bool musicOn = true;         // set from the menu; the game starts or stops the song each tick
     bool soundEffectsOn = true;  // set from the menu; no effect plays while false
     bool startRequest = false;   // the Start Game command; the title state consumes and clears it
+    int effectsVolume = 100;     // 0 to 100; 0 (or mute) plays no effect
     std::uint32_t gamePlayTime = 0;  // ms played in the current game; 0 when a game is created
     std::int32_t runPlayTime = 0;    // ms played in all games of this run
 };

@@ -92,7 +92,7 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
                                   platform::MessageButtons::OkCancel, messageTexts(p_.text));
         storeLastLogin();
         if (answer == platform::MessageAnswer::Ok)
-            p_.links.openUserPage(WebLinks::gameId, r.userName, r.password);
+            p_.links.openUserPage(WebLinks::gameId, r.userName, r.loginCode);
         dialog.end(0);
         break;
     }

@@ -29,6 +29,7 @@ void OnlineServices::prepareAtStartup() {
     record_.tampered = false;
     record_.resultCode = 0;
     record_.message.clear();
+    record_.loginCode.clear();
     record_.version = 1;
     record_.gameId = WebLinks::gameId;
     record_.reservedNumber = 0;

@@ -37,6 +37,9 @@ struct RegistrationRecord {
     std::int32_t resultCode = 0;
     std::string message;  // the answer or the error text; shown nowhere
     std::int32_t version = 1;
+    // The one-time code of the last recorded answer that opens the user's page logged in; empty
+    // when the server sent none. Held for this run only, never stored or logged.
+    std::string loginCode;
     std::int32_t gameId = 23;
     std::int32_t reservedNumber = 0;
     // The best score's stored form: the best-score counter keeps its value in these cells, so the

@@ -1,6 +1,7 @@
 // Building the score form and reading the answer.
 #include "online/score_form.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -76,10 +77,25 @@ ServerAnswer interpretAnswer(std::string_view answer) {
     while (!answer.empty() && isBlank(answer.front())) answer.remove_prefix(1);
     while (!answer.empty() && isBlank(answer.back())) answer.remove_suffix(1);
     ServerAnswer result;
-    result.message = std::string(answer.substr(0, RegistrationRecord::messageCapacity));
+    std::string_view shown = answer;
+    if (auto lf = answer.find('\n'); lf != std::string_view::npos) {
+        std::string_view rest = answer.substr(lf + 1);
+        result.version = leadingInteger(rest).value_or(0);
+        if (auto second = rest.find('\n'); second != std::string_view::npos) {
+            std::string_view code = rest.substr(second + 1);
+            while (!code.empty() && isBlank(code.back())) code.remove_suffix(1);
+            bool plain = !code.empty() && code.size() <= loginCodeLimit &&
+                         std::all_of(code.begin(), code.end(), [](char c) {
+                             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                    (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+                         });
+            if (plain) result.loginCode = std::string(code);
+            shown = answer.substr(0, lf + 1 + second);
+            while (!shown.empty() && isBlank(shown.back())) shown.remove_suffix(1);
+        }
+    }
+    result.message = std::string(shown.substr(0, RegistrationRecord::messageCapacity));
     if (auto code = leadingInteger(answer)) result.resultCode = *code;
-    if (auto lf = answer.find('\n'); lf != std::string_view::npos)
-        result.version = leadingInteger(answer.substr(lf + 1)).value_or(0);
     return result;
 }
 

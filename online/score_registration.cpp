@@ -38,6 +38,8 @@ std::string ScoreRegistration::form(const RegistrationRecord& record) {
 
 int ScoreRegistration::registerScore(RegistrationRecord& record) {
     identity_.ensure();
+    // A code belongs to one answer; no later attempt may open the page with an old one.
+    record.loginCode.clear();
     if (!transport_.openConnection(record)) return -1;
     if (record.tampered) record.score = negated(record.score);
     std::string body = buildScoreForm(record, measure(), key_);
@@ -46,6 +48,7 @@ int ScoreRegistration::registerScore(RegistrationRecord& record) {
         record.resultCode = answer.resultCode;
         record.version = answer.version;
         record.message = std::move(answer.message);
+        record.loginCode = std::move(answer.loginCode);
     }
     transport_.closeConnection();
     return record.resultCode == resultcode::recorded ? 0 : -2;

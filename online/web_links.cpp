@@ -62,10 +62,12 @@ std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender
 }
 
 std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userName,
-                                      std::string_view password) const {
-    return origin(endpoints_.webHost) + "/user/default.asp?computerid=" + identity_.text() +
-           "&gameid=" + std::to_string(game) + "&loginname=" + encodeQueryValue(userName) +
-           "&loginpassword=" + encodeQueryValue(password) + "&showable=1";
+                                      std::string_view loginCode) const {
+    std::string address = origin(endpoints_.webHost) + "/user/default.asp?computerid=" +
+                          identity_.text() + "&gameid=" + std::to_string(game);
+    if (!loginCode.empty())
+        address += "&loginname=" + encodeQueryValue(userName) + "&logincode=" + encodeQueryValue(loginCode);
+    return address + "&showable=1";
 }
 
 void WebLinks::openInBrowser(const std::string& address) {
@@ -84,9 +86,9 @@ void WebLinks::sendGame(std::int32_t game, std::string_view sender, std::string_
     openCanonical(sendGameAddress(game, sender, recipient));
 }
 
-void WebLinks::openUserPage(std::int32_t game, std::string_view userName, std::string_view password) {
+void WebLinks::openUserPage(std::int32_t game, std::string_view userName, std::string_view loginCode) {
     identity_.ensure();
-    openCanonical(userPageAddress(game, userName, password));
+    openCanonical(userPageAddress(game, userName, loginCode));
 }
 
 }  // namespace online

@@ -42,10 +42,11 @@ public:
     // "<web>/dll/".
     std::string libraryAddress() const;
     // The send-game and user-page addresses with the current machine identity (all zero when the
-    // store was never usable), before canonicalisation. The user page carries the password because
-    // the publisher's page needs it; the address is never logged or stored.
+    // store was never usable), before canonicalisation. The user page never carries the
+    // password: with the one-time login code of a recorded score it logs the player in,
+    // without one it is the page that asks the player to log in. Never logged or stored.
     std::string sendGameAddress(std::int32_t game, std::string_view sender, std::string_view recipient) const;
-    std::string userPageAddress(std::int32_t game, std::string_view userName, std::string_view password) const;
+    std::string userPageAddress(std::int32_t game, std::string_view userName, std::string_view loginCode) const;
 
     // Starts the browser on the address; when none can be started, the box "Unable to open web
     // browser window" with the caption "error" and an OK button. The caller goes on either way.
@@ -54,7 +55,7 @@ public:
     // Ensure the machine identity, build the address, canonicalise it (as built when the internet
     // library is missing) and open it. Nothing is reported back.
     void sendGame(std::int32_t game, std::string_view sender, std::string_view recipient);
-    void openUserPage(std::int32_t game, std::string_view userName, std::string_view password);
+    void openUserPage(std::int32_t game, std::string_view userName, std::string_view loginCode);
 
 private:
     void openCanonical(const std::string& address);

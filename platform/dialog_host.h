@@ -88,7 +88,7 @@ struct MessageTexts {
 
 // Runs dialogs and message boxes modally over the main window. While one is open the game's loop
 // does not run; the host keeps the main window painted. Main thread only; implemented by
-// qtplatform::DialogHost and platform::fake::ScriptedDialogs.
+// platform::qt::DialogHost and platform::fake::ScriptedDialogs.
 class DialogHost {
 public:
     virtual ~DialogHost() = default;

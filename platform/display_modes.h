@@ -23,7 +23,7 @@ struct DisplayMode {
     bool operator==(const DisplayMode&) const = default;
 };
 
-// Main thread only. Implemented by qtplatform::DisplayModes (whose only mode other than the
+// Main thread only. Implemented by platform::qt::DisplayModes (whose only mode other than the
 // desktop's is a virtual 640 x 480 x 8: switching to it shows the main window full screen, the
 // desktop's real mode is never changed) and platform::fake::FakeDisplay.
 class DisplayModes {

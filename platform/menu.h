@@ -26,6 +26,10 @@ public:
     // The change may not be visible until the menu bar's redraw().
     virtual bool setItemText(int pos, std::string_view text) = 0;
 
+    // Shows or clears a check mark on the item at `pos` (making it an item that holds a state).
+    // False, and no change, when `pos` is out of range.
+    virtual bool setItemChecked(int pos, bool checked) = 0;
+
     // The popup opened by the item at `pos`; null when the item has none or `pos` is out of range.
     // Owned by this menu.
     virtual Menu* submenu(int pos) = 0;

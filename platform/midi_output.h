@@ -59,6 +59,12 @@ public:
     // Pauses, silences every sounding note at once and drops the queued buffers without
     // reporting them done.
     virtual bool stop() = 0;
+    // Pauses and silences every sounding note, keeping the queue and the place in it: restart
+    // goes on from there.
+    virtual bool pause() = 0;
+    // The loudness of everything the stream plays, 0 (silent) to 100 (as the song is written);
+    // kept across open and close.
+    virtual void setVolume(int percent) = 0;
 
     // Stops, forgets every prepared buffer and the handler. When it returns, the output thread
     // runs the handler no more and touches no buffer, so both may be freed.

@@ -21,12 +21,20 @@ struct MenuItemSpec {
     std::vector<MenuItemSpec> items;  // the popup's items; empty for a plain item
 };
 
+// A key combination that sends a command while the main window has the keyboard, written as
+// "P", "Pause", "F12", "Shift+F12", "Ctrl++", "Escape".
+struct ShortcutSpec {
+    std::string keys;
+    int commandId = 0;
+};
+
 struct WindowSpec {
     std::string title;             // Windows-1252; caption and application name
     int clientWidth = 0;           // the client area below the menu bar, in pixels
     int clientHeight = 0;
     std::vector<MenuItemSpec> menu;            // empty: no menu bar
     std::span<const std::uint8_t> icon;        // PNG bytes of the window icon; may be empty
+    std::vector<ShortcutSpec> shortcuts;       // sent through WindowEvents::onCommand
 };
 
 // A push button, a child of the main window. Owned by the window; valid until it is destroyed.
@@ -63,7 +71,8 @@ public:
     // The window is about to be minimised / is being restored from minimised.
     virtual void onMinimize() = 0;
     virtual void onRestore() = 0;
-    // The maximise button, F11 or Alt+Enter. The window itself is never maximised.
+    // F11 or Alt+Enter: full screen on or off. The maximise button instead sends the command the
+    // window was told of with setMaximizeCommand; the window itself is never maximised.
     virtual void onMaximizeRequest() = 0;
     // A menu item (its command id, sender null) or a push button (commandId 0, sender the button).
     virtual void onCommand(int commandId, const ButtonWindow* sender) = 0;
@@ -108,6 +117,27 @@ public:
 
     // Paints now: onPaint runs before repaint returns. Nothing without a window.
     virtual void repaint() = 0;
+
+    // The caption (Windows-1252).
+    virtual void setTitle(std::string_view title) = 0;
+
+    // True while a popup of the menu bar is open (the player is choosing from it).
+    virtual bool menuOpen() const = 0;
+
+    // Enlarges the client's content by a whole factor (1 or more) in a window, with sharp pixels;
+    // clientWidth/Height and the mouse stay in the content's own pixels. Full screen picks its own
+    // factor and keeps this one for when it ends.
+    virtual void setScale(int factor) = 0;
+    // The largest factor whose window (frame included) fits the screen's available area; 1 when
+    // even the content does not fit or the screen is unknown.
+    virtual int largestScale() const = 0;
+
+    // The command the maximise button sends instead of maximising; 0 sends none.
+    virtual void setMaximizeCommand(int commandId) = 0;
+
+    // Writes the client area as it is on the screen (at its current enlargement) to `path` as a
+    // PNG; false, with the reason in `error`, when that fails.
+    virtual bool saveClientPicture(const std::string& path, std::string& error) = 0;
 
     // From inside onPaint only: paints `height` rows of `width` palette indices, rows `pitch`
     // bytes apart, with their top-left corner at (x, y) of the client area, through the colour

@@ -10,10 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
   clang-14 libclang-rt-14-dev
-  # core helpers: PNG in the artist tools
+  # PNG: the artist tools and the game's screenshots
   libpng-dev zlib1g-dev
   # shell: Qt 6 widgets
   qt6-base-dev libgl-dev
+  # a Wayland session, and the pictures folder for screenshots
+  qt6-wayland xdg-user-dirs
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   # online: libcurl is loaded at run time; its header is needed to build

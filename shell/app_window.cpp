@@ -62,6 +62,7 @@ bool AppWindow::create() {
     layout.clientWidth = clientWidth_;
     layout.clientHeight = clientHeight_;
     if (menuId_ == 128) layout.menu = menu128();
+    layout.shortcuts = shortcuts_;
     if (resources_)
         if (auto icon = resources_->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
 
@@ -177,7 +178,10 @@ bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
 
 void AppWindow::onClose() { requestQuit(); }
 
-void AppWindow::onDeactivate() { leaveFullScreen(); }
+void AppWindow::onDeactivate() {
+    deactivated_ = true;
+    leaveFullScreen();
+}
 
 void AppWindow::onMinimize() {
     fullScreenBeforeMinimize_ = fullScreenActive_;

@@ -38,6 +38,8 @@ public:
     void setImageSize(int width, int height);
     // The pointer device the window feeds from mouse events; may be null.
     void setPointer(game::MouseInput* mouse) { mouse_ = mouse; }
+    // The key combinations that send commands. Ignored once the window exists.
+    void setShortcuts(std::vector<platform::ShortcutSpec> shortcuts) { shortcuts_ = std::move(shortcuts); }
 
     // Creates and shows the window with its menu, buttons and icon (ICON 341 of the resources);
     // nothing when it exists. False when no window could be made.
@@ -75,6 +77,14 @@ public:
     // How many times present() reselected a palette and rebuilt the frame buffer.
     int reselections() const { return reselections_; }
     const scene::Palette& ownPalette() const { return ownPalette_; }
+    // The palette the last presentation showed the frame through; null before the first.
+    const scene::Palette* presentedPalette() const { return current_; }
+    // Whether the program lost the activation since the last call.
+    bool takeDeactivation() {
+        bool lost = deactivated_;
+        deactivated_ = false;
+        return lost;
+    }
 
     // platform::WindowEvents: the window procedure.
     void onClose() override;
@@ -97,6 +107,8 @@ private:
     const platform::ResourceSource* resources_;
     ButtonBar bar_;
     game::MouseInput* mouse_ = nullptr;
+    std::vector<platform::ShortcutSpec> shortcuts_;
+    bool deactivated_ = false;
 
     bool paletteDirty_ = false;
     bool fullScreenWanted_ = false;

@@ -1,16 +1,25 @@
 // Start-up, the loop pass, command dispatch and shutdown.
 #include "shell/main_loop.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "scene/number_display.h"
 #include "online/online_services.h"
 #include "platform/dialog_host.h"
 #include "platform/key_latch.h"
+#include "platform/midi_output.h"
+#include "platform/picture_files.h"
 #include "platform/timer.h"
+#include "scene/number_display.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
+#include "text/menu_template.h"
 #include "text/text_table.h"
 
 namespace shell {
@@ -34,10 +43,68 @@ constexpr ButtonRow kButtons[] = {
     {"", text::command::none, 157},
 };
 
+// The keys of the commands beyond the game's own (F1, F11 and Alt+Enter are handled elsewhere).
+const std::vector<platform::ShortcutSpec>& shortcuts() {
+    namespace cmd = text::command;
+    static const std::vector<platform::ShortcutSpec> keys = {
+        {"P", cmd::pause},           {"Pause", cmd::pause},
+        {"F5", cmd::musicSofter},    {"F6", cmd::musicLouder},
+        {"F7", cmd::effectsSofter},  {"F8", cmd::effectsLouder},
+        {"M", cmd::mute},
+        {"Ctrl++", cmd::scaleUp},    {"Ctrl+=", cmd::scaleUp},
+        {"Ctrl+-", cmd::scaleDown},
+        {"Escape", cmd::leaveFullScreen},
+        {"F12", cmd::screenshot},    {"Shift+F12", cmd::screenshotWindow},
+    };
+    return keys;
+}
+
+// How long a note stays in the caption.
+constexpr std::uint32_t kNoteMs = 3000;
+
+// The palette's darkest or lightest colour: the band and the letters of the pause text.
+std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
+    if (!palette) return lightest ? 255 : 0;
+    int best = 0, bestLight = lightest ? -1 : 1 << 30;
+    const auto& colours = palette->colours();
+    for (int i = 0; i < 256; ++i) {
+        const auto& c = colours[static_cast<std::size_t>(i)];
+        const int light = 3 * c.r + 6 * c.g + c.b;
+        if (i != scene::kTransparent && (lightest ? light > bestLight : light < bestLight)) {
+            bestLight = light;
+            best = i;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+// Letters of 5 x 7 dots, a row per byte (bit 4 the leftmost dot), for the pause text in both
+// languages; any other character is a blank.
+const std::uint8_t* blockGlyph(char ch) {
+    static constexpr std::uint8_t kP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
+    static constexpr std::uint8_t kA[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
+    static constexpr std::uint8_t kU[7] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    static constexpr std::uint8_t kS[7] = {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
+    static constexpr std::uint8_t kE[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
+    static constexpr std::uint8_t kBlank[7] = {};
+    switch (ch) {
+    case 'P': return kP;
+    case 'A': return kA;
+    case 'U': return kU;
+    case 'S': return kS;
+    case 'E': return kE;
+    default: return kBlank;
+    }
+}
+
 }  // namespace
 
-MainLoop::MainLoop(const ShellPlatform& platform)
-    : platform_(platform), settings_(platform.store), keyboard_(platform.keys) {}
+MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
+    : platform_(platform),
+      options_(std::move(options)),
+      gameTimer_(platform.timer),
+      settings_(platform.store),
+      keyboard_(platform.keys) {}
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
@@ -64,6 +131,7 @@ bool MainLoop::startUp() {
     switches_.musicOn = true;
     switches_.soundEffectsOn = true;
     settings_.open(settingsKeyPath());
+    loadSettings();
 
     // The Return press that may have launched the program must not reach the game.
     while (platform_.keys.query(platform::Key::Return)) platform_.timer.sleep(10);
@@ -77,45 +145,89 @@ bool MainLoop::startUp() {
 
     window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
     window_->setPointer(&mouse_);
+    window_->setShortcuts(shortcuts());
     window_->setMenu(128);
     window_->setImageSize(332, 440);
     ButtonBar& bar = window_->buttonBar();
     bar.layout(333, 2, 120);
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
+    caption_ = kTitle;
+    const bool firstStart = !settings_.readNumber("scale");
+    scale_ = std::clamp(options_.scale > 0 ? options_.scale : settings_.readInt("scale"), 1, kMaxScale);
+    platform_.window.setScale(scale_);
     if (!window_->create()) return false;
+    platform_.window.setMaximizeCommand(text::command::scaleLargest);
+    if (firstStart && options_.scale <= 0) {
+        // The first start fills as much of the screen as whole pixels allow; kept from then on.
+        setScale(platform_.window.largestScale());
+    }
+    if (options_.fullScreen.value_or(false)) window_->onMaximizeRequest();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
     platform_.texts.attachWindow(window_->menuBar());
     platform_.texts.setButtonBar(&bar);
 
-    platform_.texts.load(settings_.readInt("language"));
+    // The command line wins for this run; then the stored choice; then the desktop's locale. A
+    // stored value that names neither language shows English rather than bare keys.
+    std::optional<std::int32_t> stored = settings_.readNumber("language");
+    std::int32_t language = options_.language ? *options_.language
+                            : stored          ? *stored
+                                              : options_.localeLanguage;
+    if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
 
     services_ = std::make_unique<game::Services>(game::Services{
-        platform_.timer, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
+        gameTimer_, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
         platform_.midi, switches_, platform_.online.record().tampered});
+    applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
     if (instructionsShown == 0) {
         showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]");
         settings_.writeInt("hasDisplayedInstructions", 1);
     }
+    updateChecks();
     return true;
+}
+
+void MainLoop::loadSettings() {
+    auto percent = [this](const char* name) {
+        auto v = settings_.readNumber(name);
+        return v ? std::clamp(static_cast<int>(*v), 0, 100) / kVolumeStep * kVolumeStep : 100;
+    };
+    musicVolume_ = percent("musicVolume");
+    effectsVolume_ = percent("effectsVolume");
+    muted_ = settings_.readInt("mute") != 0;
+    pauseInBackground_ = settings_.readNumber("pauseInBackground").value_or(1) != 0;
 }
 
 void MainLoop::pass() {
     game::GameController& controller = *controller_;
     window_->pumpMessages();
-    controller.tick();
+    // Losing the focus pauses for good (coming back does not resume); an open menu only while
+    // it is open.
+    if (window_->takeDeactivation() && pauseInBackground_) setHold(HoldPlayer, true);
+    setHold(HoldMenu, platform_.window.menuOpen());
+    if (paused()) {
+        // The loop keeps its pace on real time; the game and its clocks do not move.
+        gameTimer_.real().sleep(game::GameController::tickMs);
+        showPausedFrame();
+    } else {
+        controller.tick();
+    }
     window_->present();
     dispatch(window_->takeCommand());
+    updateNote();
+    updateChecks();
 
     scene::Counter& bestScore = platform_.online.bestScore();
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
-        if (platform_.online.runRegisterQuery()) registerRequested_ = true;
+        bool registerNow = false;
+        withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
+        if (registerNow) registerRequested_ = true;
         afterDialog();
     }
     if (registerRequested_) {
@@ -125,17 +237,19 @@ void MainLoop::pass() {
             scores.storedPlayTime = storedPlayTime_;
             scores.runPlayTime = switches_.runPlayTime;
             scores.currentScore = &controller_->game().scoreDisplay();
-            platform_.online.runLogin(scores);
+            withDialog([&] { platform_.online.runLogin(scores); });
             afterDialog();
         }
         registerRequested_ = false;
     }
     if (infoRequested_) {
-        runInfoBox();
+        withDialog([&] { runInfoBox(); });
         infoRequested_ = false;
         afterDialog();
     }
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
+    // A new game asked for while paused starts at once.
+    if (controller.newGameRequested) setHold(HoldPlayer, false);
 }
 
 void MainLoop::shutDown() {
@@ -170,7 +284,7 @@ void MainLoop::dispatch(int commandId) {
         if (registrationAllowed()) registerRequested_ = true;
         break;
     case cmd::sendGame:
-        platform_.online.runSendGame();
+        withDialog([&] { platform_.online.runSendGame(); });
         controller_->rebase();
         break;
     case cmd::publisherPage: platform_.online.openPublisherPage(); break;
@@ -187,8 +301,209 @@ void MainLoop::dispatch(int commandId) {
         settings_.writeInt("language", static_cast<std::int32_t>(text::Language::Swedish));
         platform_.texts.loadSwedish();
         break;
+    case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
+    case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", kVolumeStep, "[note_music]"); break;
+    case cmd::musicSofter: changeVolume(musicVolume_, "musicVolume", -kVolumeStep, "[note_music]"); break;
+    case cmd::effectsLouder:
+        changeVolume(effectsVolume_, "effectsVolume", kVolumeStep, "[note_effects]");
+        break;
+    case cmd::effectsSofter:
+        changeVolume(effectsVolume_, "effectsVolume", -kVolumeStep, "[note_effects]");
+        break;
+    case cmd::mute:
+        muted_ = !muted_;
+        settings_.writeInt("mute", muted_ ? 1 : 0);
+        applyVolumes();
+        showNote(platform_.texts.lookup(muted_ ? "[note_muted]" : "[note_unmuted]"));
+        break;
+    case cmd::pauseInBackground:
+        pauseInBackground_ = !pauseInBackground_;
+        settings_.writeInt("pauseInBackground", pauseInBackground_ ? 1 : 0);
+        break;
+    case cmd::scale1:
+    case cmd::scale2:
+    case cmd::scale3:
+    case cmd::scale4: setScale(commandId - cmd::scale1 + 1); break;
+    case cmd::scaleUp: setScale(scale_ + 1); break;
+    case cmd::scaleDown: setScale(scale_ - 1); break;
+    case cmd::scaleLargest: setScale(platform_.window.largestScale()); break;
+    case cmd::fullScreen: window_->onMaximizeRequest(); break;
+    case cmd::leaveFullScreen:
+        if (window_->fullScreenWanted()) window_->onMaximizeRequest();
+        break;
+    case cmd::screenshot: takeScreenshot(false); break;
+    case cmd::screenshotWindow: takeScreenshot(true); break;
     default: break;
     }
+}
+
+void MainLoop::setHold(unsigned hold, bool on) {
+    const unsigned before = holds_;
+    holds_ = on ? holds_ | hold : holds_ & ~hold;
+    if (!before && holds_) enterPause();
+    if (before && !holds_) leavePause();
+}
+
+void MainLoop::enterPause() {
+    gameTimer_.pause();
+    platform_.midi.pause();
+    pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
+}
+
+void MainLoop::leavePause() {
+    // The picture goes back as it stood: states that draw nothing keep what the frame showed.
+    if (pausedFrame_.size() == static_cast<std::size_t>(window_->pitch() * window_->height()))
+        std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
+    pausedFrame_.clear();
+    gameTimer_.resume();
+    // The stream was paused where it stood; a song switched off meanwhile stays off.
+    if (switches_.musicOn) platform_.midi.restart();
+    controller_->rebase();
+    controller_->game().freeze(3);
+}
+
+void MainLoop::showPausedFrame() {
+    if (pausedFrame_.size() != static_cast<std::size_t>(window_->pitch() * window_->height())) return;
+    std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
+    if (!(holds_ & HoldPlayer)) return;
+
+    // The word in large block letters on a dark band across the middle of the play area.
+    const std::string& word = platform_.texts.lookup("[txt_pause]");
+    const scene::Palette* palette = window_->presentedPalette();
+    const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
+    constexpr int kDot = 5, kGap = 1;
+    const int wordWidth = static_cast<int>(word.size()) * (5 + kGap) * kDot - kGap * kDot;
+    const int bandHeight = 7 * kDot + 24;
+    const int bandTop = (window_->height() - bandHeight) / 2;
+    for (int y = std::max(0, bandTop); y < std::min(window_->height(), bandTop + bandHeight); ++y)
+        std::fill_n(window_->row(y), window_->width(), dark);
+    int left = (window_->width() - wordWidth) / 2;
+    const int top = bandTop + 12;
+    for (char ch : word) {
+        const std::uint8_t* glyph = blockGlyph(ch);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(glyph[row] & (0x10 >> col))) continue;
+                for (int dy = 0; dy < kDot; ++dy) {
+                    const int fy = top + row * kDot + dy, fx = left + col * kDot;
+                    if (fy < 0 || fy >= window_->height() || fx < 0 || fx + kDot > window_->width()) continue;
+                    std::fill_n(window_->row(fy) + fx, kDot, light);
+                }
+            }
+        left += (5 + kGap) * kDot;
+    }
+}
+
+template <typename Run>
+void MainLoop::withDialog(Run&& run) {
+    const bool held = holds_ & HoldDialog;
+    setHold(HoldDialog, true);
+    run();
+    if (!held) setHold(HoldDialog, false);
+}
+
+void MainLoop::changeVolume(int& volume, const char* settingName, int delta, const char* noteKey) {
+    volume = std::clamp(volume + delta, 0, 100);
+    settings_.writeInt(settingName, volume);
+    applyVolumes();
+    showNote(platform_.texts.lookup(noteKey) + " " + std::to_string(volume) + " %");
+}
+
+void MainLoop::applyVolumes() {
+    platform_.midi.setVolume(muted_ ? 0 : musicVolume_);
+    switches_.effectsVolume = muted_ ? 0 : effectsVolume_;
+}
+
+void MainLoop::setScale(int factor) {
+    factor = std::clamp(factor, 1, kMaxScale);
+    scale_ = factor;
+    platform_.window.setScale(factor);
+    settings_.writeInt("scale", factor);
+}
+
+void MainLoop::takeScreenshot(bool wholeWindow) {
+    platform::PictureFiles* pictures = platform_.pictures;
+    if (!pictures) return;
+    std::string folder = pictures->picturesFolder();
+    if (folder.empty()) folder = ".";
+
+    // A time-stamped name; a second one in the same second gets a number.
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string base = folder + "/" + options_.programName + "-" + stamp + (wholeWindow ? "-window" : "");
+    std::string path = base + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n) path = base + "-" + std::to_string(n) + ".png";
+
+    std::string error;
+    bool saved;
+    if (wholeWindow) {
+        saved = platform_.window.saveClientPicture(path, error);
+    } else {
+        std::array<std::uint32_t, 256> table{};
+        if (const scene::Palette* palette = window_->presentedPalette()) {
+            const auto& colours = palette->colours();
+            for (std::size_t i = 0; i < table.size(); ++i)
+                table[i] = 0xFF000000u | static_cast<std::uint32_t>(colours[i].r) << 16 |
+                           static_cast<std::uint32_t>(colours[i].g) << 8 | colours[i].b;
+        }
+        saved = pictures->writeIndexedPng(path, window_->width(), window_->height(), window_->pixels(),
+                                          window_->pitch(), table, error);
+    }
+    std::string note = saved ? platform_.texts.lookup("[note_shot]") + " " + path
+                             : platform_.texts.lookup("[note_shot_failed]") + " " + error;
+    std::printf("%s\n", note.c_str());
+    std::fflush(stdout);
+    showNote(note);
+}
+
+void MainLoop::showNote(const std::string& note) {
+    caption_ = std::string(kTitle) + " - " + note;
+    platform_.window.setTitle(caption_);
+    noteUntil_ = gameTimer_.real().now() + kNoteMs;
+    noteShown_ = true;
+}
+
+void MainLoop::updateNote() {
+    if (!noteShown_ || static_cast<std::int32_t>(gameTimer_.real().now() - noteUntil_) < 0) return;
+    noteShown_ = false;
+    caption_ = kTitle;
+    platform_.window.setTitle(caption_);
+}
+
+void MainLoop::updateChecks() {
+    namespace cmd = text::command;
+    setChecked(cmd::pause, holds_ & HoldPlayer);
+    setChecked(cmd::musicOn, switches_.musicOn);
+    setChecked(cmd::musicOff, !switches_.musicOn);
+    setChecked(cmd::soundEffectsOn, switches_.soundEffectsOn);
+    setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
+    setChecked(cmd::mute, muted_);
+    setChecked(cmd::pauseInBackground, pauseInBackground_);
+    for (int k = 1; k <= kMaxScale; ++k) setChecked(cmd::scale1 + k - 1, scale_ == k);
+    setChecked(cmd::fullScreen, window_->fullScreenWanted());
+}
+
+void MainLoop::setChecked(int commandId, bool checked) {
+    auto known = std::find_if(checks_.begin(), checks_.end(),
+                              [commandId](const auto& c) { return c.first == commandId; });
+    if (known != checks_.end() && known->second == checked) return;
+    platform::MenuBar* bar = window_->menuBar();
+    if (!bar) return;
+    // The menu is built from its template, so the template gives every item's place.
+    for (std::size_t top = 0; top < text::menu128Template.size(); ++top) {
+        const auto& items = text::menu128Template[top].items;
+        for (std::size_t pos = 0; pos < items.size(); ++pos) {
+            if (items[pos].commandId != commandId) continue;
+            if (platform::Menu* popup = bar->submenu(static_cast<int>(top)))
+                popup->setItemChecked(static_cast<int>(pos), checked);
+        }
+    }
+    if (known != checks_.end())
+        known->second = checked;
+    else
+        checks_.emplace_back(commandId, checked);
 }
 
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {

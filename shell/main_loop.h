@@ -6,8 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/input_devices.h"
+#include "game/pausable_timer.h"
 #include "game/services.h"
 #include "game/switches.h"
 #include "shell/settings_store.h"
@@ -26,6 +29,7 @@ class DialogHost;
 class DisplayModes;
 class KeyLatch;
 class MidiOutput;
+class PictureFiles;
 class ResourceSource;
 class Store;
 class Timer;
@@ -53,6 +57,17 @@ struct ShellPlatform {
     platform::MidiOutput& midi;
     text::TextTable& texts;
     online::OnlineServices& online;
+    platform::PictureFiles* pictures = nullptr;  // where screenshots go; null takes none
+};
+
+// What the command line and the desktop ask of this run. Nothing here is stored.
+struct StartOptions {
+    std::optional<bool> fullScreen;          // --fullscreen / --windowed; else a window
+    int scale = 0;                           // --scale N (1 to 4); 0: the stored factor
+    std::optional<std::int32_t> language;    // --lang: a "language" value for this run
+    // The language of the desktop's locale, used while no language is stored.
+    std::int32_t localeLanguage = 1;
+    std::string programName = "kelvara-energy-saver";  // the start of screenshot file names
 };
 
 // Main thread only; run() blocks until the player quits.
@@ -60,7 +75,7 @@ class MainLoop {
 public:
     static constexpr const char* kTitle = "Kelvara Energy Saver";
 
-    explicit MainLoop(const ShellPlatform& platform);
+    explicit MainLoop(const ShellPlatform& platform, StartOptions options = {});
     ~MainLoop();
     MainLoop(const MainLoop&) = delete;
     MainLoop& operator=(const MainLoop&) = delete;
@@ -92,13 +107,49 @@ public:
     const std::optional<std::string>& infoBody() const { return infoBody_; }
     game::MouseInput& mouse() { return mouse_; }
 
+    // Why the game stands still; any of them pauses logic, clocks and music together.
+    enum PauseHold : unsigned { HoldPlayer = 1, HoldMenu = 2, HoldDialog = 4 };
+    bool paused() const { return holds_ != 0; }
+    unsigned pauseHolds() const { return holds_; }
+    // The game's own time, which stands still while paused: every clock of the game reads it.
+    game::PausableTimer& gameTimer() { return gameTimer_; }
+    int musicVolume() const { return musicVolume_; }
+    int effectsVolume() const { return effectsVolume_; }
+    bool muted() const { return muted_; }
+    bool pausesInBackground() const { return pauseInBackground_; }
+    int scale() const { return scale_; }
+    // The caption now: the title, or the title and a short note.
+    const std::string& caption() const { return caption_; }
+
+    static constexpr int kMaxScale = 4;
+    static constexpr int kVolumeStep = 10;
+
 private:
     void showInfo(const char* headKey, const char* bodyKey);
     void afterDialog();
     void runInfoBox();
     bool registrationAllowed() const;
 
+    void setHold(unsigned hold, bool on);
+    void enterPause();
+    void leavePause();
+    void showPausedFrame();
+    template <typename Run>
+    void withDialog(Run&& run);
+
+    void loadSettings();
+    void changeVolume(int& volume, const char* settingName, int delta, const char* noteKey);
+    void applyVolumes();
+    void setScale(int factor);
+    void takeScreenshot(bool wholeWindow);
+    void showNote(const std::string& note);
+    void updateNote();
+    void updateChecks();
+    void setChecked(int commandId, bool checked);
+
     ShellPlatform platform_;
+    StartOptions options_;
+    game::PausableTimer gameTimer_;
     SettingsStore settings_;
     game::Switches switches_;
     game::KeyboardInput keyboard_;
@@ -115,6 +166,19 @@ private:
     std::unique_ptr<AppWindow> window_;
     std::unique_ptr<game::GameController> controller_;
     bool shutDown_ = false;
+
+    unsigned holds_ = 0;
+    std::vector<std::uint8_t> pausedFrame_;  // the picture the pause stands over
+    int musicVolume_ = 100;
+    int effectsVolume_ = 100;
+    bool muted_ = false;
+    bool pauseInBackground_ = true;
+    int scale_ = 1;
+    std::string caption_;
+    std::uint32_t noteUntil_ = 0;  // real time at which the caption's note goes
+    bool noteShown_ = false;
+    // The check marks as last set, so unchanged marks are not set again every pass.
+    std::vector<std::pair<int, bool>> checks_;
 };
 
 }  // namespace shell

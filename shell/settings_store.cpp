@@ -21,6 +21,13 @@ std::int32_t SettingsStore::readInt(std::string_view name) {
     return static_cast<std::int32_t>(v);
 }
 
+std::optional<std::int32_t> SettingsStore::readNumber(std::string_view name) {
+    if (!open_) return std::nullopt;
+    auto value = store_.read(key_, name);
+    if (!value || value->data.size() > 4) return std::nullopt;
+    return readInt(name);
+}
+
 std::optional<std::string> SettingsStore::readString(std::string_view name) {
     if (!open_) return std::nullopt;
     auto value = store_.read(key_, name);

@@ -25,6 +25,9 @@ public:
     // The value's bytes as a little-endian number in a zeroed 4-byte area; 0 when the key is not
     // open, the value is missing or its data is longer than 4 bytes. The type is not examined.
     std::int32_t readInt(std::string_view name);
+    // As readInt, but nothing when the key is not open or the value is missing or too long, so a
+    // default can stand in for a value never written.
+    std::optional<std::int32_t> readNumber(std::string_view name);
 
     // The value's bytes up to the first 0; nothing when the key is not open, the value is missing,
     // or it does not fit the 1024-byte text buffer with its terminator (1024 bytes or more).

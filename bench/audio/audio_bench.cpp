@@ -21,13 +21,13 @@ std::span<const std::uint8_t> song() {
 
 // One 10 ms callback at 44.1 kHz: the sequencer and FluidSynth, as the music hook runs them.
 void BM_MusicCallback10ms(benchmark::State& state) {
-    auto font = sdlplatform::AudioBackend::findSoundfont();
+    auto font = platform::sdl::AudioBackend::findSoundfont();
     if (!font || song().empty()) {
         state.SkipWithError("needs a General MIDI soundfont and the song");
         return;
     }
-    auto synth = sdlplatform::FluidSynth::create(*font, 44100, sdlplatform::AudioBackend::kMusicGain);
-    sdlplatform::MidiStream stream(synth.get(), 44100);
+    auto synth = platform::sdl::FluidSynth::create(*font, 44100, platform::sdl::AudioBackend::kMusicGain);
+    platform::sdl::MidiStream stream(synth.get(), 44100);
     audio::MusicPlayer player(song(), stream);
     player.play();
     std::vector<std::int16_t> out(2 * 441);

@@ -17,8 +17,8 @@
 namespace {
 
 struct Window {
-    qtplatform::MainWindow native;
-    qtplatform::DisplayModes display{native};
+    platform::qt::MainWindow native;
+    platform::qt::DisplayModes display{native};
     shell::AppWindow app{native, display, "Kelvara Energy Saver"};
     scene::Palette palette;
 

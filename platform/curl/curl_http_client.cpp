@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace curlplatform {
+namespace platform::curl {
 
 namespace {
 
@@ -352,4 +352,4 @@ std::optional<std::string> CurlHttpClient::canonicalizeUrl(std::string_view url)
     return result;
 }
 
-}  // namespace curlplatform
+}  // namespace platform::curl

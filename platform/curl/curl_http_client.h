@@ -8,7 +8,7 @@
 
 #include "platform/http.h"
 
-namespace curlplatform {
+namespace platform::curl {
 
 struct CurlOptions {
     // The names dlopen is given, in order, until one has every function: the OpenSSL build (the
@@ -59,4 +59,4 @@ private:
     platform::HttpError lastError_;
 };
 
-}  // namespace curlplatform
+}  // namespace platform::curl

@@ -4,11 +4,11 @@
 namespace platform::fake {
 
 void FakeMenu::addItem(std::string text, std::uint16_t commandId, bool greyed) {
-    items_.push_back(Item{std::move(text), commandId, greyed, nullptr});
+    items_.push_back(Item{std::move(text), commandId, greyed, false, false, nullptr});
 }
 
 FakeMenu& FakeMenu::addPopup(std::string text) {
-    items_.push_back(Item{std::move(text), 0, false, std::make_unique<FakeMenu>()});
+    items_.push_back(Item{std::move(text), 0, false, false, false, std::make_unique<FakeMenu>()});
     return *items_.back().submenu;
 }
 
@@ -20,6 +20,14 @@ bool FakeMenu::setItemText(int pos, std::string_view text) {
     if (!inRange(pos)) return false;
     items_[static_cast<std::size_t>(pos)].text.assign(text);
     ++setTextCount_;
+    return true;
+}
+
+bool FakeMenu::setItemChecked(int pos, bool checked) {
+    if (!inRange(pos)) return false;
+    Item& item = items_[static_cast<std::size_t>(pos)];
+    item.checkable = true;
+    item.checked = checked;
     return true;
 }
 

@@ -17,6 +17,8 @@ public:
         std::string text;
         std::uint16_t commandId = 0;
         bool greyed = false;
+        bool checkable = false;
+        bool checked = false;
         std::unique_ptr<FakeMenu> submenu;
     };
 
@@ -28,6 +30,7 @@ public:
     int itemCount() const override { return static_cast<int>(items_.size()); }
     std::string itemText(int pos) const override;
     bool setItemText(int pos, std::string_view text) override;
+    bool setItemChecked(int pos, bool checked) override;
     Menu* submenu(int pos) override;
     const Menu* submenu(int pos) const override;
     void redraw() override { ++redrawCount_; }

@@ -9,6 +9,7 @@ bool FakeWindow::create(const WindowSpec& layout, WindowEvents& events) {
     if (!available_ || created_) return false;
     created_ = true;
     layout_ = layout;
+    title_ = layout.title;
     events_ = &events;
     clientWidth_ = layout.clientWidth;
     clientHeight_ = layout.clientHeight;
@@ -81,6 +82,15 @@ void FakeWindow::queueCommand(int commandId) {
 
 void FakeWindow::queueButtonClick(int index) {
     queue([this, index](WindowEvents& e) { e.onCommand(0, &button(index)); });
+}
+
+bool FakeWindow::saveClientPicture(const std::string& path, std::string&) {
+    savedPictures_.push_back(path);
+    return true;
+}
+
+void FakeWindow::queueDeactivate() {
+    queue([](WindowEvents& e) { e.onDeactivate(); });
 }
 
 void FakeWindow::queueClose() {

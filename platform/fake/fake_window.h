@@ -46,6 +46,13 @@ public:
     void repaint() override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                    int y) override;
+    void setTitle(std::string_view title) override { title_ = std::string(title); }
+    bool menuOpen() const override { return menuOpen_; }
+    void setScale(int factor) override { scale_ = factor; }
+    int largestScale() const override { return largestScale_; }
+    void setMaximizeCommand(int commandId) override { maximizeCommand_ = commandId; }
+    // Writes nothing: records the path and answers as the test asked.
+    bool saveClientPicture(const std::string& path, std::string& error) override;
 
     // Test controls.
     void setAvailable(bool available) { available_ = available; }
@@ -53,6 +60,13 @@ public:
     void queueCommand(int commandId);
     void queueButtonClick(int index);
     void queueClose();
+    void queueDeactivate();
+    void setMenuOpen(bool open) { menuOpen_ = open; }
+    void setLargestScale(int factor) { largestScale_ = factor; }
+    const std::string& title() const { return title_; }
+    int scale() const { return scale_; }
+    int maximizeCommand() const { return maximizeCommand_; }
+    const std::vector<std::string>& savedPictures() const { return savedPictures_; }
 
     const WindowSpec& layout() const { return layout_; }
     FakeMenu* fakeMenu() { return menu_.get(); }
@@ -86,6 +100,12 @@ private:
     int framesDrawn_ = 0;
     int lastX_ = 0, lastY_ = 0, lastWidth_ = 0;
     std::vector<std::uint8_t> lastFrame_;
+    std::string title_;
+    bool menuOpen_ = false;
+    int scale_ = 1;
+    int largestScale_ = 1;
+    int maximizeCommand_ = 0;
+    std::vector<std::string> savedPictures_;
 };
 
 }  // namespace platform::fake

@@ -48,6 +48,13 @@ bool ScriptedMidiOutput::restart() {
     return true;
 }
 
+bool ScriptedMidiOutput::pause() {
+    log_.push_back("pause");
+    if (!open_) return false;
+    running_ = false;
+    return true;
+}
+
 bool ScriptedMidiOutput::stop() {
     log_.push_back("stop");
     if (!open_) return false;

@@ -25,6 +25,8 @@ public:
     bool queue(MidiBuffer buffer) override;
     bool restart() override;
     bool stop() override;
+    bool pause() override;
+    void setVolume(int percent) override { volume_ = percent; }
     void close() override;
 
     // Plays the front buffer to its end: its events are appended to played(), then the done
@@ -40,6 +42,7 @@ public:
     // "open", "division 384", "prepare 0 5100", "queue 0", "restart", "stop", "close", "done 0".
     const std::vector<std::string>& log() const { return log_; }
     int opens() const { return opens_; }
+    int volume() const { return volume_; }
     bool queuedWhileClosed() const { return queuedWhileClosed_; }
 
 private:
@@ -50,6 +53,7 @@ private:
     std::vector<std::string> log_;
     std::uint32_t division_ = 0;
     int opens_ = 0;
+    int volume_ = 100;
     bool open_ = false;
     bool running_ = false;
     bool closing_ = false;

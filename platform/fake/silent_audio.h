@@ -37,9 +37,20 @@ public:
     bool setTimeDivision(std::uint32_t ticks) override { return open_ && ticks != 0; }
     MidiBuffer prepare(std::span<const MidiStreamEvent>) override { return open_ ? next_++ : -1; }
     bool queue(MidiBuffer buffer) override { return open_ && buffer >= 0 && buffer < next_; }
-    bool restart() override { return open_; }
+    bool restart() override {
+        ++restarts;
+        return open_;
+    }
     bool stop() override { return open_; }
+    bool pause() override {
+        ++pauses;
+        return open_;
+    }
+    void setVolume(int percent) override { volume = percent; }
     void close() override { open_ = false; }
+
+    int volume = 100;
+    int pauses = 0, restarts = 0;
 
 private:
     bool open_ = false;

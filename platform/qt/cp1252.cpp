@@ -1,7 +1,7 @@
 // Windows-1252 is Latin-1 except for 0x80-0x9F, which this table maps.
 #include "platform/qt/cp1252.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string toCp1252(const QString& text) {
     return out;
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

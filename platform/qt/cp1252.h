@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qtplatform {
+namespace platform::qt {
 
 // Every byte has a character; the five bytes Windows-1252 leaves undefined become U+FFFD.
 QString fromCp1252(std::string_view bytes);
@@ -13,4 +13,4 @@ QString fromCp1252(std::string_view bytes);
 // Characters without a Windows-1252 byte become '?'.
 std::string toCp1252(const QString& text);
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -22,7 +22,7 @@
 #include "platform/qt/cp1252.h"
 #include "platform/qt/main_window.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -323,4 +323,4 @@ void endWithMessage(DialogHost& dialogs, std::string_view text, std::string_view
     std::_Exit(0);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -9,7 +9,7 @@
 class QFont;
 class QWidget;
 
-namespace qtplatform {
+namespace platform::qt {
 
 class MainWindow;
 
@@ -60,4 +60,4 @@ private:
 // the program ends all the same.
 [[noreturn]] void endWithMessage(DialogHost& dialogs, std::string_view text, std::string_view caption);
 
-}  // namespace qtplatform
+}  // namespace platform::qt

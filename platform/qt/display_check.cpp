@@ -9,12 +9,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QStringList>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -42,6 +45,39 @@ bool localXServerAnswers(int number) {
 }
 #endif
 
+// Connects to a Unix socket at `path`; true when something listens there.
+bool socketAnswers(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr.sun_path)) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Qt's Wayland platform plug-in is installed (Debian's qt6-wayland).
+bool waylandPluginInstalled() {
+    QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
+}
+
+// The compositor named by WAYLAND_DISPLAY answers (a name is looked for in XDG_RUNTIME_DIR).
+bool compositorAnswers(std::string_view display) {
+    std::string path(display);
+    if (!path.starts_with('/')) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    return socketAnswers(path);
+}
+
 }  // namespace
 
 bool displayAvailable(std::string& why) {
@@ -53,10 +89,30 @@ bool displayAvailable(std::string& why) {
             return true;
     }
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland && !(qpa && std::string_view(qpa).starts_with("xcb"))) return true;
-
+    const bool xcbAsked = qpa && std::string_view(qpa).starts_with("xcb");
+    const bool waylandAsked = qpa && std::string_view(qpa).starts_with("wayland");
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
+    const bool haveX = display && *display;
+    std::string waylandTrouble;
+    if (wayland && *wayland && !xcbAsked) {
+        if (!waylandPluginInstalled())
+            waylandTrouble = "Qt's Wayland plug-in is not installed (package qt6-wayland)";
+        else if (!compositorAnswers(wayland))
+            waylandTrouble = std::string("cannot connect to Wayland display ") + wayland;
+        else
+            return true;
+        // Qt would abort on the Wayland plug-in; the X server, when there is one, is used instead.
+        if (waylandAsked || !haveX) {
+            why = "no display: " + waylandTrouble;
+            return false;
+        }
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else if (waylandAsked) {
+        why = "no display: QT_QPA_PLATFORM asks for Wayland but WAYLAND_DISPLAY is not set";
+        return false;
+    }
+
+    if (!haveX) {
         why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
@@ -84,4 +140,4 @@ bool displayAvailable(std::string& why) {
 #endif
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

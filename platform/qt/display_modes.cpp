@@ -7,7 +7,7 @@
 
 #include "platform/qt/main_window.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -65,4 +65,4 @@ int DisplayModes::screenHeight() const {
     return window_.inFullScreen() ? kGameMode.height : desktop().height;
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -3,7 +3,7 @@
 
 #include "platform/display_modes.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 class MainWindow;
 
@@ -26,4 +26,4 @@ private:
     MainWindow& window_;
 };
 
-}  // namespace qtplatform
+}  // namespace platform::qt

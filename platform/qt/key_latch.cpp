@@ -10,7 +10,7 @@
 
 #include "platform/qt/main_window.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -93,4 +93,4 @@ bool KeyLatch::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

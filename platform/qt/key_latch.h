@@ -6,7 +6,7 @@
 
 #include "platform/key_latch.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 class MainWindow;
 
@@ -43,4 +43,4 @@ private:
     const MainWindow* window_ = nullptr;
 };
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QRegion>
+#include <QSaveFile>
+#include <QFontInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -29,7 +31,7 @@
 
 #include "platform/qt/cp1252.h"
 
-namespace qtplatform {
+namespace platform::qt {
 
 // One level of the menu: the bar or one of its popups. Only the top level has a popup per item.
 class MenuBar : public platform::MenuBar {
@@ -73,6 +75,13 @@ public:
         Item& item = items_[static_cast<std::size_t>(pos)];
         item.text = std::string(text);
         item.action->setText(fromCp1252(text));
+        return true;
+    }
+    bool setItemChecked(int pos, bool checked) override {
+        if (!valid(pos)) return false;
+        QAction* action = items_[static_cast<std::size_t>(pos)].action;
+        action->setCheckable(true);
+        action->setChecked(checked);
         return true;
     }
     platform::Menu* submenu(int pos) override {
@@ -252,9 +261,16 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
             frame_->setWindowIcon(QIcon(icon));
     }
     if (!layout.menu.empty()) menu_ = std::make_unique<MenuBar>(frame_->menuBar(), layout.menu, *this, true);
+    menuFontPixels_ = QFontInfo(frame_->menuBar()->font()).pixelSize();
+    for (const auto& shortcut : layout.shortcuts) {
+        auto* s = new QShortcut(QKeySequence::fromString(QString::fromStdString(shortcut.keys)), frame_);
+        int id = shortcut.commandId;
+        QObject::connect(s, &QShortcut::activated, frame_, [this, id] { command(id, nullptr); });
+    }
 
     area_ = new PlayArea(frame_, *this);
-    area_->setFixedSize(clientWidth_, clientHeight_);
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    scale_ = windowScale_;
     frame_->setCentralWidget(area_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -317,8 +333,71 @@ void MainWindow::applyPlacement() {
     if (!pendingPlacement_ || !frame_ || fullScreen_) return;
     QRect p = *pendingPlacement_;
     pendingPlacement_.reset();
-    area_->setFixedSize(p.width(), p.height());
+    area_->setFixedSize(p.width() * windowScale_, p.height() * windowScale_);
     frame_->move(p.x(), p.y());
+}
+
+void MainWindow::setTitle(std::string_view title) {
+    if (frame_) frame_->setWindowTitle(fromCp1252(title));
+}
+
+bool MainWindow::menuOpen() const {
+    return frame_ && qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+void MainWindow::setScale(int factor) {
+    factor = std::max(1, factor);
+    if (factor == windowScale_ || !frame_) {
+        windowScale_ = factor;
+        return;
+    }
+    windowScale_ = factor;
+    if (fullScreen_) return;
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    layoutChanged();
+    frame_->adjustSize();
+    // Grown past the screen's edge, the window moves back inside the available area.
+    if (QScreen* screen = frame_->screen()) {
+        QRect avail = screen->availableGeometry();
+        QRect outer = frame_->frameGeometry();
+        int x = std::max(avail.left(), std::min(outer.left(), avail.right() - outer.width() + 1));
+        int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() - outer.height() + 1));
+        if (x != outer.left() || y != outer.top()) frame_->move(x, y);
+    }
+}
+
+int MainWindow::largestScale() const {
+    if (!frame_ || !area_) return 1;
+    QScreen* screen = frame_->screen();
+    if (!screen) return 1;
+    QRect avail = screen->availableGeometry();
+    // What the window adds around its client (decoration and menu bar) at factor 1; the menu bar
+    // grows with the factor like the rest.
+    QRect outer = frame_->frameGeometry();
+    int extraWidth = std::max(0, outer.width() - area_->width());
+    int menuHeight = frame_->menuBar() && frame_->menuBar()->isVisible() ? frame_->menuBar()->height() / std::max(1, scale_) : 0;
+    int frameHeight = std::max(0, outer.height() - area_->height() - menuHeight * scale_);
+    int best = 1;
+    for (int k = 2; k <= 8; ++k) {
+        if (contentWidth_ * k + extraWidth > avail.width()) break;
+        if ((contentHeight_ + menuHeight) * k + frameHeight > avail.height()) break;
+        best = k;
+    }
+    return best;
+}
+
+bool MainWindow::saveClientPicture(const std::string& path, std::string& error) {
+    if (!frame_ || !area_) {
+        error = "there is no window";
+        return false;
+    }
+    QImage picture = area_->grab().toImage();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
@@ -385,7 +464,7 @@ QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
 
 void MainWindow::updateScale() {
     if (!fullScreen_ || !area_) {
-        scale_ = 1;
+        scale_ = windowScale_;
         offset_ = QPoint();
         return;
     }
@@ -397,6 +476,13 @@ void MainWindow::updateScale() {
 
 void MainWindow::layoutChanged() {
     updateScale();
+    if (frame_ && menuFontPixels_ > 0) {
+        QFont font = frame_->menuBar()->font();
+        if (font.pixelSize() != menuFontPixels_ * scale_) {
+            font.setPixelSize(menuFontPixels_ * scale_);
+            frame_->menuBar()->setFont(font);
+        }
+    }
     for (auto& b : buttons_) b->apply();
     if (area_) area_->update();
 }
@@ -426,7 +512,7 @@ void MainWindow::leaveFullScreen() {
         frame_->setWindowState(Qt::WindowMinimized);
     else
         frame_->showNormal();
-    area_->setFixedSize(clientWidth_, clientHeight_);
+    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     frame_->ignoreStateChanges = false;
     layoutChanged();
@@ -456,7 +542,10 @@ void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
         frame_->ignoreStateChanges = true;
         frame_->setWindowState(now & ~Qt::WindowMaximized);
         frame_->ignoreStateChanges = false;
-        events_->onMaximizeRequest();
+        if (maximizeCommand_)
+            events_->onCommand(maximizeCommand_, nullptr);
+        else
+            events_->onMaximizeRequest();
     }
 }
 
@@ -468,4 +557,4 @@ void MainWindow::command(int id, const platform::ButtonWindow* sender) {
     if (events_) events_->onCommand(id, sender);
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

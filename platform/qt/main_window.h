@@ -15,7 +15,7 @@ class QMainWindow;
 class QPainter;
 class QWidget;
 
-namespace qtplatform {
+namespace platform::qt {
 
 class MenuBar;
 class ButtonWindow;
@@ -41,8 +41,14 @@ public:
     void repaint() override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                    int y) override;
+    void setTitle(std::string_view title) override;
+    bool menuOpen() const override;
+    void setScale(int factor) override;
+    int largestScale() const override;
+    void setMaximizeCommand(int commandId) override { maximizeCommand_ = commandId; }
+    bool saveClientPicture(const std::string& path, std::string& error) override;
 
-    // The virtual display mode, switched by qtplatform::DisplayModes: full screen, menu bar on
+    // The virtual display mode, switched by platform::qt::DisplayModes: full screen, menu bar on
     // top, the client's content centred and enlarged by the largest whole factor that fits.
     void enterFullScreen();
     void leaveFullScreen();
@@ -81,6 +87,9 @@ private:
     bool fullScreen_ = false;
     bool restoringFromFullScreen_ = false;
     int scale_ = 1;
+    int windowScale_ = 1;    // the factor in a window; full screen picks its own
+    int maximizeCommand_ = 0;
+    int menuFontPixels_ = 0; // the menu bar's own font size at factor 1
     QPoint offset_;          // where the enlarged content starts, in the area's device pixels
     std::array<std::uint32_t, 256> colours_{};
     QImage rgb_;             // the frame converted through the colour table, kept between paints
@@ -88,4 +97,4 @@ private:
     QRect drawn_;            // where the last frame went in this paint
 };
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-namespace qtplatform {
+namespace platform::qt {
 
 namespace {
 
@@ -51,4 +51,4 @@ QuitSignals::~QuitSignals() {
     pipeFds[0] = pipeFds[1] = -1;
 }
 
-}  // namespace qtplatform
+}  // namespace platform::qt

@@ -6,7 +6,7 @@
 
 class QSocketNotifier;
 
-namespace qtplatform {
+namespace platform::qt {
 
 // While it exists, SIGINT, SIGTERM and SIGHUP call `onSignal` from the event loop (the handler only
 // writes a byte to a pipe). One at a time; made after the audio device, which would otherwise
@@ -25,4 +25,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace qtplatform
+}  // namespace platform::qt

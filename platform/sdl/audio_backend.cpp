@@ -13,7 +13,7 @@
 #include "platform/sdl/midi_stream.h"
 #include "platform/sdl/mixer_sound_output.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::optional<std::string> AudioBackend::findSoundfont() {
     return std::nullopt;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

@@ -9,7 +9,7 @@
 #include "platform/midi_output.h"
 #include "platform/sound_output.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 class AudioBackend {
 public:
@@ -56,4 +56,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

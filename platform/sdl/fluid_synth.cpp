@@ -3,7 +3,7 @@
 
 #include <fluidsynth.h>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int sampleRate, double gain) {
     // FluidSynth logs to the terminal by default; the game stays quiet about a missing font.
@@ -56,4 +56,4 @@ void FluidSynth::allSoundsOff() { fluid_synth_all_sounds_off(synth_, -1); }
 
 void FluidSynth::reset() { fluid_synth_system_reset(synth_); }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

@@ -9,7 +9,7 @@
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 class FluidSynth : public MidiSynth {
 public:
@@ -29,4 +29,4 @@ private:
     _fluid_synth_t* synth_ = nullptr;
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

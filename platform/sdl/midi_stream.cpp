@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
@@ -61,6 +61,14 @@ bool MidiStream::restart() { return mainOpen_ && push(Op::Restart); }
 
 bool MidiStream::stop() { return mainOpen_ && push(Op::Stop); }
 
+bool MidiStream::pause() { return mainOpen_ && push(Op::Pause); }
+
+void MidiStream::setVolume(int percent) {
+    // Loudness follows the square of the setting: half way is about 12 dB down, as a volume knob.
+    double level = std::clamp(percent, 0, 100) / 100.0;
+    gain_.store(static_cast<std::int32_t>(level * level * 65536.0 + 0.5), std::memory_order_relaxed);
+}
+
 void MidiStream::close() {
     if (!mainOpen_) return;
     // With the callback held off this thread may act as the consumer: nothing runs beside it.
@@ -107,6 +115,10 @@ void MidiStream::apply(const Command& c) {
     case Op::Queue: enqueuePlay(static_cast<platform::MidiBuffer>(c.arg)); break;
     case Op::Restart: running_ = true; break;
     case Op::Stop: silenceAndForget(); break;
+    case Op::Pause:
+        running_ = false;
+        if (synth_) synth_->allSoundsOff();
+        break;
     }
 }
 
@@ -165,6 +177,7 @@ void MidiStream::render(std::int16_t* out, int frames) {
         renderingStream = nullptr;
         return;
     }
+    const std::int32_t gain = gain_.load(std::memory_order_relaxed);
     int pos = 0;
     int atThisInstant = 0;
     while (pos < frames) {
@@ -182,6 +195,9 @@ void MidiStream::render(std::int16_t* out, int frames) {
             if (untilNext_ > 0) chunk = std::min(chunk, untilNext_);
         }
         synth_->render(out + 2 * pos, static_cast<int>(chunk));
+        if (gain != 65536)
+            for (int i = 2 * pos, end = 2 * (pos + static_cast<int>(chunk)); i < end; ++i)
+                out[i] = static_cast<std::int16_t>((out[i] * gain) >> 16);
         pos += static_cast<int>(chunk);
         if (running_ && current_ >= 0 && untilNext_ > 0) untilNext_ -= chunk;
         atThisInstant = 0;
@@ -189,4 +205,4 @@ void MidiStream::render(std::int16_t* out, int frames) {
     renderingStream = nullptr;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

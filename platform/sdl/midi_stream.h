@@ -9,7 +9,7 @@
 #include "platform/midi_output.h"
 #include "platform/sdl/midi_synth.h"
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 // The main thread hands its calls over through a lock-free ring; the audio thread applies them
 // at the start of every render and plays the events at the sample they fall on, from the time
@@ -32,6 +32,8 @@ public:
     bool queue(platform::MidiBuffer buffer) override;
     bool restart() override;
     bool stop() override;
+    bool pause() override;
+    void setVolume(int percent) override;
     void close() override;
 
     // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
@@ -39,7 +41,7 @@ public:
     void render(std::int16_t* out, int frames);
 
 private:
-    enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop };
+    enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop, Pause };
     struct Command {
         Op op;
         std::uint32_t arg;
@@ -88,6 +90,9 @@ private:
     std::size_t cursor_ = 0;
     std::uint64_t untilNext_ = 0;  // frames until the event at the cursor is due
     std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
+
+    // Any thread: the gain applied to what the synthesiser renders, in 1/65536.
+    std::atomic<std::int32_t> gain_{65536};
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 // Every method is called on the audio thread, or on the main thread while the audio callback is
 // held off; never on both at once. None may block or allocate.
@@ -22,4 +22,4 @@ public:
     virtual void reset() = 0;
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

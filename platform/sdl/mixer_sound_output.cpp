@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool MixerSoundOutput::playOneVoice(const platform::WaveFormat& format, std::spa
     return Mix_PlayChannel(0, &oneVoice_->chunk, 0) >= 0;
 }
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

@@ -8,7 +8,7 @@
 
 struct Mix_Chunk;
 
-namespace sdlplatform {
+namespace platform::sdl {
 
 class MixerSoundOutput : public platform::SoundOutput {
 public:
@@ -49,4 +49,4 @@ private:
     std::unique_ptr<Voice> oneVoice_;
 };
 
-}  // namespace sdlplatform
+}  // namespace platform::sdl

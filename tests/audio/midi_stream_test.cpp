@@ -8,7 +8,7 @@
 #include "platform/sdl/midi_stream.h"
 
 using platform::MidiStreamEvent;
-using sdlplatform::MidiStream;
+using platform::sdl::MidiStream;
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-class RecordingSynth : public sdlplatform::MidiSynth {
+class RecordingSynth : public platform::sdl::MidiSynth {
 public:
     std::vector<Message> messages;
     std::uint64_t frame = 0;

@@ -22,7 +22,7 @@
 #include "resources/embedded.h"
 
 using audiotest::Bytes;
-using sdlplatform::AudioBackend;
+using platform::sdl::AudioBackend;
 
 namespace {
 
@@ -265,7 +265,7 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
 TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     start();
     auto& out = backend->soundOutput();
-    auto& mixer = static_cast<sdlplatform::MixerSoundOutput&>(out);
+    auto& mixer = static_cast<platform::sdl::MixerSoundOutput&>(out);
     ASSERT_TRUE(out.createDevice());
     Bytes file = audiotest::sineWave(440, 200);
     auto wave = audio::readWave(file);

@@ -19,7 +19,7 @@ using namespace online;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::fake::ScriptedDialog;
-using testing_online::readForm;
+using onlinetest::readForm;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         text.loadEnglish();
         online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
-                                                  testing_online::testKey);
+                                                  onlinetest::testKey);
         online->prepareAtStartup();
         online->bestScore().set(1234);
     }
@@ -133,7 +133,7 @@ TEST_F(OnlineDialogs, OkWithAnEmptyFieldChangesNothing) {
 
 TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUserPage) {
     currentScore.set(1234);
-    http.queueReply("0");
+    http.queueReply("0\r\n1\r\nQ7-x_y.z~\r\n");
     dialogs.queueAnswer(MessageAnswer::Ok);
     std::string captionWhileSending;
     ScriptedDialog* open = nullptr;
@@ -157,8 +157,10 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(stored->type, platform::ValueType::Text);
     EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("me@x.se\0", 8));
     ASSERT_EQ(browser.opened.size(), 1u);
+    // The one-time code logs the player in; the password is in no address.
     EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" + online->identity().text() +
-                                     "&gameid=23&loginname=me@x.se&loginpassword=p%26ss%20word&showable=1");
+                                     "&gameid=23&loginname=me@x.se&logincode=Q7-x_y.z~&showable=1");
+    EXPECT_EQ(online->record().message, "0\r\n1");
 
     auto form = readForm(http.posts()[0].body);
     EXPECT_EQ(form["f1"], "me@x.se");
@@ -167,6 +169,26 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(form["f5"], "5000");
     EXPECT_EQ(form["f5b"], "120000");
     EXPECT_EQ(http.posts()[0].path, "/r0005.asp");
+}
+
+TEST_F(OnlineDialogs, WithoutAFreshCodeTheUserPageAsksForTheLogin) {
+    // The first answer's code is left unused; the second answer brings none, a third an unusable
+    // one: neither may open the page with the first code.
+    const char* later[] = {"0", "0\n1\ncode with blanks&x=1"};
+    http.queueReply("0\n1\nFIRSTCODE");
+    dialogs.queueAnswer(MessageAnswer::Cancel);
+    login(typeAndOk("me@x.se", "secret"));
+    for (const char* answer : later) {
+        browser.opened.clear();
+        online->bestScore().set(99);
+        http.queueReply(answer);
+        dialogs.queueAnswer(MessageAnswer::Ok);
+        login(typeAndOk("me@x.se", "secret"));
+        ASSERT_EQ(browser.opened.size(), 1u) << answer;
+        EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" +
+                                         online->identity().text() + "&gameid=23&showable=1")
+            << answer;
+    }
 }
 
 TEST_F(OnlineDialogs, CancelInTheRecordedBoxStillStoresTheLoginButOpensNothing) {
@@ -382,7 +404,7 @@ TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
     platform::fake::MemoryStore broken;
     broken.setUsable(false);
     OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
-                           Endpoints{"score.example", "web.example", "go.example"}, testing_online::testKey);
+                           Endpoints{"score.example", "web.example", "go.example"}, onlinetest::testKey);
     offline.prepareAtStartup();
     offline.links().sendGame(23, "a@b.se", "c@d.se");
     ASSERT_EQ(browser.opened.size(), 1u);

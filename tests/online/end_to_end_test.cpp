@@ -21,15 +21,15 @@
 
 using namespace online;
 using platform::fake::ScriptedDialog;
-using testing_online::LoopbackServer;
-using testing_online::QuickClockSystemInfo;
+using onlinetest::LoopbackServer;
+using onlinetest::QuickClockSystemInfo;
 
 TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
     LoopbackServer server;
-    server.queue({200, "0\r\n"});
+    server.queue({200, "0\r\n1\r\nLc-42\r\n"});
 
-    curlplatform::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
+    platform::curl::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
@@ -38,7 +38,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     text.loadSwedish();
 
     OnlineServices online({http, browser, system, store, dialogs}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(4321);
     scene::Counter currentScore;
@@ -57,7 +57,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/r0005.asp");
     EXPECT_EQ(LoopbackServer::header(requests[0], "User-Agent"), "SpelHttp");
-    auto f = testing_online::readForm(requests[0].body);
+    auto f = onlinetest::readForm(requests[0].body);
 
     std::string self = system.programPath();
     std::ifstream in(self, std::ios::binary);
@@ -92,8 +92,9 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(currentScore.get(), 0);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?computerid="));
-    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&loginpassword=hemligt&showable=1"),
+    EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&logincode=Lc-42&showable=1"),
               std::string::npos);
+    EXPECT_EQ(browser.opened[0].find("hemligt"), std::string::npos);
     auto lastLogin = store.read(OnlineServices::settingsKey, "lastLogin");
     ASSERT_TRUE(lastLogin);
     EXPECT_EQ(std::string(lastLogin->data.begin(), lastLogin->data.end() - 1), "elev@skola.example");
@@ -101,7 +102,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
 
 TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     LoopbackServer server;
-    curlplatform::CurlHttpClient http({{"libkes-absent.so"}, 5000, 5000});
+    platform::curl::CurlHttpClient http({{"libkes-absent.so"}, 5000, 5000});
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
@@ -109,7 +110,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     text::TextTable text;
     text.loadEnglish();
     OnlineServices online({http, browser, system, store, dialogs}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(10);
     dialogs.queue([](ScriptedDialog& d) {

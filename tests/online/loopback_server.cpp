@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cctype>
 
-namespace testing_online {
+namespace onlinetest {
 
 namespace {
 
@@ -185,4 +185,4 @@ LoopbackServer::FullBacklog::~FullBacklog() {
     close(listener_);
 }
 
-}  // namespace testing_online
+}  // namespace onlinetest

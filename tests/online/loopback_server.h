@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_online {
+namespace onlinetest {
 
 class LoopbackServer {
 public:
@@ -76,4 +76,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace testing_online
+}  // namespace onlinetest

@@ -6,7 +6,7 @@
 
 #include "online/score_form.h"
 
-namespace testing_online {
+namespace onlinetest {
 
 inline constexpr online::ScrambleKey testKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
 
@@ -37,4 +37,4 @@ inline std::map<std::string, std::string> readForm(const std::string& body,
     return fields;
 }
 
-}  // namespace testing_online
+}  // namespace onlinetest

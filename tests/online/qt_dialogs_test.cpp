@@ -26,13 +26,13 @@
 #include "text/text_table.h"
 
 using namespace online;
-using testing_online::LoopbackServer;
-using testing_online::QuickClockSystemInfo;
+using onlinetest::LoopbackServer;
+using onlinetest::QuickClockSystemInfo;
 
 namespace {
 
 // The real client, and a look at the OK button while the request is under way.
-class WatchedCurl : public curlplatform::CurlHttpClient {
+class WatchedCurl : public platform::curl::CurlHttpClient {
 public:
     using CurlHttpClient::CurlHttpClient;
     std::function<void()> onPost;
@@ -97,11 +97,11 @@ protected:
     }
 
     LoopbackServer server;
-    WatchedCurl http{curlplatform::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
+    WatchedCurl http{platform::curl::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
-    qtplatform::DialogHost host;
+    platform::qt::DialogHost host;
     text::TextTable text;
     std::deque<std::function<void(QWidget*)>> steps;
 };
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(1234);
     server.queue({200, "0"});
@@ -149,7 +149,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     EXPECT_EQ(paintedWhileSending, QStringLiteral("Sending..."));
     EXPECT_EQ(answerCaption, QStringLiteral("Reg OK"));
     ASSERT_EQ(server.requests().size(), 1u);
-    auto f = testing_online::readForm(server.requests()[0].body);
+    auto f = onlinetest::readForm(server.requests()[0].body);
     EXPECT_EQ(f["f1"], "elev@skola.example");
     EXPECT_EQ(f["f3"], "hemligt");
     EXPECT_EQ(f["f4"], "1234");
@@ -161,7 +161,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
 
 TEST_F(QtDialogs, SendGameWithYesThenNo) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.record().userName = "me@x.example";
     QString recipientAfterYes, senderAfterYes;
@@ -200,7 +200,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
         QWidget open;
         open.setWindowModality(Qt::ApplicationModal);
         open.show();
-        qtplatform::DialogHost owned;
+        platform::qt::DialogHost owned;
         owned.onShown = [](QWidget* box) {
             QTimer::singleShot(0, box, [box] {
                 auto buttons = box->findChildren<QPushButton*>();
@@ -213,7 +213,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
                 buttons[0]->click();
             });
         };
-        qtplatform::endWithMessage(owned, "Error Duplicating SoundBuffer", "DirectSound");
+        platform::qt::endWithMessage(owned, "Error Duplicating SoundBuffer", "DirectSound");
     };
     EXPECT_EXIT(endsAfterTheBox(), testing::ExitedWithCode(0),
                 "\\[DirectSound\\] Error Duplicating SoundBuffer; buttons 1:OK; owner none");
@@ -222,7 +222,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
 // Every text of the login and send-game dialogs fits its place in both languages: nothing cut.
 TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
     OnlineServices online({http, browser, system, store, host}, text,
-                          Endpoints{server.host(), "web.example", "go.example"}, testing_online::testKey);
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(123456);
     std::vector<std::string> cut;

@@ -6,7 +6,7 @@
 
 #include "platform/posix/posix_system_info.h"
 
-namespace testing_online {
+namespace onlinetest {
 
 class QuickClockSystemInfo : public platform::posix::PosixSystemInfo {
 public:
@@ -16,4 +16,4 @@ private:
     std::int64_t reads_ = 0;
 };
 
-}  // namespace testing_online
+}  // namespace onlinetest

@@ -5,8 +5,8 @@
 #include "online_test_support.h"
 
 using namespace online;
-using testing_online::readForm;
-using testing_online::testKey;
+using onlinetest::readForm;
+using onlinetest::testKey;
 
 namespace {
 
@@ -97,6 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{" \r\n ", resultcode::unreadableAnswer, 0},
                     AnswerCase{"-", resultcode::unreadableAnswer, 0},
                     AnswerCase{"<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}));
+
+// The third line is a one-time login code: taken only when it is plainly one, and never part of
+// the message, which kes-tool prints.
+TEST(ScoreForm, AThirdLineIsALoginCodeKeptOutOfTheMessage) {
+    struct Case {
+        std::string answer;
+        std::string code, message;
+        std::int32_t version;
+    };
+    const Case cases[] = {
+        {"0\n1\nAbc-123_x.y~", "Abc-123_x.y~", "0\n1", 1},
+        {"0\r\n1\r\nK9\r\n", "K9", "0\r\n1", 1},
+        {"0\n\nK9", "K9", "0", 0},
+        {"0\n1\n", "", "0\n1", 1},
+        {"0\n1", "", "0\n1", 1},
+        {"0\n1\nK9&loginpassword=x", "", "0\n1", 1},
+        {"0\n1\nK 9", "", "0\n1", 1},
+        {"0\n1\n" + std::string(loginCodeLimit, 'k'), std::string(loginCodeLimit, 'k'), "0\n1", 1},
+        {"0\n1\n" + std::string(loginCodeLimit + 1, 'k'), "", "0\n1", 1},
+        {"0\n1\nK9\nmore", "", "0\n1", 1},
+    };
+    for (const Case& c : cases) {
+        ServerAnswer a = interpretAnswer(c.answer);
+        EXPECT_EQ(a.resultCode, 0) << c.answer;
+        EXPECT_EQ(a.version, c.version) << c.answer;
+        EXPECT_EQ(a.loginCode, c.code) << c.answer;
+        EXPECT_EQ(a.message, c.message) << c.answer;
+    }
+}
 
 TEST(ScoreForm, AnswerMessageIsTrimmedAndCut) {
     EXPECT_EQ(interpretAnswer("  0\n2  \n").message, "0\n2");

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace testing_online {
+namespace onlinetest {
 
 // Runs a program (found on PATH) to its end with standard output and error thrown away; its
 // exit status, or -1 when it could not be started.
@@ -119,4 +119,4 @@ private:
     std::uint16_t port_ = 0;
 };
 
-}  // namespace testing_online
+}  // namespace onlinetest

@@ -21,9 +21,9 @@ protected:
     static void SetUpTestSuite() {
         dir = fs::temp_directory_path() / ("kes_tls_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        right = testing_online::makeCertificate(dir, "right", "IP:127.0.0.1,DNS:localhost");
-        other = testing_online::makeCertificate(dir, "other", "IP:127.0.0.1,DNS:localhost");
-        elsewhere = testing_online::makeCertificate(dir, "elsewhere", "DNS:scores.elsewhere.example");
+        right = onlinetest::makeCertificate(dir, "right", "IP:127.0.0.1,DNS:localhost");
+        other = onlinetest::makeCertificate(dir, "other", "IP:127.0.0.1,DNS:localhost");
+        elsewhere = onlinetest::makeCertificate(dir, "elsewhere", "DNS:scores.elsewhere.example");
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
@@ -35,13 +35,13 @@ protected:
     // One registration post to `host` trusting `caFile`; the record holds the outcome.
     std::optional<std::string> post(const std::string& host, const std::string& caFile,
                                     const std::string& library = "libcurl.so.4") {
-        curlplatform::CurlOptions options;
+        platform::curl::CurlOptions options;
         options.libraries = {library};
         options.connectTimeoutMs = 5000;
         options.idleTimeoutMs = 5000;
         options.overallTimeoutMs = 10000;
         options.caFile = caFile;
-        curlplatform::CurlHttpClient client(options);
+        platform::curl::CurlHttpClient client(options);
         HttpTransport transport(client, host);
         record = {};
         if (!transport.openConnection(record)) return std::nullopt;
@@ -51,14 +51,14 @@ protected:
     }
 
     static inline fs::path dir;
-    static inline testing_online::Certificate right, other, elsewhere;
+    static inline onlinetest::Certificate right, other, elsewhere;
     RegistrationRecord record;
 };
 
 }  // namespace
 
 TEST_F(CurlTls, OnlyTheHandedAuthorityAndTheRightNamePass) {
-    testing_online::TlsAnswerServer server(right, "0\n1");
+    onlinetest::TlsAnswerServer server(right, "0\n1");
     ASSERT_NE(server.port(), 0) << "the TLS server did not start";
     const std::string port = std::to_string(server.port());
 
@@ -89,7 +89,7 @@ TEST_F(CurlTls, OnlyTheHandedAuthorityAndTheRightNamePass) {
 }
 
 TEST_F(CurlTls, ACertificateForAnotherNameIsRefusedEvenWhenTrusted) {
-    testing_online::TlsAnswerServer server(elsewhere, "0");
+    onlinetest::TlsAnswerServer server(elsewhere, "0");
     ASSERT_NE(server.port(), 0) << "the TLS server did not start";
     EXPECT_FALSE(post("https://127.0.0.1:" + std::to_string(server.port()), elsewhere.cert));
     EXPECT_EQ(record.resultCode, resultcode::transportBase + CURLE_PEER_FAILED_VERIFICATION) << record.message;

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-using testing_online::LoopbackServer;
+using onlinetest::LoopbackServer;
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,17 +77,17 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(KesTool, RegisterPostsExactlyTheFormThatScoreFormPrints) {
     LoopbackServer server;
-    server.queue({200, "0\r\n3\r\n"});
+    server.queue({200, "0\r\n3\r\nC0de\r\n"});
     ToolRun form = tool(with({"score-form"}, record));
     ASSERT_EQ(form.status, 0);
     ToolRun reg = tool(with({"register", "--host", server.host()}, record));
     EXPECT_EQ(reg.status, 0);
-    EXPECT_EQ(reg.out, "result code: 0\nversion: 3\nmessage: 0\r\n3\n");
+    EXPECT_EQ(reg.out, "result code: 0\nversion: 3\nmessage: 0\r\n3\nlogin code: C0de\n");
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body + "\n", form.out);
-    auto f = testing_online::readForm(requests[0].body, buildconfig::scrambleKey);
+    auto f = onlinetest::readForm(requests[0].body, buildconfig::scrambleKey);
     EXPECT_EQ(f["f1"], "someone@example.org");
     EXPECT_EQ(f["f3"], "s&cret");
     EXPECT_EQ(f["f4"], "1234");
@@ -106,7 +106,7 @@ TEST_F(KesTool, RegisterTakesTheHostFromTheEnvironmentAndReportsRefusals) {
     EXPECT_EQ(reg.status, 2);
     EXPECT_EQ(reg.out.substr(0, 27), "result code: 2\nversion: 0\nm");
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(testing_online::readForm(server.requests()[0].body, buildconfig::scrambleKey)["f4"], "-1234");
+    EXPECT_EQ(onlinetest::readForm(server.requests()[0].body, buildconfig::scrambleKey)["f4"], "-1234");
 }
 
 TEST_F(KesTool, FlaggedScoresAtTheEndsOfTheRangeAreNegatedWithoutOverflow) {
@@ -117,7 +117,7 @@ TEST_F(KesTool, FlaggedScoresAtTheEndsOfTheRangeAreNegatedWithoutOverflow) {
                              "--speed", "1", "--tampered"});
         ASSERT_EQ(form.status, 0) << score;
         std::string body = form.out.substr(0, form.out.find('\n'));
-        EXPECT_EQ(testing_online::readForm(body, buildconfig::scrambleKey)["f4"], sent) << score;
+        EXPECT_EQ(onlinetest::readForm(body, buildconfig::scrambleKey)["f4"], sent) << score;
     }
 }
 

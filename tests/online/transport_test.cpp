@@ -13,7 +13,7 @@
 #include "platform/fake/scripted_http_client.h"
 
 using namespace online;
-using testing_online::LoopbackServer;
+using onlinetest::LoopbackServer;
 
 namespace {
 
@@ -26,8 +26,8 @@ protected:
 
     // One post through a fresh client with short time-outs; the record holds the outcome.
     std::optional<std::string> post(const std::string& host, const std::string& body = "f1=41",
-                                    curlplatform::CurlOptions options = shortTimeouts()) {
-        curlplatform::CurlHttpClient client(options);
+                                    platform::curl::CurlOptions options = shortTimeouts()) {
+        platform::curl::CurlHttpClient client(options);
         HttpTransport transport(client, host);
         if (!transport.openConnection(record)) return std::nullopt;
         auto reply = transport.postForm(record, "/r0005.asp", body);
@@ -35,8 +35,8 @@ protected:
         return reply;
     }
 
-    static curlplatform::CurlOptions shortTimeouts() {
-        curlplatform::CurlOptions o;
+    static platform::curl::CurlOptions shortTimeouts() {
+        platform::curl::CurlOptions o;
         o.connectTimeoutMs = 2000;
         o.idleTimeoutMs = 1000;
         o.overallTimeoutMs = 10000;
@@ -123,7 +123,7 @@ protected:
     static double secondsSince(std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    double timedPost(const std::string& host, curlplatform::CurlOptions options) {
+    double timedPost(const std::string& host, platform::curl::CurlOptions options) {
         auto start = std::chrono::steady_clock::now();
         reply = post(host, "f1=41", options);
         double took = secondsSince(start);
@@ -147,7 +147,7 @@ TEST_F(CurlTimeouts, ATrickleOfBytesIsCutAtTheOverallLimit) {
     LoopbackServer::Response trickle{200, std::string(40, '0')};
     trickle.byteIntervalMs = 600;
     server.queue(trickle);
-    curlplatform::CurlOptions options = shortTimeouts();
+    platform::curl::CurlOptions options = shortTimeouts();
     options.overallTimeoutMs = 3000;
     double took = timedPost(server.host(), options);
     EXPECT_FALSE(reply);
@@ -172,7 +172,7 @@ TEST_F(CurlTimeouts, SlowHeadersWithBytesMovingAreNotIdle) {
 TEST_F(CurlTimeouts, AConnectThatNeverCompletesRunsToTheConnectLimit) {
     LoopbackServer::FullBacklog backlog;
     ASSERT_TRUE(backlog.full()) << "the kernel completed every connection";
-    curlplatform::CurlOptions options = shortTimeouts();
+    platform::curl::CurlOptions options = shortTimeouts();
     options.connectTimeoutMs = 2500;  // longer than the idle limit, which must not cut in
     double took = timedPost(backlog.host(), options);
     EXPECT_FALSE(reply);
@@ -195,9 +195,9 @@ TEST_F(CurlTransport, TheLibraryIsFoundUnderEitherDebianName) {
         {{"libkes-no-such-curl.so.4", "libkes-none.so"}, false, "libkes-no-such-curl.so.4", ""},
     };
     for (const Case& c : cases) {
-        curlplatform::CurlOptions options = shortTimeouts();
+        platform::curl::CurlOptions options = shortTimeouts();
         options.libraries = c.libraries;
-        curlplatform::CurlHttpClient client(options);
+        platform::curl::CurlHttpClient client(options);
         platform::HttpLoadStatus status = client.load();
         EXPECT_EQ(status.ok, c.ok) << c.libraries[0];
         EXPECT_EQ(status.library, c.library) << c.libraries[0];
@@ -209,7 +209,7 @@ TEST_F(CurlTransport, TheLibraryIsFoundUnderEitherDebianName) {
 }
 
 TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
-    curlplatform::CurlOptions options = shortTimeouts();
+    platform::curl::CurlOptions options = shortTimeouts();
     options.libraries = {"libkes-no-such-curl.so.4"};
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
@@ -218,7 +218,7 @@ TEST_F(CurlTransport, AMissingLibraryNeverReachesTheNetwork) {
 }
 
 TEST_F(CurlTransport, ALibraryWithoutTheFunctionsNamesTheFirstOneMissing) {
-    curlplatform::CurlOptions options = shortTimeouts();
+    platform::curl::CurlOptions options = shortTimeouts();
     options.libraries = {"libz.so.1"};  // loads, but is no internet library
     EXPECT_FALSE(post(server.host(), "f1=", options));
     EXPECT_EQ(record.resultCode, resultcode::libraryMissing);
@@ -235,7 +235,7 @@ TEST_F(CurlTransport, BadHostsAreRefusedBeforeAnyConnection) {
 }
 
 TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
-    curlplatform::CurlHttpClient client;
+    platform::curl::CurlHttpClient client;
     HttpTransport transport(client, "unused");
     auto url = transport.canonicalizeUrl("http://h.example/a.asp?from=a b@c.se&to=x%26y&n=\xE4");
     ASSERT_TRUE(url);
@@ -243,7 +243,7 @@ TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
     EXPECT_NE(url->find("x%26y"), std::string::npos) << *url;
     EXPECT_NE(url->find("a+b@c.se"), std::string::npos) << *url;
 
-    curlplatform::CurlHttpClient missing({{"libkes-no-such-curl.so.4"}});
+    platform::curl::CurlHttpClient missing({{"libkes-no-such-curl.so.4"}});
     HttpTransport offline(missing, "unused");
     EXPECT_FALSE(offline.canonicalizeUrl("http://h.example/"));
 }

@@ -67,7 +67,7 @@ TEST(PushButton, CaptionRule) {
 TEST(PushButton, CaptionReachesTheWindowOnlyOnceItExists) {
     FakeWindow window;
     IgnoredEvents events;
-    window.create({"t", 10, 10, {}, {}}, events);
+    window.create({"t", 10, 10, {}, {}, {}}, events);
 
     ButtonBar bar;
     bar.layout(333, 2, 120);
@@ -85,7 +85,7 @@ TEST(PushButton, CaptionReachesTheWindowOnlyOnceItExists) {
 TEST(PushButton, MultiLineFromHeightOrLineFeed) {
     FakeWindow window;
     IgnoredEvents events;
-    window.create({"t", 10, 10, {}, {}}, events);
+    window.create({"t", 10, 10, {}, {}, {}}, events);
     ButtonBar bar;
     bar.layout(0, 0, 120);
     bar.addButton(new PushButton("one line", 1), 45);
@@ -116,9 +116,9 @@ TEST(AppWindow, CreatesTheClientWithMenuAndButtonColumn) {
     EXPECT_EQ(rig.window.layout().clientWidth, 454);
     EXPECT_EQ(rig.window.layout().clientHeight, 440);
     EXPECT_EQ(rig.window.layout().title, "Kelvara Energy Saver");
-    ASSERT_EQ(rig.window.layout().menu.size(), 6u);
-    EXPECT_EQ(rig.window.layout().menu[4].text, " ");
-    EXPECT_TRUE(rig.window.layout().menu[4].greyed);
+    ASSERT_EQ(rig.window.layout().menu.size(), 7u);
+    EXPECT_EQ(rig.window.layout().menu[5].text, " ");
+    EXPECT_TRUE(rig.window.layout().menu[5].greyed);
 
     ASSERT_EQ(rig.window.buttonCount(), 7);
     const int ys[] = {2, 52, 102, 152, 192, 232, 282};

@@ -2,97 +2,20 @@
 // score and its question, the language switch and its setting, and the play time at shutdown.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include "program_run.h"
 
-#include "audio/sound_system.h"
-#include "game/game.h"
-#include "game/game_controller.h"
-#include "online/online_services.h"
-#include "platform/fake/fake_display.h"
-#include "platform/fake/fake_timer.h"
-#include "platform/fake/fake_window.h"
-#include "platform/fake/fixed_system_info.h"
-#include "platform/fake/memory_resources.h"
-#include "platform/fake/memory_store.h"
-#include "platform/fake/recording_browser.h"
-#include "platform/fake/scripted_dialogs.h"
-#include "platform/fake/scripted_http_client.h"
-#include "platform/fake/scripted_keys.h"
-#include "platform/fake/silent_audio.h"
-#include "scene/number_display.h"
-#include "shell/app_window.h"
-#include "shell/main_loop.h"
-#include "text/text_table.h"
-
-using platform::fake::ScriptedDialog;
-using shell::MainLoop;
-
-namespace {
-
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
-
-// One installation: the store outlives the runs made with it.
-struct Machine {
-    platform::fake::MemoryStore store;
-
-    std::int32_t readInt(const char* name) {
-        auto v = store.read(kKey, name);
-        if (!v || v->data.size() != 4) return -12345;
-        return static_cast<std::int32_t>(v->data[0] | v->data[1] << 8 | v->data[2] << 16 |
-                                         static_cast<std::uint32_t>(v->data[3]) << 24);
-    }
-    void writeInt(const char* name, std::int32_t value) {
-        auto u = static_cast<std::uint32_t>(value);
-        store.write(kKey, name,
-                    {platform::ValueType::Number32,
-                     {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)}});
-    }
-};
-
-// One run of the program on that machine.
-struct ProgramRun {
-    explicit ProgramRun(Machine& m) : machine(m) {
-        loop = std::make_unique<MainLoop>(shell::ShellPlatform{
-            machine.store, window, display, keys, dialogs, timer, resources, soundSystem, midi,
-            texts, online});
-    }
-    ~ProgramRun() { loop.reset(); }
-
-    game::GameController& controller() { return *loop->controller(); }
-    platform::fake::FakeMenu& menu() { return *window.fakeMenu(); }
-
-    Machine& machine;
-    platform::fake::FakeWindow window;
-    platform::fake::FakeDisplay display;
-    platform::fake::ScriptedKeys keys;
-    platform::fake::ScriptedDialogs dialogs;
-    platform::fake::FakeTimer timer{1000};
-    platform::fake::MemoryResources resources;
-    platform::fake::SilentSoundOutput soundOutput;
-    audio::SoundSystem soundSystem{soundOutput};
-    platform::fake::SilentMidiOutput midi;
-    text::TextTable texts;
-    platform::fake::ScriptedHttpClient http;
-    platform::fake::RecordingBrowser browser;
-    platform::fake::FixedSystemInfo system;
-    online::OnlineServices online{{http, browser, system, machine.store, dialogs}, texts,
-                                  online::Endpoints{"score.example", "web.example", "go.example"},
-                                  online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
-    std::unique_ptr<MainLoop> loop;
-};
-
-void pressOk(ScriptedDialog& d) { d.press(1); }
-
-}  // namespace
+using namespace shell_test;
 
 TEST(MainLoop, SettingsKeyReplacesEverySpace) {
     EXPECT_EQ(MainLoop::settingsKeyPath(), kKey);
 }
 
-TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
+TEST(MainLoop, FirstStartShowsTheRulesOnceInTheLocalesLanguage) {
     Machine machine;
     {
-        ProgramRun run(machine);
+        shell::StartOptions swedishDesktop;
+        swedishDesktop.localeLanguage = 0;
+        ProgramRun run(machine, swedishDesktop);
         run.dialogs.queue(pressOk);
         ASSERT_TRUE(run.loop->startUp());
         EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
@@ -106,8 +29,7 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInSwedish) {
         EXPECT_EQ(box.textsAtOpen.at(1), run.texts.lookup("[ok]"));
         EXPECT_TRUE(box.ended);
         EXPECT_FALSE(run.loop->infoHead()) << "OK clears the texts";
-        EXPECT_EQ(run.menu().itemText(0), run.texts.lookup("[mnu_game]"));
-        EXPECT_NE(run.menu().itemText(0), "[mnu_game]");
+        EXPECT_EQ(run.menu().itemText(0), "Spel");
         EXPECT_EQ(run.controller().game().freezeCountdown(), 3) << "the after-dialog freeze";
         run.loop->shutDown();
     }
@@ -131,19 +53,10 @@ TEST(MainLoop, InfoBoxIgnoresEscape) {
     EXPECT_TRUE(run.dialogs.runs()[0].ended);
 }
 
-TEST(MainLoop, UnknownStoredLanguageLeavesTheKeys) {
-    Machine machine;
-    machine.writeInt("language", 2);
-    machine.writeInt("hasDisplayedInstructions", 1);
-    ProgramRun run(machine);
-    run.loop->startUp();
-    EXPECT_EQ(run.menu().itemText(0), "[mnu_game]");
-    EXPECT_EQ(run.window.button(0).text, "[bgrp_gamerules]");
-}
-
 TEST(MainLoop, LanguageCommandsStoreTheChoiceAndRelabel) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
+    machine.writeInt("language", 0);
     ProgramRun run(machine);
     run.loop->startUp();
     std::string swedish = run.menu().itemText(0);
@@ -154,8 +67,8 @@ TEST(MainLoop, LanguageCommandsStoreTheChoiceAndRelabel) {
     std::string english = run.menu().itemText(0);
     EXPECT_NE(english, swedish);
     EXPECT_EQ(run.window.button(0).text, run.texts.lookup("[bgrp_gamerules]"));
-    EXPECT_EQ(run.menu().itemText(4), " ");
-    EXPECT_TRUE(run.menu().item(4).greyed);
+    EXPECT_EQ(run.menu().itemText(5), " ");
+    EXPECT_TRUE(run.menu().item(5).greyed);
     EXPECT_EQ(run.window.button(6).text, "");
 
     run.window.queueCommand(40026);

@@ -29,8 +29,8 @@
 #include "shell/info_box.h"
 #include "text/text_table.h"
 
-using qtplatform::fromCp1252;
-using qtplatform::toCp1252;
+using platform::qt::fromCp1252;
+using platform::qt::toCp1252;
 
 namespace {
 
@@ -58,8 +58,8 @@ const int kHeights[] = {50, 50, 50, 40, 40, 50, 157};
 
 // The game's window on the Qt backend, built as start-up builds it.
 struct QtRig {
-    qtplatform::MainWindow window;
-    qtplatform::DisplayModes display{window};
+    platform::qt::MainWindow window;
+    platform::qt::DisplayModes display{window};
     shell::AppWindow app{window, display, "Kelvara Energy Saver"};
 
     QtRig() {
@@ -146,14 +146,14 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     table.loadEnglish();
     table.loadEnglish();  // loading twice changes nothing
     auto top = rig.topActions();
-    ASSERT_EQ(top.size(), 6);
+    ASSERT_EQ(top.size(), 7);
     EXPECT_EQ(top[0]->text(), fromCp1252(table.lookup("[mnu_game]")));
     EXPECT_NE(top[0]->text(), swedishGame);
-    EXPECT_EQ(top[4]->text(), " ");
-    EXPECT_FALSE(top[4]->isEnabled());
-    EXPECT_EQ(top[0]->menu()->actions()[2]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
+    EXPECT_EQ(top[5]->text(), " ");
+    EXPECT_FALSE(top[5]->isEnabled());
+    EXPECT_EQ(top[0]->menu()->actions()[3]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 6u + 3 + 3 + 4 + 4 + 2);
+    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i)
@@ -238,7 +238,7 @@ TEST(QtWindow, MinimisedInFullScreenComesBackInFullScreen) {
 
 TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
     QtRig rig;
-    qtplatform::KeyLatch keys;
+    platform::qt::KeyLatch keys;
     keys.setMainWindow(&rig.window);
     QWindow* target = rig.frame().windowHandle();
     ASSERT_NE(target, nullptr);
@@ -279,7 +279,7 @@ TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
 
 TEST(QtKeyLatch, KeysTypedIntoADialogAreNoPlayButF1Counts) {
     QtRig rig;
-    qtplatform::KeyLatch keys;
+    platform::qt::KeyLatch keys;
     keys.setMainWindow(&rig.window);
     QWidget dialog;
     dialog.show();
@@ -306,7 +306,7 @@ TEST(QtKeyLatch, KeysTypedIntoADialogAreNoPlayButF1Counts) {
 }
 
 TEST(QtKeyLatch, ForegroundIsTheGameWindowOnly) {
-    qtplatform::KeyLatch keys;
+    platform::qt::KeyLatch keys;
     EXPECT_FALSE(keys.isForeground()) << "no window yet";
     QtRig rig;
     keys.setMainWindow(&rig.window);
@@ -324,7 +324,7 @@ TEST(QtDialogHost, InfoBoxFromItsTemplate) {
     QtRig rig;
     text::TextTable table;
     table.loadEnglish();
-    qtplatform::DialogHost host(&rig.window);
+    platform::qt::DialogHost host(&rig.window);
     int repaints = 0;
     host.setOwnerRepaint([&] { ++repaints; });
 
@@ -344,7 +344,7 @@ TEST(QtDialogHost, InfoBoxFromItsTemplate) {
             EXPECT_EQ(ok->text(), fromCp1252(table.lookup("[ok]")));
             EXPECT_TRUE(ok->isDefault());
             // Template units through the dialog font: 217 x 108 units.
-            auto u = qtplatform::DialogHost::baseUnits(dialog->font());
+            auto u = platform::qt::DialogHost::baseUnits(dialog->font());
             EXPECT_EQ(dialog->size(), QSize(217 * u.x / 4, 108 * u.y / 8));
             EXPECT_EQ(ok->geometry(), QRect(83 * u.x / 4, 89 * u.y / 8, 50 * u.x / 4, 14 * u.y / 8));
 
@@ -363,7 +363,7 @@ TEST(QtDialogHost, InfoBoxFromItsTemplate) {
 }
 
 TEST(QtDialogHost, MessageBoxUsesTheGivenButtonTexts) {
-    qtplatform::DialogHost host;
+    platform::qt::DialogHost host;
     platform::MessageTexts texts{"OK", "Avbryt", "Ja", "Nej"};
     host.onShown = [](QWidget* dialog) {
         QTimer::singleShot(0, dialog, [dialog] {
@@ -399,7 +399,7 @@ TEST(Cp1252, ConvertsBothWays) {
 TEST(QtQuitSignals, TermAndIntArriveThroughTheEventLoop) {
     int calls = 0;
     {
-        qtplatform::QuitSignals quit([&] { ++calls; });
+        platform::qt::QuitSignals quit([&] { ++calls; });
         ASSERT_TRUE(quit.installed());
         std::raise(SIGTERM);
         EXPECT_EQ(calls, 0) << "never from inside the handler";

@@ -94,20 +94,30 @@ TEST(TextTableLookup, FirstOfEqualKeysWinsAndTextsAreCopies) {
     EXPECT_EQ(table.lookup("[k]"), "first");
 }
 
+// The 60 keys of the original tables come first, in their order; the desktop's additions
+// follow, the same keys in both languages, none twice.
+std::vector<std::string> firstSixty(const TextTable& table) {
+    const auto& keys = table.keys();
+    return {keys.begin(), keys.begin() + std::min<std::size_t>(60, keys.size())};
+}
+
 TEST(TextTableContent, BothLanguagesHoldTheSixtyKeysInTableOrder) {
     ASSERT_EQ(kTableKeys.size(), 60u);
     ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 60u);
-    EXPECT_EQ(english().keys(), kTableKeys);
-    EXPECT_EQ(swedish().keys(), kTableKeys);
-    EXPECT_EQ(english().texts().size(), 60u);
-    EXPECT_EQ(swedish().texts().size(), 60u);
+    EXPECT_EQ(firstSixty(english()), kTableKeys);
+    EXPECT_EQ(firstSixty(swedish()), kTableKeys);
+    EXPECT_EQ(english().keys(), swedish().keys());
+    const auto& keys = english().keys();
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+    EXPECT_EQ(english().texts().size(), keys.size());
+    EXPECT_EQ(swedish().texts().size(), keys.size());
 }
 
 TEST(TextTableContent, EnglishAfterSwedishLeavesOnlyTheEnglishEntries) {
     TextTable table;
     table.loadSwedish();
     table.loadEnglish();
-    EXPECT_EQ(table.keys(), kTableKeys);
+    EXPECT_EQ(table.keys(), english().keys());
     EXPECT_EQ(table.texts(), english().texts());
     EXPECT_EQ(table.lookup("[cancel]"), "Cancel");
     EXPECT_EQ(table.lookup("[reg_head_begin]"), "Register your score (");

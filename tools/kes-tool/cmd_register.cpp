@@ -18,12 +18,13 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool register [OPTIONS]\n\n"
                  "Posts the score form (see score-form) to the score server and prints the result\n"
-                 "code, the version number and the message. Exit status 0 when the score was\n"
-                 "recorded (code 0 or 1), 2 for any other outcome.\n\n%s"
+                 "code, the version number, the message and the login code when the server sent\n"
+                 "one. Exit status 0 when the score was recorded (code 0 or 1), 2 for any other\n"
+                 "outcome.\n\n%s"
                  "  --host [https://|http://]NAME[:PORT]\n"
                  "                      the score server (default: $KES_SCORE_HOST, else the build's);\n"
                  "                      https unless NAME is a loopback host. $KES_CA_FILE names the\n"
@@ -38,7 +39,7 @@ int usage() {
 
 int runRegister(Args args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        usage();
+        usage(stdout);
         return 0;
     }
     ScoreToolOptions o;
@@ -52,10 +53,10 @@ int runRegister(Args args) {
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
-    curlplatform::CurlOptions curl;
+    platform::curl::CurlOptions curl;
     curl.caFile = endpoints.caFile;
     if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
-    curlplatform::CurlHttpClient http(curl);
+    platform::curl::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
     online::MachineIdentity identity(store, system);
     online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
@@ -64,6 +65,8 @@ int runRegister(Args args) {
     online::RegistrationRecord& r = o.record;
     registration.registerScore(r);
     std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
+    // The one-time code the game would open the user's page with; only the caller sees it.
+    if (!r.loginCode.empty()) std::printf("login code: %s\n", r.loginCode.c_str());
     return r.resultCode == online::resultcode::recorded || r.resultCode == online::resultcode::recordedToo ? 0 : 2;
 }
 

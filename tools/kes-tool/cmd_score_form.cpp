@@ -22,8 +22,8 @@ namespace kestool {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: kes-tool score-form [OPTIONS]\n"
                  "       kes-tool score-form --decode BODY|-\n\n"
                  "Prints the form a score registration would post, with this machine's identity\n"
@@ -81,7 +81,7 @@ int decode(std::string body) {
 
 int runScoreForm(Args args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        usage();
+        usage(stdout);
         return 0;
     }
     if (!args.empty() && args[0] == "--decode") {

@@ -1,5 +1,5 @@
 // PNG reading and writing over libpng, with its errors turned into messages instead of longjmps.
-#include "png_io.h"
+#include "platform/png/png_io.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace kestool::png {
+namespace platform::png {
 
 namespace {
 
@@ -182,4 +182,4 @@ bool writeGrey(const std::string& path, int width, int height,
     return write(path, width, height, pixels, nullptr, error);
 }
 
-}  // namespace kestool::png
+}  // namespace platform::png

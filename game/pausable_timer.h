@@ -1,0 +1,36 @@
+// Game time: the platform's timer with the paused stretches left out.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/timer.h"
+
+namespace game {
+
+// Every clock of the game reads this one timer (the tick pacing, the level clock, the tenants'
+// stay clocks, the play time), so pausing it stops them all at the same instant and a resumed
+// game goes on exactly where it stood. Sleeping is real: the main loop still paces its passes
+// while paused. Main thread only; the real timer is not owned and must outlive this one.
+class PausableTimer : public platform::Timer {
+public:
+    explicit PausableTimer(platform::Timer& real) : real_(real) {}
+
+    std::uint32_t now() override { return paused_ ? pausedAt_ : real_.now() - offset_; }
+    void sleep(std::uint32_t ms) override { real_.sleep(ms); }
+
+    // Game time stands still from here until resume(); a second pause changes nothing.
+    void pause();
+    // Game time goes on from the value it had at pause(); nothing when not paused.
+    void resume();
+    bool paused() const { return paused_; }
+
+    platform::Timer& real() { return real_; }
+
+private:
+    platform::Timer& real_;
+    std::uint32_t offset_ = 0;  // real time minus game time, unsigned so the wrap does no harm
+    std::uint32_t pausedAt_ = 0;
+    bool paused_ = false;
+};
+
+}  // namespace game
