@@ -10,7 +10,7 @@
 
 namespace {
 
-class CheckingSynth : public sdlplatform::MidiSynth {
+class CheckingSynth : public platform::sdl::MidiSynth {
 public:
     std::size_t messages = 0;
     void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     CheckingSynth synth;
-    sdlplatform::MidiStream stream(&synth, 44100);
+    platform::sdl::MidiStream stream(&synth, 44100);
     audio::MusicPlayer player(bytes, stream);
     player.play();
     // A few callbacks of the audio thread: every frame is rendered, whatever the song holds.

@@ -9,12 +9,12 @@
 
 namespace {
 
-sdlplatform::AudioBackend& backend() {
-    static std::unique_ptr<sdlplatform::AudioBackend> b = [] {
+platform::sdl::AudioBackend& backend() {
+    static std::unique_ptr<platform::sdl::AudioBackend> b = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        sdlplatform::AudioBackend::Options options;
+        platform::sdl::AudioBackend::Options options;
         options.soundfont = "/nonexistent";  // effects only
-        return std::make_unique<sdlplatform::AudioBackend>(options);
+        return std::make_unique<platform::sdl::AudioBackend>(options);
     }();
     return *b;
 }
