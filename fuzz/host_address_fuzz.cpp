@@ -1,6 +1,6 @@
 // Host settings and the addresses built from them, read back by libcurl's own URL parser: a host
 // that is accepted is exactly the host and port curl connects to, and typed values (user name,
-// password, e-mail addresses) stay inside their query values.
+// login code, e-mail addresses) stay inside their query values.
 #include <curl/curl.h>
 
 #include <string>
@@ -140,7 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KES_FUZZ_CHECK(queryValues(parsed[1].query, {"gameid", "button"})[1] == "getpass" + user);
     auto sent = queryValues(parsed[4].query, {"computerid", "gameid", "from", "to"});
     KES_FUZZ_CHECK(sent[2] == user && sent[3] == recipient);
-    auto page = queryValues(parsed[5].query, {"computerid", "gameid", "loginname", "loginpassword", "showable"});
-    KES_FUZZ_CHECK(page[2] == user && page[3] == password && page[4] == "1");
+    // The third line stands for the login code of the user's page, which it carries only when set.
+    if (password.empty()) {
+        KES_FUZZ_CHECK(queryValues(parsed[5].query, {"computerid", "gameid", "showable"})[2] == "1");
+    } else {
+        auto page = queryValues(parsed[5].query, {"computerid", "gameid", "loginname", "logincode", "showable"});
+        KES_FUZZ_CHECK(page[2] == user && page[3] == password && page[4] == "1");
+    }
     return 0;
 }
