@@ -28,14 +28,27 @@ wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does 
     return 1
 }
 
-# Xvfb picks a display number nobody uses and writes it once it accepts connections; a number
-# chosen here could be taken by another test starting at the same moment.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# A loaded machine may take many seconds to start the server.
-wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(cat "$work/display")"
+# A display nobody uses: no lock file, no socket, and no abstract socket either, which a server
+# in another mount namespace may hold unseen in /tmp. Numbers are drawn from a wide range so that
+# tests starting at the same moment rarely try the same one; one that fails to start is left.
+free_display() {
+    [ ! -e "/tmp/.X$1-lock" ] && [ ! -e "/tmp/.X11-unix/X$1" ] &&
+        ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+for attempt in 1 2 3 4 5; do
+    n=$(( (($$ * 31 + attempt * 7919 + $(date +%N | sed 's/^0*//;s/^$/0/')) % 20000) + 1000 ))
+    free_display "$n" || continue
+    : >"$work/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    # Ready once it writes its number; a loaded machine may take many seconds.
+    wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
+    [ -s "$work/display" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$n"
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
 
 export XDG_CONFIG_HOME="$work/config"
