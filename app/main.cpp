@@ -1,5 +1,6 @@
 // The entry point: builds the real platform (Qt window, files, sound, internet) and runs the game.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +30,8 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
+#include "platform/sdl/gamepad_keys.h"
+#include "game/merged_keys.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
 #include "text/desktop_language.h"
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(buildconfig::version);
-    QGuiApplication::setDesktopFileName(kProgram);
+    QGuiApplication::setDesktopFileName(buildconfig::appId);
 
     // The game asks for a high priority; without the rights for it the request is simply refused.
     ::setpriority(PRIO_PROCESS, 0, -5);
@@ -81,14 +84,20 @@ int main(int argc, char** argv) {
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     platform::qt::MainWindow window;
     platform::qt::DisplayModes display(window);
-    platform::qt::KeyLatch keys;
-    keys.setMainWindow(&window);
+    platform::qt::KeyLatch keyboard;
+    keyboard.setMainWindow(&window);
+    // Gamepads press the same keys as the keyboard.
+    platform::sdl::GamepadKeys gamepads;
+    game::MergedKeys keys(keyboard, gamepads);
     platform::qt::DialogHost dialogs(&window);
 
     // Without sound no device is opened at all; the game plays on in silence.
     std::optional<platform::sdl::AudioBackend> audioBackend;
     platform::fake::SilentSoundOutput silentSound;
     platform::fake::SilentMidiOutput silentMusic;
+    if (!options.soundfont.empty() && ::access(options.soundfont.c_str(), R_OK) != 0)
+        std::fprintf(stderr, "%s: cannot read the soundfont %s; the music stays off\n", kProgram,
+                     options.soundfont.c_str());
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
         audioOptions.soundfont = options.soundfont;
@@ -112,14 +121,14 @@ int main(int argc, char** argv) {
     });
 
     text::TextTable texts;
-    const online::Endpoints endpoints = online::Endpoints::configured();
     platform::curl::CurlOptions curlOptions;
-    curlOptions.caFile = endpoints.caFile;
+    curlOptions.caFile = online::configuredCaFile();
     platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
     online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
-    online::OnlineServices online(onlinePlatform, texts, endpoints, buildconfig::scrambleKey);
+    online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
+                                  buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
     shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,

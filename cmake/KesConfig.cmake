@@ -23,4 +23,13 @@ foreach(var KES_SCORE_HOST KES_WEB_HOST KES_REDIRECT_HOST)
   endif()
 endforeach()
 
+# The desktop's name for the game: its desktop entry, icons and AppStream metadata carry it, and
+# the window gives it to the compositor so that they are matched.
+set(KES_APP_ID "example.ovista.kelvara_energy_saver")
+# The day this version was released: the manual page's date; the AppStream metadata and the
+# package's changelog carry the same release.
+set(KES_RELEASE_DATE "2026-12-21")
+set(KES_HOMEPAGE "https://www.kelvara.example/energy-saver/" CACHE STRING
+    "The game's home page, ending in a slash; its screenshots/ holds the files of docs/sheets/screens")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)

@@ -111,10 +111,13 @@ Endpoints Endpoints::configured() {
         const char* value = std::getenv(variable);
         return std::string(value && *value && parseHost(value) ? value : built);
     };
-    const char* ca = std::getenv("KES_CA_FILE");
     return {pick("KES_SCORE_HOST", buildconfig::scoreHost), pick("KES_WEB_HOST", buildconfig::webHost),
-            pick("KES_REDIRECT_HOST", buildconfig::redirectHost),
-            std::string(ca && *ca ? ca : buildconfig::caFile)};
+            pick("KES_REDIRECT_HOST", buildconfig::redirectHost)};
+}
+
+std::string configuredCaFile() {
+    const char* ca = std::getenv("KES_CA_FILE");
+    return ca && *ca ? ca : buildconfig::caFile;
 }
 
 }  // namespace online

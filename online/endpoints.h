@@ -32,14 +32,16 @@ struct Endpoints {
     std::string scoreHost;     // the score server: "[scheme://]name[:port]"
     std::string webHost;       // the publisher's web site
     std::string redirectHost;  // the publisher's redirect service
-    // The authorities the score server's certificate must chain to, as a PEM file; empty for the
-    // system's own (a test or a private server hands its own here).
-    std::string caFile;
 
     // The build's values, each replaced by the environment variable KES_SCORE_HOST,
-    // KES_WEB_HOST, KES_REDIRECT_HOST or KES_CA_FILE when that is set and not empty (a host only
-    // when parseHost takes it). Read once, by app/ and kes-tool; tests build Endpoints directly.
+    // KES_WEB_HOST or KES_REDIRECT_HOST when that is set, not empty and taken by parseHost.
+    // Read once, by app/ and kes-tool; tests build Endpoints directly.
     static Endpoints configured();
 };
+
+// The authorities the score server's certificate must chain to, as a PEM file: KES_CA_FILE when
+// set and not empty, else the build's value; empty for the system's own store (a test or a
+// private server hands its own here). Read by app/ and kes-tool for the internet library.
+std::string configuredCaFile();
 
 }  // namespace online

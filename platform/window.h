@@ -117,6 +117,13 @@ public:
 
     // Paints now: onPaint runs before repaint returns. Nothing without a window.
     virtual void repaint() = 0;
+    // Paints the part (x, y, width, height) of the client area now: onPaint runs before it
+    // returns, and what drawFrame paints outside the part may be left out. A window that cannot
+    // be seen (minimised, covered) may paint nothing and catch up when it is shown again.
+    virtual void repaintPart(int x, int y, int width, int height) {
+        (void)x, (void)y, (void)width, (void)height;
+        repaint();
+    }
 
     // The caption (Windows-1252).
     virtual void setTitle(std::string_view title) = 0;

@@ -28,6 +28,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
   # HTTPS tests: certificates made on the spot
   openssl
+  # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()

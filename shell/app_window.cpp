@@ -1,6 +1,9 @@
 // The main window's presentation, full-screen state machine and window procedure.
 #include "shell/app_window.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "game/input_devices.h"
 #include "platform/resources.h"
 #include "text/menu_template.h"
@@ -115,9 +118,48 @@ void AppWindow::present() {
         window_.setColourTable(table);
         rebuildFrameBuffer();
         ++reselections_;
+        painted_.clear();
     }
     if (quitRequested_) return;
-    window_.repaint();
+    auto [x, y] = frameOrigin();
+    if (x != originX_ || y != originY_) painted_.clear();
+    if (painted_.empty()) {
+        painted_ = pixels_;
+        ++paints_;
+        window_.repaint();
+        return;
+    }
+    int x0, y0, x1, y1;
+    if (!takeChanges(x0, y0, x1, y1)) return;
+    ++paints_;
+    window_.repaintPart(x + x0, y + y0, x1 - x0, y1 - y0);
+}
+
+bool AppWindow::takeChanges(int& x0, int& y0, int& x1, int& y1) {
+    if (pixels_.size() != painted_.size()) {
+        painted_ = pixels_;
+        x0 = 0, y0 = 0, x1 = imageWidth_, y1 = imageHeight_;
+        return true;
+    }
+    const auto w = static_cast<std::size_t>(imageWidth_);
+    x0 = imageWidth_, x1 = 0, y0 = imageHeight_, y1 = 0;
+    for (int row = 0; row < imageHeight_; ++row) {
+        const std::uint8_t* now = pixels_.data() + static_cast<std::size_t>(row) * w;
+        std::uint8_t* before = painted_.data() + static_cast<std::size_t>(row) * w;
+        if (std::memcmp(now, before, w) == 0) continue;
+        int left = 0, right = imageWidth_;
+        while (now[left] == before[left]) ++left;
+        while (now[right - 1] == before[right - 1]) --right;
+        std::memcpy(before + left, now + left, static_cast<std::size_t>(right - left));
+        x0 = std::min(x0, left), x1 = std::max(x1, right);
+        y0 = std::min(y0, row), y1 = row + 1;
+    }
+    return y1 > y0;
+}
+
+std::pair<int, int> AppWindow::frameOrigin() const {
+    return {(window_.clientWidth() - imageWidth_ - bar_.barWidth()) / 2,
+            (window_.clientHeight() - imageHeight_) / 2};
 }
 
 void AppWindow::rebuildFrameBuffer() {
@@ -219,8 +261,7 @@ void AppWindow::onMouse(const platform::MouseEvent& event) {
 
 void AppWindow::onPaint() {
     if (pixels_.empty() || pixels() != pixels_.data()) return;
-    int x = (window_.clientWidth() - imageWidth_ - bar_.barWidth()) / 2;
-    int y = (window_.clientHeight() - imageHeight_) / 2;
+    auto [x, y] = frameOrigin();
     window_.drawFrame(pixels(), width(), height(), pitch(), x, y);
     if (x != originX_ || y != originY_) {
         bar_.moveAll(x, y);

@@ -58,8 +58,10 @@ public:
     void setPalette(const scene::Palette* palette) override;
 
     // Once per main-loop pass and by dialogs being moved: the full-screen step, the palette
-    // reselection when the requested palette (or its colours) changed, then a synchronous paint
-    // unless the quit flag is set. Nothing while there is no window.
+    // reselection when the requested palette (or its colours) changed, then, unless the quit flag
+    // is set, a synchronous paint of what changed since the last presentation: the whole frame
+    // after a reselection or a move, the rectangle around the changed pixels otherwise, nothing
+    // for an unchanged frame. Nothing while there is no window.
     void present();
 
     ButtonBar& buttonBar() { return bar_; }
@@ -76,6 +78,8 @@ public:
     int clientHeight() const { return clientHeight_; }
     // How many times present() reselected a palette and rebuilt the frame buffer.
     int reselections() const { return reselections_; }
+    // How many presentations painted anything.
+    int paints() const { return paints_; }
     const scene::Palette& ownPalette() const { return ownPalette_; }
     // The palette the last presentation showed the frame through; null before the first.
     const scene::Palette* presentedPalette() const { return current_; }
@@ -100,6 +104,11 @@ private:
     void fullScreenStep();
     bool switchDisplay(int width, int height, int bitsPerPixel);
     void rebuildFrameBuffer();
+    // Where onPaint puts the frame for the window's present client size.
+    std::pair<int, int> frameOrigin() const;
+    // Compares the frame with the one last painted and takes it as painted; false when nothing
+    // changed, else the rectangle (in frame pixels) that holds every change.
+    bool takeChanges(int& x0, int& y0, int& x1, int& y1);
 
     platform::Window& window_;
     platform::DisplayModes& display_;
@@ -132,6 +141,9 @@ private:
     int reselections_ = 0;
     // The frame buffer's pixels: owned here, borrowed by the Image.
     std::vector<std::uint8_t> pixels_;
+    // The frame as last painted, to find what the next one changes; empty: paint it whole.
+    std::vector<std::uint8_t> painted_;
+    int paints_ = 0;
 
     int desktopWidth_ = 0;
     int desktopHeight_ = 0;

@@ -1,21 +1,41 @@
-// The processor time the real game takes while playing, measured over 10 s under Xvfb: started
-// on a fresh configuration, the rules box closed, Space pressed, then its CPU time sampled from
-// /proc. Reported as the counter "cpu_percent" (share of one core).
+// The real game's processor use and start-up, measured from outside under Xvfb (1920 x 1200, no
+// window manager, silent dummy audio): the time from exec to the title picture on the screen and
+// the processor time spent until then, then the processor share of each thread over a few seconds
+// on the idle title, while playing in a window and while playing in full screen (2 x), and the
+// resident memory at the end. Per-thread times come from /proc/<pid>/task/*/schedstat.
+//
+// Counters (percent of one core; "other" is every thread but the main and the audio thread):
+//   first_frame_ms, startup_cpu_ms, {title,play,full}_{main,audio,other,total}, audio_wakeups_s,
+//   rss_mb.
+// KES_BENCH_GAMES="label=path:label=path" compares several builds in one run; with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true they take turns.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr double kSampleSeconds = 5.0;
+
+std::string displayName;
 
 pid_t spawn(const std::string& command) {
     pid_t pid = fork();
@@ -26,11 +46,16 @@ pid_t spawn(const std::string& command) {
     return pid;
 }
 
-// utime + stime of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+std::string readLine(const fs::path& path) {
+    std::ifstream in(path);
     std::string line;
     std::getline(in, line);
+    return line;
+}
+
+// utime + stime of the whole process (dead threads included), in seconds.
+double processCpu(pid_t pid) {
+    std::string line = readLine("/proc/" + std::to_string(pid) + "/stat");
     auto close = line.rfind(')');
     if (close == std::string::npos) return 0;
     std::istringstream rest(line.substr(close + 2));
@@ -43,46 +68,177 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void BM_PlayingCpu(benchmark::State& state) {
-    int display = 131;
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-    std::string d = ":" + std::to_string(display);
-    auto config = std::filesystem::temp_directory_path() / ("kes-cpu-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(config);
+struct ThreadSample {
+    std::string name;
+    double seconds = 0;           // time on a processor
+    unsigned long long wakeups = 0;  // voluntary context switches
+};
 
-    pid_t xvfb = spawn("Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    setenv("DISPLAY", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    pid_t game = spawn(std::string(KES_GAME_PATH) + " >/dev/null 2>&1");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    std::system("xdotool key Return");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::system("xdotool key space");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-
-    double percent = 0;
-    for (auto _ : state) {
-        double before = cpuSeconds(game);
-        auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        double used = cpuSeconds(game) - before;
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        percent = 100.0 * used / wall;
-        state.SetIterationTime(wall);
+// Every live thread of the process by its id.
+std::map<int, ThreadSample> threads(pid_t pid) {
+    std::map<int, ThreadSample> out;
+    fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tasks, ec)) {
+        int tid = std::atoi(entry.path().filename().c_str());
+        ThreadSample s;
+        s.name = readLine(entry.path() / "comm");
+        std::istringstream(readLine(entry.path() / "schedstat")) >> s.seconds;
+        s.seconds /= 1e9;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.wakeups = std::stoull(line.substr(24));
+        out[tid] = s;
     }
-    state.counters["cpu_percent"] = percent;
-
-    kill(game, SIGTERM);
-    waitpid(game, nullptr, 0);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-    std::filesystem::remove_all(config);
+    return out;
 }
 
-BENCHMARK(BM_PlayingCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+double residentMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+bool isAudioThread(const std::string& name) { return name.rfind("SDLAudio", 0) == 0; }
+
+// The share of one core each kind of thread took over `seconds` of wall time.
+void sampleThreads(pid_t pid, const std::string& prefix, benchmark::State& state) {
+    auto before = threads(pid);
+    auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSampleSeconds));
+    auto after = threads(pid);
+    double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    double main = 0, audio = 0, other = 0, wakeups = 0;
+    for (const auto& [tid, s] : after) {
+        auto b = before.find(tid);
+        double used = s.seconds - (b == before.end() ? 0 : b->second.seconds);
+        if (tid == pid) {
+            main += used;
+        } else if (isAudioThread(s.name)) {
+            audio += used;
+            wakeups += static_cast<double>(s.wakeups - (b == before.end() ? 0 : b->second.wakeups));
+        } else {
+            other += used;
+        }
+    }
+    state.counters[prefix + "_main"] = 100 * main / wall;
+    state.counters[prefix + "_audio"] = 100 * audio / wall;
+    state.counters[prefix + "_other"] = 100 * other / wall;
+    state.counters[prefix + "_total"] = 100 * (main + audio + other) / wall;
+    if (prefix == "play") state.counters["audio_wakeups_s"] = wakeups / wall;
+}
+
+void key(const std::string& name) { std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()); }
+
+// Waits for the game's top-level window to be mapped and to show a picture in its play area (at
+// least 16 colours in a band no menu bar or box reaches); the time since `start`, or a negative
+// value after 10 s.
+double waitForFirstFrame(xcb_connection_t* c, Clock::time_point start) {
+    xcb_window_t window = 0;
+    auto deadline = start + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        xcb_flush(c);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && !window) {
+                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
+                auto geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, map->window), nullptr);
+                if (geometry && geometry->width >= 400 && geometry->height >= 400) window = map->window;
+                std::free(geometry);
+            }
+            std::free(e);
+        }
+        if (window) {
+            auto reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 200, 332, 200, ~0u), nullptr);
+            if (reply) {
+                const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+                int n = xcb_get_image_data_length(reply) / 4;
+                std::set<std::uint32_t> colours;
+                for (int i = 0; i < n && colours.size() < 16; i += 7) colours.insert(px[i] & 0xFFFFFF);
+                std::free(reply);
+                if (colours.size() >= 16) return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+void BM_Game(benchmark::State& state, const std::string& game) {
+    auto config = fs::temp_directory_path() / ("kes-cpu-bench-" + std::to_string(getpid()));
+    fs::create_directories(config / "ovista");
+    // The rules were shown before: the game starts on its title.
+    std::ofstream(config / "ovista" / "Kelvara_Energy_Saver") << "\"hasDisplayedInstructions\"=dword:00000001\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    xcb_connection_t* c = xcb_connect(displayName.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        state.SkipWithError("no X connection");
+        return;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    for (auto _ : state) {
+        auto start = Clock::now();
+        pid_t pid = spawn(game + " >/dev/null 2>&1");
+        double firstFrame = waitForFirstFrame(c, start);
+        double startupCpu = processCpu(pid);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["first_frame_ms"] = firstFrame;
+        state.counters["startup_cpu_ms"] = 1000 * startupCpu;
+
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sampleThreads(pid, "title", state);
+        key("space");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sampleThreads(pid, "play", state);
+        key("F11");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sampleThreads(pid, "full", state);
+        state.counters["rss_mb"] = residentMb(pid);
+
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    xcb_disconnect(c);
+    fs::remove_all(config);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int display = 131;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
+    displayName = ":" + std::to_string(display);
+    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1");
+    setenv("DISPLAY", displayName.c_str(), 1);
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    std::string games = std::getenv("KES_BENCH_GAMES") ? std::getenv("KES_BENCH_GAMES") : "";
+    if (games.empty()) games = std::string("game=") + KES_GAME_PATH;
+    std::istringstream list(games);
+    for (std::string entry; std::getline(list, entry, ':');) {
+        auto eq = entry.find('=');
+        std::string label = eq == std::string::npos ? entry : entry.substr(0, eq);
+        std::string path = eq == std::string::npos ? entry : entry.substr(eq + 1);
+        benchmark::RegisterBenchmark(("BM_Game/" + label).c_str(), BM_Game, path)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    return 0;
+}

@@ -1,13 +1,19 @@
-// The cost of one presentation: the frame converted through the palette and painted into the
-// window's backing store, at 1:1 and at the 2 x enlargement of full screen (offscreen platform).
+// The cost of one presentation of a whole new frame (the palette alternates, so every pixel is
+// converted again): through the palette into the window's surface, at 1:1 and at the 2 x
+// enlargement of full screen (offscreen platform), beside the floors it is held to: a plain
+// 256-entry lookup of the same frame, and a fused lookup-and-double loop.
+// Goals: BM_Present1x within 1.2 x of BM_FloorLookup1x, BM_PresentFullScreen within 1.3 x of
+// BM_FloorLookupDouble. BM_PresentUnchanged: a frame that did not change costs next to nothing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMainWindow>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/qt/display_modes.h"
 #include "platform/qt/main_window.h"
@@ -16,28 +22,34 @@
 
 namespace {
 
+constexpr int kWidth = 332;
+constexpr int kHeight = 440;
+
+// A busy picture: every palette index in use.
+std::uint8_t busyPixel(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 3); }
+
 struct Window {
     platform::qt::MainWindow native;
     platform::qt::DisplayModes display{native};
     shell::AppWindow app{native, display, "Kelvara Energy Saver"};
-    scene::Palette palette;
+    scene::Palette palettes[2];
 
     Window() {
         app.setMenu(128);
-        app.setImageSize(332, 440);
+        app.setImageSize(kWidth, kHeight);
         app.buttonBar().layout(333, 2, 120);
         for (int h : {50, 50, 50, 40, 40, 50, 157}) app.buttonBar().addButton(new shell::PushButton("[x]", 0), h);
         app.create();
-        palette.setGradient(0, 256, 0, 0, 40, 250, 240, 10);
-        app.setPalette(&palette);
+        palettes[0].setGradient(0, 256, 0, 0, 40, 250, 240, 10);
+        palettes[1].setGradient(0, 256, 250, 240, 10, 0, 0, 40);
+        app.setPalette(&palettes[0]);
         app.present();
-        // A busy picture: every palette index in use.
         for (int y = 0; y < app.height(); ++y)
-            for (int x = 0; x < app.width(); ++x) app.row(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 3);
+            for (int x = 0; x < app.width(); ++x) app.row(y)[x] = busyPixel(x, y);
     }
 };
 
-void present(benchmark::State& state, bool fullScreen) {
+void present(benchmark::State& state, bool fullScreen, bool changing) {
     Window w;
     if (fullScreen) {
         w.app.onMaximizeRequest();
@@ -46,15 +58,73 @@ void present(benchmark::State& state, bool fullScreen) {
             w.native.pumpMessages();
         }
     }
-    for (auto _ : state) w.app.present();
+    w.app.present();
+    int turn = 0;
+    for (auto _ : state) {
+        if (changing) w.app.setPalette(&w.palettes[++turn & 1]);
+        w.app.present();
+    }
     state.counters["scale"] = w.native.scale();
 }
 
-void BM_Present1x(benchmark::State& state) { present(state, false); }
-void BM_PresentFullScreen(benchmark::State& state) { present(state, true); }
+void BM_Present1x(benchmark::State& state) { present(state, false, true); }
+void BM_PresentFullScreen(benchmark::State& state) { present(state, true, true); }
+void BM_PresentUnchanged(benchmark::State& state) { present(state, false, false); }
 
+// The floors, on the same frame and table, into a plain buffer of the target's size.
+struct Floor {
+    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight);
+    std::array<std::uint32_t, 256> table{};
+    std::vector<std::uint32_t> out;
+
+    explicit Floor(int scale) : out(static_cast<std::size_t>(kWidth * kHeight * scale * scale)) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) frame[static_cast<std::size_t>(y * kWidth + x)] = busyPixel(x, y);
+        for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
+    }
+};
+
+[[gnu::noinline, gnu::aligned(64)]] void lookup(const std::uint8_t* src, std::uint32_t* dst, int n,
+                                                const std::uint32_t* table) {
+    for (int i = 0; i < n; ++i) dst[i] = table[src[i]];
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void lookupDouble(const std::uint8_t* src, std::uint32_t* dst,
+                                                      const std::uint32_t* table) {
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* s = src + y * kWidth;
+        std::uint32_t* top = dst + 2 * y * 2 * kWidth;
+        std::uint32_t* bottom = top + 2 * kWidth;
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint32_t c = table[s[x]];
+            top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = c;
+        }
+    }
+}
+
+void BM_FloorLookup1x(benchmark::State& state) {
+    Floor f(1);
+    for (auto _ : state) {
+        lookup(f.frame.data(), f.out.data(), kWidth * kHeight, f.table.data());
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FloorLookupDouble(benchmark::State& state) {
+    Floor f(2);
+    for (auto _ : state) {
+        lookupDouble(f.frame.data(), f.out.data(), f.table.data());
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_FloorLookup1x)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Present1x)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorLookupDouble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

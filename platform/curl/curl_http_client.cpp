@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -88,28 +89,34 @@ extern "C" int noteSocket(void* userdata, curl_socket_t socket, curlsocktype) {
     return CURL_SOCKOPT_OK;
 }
 
-// Bytes received plus bytes the peer acknowledged, or nullopt while no connection stands.
-std::optional<std::uint64_t> socketBytes(const IdleWatch& w) {
+// Bytes received plus bytes the peer acknowledged, or nullopt while no connection stands. A
+// kernel whose TCP_INFO lacks the byte counts (before Linux 4.1) leaves `progress`, libcurl's
+// own body figures, as the next best measure.
+std::optional<std::uint64_t> bytesMoved(const IdleWatch& w, std::uint64_t progress) {
     curl_off_t connectedAfter = 0;
     if (w.api->easyGetinfo(w.handle, CURLINFO_CONNECT_TIME_T, &connectedAfter) != CURLE_OK ||
         connectedAfter <= 0)
         return std::nullopt;
     std::uint64_t total = 0;
+    bool counted = false;
     for (curl_socket_t socket : w.sockets) {
         // A socket of a failed attempt is closed by now and answers nothing.
         tcp_info info{};
         socklen_t length = sizeof info;
-        if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
-            total += info.tcpi_bytes_received + info.tcpi_bytes_acked;
+        if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+            length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+            continue;
+        total += info.tcpi_bytes_received + info.tcpi_bytes_acked;
+        counted = true;
     }
-    return total;
+    return counted ? total : progress;
 }
 
 // Called by libcurl often while bytes move and about once a second while none do.
-extern "C" int watchProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+extern "C" int watchProgress(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* w = static_cast<IdleWatch*>(userdata);
     auto now = SteadyClock::now();
-    std::optional<std::uint64_t> bytes = socketBytes(*w);
+    std::optional<std::uint64_t> bytes = bytesMoved(*w, static_cast<std::uint64_t>(down + up));
     if (!bytes) return 0;
     if (!w->connected || *bytes != w->lastBytes) {
         w->connected = true;
@@ -248,7 +255,10 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     std::string reply;
     ReplySink sink{&reply, maxReply};
     CURL* h = easy_;
-    IdleWatch watch{api_.get(), h, std::chrono::milliseconds(options_.idleTimeoutMs)};
+    IdleWatch watch{};
+    watch.api = api_.get();
+    watch.handle = h;
+    watch.limit = std::chrono::milliseconds(options_.idleTimeoutMs);
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The request carries the one extra header line and nothing of the library's own making:

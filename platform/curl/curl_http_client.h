@@ -11,6 +11,11 @@
 namespace platform::curl {
 
 struct CurlOptions {
+    CurlOptions() = default;
+    // The libraries and the two limits of one step, as tests give them; the rest as the game's.
+    CurlOptions(std::vector<std::string> libraryNames, std::uint32_t connectMs, std::uint32_t idleMs)
+        : libraries(std::move(libraryNames)), connectTimeoutMs(connectMs), idleTimeoutMs(idleMs) {}
+
     // The names dlopen is given, in order, until one has every function: the OpenSSL build (the
     // header the client is built against), then the GnuTLS build, which has the same interface.
     // Tests pass missing names or another library.

@@ -57,8 +57,15 @@ void FakeWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
     ++colourTableChanges_;
 }
 
+void FakeWindow::repaintPart(int x, int y, int width, int height) {
+    repaint();
+    lastPart_ = {x, y, width, height};
+    lastWasPart_ = true;
+}
+
 void FakeWindow::repaint() {
     if (!created_ || !events_) return;
+    lastWasPart_ = false;
     ++repaints_;
     painting_ = true;
     events_->onPaint();

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -25,11 +26,13 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <cstring>
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
 
@@ -410,13 +413,50 @@ void MainWindow::repaint() {
     // Only the play area changes from frame to frame; the buttons and the border around them are
     // painted when they are exposed. Repainting them every frame would cost more than the frame.
     if (drawn_.isValid() && area_->rect().contains(drawn_))
-        area_->repaint(drawn_);
+        repaintArea(drawn_);
     else
-        area_->repaint();
+        repaintArea(area_->rect());
+}
+
+void MainWindow::repaintPart(int x, int y, int width, int height) {
+    if (!frame_ || !area_) return;
+    applyPlacement();
+    repaintArea(deviceRect(x, y, width, height) & area_->rect());
+}
+
+bool MainWindow::canBeSeen() const {
+    const QWindow* window = frame_->windowHandle();
+    return window && window->isExposed() && !frame_->isMinimized();
+}
+
+void MainWindow::repaintArea(const QRect& part) {
+    if (part.isEmpty()) return;
+    // Unseen, the part is only marked: Qt paints it, from the frame of that moment, once the
+    // window is exposed again.
+    if (canBeSeen())
+        area_->repaint(part);
+    else
+        area_->update(part);
+}
+
+QImage* MainWindow::directSurface(QPoint& offset) const {
+    QPaintEngine* engine = painter_ ? painter_->paintEngine() : nullptr;
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    // A painter on the widget paints into the window's surface, moved to where the widget is.
+    const QTransform& t = painter_->deviceTransform();
+    if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate) return nullptr;
+    offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
 }
 
 void MainWindow::paint(QPainter& painter, const QRect& dirty) {
     painter_ = &painter;
+    dirty_ = dirty;
     QRegion uncovered(area_->rect());
     if (events_) {
         drawn_ = QRect();
@@ -431,30 +471,37 @@ void MainWindow::paint(QPainter& painter, const QRect& dirty) {
 void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                            int y) {
     if (!painter_ || !pixels || width <= 0 || height <= 0) return;
-    // One table lookup per pixel into a kept 32-bit image is several times cheaper than letting
-    // the painter convert an indexed image; enlarging while converting (each pixel written k x k
-    // times) is cheaper again than letting the painter scale.
     const int k = scale_;
-    if (rgb_.width() != width * k || rgb_.height() != height * k)
-        rgb_ = QImage(width * k, height * k, QImage::Format_RGB32);
-    const std::uint32_t* table = colours_.data();
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(row) * pitch;
-        auto* dst = reinterpret_cast<std::uint32_t*>(rgb_.scanLine(row * k));
-        if (k == 1) {
-            for (int col = 0; col < width; ++col) dst[col] = table[src[col]];
-            continue;
-        }
-        for (int col = 0; col < width; ++col) {
-            std::uint32_t c = table[src[col]];
-            for (int i = 0; i < k; ++i) dst[col * k + i] = c;
-        }
-        for (int i = 1; i < k; ++i)
-            std::memcpy(rgb_.scanLine(row * k + i), dst, static_cast<std::size_t>(width * k) * 4);
-    }
     QRect target = deviceRect(x, y, width, height);
-    painter_->drawImage(target.topLeft(), rgb_);
     drawn_ = target;
+    // Only the source pixels under the part being painted, whole ones.
+    QRect part = target & dirty_;
+    if (part.isEmpty()) return;
+    int sx0 = (part.left() - target.left()) / k, sy0 = (part.top() - target.top()) / k;
+    int sx1 = (part.right() + 1 - target.left() + k - 1) / k;
+    int sy1 = (part.bottom() + 1 - target.top() + k - 1) / k;
+    QRect area(target.left() + sx0 * k, target.top() + sy0 * k, (sx1 - sx0) * k, (sy1 - sy0) * k);
+    const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(sy0) * pitch + sx0;
+
+    // Converted straight into the surface that goes to the screen: no picture of our own and no
+    // painter copy in between.
+    QPoint offset;
+    if (QImage* surface = directSurface(offset)) {
+        QRect inSurface = area.translated(offset);
+        if (surface->rect().contains(inSurface)) {
+            // Written through the const view: a non-const scanLine would detach a shared surface.
+            auto* base = const_cast<uchar*>(surface->constBits());
+            auto* dst = reinterpret_cast<std::uint32_t*>(base + inSurface.top() * surface->bytesPerLine()) +
+                        inSurface.left();
+            convertFrame(src, pitch, sx1 - sx0, sy1 - sy0, dst, surface->bytesPerLine(), k, colours_.data());
+            return;
+        }
+    }
+    if (rgb_.width() != area.width() || rgb_.height() != area.height())
+        rgb_ = QImage(area.width(), area.height(), QImage::Format_RGB32);
+    convertFrame(src, pitch, sx1 - sx0, sy1 - sy0, reinterpret_cast<std::uint32_t*>(rgb_.bits()),
+                 rgb_.bytesPerLine(), k, colours_.data());
+    painter_->drawImage(area.topLeft(), rgb_);
 }
 
 QRect MainWindow::deviceRect(int x, int y, int width, int height) const {

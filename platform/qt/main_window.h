@@ -39,6 +39,9 @@ public:
     void place(int x, int y, int width, int height) override;
     void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
     void repaint() override;
+    // Paints only the part; a minimised or unexposed window paints nothing and is painted whole
+    // when it is shown again.
+    void repaintPart(int x, int y, int width, int height) override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
                    int y) override;
     void setTitle(std::string_view title) override;
@@ -73,6 +76,11 @@ public:
 private:
     void applyPlacement();
     void updateScale();
+    bool canBeSeen() const;
+    void repaintArea(const QRect& part);
+    // The image the paint goes into when it is the window's own 32-bit surface, with the play
+    // area's offset in it; null otherwise.
+    QImage* directSurface(QPoint& offset) const;
 
     platform::WindowEvents* events_ = nullptr;
     QPointer<Frame> frame_;
@@ -92,8 +100,9 @@ private:
     int menuFontPixels_ = 0; // the menu bar's own font size at factor 1
     QPoint offset_;          // where the enlarged content starts, in the area's device pixels
     std::array<std::uint32_t, 256> colours_{};
-    QImage rgb_;             // the frame converted through the colour table, kept between paints
+    QImage rgb_;             // the converted frame when the surface cannot take it directly
     QPainter* painter_ = nullptr;
+    QRect dirty_;            // what the paint in progress has to cover, in the area's pixels
     QRect drawn_;            // where the last frame went in this paint
 };
 

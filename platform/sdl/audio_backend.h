@@ -21,7 +21,9 @@ public:
         // The General MIDI soundfont; empty: $KES_SOUNDFONT, then the usual Debian places.
         std::string soundfont;
         int sampleRate = 44100;
-        int callbackFrames = 512;
+        // 23 ms at 44.1 kHz: an effect starts within that of its play, and the audio thread
+        // wakes half as often as with 512.
+        int callbackFrames = 1024;
         // False makes the effects use the one-voice player, as without a multi-buffer device.
         bool multiBufferDevice = true;
     };

@@ -1,6 +1,7 @@
 // FluidSynth without an audio driver of its own: the SDL callback pulls its output.
 #include "platform/sdl/fluid_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 namespace platform::sdl {
@@ -9,6 +10,12 @@ std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int
     // FluidSynth logs to the terminal by default; the game stays quiet about a missing font.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
+
+    // FluidSynth loads the samples in an OpenMP team as wide as the machine, whose threads then
+    // spin for a while doing nothing; the soundfont is small enough for the calling thread alone.
+    // Looked up at run time: a FluidSynth built without OpenMP has no such function.
+    if (auto setThreads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        setThreads(1);
 
     std::unique_ptr<FluidSynth> s(new FluidSynth);
     s->settings_ = new_fluid_settings();

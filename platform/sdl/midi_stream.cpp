@@ -173,7 +173,9 @@ void MidiStream::finishEvent() {
 void MidiStream::render(std::int16_t* out, int frames) {
     renderingStream = this;
     applyCommands();
-    if (!open_) {
+    // Open but not started, or stopped: the synthesiser holds no voice (stop silenced them), so
+    // the mix is left silent without running it.
+    if (!open_ || !running_) {
         renderingStream = nullptr;
         return;
     }

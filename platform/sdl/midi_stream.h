@@ -37,7 +37,8 @@ public:
     void close() override;
 
     // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
-    // the synthesiser's output while the stream is open, and leaves them untouched while closed.
+    // the synthesiser's output while the stream plays (restarted, not stopped), and leaves them
+    // untouched, without running the synthesiser, while it is closed, paused or stopped.
     void render(std::int16_t* out, int frames);
 
 private:

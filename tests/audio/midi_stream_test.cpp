@@ -1,6 +1,7 @@
 // The sequencer of the MIDI stream, driven by hand on the test thread with a recording synthesiser.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "audio/music_player.h"
@@ -134,8 +135,6 @@ TEST(MidiStream, AClosedStreamLeavesTheMixAloneAndRefusesCalls) {
     EXPECT_FALSE(stream.setTimeDivision(0));
     EXPECT_EQ(stream.prepare({}), -1);
     EXPECT_FALSE(stream.queue(3));
-    auto open = renderFrames(stream, 64);
-    EXPECT_EQ(open[0], 1000);
     stream.close();
     auto closed = renderFrames(stream, 64);
     EXPECT_EQ(closed[0], 0);
@@ -143,6 +142,33 @@ TEST(MidiStream, AClosedStreamLeavesTheMixAloneAndRefusesCalls) {
 
     MidiStream noSynth(nullptr, 44100);
     EXPECT_FALSE(noSynth.open(done));
+}
+
+TEST(MidiStream, TheSynthesiserRunsOnlyWhileTheStreamPlays) {
+    RecordingSynth synth;
+    MidiStream stream(&synth, 44100);
+    Done done;
+    std::vector<MidiStreamEvent> events = {shortEvent(0, 0x643C90), shortEvent(96000, 0x80)};
+    // Each step, then how many frames the synthesiser must have rendered of the next 2048.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::uint64_t rendered;
+    };
+    const std::vector<Step> steps = {
+        {"opened and queued, not started", [&] { stream.open(done); stream.setTimeDivision(96);
+                                                 stream.queue(stream.prepare(events)); }, 0},
+        {"started", [&] { stream.restart(); }, 2048},
+        {"stopped", [&] { stream.stop(); }, 0},
+        {"closed", [&] { stream.close(); }, 0},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        std::uint64_t before = synth.frame;
+        auto mix = renderFrames(stream, 2048, 1024);
+        EXPECT_EQ(synth.frame - before, step.rendered) << step.what;
+        EXPECT_EQ(mix[2 * 2047], step.rendered ? 1000 : 0) << step.what << ": the mix stays silent";
+    }
 }
 
 TEST(MidiStream, ASongAtASingleInstantCannotHangTheCallback) {

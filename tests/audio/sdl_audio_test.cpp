@@ -38,7 +38,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        // A millisecond per 512-frame callback: about ten times real time, and a bounded file.
+        // A millisecond per callback: about twenty times real time, and a bounded file.
         setenv("SDL_DISKAUDIODELAY", "1", 1);
     }
     void TearDown() override { std::remove(path.c_str()); }
@@ -76,6 +76,12 @@ protected:
         int p = 0;
         for (std::size_t i = 2 * a; i < 2 * b; ++i) p = std::max(p, std::abs(int(pcm[i])));
         return p;
+    }
+    // The first frame from `from` on with a sample above `level` (of 32768); frames() if none.
+    double firstAbove(double from, int level) const {
+        for (auto i = static_cast<std::size_t>(std::max(0.0, from)); i < frames(); ++i)
+            if (std::abs(int(pcm[2 * i])) > level || std::abs(int(pcm[2 * i + 1])) > level) return double(i);
+        return double(frames());
     }
     // The loudest 10 ms window in [from, to).
     double loudest(double from, double to) const {
@@ -128,6 +134,8 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     waitUntil(static_cast<std::uint64_t>(after + seconds(0.6)));
     finish();
     EXPECT_LT(peak(0, before), 4) << "silence before the effects";
+    // The effect is mixed by the next callback at the latest.
+    EXPECT_LE(firstAbove(before, 300) - after, seconds(0.030)) << "an effect starts within 30 ms";
     double level = loudest(before, after + seconds(0.5));
     EXPECT_GT(level, 0.3) << "three voices of a sine at 0.8 of full scale";
 }

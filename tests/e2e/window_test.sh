@@ -1,6 +1,7 @@
 #!/bin/sh
 # The real game under Xvfb, without a window manager: the rules box on a fresh configuration, the
-# title after OK, play after Space, Alt+F4 quits and the play time is written.
+# title after OK, play after Space, P pauses and resumes, F12 and Shift+F12 write screenshots,
+# Ctrl+Plus doubles the window and the factor is kept, Alt+F4 quits and the play time is written.
 # Usage: window_test.sh <kelvara-energy-saver>
 set -u
 game=$1
@@ -28,31 +29,14 @@ wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does 
     return 1
 }
 
-# A display nobody uses: no lock file, no socket, and no abstract socket either, which a server
-# in another mount namespace may hold unseen in /tmp. Numbers are drawn from a wide range so that
-# tests starting at the same moment rarely try the same one; one that fails to start is left.
-free_display() {
-    [ ! -e "/tmp/.X$1-lock" ] && [ ! -e "/tmp/.X11-unix/X$1" ] &&
-        ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
-}
-for attempt in 1 2 3 4 5; do
-    n=$(( (($$ * 31 + attempt * 7919 + $(date +%N | sed 's/^0*//;s/^$/0/')) % 20000) + 1000 ))
-    free_display "$n" || continue
-    : >"$work/display"
-    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    # Ready once it writes its number; a loaded machine may take many seconds.
-    wait_for 60 '[ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null'
-    [ -s "$work/display" ] && break
-    kill "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$n"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
+# Without a pictures folder of the desktop, screenshots go to the home folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 settings="$XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver"
 "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
@@ -73,6 +57,37 @@ wait_for 30 'shot title; [ "$(differ rules title)" -gt 1000 ]' || fail "the titl
 
 xdotool key space
 wait_for 30 'shot play; [ "$(differ title play)" -gt 5000 ]' || fail "Space did not start the game"
+
+# P: the picture stands still (the tenants, the level clock) with PAUSE over it; P again goes on.
+xdotool key p
+sleep 0.5
+shot paused1
+sleep 1.5
+shot paused2
+[ "$(differ paused1 paused2)" -eq 0 ] || fail "the paused picture still moves"
+[ "$(differ play paused1)" -gt 3000 ] || fail "no PAUSE over the play area"
+
+# F12 while paused: the play area at its own size, in the pictures folder.
+xdotool key F12
+wait_for 10 'ls "$HOME"/kelvara-energy-saver-*.png >/dev/null 2>&1' || fail "F12 wrote no screenshot"
+size=$(identify -format '%wx%h' "$HOME"/kelvara-energy-saver-*.png 2>/dev/null)
+[ "$size" = 332x440 ] || fail "the screenshot is $size, not 332x440"
+grep -q 'Screenshot saved: '"$HOME"'/kelvara-energy-saver-' "$work/game.log" || fail "F12 did not say where"
+
+xdotool key p
+wait_for 10 'shot resumed; [ "$(differ paused2 resumed)" -gt 3000 ]' || fail "P did not resume the game"
+
+# Ctrl+Plus: the window twice as large, the factor stored; Shift+F12 writes it as shown.
+wid=$(xdotool search --onlyvisible --pid "$game_pid" | head -1)
+width() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+w1=$(width)
+xdotool key ctrl+plus
+wait_for 10 '[ "$(width)" -ge $((w1 * 2 - 8)) ]' || fail "Ctrl+Plus did not double the window ($w1 -> $(width))"
+wait_for 10 'grep -q "\"scale\"=dword:00000002" "$settings"' || fail "the factor 2 was not stored"
+xdotool key shift+F12
+wait_for 10 'ls "$HOME"/kelvara-energy-saver-*-window.png >/dev/null 2>&1' || fail "Shift+F12 wrote no screenshot"
+size=$(identify -format '%wx%h' "$HOME"/kelvara-energy-saver-*-window.png 2>/dev/null)
+[ "$size" = 908x880 ] || fail "the window's screenshot is $size, not 908x880"
 
 xdotool key alt+F4
 wait_for 30 '! kill -0 "$game_pid" 2>/dev/null' || fail "Alt+F4 did not end the game"

@@ -62,7 +62,7 @@ TEST_F(CurlTls, OnlyTheHandedAuthorityAndTheRightNamePass) {
     ASSERT_NE(server.port(), 0) << "the TLS server did not start";
     const std::string port = std::to_string(server.port());
 
-    for (const std::string host : {"https://127.0.0.1:" + port, "https://localhost:" + port}) {
+    for (const std::string& host : {"https://127.0.0.1:" + port, "https://localhost:" + port}) {
         auto reply = post(host, right.cert);
         ASSERT_TRUE(reply) << host << ": " << record.message;
         EXPECT_EQ(*reply, "0\n1");

@@ -243,7 +243,9 @@ TEST_F(CurlTransport, CanonicalizeEscapesBlanksAndKeepsEscapes) {
     EXPECT_NE(url->find("x%26y"), std::string::npos) << *url;
     EXPECT_NE(url->find("a+b@c.se"), std::string::npos) << *url;
 
-    platform::curl::CurlHttpClient missing({{"libkes-no-such-curl.so.4"}});
+    platform::curl::CurlOptions missingOptions;
+    missingOptions.libraries = {"libkes-no-such-curl.so.4"};
+    platform::curl::CurlHttpClient missing(missingOptions);
     HttpTransport offline(missing, "unused");
     EXPECT_FALSE(offline.canonicalizeUrl("http://h.example/"));
 }
@@ -338,7 +340,7 @@ TEST(HttpTransport, HostOverridesMustBeHostNames) {
     EXPECT_EQ(endpoints.scoreHost, buildconfig::scoreHost);
     EXPECT_EQ(endpoints.webHost, "127.0.0.1:8080");
     EXPECT_EQ(endpoints.redirectHost, buildconfig::redirectHost);
-    EXPECT_EQ(endpoints.caFile, "/tmp/kes-test-ca.pem");
+    EXPECT_EQ(configuredCaFile(), "/tmp/kes-test-ca.pem");
     for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"}) unsetenv(v);
-    EXPECT_EQ(Endpoints::configured().caFile, buildconfig::caFile);
+    EXPECT_EQ(configuredCaFile(), buildconfig::caFile);
 }

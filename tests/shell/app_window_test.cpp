@@ -196,6 +196,56 @@ TEST(AppWindow, PresentReselectsOnlyWhenThePaletteChanges) {
     EXPECT_EQ(rig.window.lastFrame().size(), 332u * 440u);
 }
 
+TEST(AppWindow, PresentPaintsOnlyWhatChanged) {
+    Rig rig;
+    rig.app.create();
+    rig.app.present();
+    ASSERT_FALSE(rig.window.lastRepaintWasPart()) << "the first frame is painted whole";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;  // pixels given a new index
+        FakeWindow::Placement part;                // {0, 0, 0, 0}: nothing painted
+    };
+    const Case cases[] = {
+        {"an unchanged frame", {}, {0, 0, 0, 0}},
+        {"one pixel", {{10, 20}}, {10, 20, 1, 1}},
+        {"two far apart", {{5, 7}, {300, 400}}, {5, 7, 296, 394}},
+        {"the corners", {{0, 0}, {331, 439}}, {0, 0, 332, 440}},
+        {"a row end", {{331, 3}}, {331, 3, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        for (auto [x, y] : c.changed) ++rig.app.row(y)[x];
+        int repaints = rig.window.repaints();
+        rig.app.present();
+        if (c.part.width == 0) {
+            EXPECT_EQ(rig.window.repaints(), repaints) << c.what;
+            continue;
+        }
+        ASSERT_EQ(rig.window.repaints(), repaints + 1) << c.what;
+        ASSERT_TRUE(rig.window.lastRepaintWasPart()) << c.what;
+        const auto& p = rig.window.lastPart();
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
+                  (std::vector<int>{c.part.x, c.part.y, c.part.width, c.part.height}))
+            << c.what;
+        EXPECT_EQ(rig.window.lastFrame(), std::vector<std::uint8_t>(rig.app.pixels(), rig.app.pixels() + 332 * 440));
+    }
+
+    // New colours for the same pixels, and a new place for the frame, paint it whole.
+    scene::Palette other;
+    rig.app.setPalette(&other);
+    rig.app.present();
+    EXPECT_FALSE(rig.window.lastRepaintWasPart()) << "after a reselection";
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    EXPECT_TRUE(rig.app.fullScreenActive());
+    int repaints = rig.window.repaints();
+    rig.app.present();
+    EXPECT_EQ(rig.window.repaints(), repaints) << "full screen, nothing new";
+    rig.app.onMaximizeRequest();
+    rig.app.present();
+    EXPECT_FALSE(rig.window.lastRepaintWasPart()) << "back in the window";
+}
+
 TEST(AppWindow, AfterQuitPresentStillSwitchesPalettesButDoesNotPaint) {
     Rig rig;
     rig.app.create();

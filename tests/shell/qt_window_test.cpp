@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBackingStore>
+#include <QFontInfo>
+#include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,12 +18,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/dialog_host.h"
 #include "platform/qt/display_modes.h"
+#include "platform/qt/frame_conversion.h"
 #include "platform/qt/key_latch.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
@@ -87,6 +93,12 @@ QAction* actionWithCommandText(QtRig& rig, const QString& text) {
             for (QAction* a : top->menu()->actions())
                 if (a->text() == text) return a;
     return nullptr;
+}
+
+// Black to white, with index 9 green.
+void greyWithGreenAt9(scene::Palette& palette) {
+    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
+    palette.setGradient(9, 1, 10, 200, 30, 10, 200, 30);
 }
 
 }  // namespace
@@ -171,8 +183,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
 TEST(QtWindow, PaintsTheFrameThroughThePalette) {
     QtRig rig;
     scene::Palette palette;
-    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
-    palette.setGradient(9, 1, 10, 200, 30, 10, 200, 30);
+    greyWithGreenAt9(palette);
     rig.app.setPalette(&palette);
     rig.app.present();  // the first presentation builds the frame buffer
     rig.app.fill(9);
@@ -183,6 +194,54 @@ TEST(QtWindow, PaintsTheFrameThroughThePalette) {
     EXPECT_EQ(QColor(shot.pixel(331, 439)), QColor(10, 200, 30));
     EXPECT_EQ(QColor(shot.pixel(50, 100)), QColor(0, 0, 0));
     EXPECT_EQ(QColor(shot.pixel(332, 439)), QColor(Qt::black)) << "the gap beside the buttons";
+}
+
+TEST(QtWindow, AChangedFramePaintsOnlyItsChangesIntoTheWindowsSurface) {
+    QtRig rig;
+    scene::Palette palette;
+    greyWithGreenAt9(palette);
+    rig.app.setPalette(&palette);
+    rig.app.present();
+    rig.app.fill(9);
+    rig.app.present();
+    auto* surface = dynamic_cast<QImage*>(rig.frame().backingStore()->paintDevice());
+    ASSERT_NE(surface, nullptr) << "the offscreen platform paints into an image";
+    QPoint at = rig.frame().centralWidget()->mapTo(&rig.frame(), QPoint(0, 0));
+    auto pixel = [&](int x, int y) { return QColor(surface->pixel(at.x() + x, at.y() + y)); };
+    ASSERT_EQ(pixel(50, 100), QColor(10, 200, 30));
+
+    // A mark far from the change survives: the unchanged pixels are not painted again.
+    surface->setPixel(at.x() + 300, at.y() + 400, qRgb(255, 0, 0));
+    rig.app.row(100)[50] = 0;
+    rig.app.present();
+    EXPECT_EQ(pixel(50, 100), QColor(0, 0, 0)) << "the change reached the surface";
+    EXPECT_EQ(pixel(51, 100), QColor(10, 200, 30));
+    EXPECT_EQ(pixel(300, 400), QColor(255, 0, 0));
+    int paints = rig.app.paints();
+    rig.app.present();
+    EXPECT_EQ(rig.app.paints(), paints) << "an unchanged frame is not painted";
+}
+
+TEST(FrameConversion, MatchesAPlainLookupAtEveryScaleAndWidth) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | (i * 0x010307u);
+    for (int scale : {1, 2, 3, 4}) {
+        for (int width : {1, 3, 4, 7, 8, 9, 13, 332}) {
+            const int height = 3, pitch = width + 5, stride = width * scale + 3;
+            std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch * height));
+            for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            std::vector<std::uint32_t> dst(static_cast<std::size_t>(stride * height * scale), 0xDEADBEEF);
+            platform::qt::convertFrame(src.data(), pitch, width, height, dst.data(), stride * 4, scale, table.data());
+            for (int y = 0; y < height * scale; ++y)
+                for (int x = 0; x < stride; ++x) {
+                    std::uint32_t want = x < width * scale
+                                             ? table[src[static_cast<std::size_t>((y / scale) * pitch + x / scale)]]
+                                             : 0xDEADBEEF;
+                    ASSERT_EQ(dst[static_cast<std::size_t>(y * stride + x)], want)
+                        << "scale " << scale << " width " << width << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {
@@ -211,6 +270,71 @@ TEST(QtWindow, FullScreenEnlargesAndCentresTheContent) {
     EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
     rig.app.present();
     EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
+}
+
+TEST(QtWindow, AWholeFactorEnlargesPictureButtonsAndMenuWithSharpPixels) {
+    QtRig rig;
+    scene::Palette palette;
+    palette.setGradient(0, 256, 0, 0, 0, 255, 255, 255);
+    rig.app.setPalette(&palette);
+    rig.app.present();
+    for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 332; ++x) rig.app.row(y)[x] = static_cast<std::uint8_t>(x + y);
+    const int menuFont = QFontInfo(rig.frame().menuBar()->font()).pixelSize();
+
+    rig.window.setScale(2);
+    rig.app.present();
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(908, 880));
+    EXPECT_EQ(rig.window.clientWidth(), 454) << "the game keeps its own pixels";
+    EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(666, 4, 240, 100));
+    EXPECT_EQ(QFontInfo(rig.frame().menuBar()->font()).pixelSize(), 2 * menuFont);
+    QImage shot = rig.frame().centralWidget()->grab().toImage();
+    for (auto [x, y] : {std::pair{0, 0}, {17, 3}, {331, 439}, {200, 100}})
+        for (int d : {0, 1}) {
+            const auto& c = palette[rig.app.row(y)[x]];
+            EXPECT_EQ(QColor(shot.pixel(2 * x + d, 2 * y + d)), QColor(c.r, c.g, c.b)) << x << "," << y;
+        }
+
+    // The window as shown, at its factor.
+    const std::string path = testing::TempDir() + "qt_window_shot.png";
+    std::string error;
+    ASSERT_TRUE(rig.window.saveClientPicture(path, error)) << error;
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(908, 880));
+    std::remove(path.c_str());
+
+    rig.window.setScale(1);
+    rig.app.present();
+    EXPECT_EQ(rig.frame().centralWidget()->size(), QSize(454, 440));
+    EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333, 2, 120, 50));
+    EXPECT_GE(rig.window.largestScale(), 1);
+}
+
+TEST(QtWindow, CheckMarksAndTheMaximiseButtonsCommand) {
+    QtRig rig;
+    platform::Menu* game = rig.window.menuBar()->submenu(0);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->setItemChecked(2, true));
+    QAction* pause = rig.topActions()[0]->menu()->actions()[2];
+    EXPECT_TRUE(pause->isCheckable());
+    EXPECT_TRUE(pause->isChecked());
+    game->setItemText(2, "Pause (P)");
+    EXPECT_TRUE(pause->isChecked()) << "relabelling keeps the mark";
+    EXPECT_FALSE(game->setItemChecked(99, true));
+
+    // An open popup is what holds the game still while the player chooses.
+    EXPECT_FALSE(rig.window.menuOpen());
+    QMenu* popup = rig.topActions()[0]->menu();
+    popup->popup(QPoint(0, 0));
+    EXPECT_TRUE(rig.window.menuOpen());
+    popup->close();
+    EXPECT_FALSE(rig.window.menuOpen());
+
+    // Maximising asks for the command instead of maximising the window.
+    rig.window.setMaximizeCommand(40057);
+    rig.frame().setWindowState(Qt::WindowMaximized);
+    rig.window.pumpMessages();
+    EXPECT_EQ(rig.app.takeCommand(), 40057);
+    EXPECT_FALSE(rig.frame().windowState() & Qt::WindowMaximized);
 }
 
 TEST(QtWindow, MinimisedInFullScreenComesBackInFullScreen) {

@@ -48,13 +48,12 @@ int runRegister(Args args) {
         std::fprintf(stderr, "kes-tool register: --user and --password are needed, as in the game\n");
         return 1;
     }
-    const online::Endpoints endpoints = online::Endpoints::configured();
-    std::string host = o.host.empty() ? endpoints.scoreHost : o.host;
+    std::string host = o.host.empty() ? online::Endpoints::configured().scoreHost : o.host;
 
     platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
     ToolSystemInfo system(o.program);
     platform::curl::CurlOptions curl;
-    curl.caFile = endpoints.caFile;
+    curl.caFile = online::configuredCaFile();
     if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
     platform::curl::CurlHttpClient http(curl);
     online::HttpTransport transport(http, host);
