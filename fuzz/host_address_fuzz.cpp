@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static text::TextTable text;
     static online::MachineIdentity identity(store, system);
     online::HttpTransport transport(http, hostText);
-    const online::Endpoints endpoints{hostText, hostText, hostText, {}};
+    const online::Endpoints endpoints{hostText, hostText, hostText};
     online::WebLinks links(endpoints, transport, identity, browser, dialogs, text);
 
     const std::string addresses[] = {links.redirectAddress("ovista"), links.passwordAddress(user),
