@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::int16_t> out(2 * CheckingSynth::kFrames);
     constexpr int kCallbacks = 8;
     for (int i = 0; i < kCallbacks; ++i) stream.render(out.data(), CheckingSynth::kFrames);
-    if (player.state() == audio::MusicPlayer::Playing)
+    if (player.state() == audio::MusicPlayer::State::Playing)
         KES_FUZZ_CHECK(synth.rendered == std::uint64_t{kCallbacks} * CheckingSynth::kFrames);
     player.stop();
     const std::size_t sent = synth.messages;
