@@ -1,9 +1,6 @@
 // The login-and-register dialog.
 #include "online/login_dialog.h"
 
-#include <chrono>
-#include <thread>
-
 #include "online/dialog_templates.h"
 #include "online/message_texts.h"
 #include "online/online_services.h"
@@ -54,7 +51,7 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     r.userName = dialog.controlText(dlg::loginUser).substr(0, dlg::userNameLimit);
     r.password = dialog.controlText(dlg::loginPassword).substr(0, dlg::passwordLimit);
     // A moment for the button to show itself released before the dialog blocks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p_.timer.sleep(10);
     if (r.userName.empty() || r.password.empty()) return;
 
     r.score = p_.bestScore.get();

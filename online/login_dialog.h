@@ -4,6 +4,7 @@
 #include "online/registration_record.h"
 #include "platform/dialog_host.h"
 #include "platform/store.h"
+#include "platform/timer.h"
 #include "scene/counter.h"
 
 namespace text {
@@ -28,6 +29,7 @@ public:
         WebLinks& links;
         platform::DialogHost& dialogs;
         platform::Store& settings;  // "lastLogin" after a recorded score
+        platform::Timer& timer;
     };
 
     explicit LoginDialog(const Parts& parts);

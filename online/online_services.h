@@ -17,6 +17,7 @@
 #include "platform/http.h"
 #include "platform/store.h"
 #include "platform/system_info.h"
+#include "platform/timer.h"
 #include "scene/counter.h"
 
 namespace text {
@@ -32,6 +33,7 @@ struct OnlinePlatform {
     platform::SystemInfo& system;
     platform::Store& store;  // the machine identity and the "lastLogin" setting
     platform::DialogHost& dialogs;
+    platform::Timer& timer;  // the login dialog's short pause before it blocks
 };
 
 // The main loop's values the login dialog reads and changes, as they are when it opens.

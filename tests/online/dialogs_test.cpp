@@ -8,6 +8,7 @@
 #include "online/dialog_templates.h"
 #include "online/online_services.h"
 #include "online_test_support.h"
+#include "platform/fake/fake_timer.h"
 #include "platform/fake/fixed_system_info.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
@@ -38,7 +39,7 @@ class OnlineDialogs : public testing::Test {
 protected:
     void SetUp() override {
         text.loadEnglish();
-        online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs}, text,
+        online = std::make_unique<OnlineServices>(OnlinePlatform{http, browser, system, store, dialogs, timer}, text,
                                                   Endpoints{"score.example", "web.example", "go.example"},
                                                   onlinetest::testKey);
         online->prepareAtStartup();
@@ -64,6 +65,7 @@ protected:
     platform::fake::FixedSystemInfo system;
     platform::fake::RecordingBrowser browser;
     platform::fake::ScriptedDialogs dialogs;
+    platform::fake::FakeTimer timer;
     ObservedHttpClient http;
     text::TextTable text;
     scene::Counter currentScore;
@@ -403,7 +405,7 @@ TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
 TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {
     platform::fake::MemoryStore broken;
     broken.setUsable(false);
-    OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs}, text,
+    OnlineServices offline(OnlinePlatform{http, browser, system, broken, dialogs, timer}, text,
                            Endpoints{"score.example", "web.example", "go.example"}, onlinetest::testKey);
     offline.prepareAtStartup();
     offline.links().sendGame(23, "a@b.se", "c@d.se");

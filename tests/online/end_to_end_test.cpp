@@ -15,6 +15,7 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
+#include "platform/posix/steady_timer.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -33,11 +34,12 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
+    platform::posix::SteadyTimer timer;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadSwedish();
 
-    OnlineServices online({http, browser, system, store, dialogs}, text,
+    OnlineServices online({http, browser, system, store, dialogs, timer}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(4321);
@@ -106,10 +108,11 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
+    platform::posix::SteadyTimer timer;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadEnglish();
-    OnlineServices online({http, browser, system, store, dialogs}, text,
+    OnlineServices online({http, browser, system, store, dialogs, timer}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(10);

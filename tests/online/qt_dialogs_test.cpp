@@ -21,6 +21,7 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
+#include "platform/posix/steady_timer.h"
 #include "platform/qt/dialog_host.h"
 #include "quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -101,6 +102,7 @@ protected:
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
+    platform::posix::SteadyTimer timer;
     platform::qt::DialogHost host;
     text::TextTable text;
     std::deque<std::function<void(QWidget*)>> steps;
@@ -109,7 +111,7 @@ protected:
 }  // namespace
 
 TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
-    OnlineServices online({http, browser, system, store, host}, text,
+    OnlineServices online({http, browser, system, store, host, timer}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(1234);
@@ -160,7 +162,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
 }
 
 TEST_F(QtDialogs, SendGameWithYesThenNo) {
-    OnlineServices online({http, browser, system, store, host}, text,
+    OnlineServices online({http, browser, system, store, host, timer}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.record().userName = "me@x.example";
@@ -221,7 +223,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
 
 // Every text of the login and send-game dialogs fits its place in both languages: nothing cut.
 TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
-    OnlineServices online({http, browser, system, store, host}, text,
+    OnlineServices online({http, browser, system, store, host, timer}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(123456);
