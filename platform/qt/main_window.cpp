@@ -582,6 +582,8 @@ void MainWindow::layoutChanged() {
         if (font.pixelSize() != menuFontPixels_ * scale_) {
             font.setPixelSize(menuFontPixels_ * scale_);
             frame_->menuBar()->setFont(font);
+            // The popups are windows of their own and do not inherit the bar's font.
+            for (QMenu* popup : frame_->menuBar()->findChildren<QMenu*>()) popup->setFont(font);
         }
     }
     for (auto& b : buttons_) b->apply();
