@@ -12,6 +12,7 @@
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
+#include "platform/posix/steady_timer.h"
 #include "server_test_support.h"
 #include "tests/online/quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -66,9 +67,10 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     onlinetest::QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
     platform::fake::ScriptedDialogs dialogs;
+    platform::posix::SteadyTimer timer;
     text::TextTable text;
     text.loadEnglish();
-    online::OnlineServices game({http, browser, system, store, dialogs}, text,
+    online::OnlineServices game({http, browser, system, store, dialogs, timer}, text,
                                 online::Endpoints{host, host, host}, servertest::testKey);
     game.prepareAtStartup();
     scene::Counter currentScore;
