@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     platform::curl::CurlHttpClient http(curlOptions);
     platform::posix::PosixBrowser browser;
     platform::posix::PosixSystemInfo system;
-    online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs, timer};
+    online::OnlinePlatform onlinePlatform{http, browser, system, store, dialogs};
     online::OnlineServices online(onlinePlatform, texts, online::Endpoints::configured(),
                                   buildconfig::scrambleKey);
 

@@ -15,7 +15,6 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
-#include "platform/posix/steady_timer.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -34,12 +33,11 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
-    platform::posix::SteadyTimer timer;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadSwedish();
 
-    OnlineServices online({http, browser, system, store, dialogs, timer}, text,
+    OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(4321);
@@ -51,6 +49,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
         d.type(dlg::loginUser, "elev@skola.example");
         d.type(dlg::loginPassword, "hemligt");
         d.pressReturn();
+        d.runTicker();
     });
     online.runLogin({61000, 3600000, 120000, &currentScore});
 
@@ -108,11 +107,10 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
-    platform::posix::SteadyTimer timer;
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadEnglish();
-    OnlineServices online({http, browser, system, store, dialogs, timer}, text,
+    OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
     online.bestScore().set(10);
@@ -120,6 +118,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
         d.type(dlg::loginUser, "a@b.example");
         d.type(dlg::loginPassword, "pw");
         d.press(dlg::loginOk);
+        d.runTicker();
     });
     online.runLogin({});
     EXPECT_EQ(server.connections(), 0);

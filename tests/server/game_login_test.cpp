@@ -12,7 +12,6 @@
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
-#include "platform/posix/steady_timer.h"
 #include "server_test_support.h"
 #include "tests/online/quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -67,10 +66,9 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     onlinetest::QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
     platform::fake::ScriptedDialogs dialogs;
-    platform::posix::SteadyTimer timer;
     text::TextTable text;
     text.loadEnglish();
-    online::OnlineServices game({http, browser, system, store, dialogs, timer}, text,
+    online::OnlineServices game({http, browser, system, store, dialogs}, text,
                                 online::Endpoints{host, host, host}, servertest::testKey);
     game.prepareAtStartup();
     scene::Counter currentScore;
@@ -79,6 +77,7 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
             d.type(online::dlg::loginUser, "anna@example.org");
             d.type(online::dlg::loginPassword, password);
             d.press(online::dlg::loginOk);
+            d.runTicker();  // the dialog's event loop, until the attempt has been answered
         });
         game.runLogin({61000, 3600000, 120000, &currentScore});
     };

@@ -77,7 +77,7 @@ struct ProgramRun {
     platform::fake::RecordingBrowser browser;
     platform::fake::FixedSystemInfo system;
     platform::fake::MemoryPictureFiles pictures;
-    online::OnlineServices online{{http, browser, system, machine.store, dialogs, timer}, texts,
+    online::OnlineServices online{{http, browser, system, machine.store, dialogs}, texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
                                   online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
     std::unique_ptr<MainLoop> loop;

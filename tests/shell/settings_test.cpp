@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "online/online_services.h"
-#include "platform/fake/fake_timer.h"
 #include "platform/fake/fixed_system_info.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
@@ -82,9 +81,8 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
     platform::fake::RecordingBrowser browser;
     platform::fake::FixedSystemInfo system;
     platform::fake::ScriptedDialogs dialogs;
-    platform::fake::FakeTimer timer;
     text::TextTable texts;
-    online::OnlineServices online({http, browser, system, memory, dialogs, timer}, texts,
+    online::OnlineServices online({http, browser, system, memory, dialogs}, texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
                                   online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8});
     struct Case {
