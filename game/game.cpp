@@ -278,7 +278,7 @@ void Game::drawLifeLost() {
     // A bulb lost to waste has no picture of its own, as the accident has: the reason is written
     // over the frozen house, in both languages like the other screens.
     if (!play_.accident)
-        drawPlate(playPalette_, 44, 186, 244, 56,
+        drawPlate(assets_.playPalette, 44, 186, 244, 56,
                   {"Too much energy wasted!", "F\xF6r mycket energi sl\xF6sades!", "-1 bulb / lampa"});
 }
 
@@ -296,7 +296,7 @@ void Game::drawGameOver() {
     best = std::max(best, scoreValue());
     const std::string score = "Score / Po\xE4ng: " + std::to_string(scoreValue());
     const std::string bestLine = "Best / B\xE4st: " + std::to_string(best);
-    drawPlate(titlePalette_, 16, 380, 300, 46, {score, bestLine});
+    drawPlate(assets_.titlePalette, 16, 380, 300, 46, {score, bestLine});
 }
 
 namespace {

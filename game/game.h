@@ -18,6 +18,7 @@ class SoundEffect;
 }  // namespace audio
 
 namespace scene {
+class Palette;
 class Counter;
 class FrameBuffer;
 class ImageSet;
