@@ -29,6 +29,7 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_modes.h"
 #include "platform/qt/key_latch.h"
+#include "platform/zlib/zlib_compressor.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
@@ -147,8 +148,9 @@ int main(int argc, char** argv) {
                                   buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
-    shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,
-                                  resources, soundSystem, midiOutput, texts,    online,  &pictures};
+    platform::zlib::ZlibCompressor zlib;
+    shell::ShellPlatform platform{store,     window,      display,    keys,  dialogs, timer,   resources,
+                                  soundSystem, midiOutput, texts,     online, &pictures, &zlib};
     shell::StartOptions start;
     start.fullScreen = options.fullScreen;
     start.scale = options.scale;

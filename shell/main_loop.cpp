@@ -105,7 +105,8 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
       options_(std::move(options)),
       gameTimer_(platform.timer),
       settings_(platform.store),
-      keyboard_(platform.keys) {}
+      recorder_(gameTimer_, platform.keys),
+      keyboard_(recorder_.keys()) {}
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
@@ -179,8 +180,8 @@ bool MainLoop::startUp() {
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
 
     services_ = std::make_unique<game::Services>(game::Services{
-        gameTimer_, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_, platform_.online.record().tampered});
+        recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
+        platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
@@ -227,6 +228,7 @@ void MainLoop::pass() {
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
+        bestRecording_ = recorder_.current();
         bool registerNow = false;
         withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
         if (registerNow) registerRequested_ = true;
@@ -239,6 +241,8 @@ void MainLoop::pass() {
             scores.storedPlayTime = storedPlayTime_;
             scores.runPlayTime = switches_.runPlayTime;
             scores.currentScore = &controller_->game().scoreDisplay();
+            if (platform_.compressor && bestRecording_.finished)
+                scores.replayFile = replay::encode(bestRecording_, *platform_.compressor);
             withDialog([&] { platform_.online.runLogin(scores); });
             afterDialog();
         }

@@ -13,6 +13,8 @@
 #include "game/pausable_timer.h"
 #include "game/services.h"
 #include "game/switches.h"
+#include "replay/recorder.h"
+#include "platform/compression.h"
 #include "shell/settings_store.h"
 
 namespace audio {
@@ -58,6 +60,8 @@ struct ShellPlatform {
     text::TextTable& texts;
     online::OnlineServices& online;
     platform::PictureFiles* pictures = nullptr;  // where screenshots go; null takes none
+    // Packs the recording sent with a registration; null sends none.
+    platform::Compressor* compressor = nullptr;
 };
 
 // What the command line and the desktop ask of this run. Nothing here is stored.
@@ -154,9 +158,13 @@ private:
     game::PausableTimer gameTimer_;
     SettingsStore settings_;
     game::Switches switches_;
+    // What the game reads from its timer and keys passes through the recorder, so that the game
+    // that made the best score can be sent with its registration and played again.
+    replay::Recorder recorder_;
     game::KeyboardInput keyboard_;
     game::MouseInput mouse_;
     std::uint32_t bestScoreTime_ = 0;
+    replay::Recording bestRecording_;  // of the game that made the best score
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;
     std::optional<std::string> infoBody_;

@@ -16,5 +16,5 @@ for dir in scene game replay audio text online shell resources server/core; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "core libraries include no Qt, SDL, FluidSynth, curl, HTTP, database, crypto or platform backend header"
+[ $status -eq 0 ] && echo "core libraries include no Qt, SDL, FluidSynth, curl, HTTP, database, crypto, compression or platform backend header"
 exit $status
