@@ -29,7 +29,7 @@ bool MusicPlayer::load(std::span<const std::uint8_t> song) {
     events_.clear();
     headers_.clear();
     headerCount_ = 0;
-    state_ = Ready;
+    state_ = State::Ready;
     auto read = readMidiSong(song);
     if (auto* s = std::get_if<MidiSong>(&read)) {
         events_ = std::move(s->events);
@@ -74,25 +74,25 @@ void MusicPlayer::closeStream() {
 
 void MusicPlayer::fail() {
     closeStream();
-    state_ = Failed;
+    state_ = State::Failed;
 }
 
 void MusicPlayer::play() {
-    if (state_ == Ready) {
+    if (state_ == State::Ready) {
         if (midi_.restart())
-            state_ = Playing;
+            state_ = State::Playing;
         else
             fail();
-    } else if (state_ == Stopped) {
-        state_ = Playing;
+    } else if (state_ == State::Stopped) {
+        state_ = State::Playing;
         if (!openAndQueue() || !midi_.restart()) fail();
     }
 }
 
 void MusicPlayer::stop() {
-    if (state_ != Playing) return;
+    if (state_ != State::Playing) return;
     closeStream();
-    state_ = Stopped;
+    state_ = State::Stopped;
 }
 
 void MusicPlayer::bufferDone(platform::MidiOutput& stream, platform::MidiBuffer) {

@@ -15,7 +15,7 @@ namespace audio {
 // buffer, so the song loops without end and never waits on the game.
 class MusicPlayer : public platform::MidiDoneHandler {
 public:
-    enum State { New = 0, Ready = 1, Failed = 2, Stopped = 3, Playing = 4 };
+    enum class State { New, Ready, Failed, Stopped, Playing };
     static constexpr std::size_t kEventsPerBuffer = 5100;
 
     // Reads the song and prepares the stream, paused; a song that cannot be read, or a stream
@@ -31,7 +31,7 @@ public:
     void play();
     // Playing: stop every note and close the stream. Otherwise nothing.
     void stop();
-    int state() const { return state_; }
+    State state() const { return state_; }
 
     const std::vector<platform::MidiStreamEvent>& events() const { return events_; }
     // Events per buffer, in order.
@@ -54,7 +54,7 @@ private:
     // Cleared before every stop or close, so that a buffer handed back by the stopping stream is
     // never queued again on it.
     std::atomic<bool> requeue_{false};
-    int state_ = New;
+    State state_ = State::New;
     std::uint32_t division_ = 0;
 };
 

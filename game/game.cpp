@@ -34,8 +34,8 @@ constexpr int quizPaletteId = 141;
 constexpr int songId = 393;
 }  // namespace
 
-Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets)
-    : window_(window), services_(services), assets_(assets) {
+Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, RunState& run)
+    : window_(window), services_(services), assets_(assets), run_(run) {
     freeze(0);
     services_.tampered = false;
     services_.switches.gamePlayTime = 0;
@@ -69,7 +69,7 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets)
 Game::~Game() {
     if (music_) music_->stop();
     // The tenant records point into the master list, which the Scene releases after this body.
-    for (auto& tenant : assets_.tenants) tenant.sprite = nullptr;
+    for (auto& tenant : run_.tenants) tenant.sprite = nullptr;
 }
 
 void Game::freeze(int ticks) {
@@ -77,7 +77,6 @@ void Game::freeze(int ticks) {
     freezeCountdown_ = ticks;
 }
 
-const scene::Counter& Game::score() const { return *scoreDisplay_; }
 std::int32_t Game::scoreValue() const { return scoreDisplay_->get(); }
 std::int32_t Game::level() const { return levelCounter_->get(); }
 std::int32_t Game::lives() const { return livesDisplay_->get(); }
@@ -132,21 +131,21 @@ void Game::update() {
     if (ended_ || frozen_) return;
 
     switch (state_) {
-    case Title: updateTitle(); break;
-    case Playing: updatePlaying(); break;
-    case LifeLost:
-        nextState_ = Restart;
+    case GameState::Title: updateTitle(); break;
+    case GameState::Playing: updatePlaying(); break;
+    case GameState::LifeLost:
+        nextState_ = GameState::Restart;
         freeze(60);
         break;
-    case Restart:
+    case GameState::Restart:
         play_.accident = false;
-        nextState_ = Playing;
+        nextState_ = GameState::Playing;
         setUpLevel();
         break;
-    case TimeUp: updateTimeUp(); break;
-    case Quiz: updateQuiz(); break;
-    case Verdict: updateVerdict(); break;
-    case GameOver: updateGameOver(); break;
+    case GameState::TimeUp: updateTimeUp(); break;
+    case GameState::Quiz: updateQuiz(); break;
+    case GameState::Verdict: updateVerdict(); break;
+    case GameState::GameOver: updateGameOver(); break;
     default: break;
     }
 }
@@ -156,21 +155,21 @@ void Game::updateTitle() {
     if (services_.keyboard.primaryPressed || services_.switches.startRequest) {
         services_.switches.startRequest = false;
         setUpLevel();
-        nextState_ = Playing;
+        nextState_ = GameState::Playing;
     }
 }
 
 void Game::updatePlaying() {
     play_.quizCursor = 0;
     countingPlayTime_ = true;
-    assets_.levelClock.tick();
+    run_.levelClock.tick();
 
     // Once the time is up the figures stand still.
     if (!timeUp_) {
         masterList().tickAll();
         masterList().expireAll();
     }
-    if (assets_.levelClock.expired() && !timeUp_) timeUp_ = true;
+    if (run_.levelClock.expired() && !timeUp_) timeUp_ = true;
 
     moveHero();
     updateFiddler();
@@ -182,11 +181,11 @@ void Game::updatePlaying() {
 
     if (timeUp_) {
         levelSurvived();
-        nextState_ = TimeUp;
+        nextState_ = GameState::TimeUp;
     }
     // The last life gone ends the game at once, whatever else this tick decided.
     if (lives() <= 0) {
-        nextState_ = GameOver;
+        nextState_ = GameState::GameOver;
         freeze(30);
     }
 }
@@ -194,8 +193,8 @@ void Game::updatePlaying() {
 void Game::updateTimeUp() {
     // Painted once; draw paints nothing in this state, so the panel stays until the quiz.
     drawHouseScreen();
-    drawPicture(assets_.housePictures, 3, 130, 129);
-    nextState_ = Quiz;
+    drawPicture(assets_.housePictures, HousePicture::timeUpPanel, 130, 129);
+    nextState_ = GameState::Quiz;
     freeze(70);
 }
 
@@ -207,20 +206,21 @@ void Game::updateGameOver() {
 
 void Game::setUpLevel() {
     const int level = levelCounter_->get();
+    int tenants;
     if (level <= 1) {
-        play_.tenantCount = 3;
+        tenants = 3;
         play_.energyLimit = 9;
     } else if (level == 2) {
-        play_.tenantCount = 4;
+        tenants = 4;
         play_.energyLimit = 5;
     } else if (level <= 5) {
-        play_.tenantCount = 5;
+        tenants = 5;
         play_.energyLimit = 5;
     } else if (level <= 9) {
-        play_.tenantCount = 6;
+        tenants = 6;
         play_.energyLimit = 4;
     } else {
-        play_.tenantCount = 8;
+        tenants = 8;
         play_.energyLimit = 3;
     }
     if (lives() <= 0) return;
@@ -230,7 +230,7 @@ void Game::setUpLevel() {
     play_.heroFloor = 6;
     play_.heroPlace = 0;
 
-    auto& clock = assets_.levelClock;
+    auto& clock = run_.levelClock;
     clock.createDisplays(&assets_.digitImages, &window_);
     clock.setTime(1, 0);
     clock.showMinutes = false;
@@ -246,29 +246,29 @@ void Game::setUpLevel() {
     play_.poseCountdown = 0;
 
     createHero();
-    setUpHouse(play_.tenantCount);
+    setUpHouse(tenants);
 }
 
 void Game::draw() {
-    ++assets_.drawCount;
+    ++run_.drawCount;
     switch (state_) {
-    case Title: drawTitle(); break;
-    case Playing: drawPlaying(); break;
-    case LifeLost: drawLifeLost(); break;
-    case Quiz: drawQuiz(); break;
-    case Verdict: drawVerdict(); break;
-    case GameOver: drawGameOver(); break;
+    case GameState::Title: drawTitle(); break;
+    case GameState::Playing: drawPlaying(); break;
+    case GameState::LifeLost: drawLifeLost(); break;
+    case GameState::Quiz: drawQuiz(); break;
+    case GameState::Verdict: drawVerdict(); break;
+    case GameState::GameOver: drawGameOver(); break;
     default: break;  // restart and time up keep the picture already in the frame buffer
     }
 }
 
 void Game::drawTitle() {
     window_.setPalette(&titlePalette_);
-    drawPicture(assets_.titlePictures, 0, 0, 0);
+    drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
     if (ticksInState_ < 70)
-        drawPicture(assets_.titlePictures, 1, 0, 0);
+        drawPicture(assets_.titlePictures, TitlePicture::firstOverlay, 0, 0);
     else if (ticksInState_ > 70)
-        drawPicture(assets_.titlePictures, 2, 0, 0);
+        drawPicture(assets_.titlePictures, TitlePicture::secondOverlay, 0, 0);
 }
 
 void Game::drawPlaying() {
@@ -290,13 +290,13 @@ void Game::drawGameOver() {
         playSound(assets_.failSound);
         gameOverSoundPlayed_ = true;
     }
-    drawPicture(assets_.titlePictures, 0, 0, 0);
-    drawPicture(assets_.titlePictures, 3, 0, 0);
+    drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
+    drawPicture(assets_.titlePictures, TitlePicture::gameOverOverlay, 0, 0);
 }
 
 void Game::drawHouseScreen() {
-    ++assets_.houseDrawCount;
-    drawPicture(assets_.housePictures, 0, 0, 0);
+    ++run_.houseDrawCount;
+    drawPicture(assets_.housePictures, HousePicture::dark, 0, 0);
     drawLitRooms();
     drawPointsMeters();
     drawHeroPose();

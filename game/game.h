@@ -27,6 +27,22 @@ class TextConsole;
 namespace game {
 
 class GameAssets;
+struct RunState;
+
+// The states of a game. The numbers are the ones the trace prints; the main loop reads the state
+// (registration is allowed only in Title or after the game is over).
+enum class GameState {
+    None = -1,  // before the first tick
+    Title = 0,
+    Quiz = 1,
+    Playing = 2,
+    GameOver = 3,
+    Verdict = 12,
+    LifeLost = 13,
+    Restart = 14,
+    TimeUp = 20,
+};
+
 struct Services;
 
 // A volume setting of 0 to 100 as the attenuation a sound effect plays with.
@@ -37,22 +53,11 @@ std::int32_t volumeToHundredthsOfDecibel(int percent);
 // and the tenants; everything else is painted straight into the window. Main thread only.
 class Game : public scene::Scene {
 public:
-    // The state ids; the main loop reads them (registration is allowed only in Title or after the
-    // game is over).
-    static constexpr int Title = 0;
-    static constexpr int Quiz = 1;
-    static constexpr int Playing = 2;
-    static constexpr int GameOver = 3;
-    static constexpr int Verdict = 12;
-    static constexpr int LifeLost = 13;
-    static constexpr int Restart = 14;
-    static constexpr int TimeUp = 20;
-
-    // Refills the game-wide objects in `assets` from the resources, seeds the random numbers from
-    // the timer, clears the tamper flag and the game's play time and starts the song. Missing
-    // resources leave empty pictures and silent sounds. Nothing is owned but the game's own
-    // counters, displays, text console and music player.
-    Game(scene::FrameBuffer& window, Services& services, GameAssets& assets);
+    // Reloads `assets` from the resources, seeds the random numbers from the timer, clears the
+    // tamper flag and the game's play time and starts the song. Missing resources leave empty
+    // pictures and silent sounds. Nothing is owned but the game's own counters, displays, text
+    // console and music player; the run state's clocks and tenant records are reused.
+    Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, RunState& run);
     ~Game() override;
 
     // The controller's three calls per tick, in this order.
@@ -64,8 +69,8 @@ public:
     // freeze(3) after every modal dialog that interrupts play.
     void freeze(int ticks);
 
-    int state() const { return state_; }
-    int nextState() const { return nextState_; }
+    GameState state() const { return state_; }
+    GameState nextState() const { return nextState_; }
     std::uint32_t ticksInState() const { return ticksInState_; }
     bool ended() const { return ended_; }
     bool frozen() const { return frozen_; }
@@ -76,7 +81,6 @@ public:
     // the game at its next tick.
     bool requestsNewGame() const { return requestsNewGame_; }
 
-    const scene::Counter& score() const;
     std::int32_t scoreValue() const;
     std::int32_t level() const;
     std::int32_t lives() const;
@@ -93,6 +97,7 @@ public:
     const PlayState& play() const { return play_; }
     const GameAssets& assets() const { return assets_; }
     GameAssets& assets() { return assets_; }
+    const RunState& run() const { return run_; }
     Random& random() { return random_; }
 
     // The music player (null when the song could not be read).
@@ -162,13 +167,14 @@ private:
     scene::FrameBuffer& window_;
     Services& services_;
     GameAssets& assets_;
+    RunState& run_;
     Random random_;
     PlayState play_;
 
     bool ended_ = false;
     bool frozen_ = false;
-    int state_ = -1;
-    int nextState_ = Title;
+    GameState state_ = GameState::None;
+    GameState nextState_ = GameState::Title;
     bool countingPlayTime_ = false;
     std::uint32_t ticksInState_ = 0;
     int freezeCountdown_ = 0;

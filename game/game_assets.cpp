@@ -1,4 +1,4 @@
-// Loading the game-wide pictures and sounds from the resources.
+// Loading the pictures and sounds from the resources; the run's clocks and tenant records.
 #include "game/game_assets.h"
 
 #include <utility>
@@ -39,17 +39,18 @@ std::array<Tenant, maxTenants> makeTenants(platform::Timer& timer, bool* tamperF
 
 }  // namespace
 
-GameAssets::GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources,
-                       platform::Timer& timer, bool* tamperFlag)
+GameAssets::GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources)
     : switchOffSound(soundSystem, resources),
       energyLossSound(soundSystem, resources),
       accidentSound(soundSystem, resources),
       fiddlerSound(soundSystem, resources),
       warningSound(soundSystem, resources),
       failSound(soundSystem, resources),
-      levelClock(timer, tamperFlag),
-      tenants(makeTenants(timer, tamperFlag, std::make_index_sequence<maxTenants>())),
       resources_(resources) {}
+
+RunState::RunState(platform::Timer& timer, bool* tamperFlag)
+    : levelClock(timer, tamperFlag),
+      tenants(makeTenants(timer, tamperFlag, std::make_index_sequence<maxTenants>())) {}
 
 void GameAssets::loadSounds() {
     switchOffSound.load(resourceId::switchOffSound);

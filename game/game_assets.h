@@ -1,4 +1,4 @@
-// The game-wide objects: created once for the run, refilled by every new Game.
+// What a game reuses across games: the pictures and sounds, and the run's clocks and tenants.
 #pragma once
 
 #include <array>
@@ -24,6 +24,70 @@ class Sprite;
 
 namespace game {
 
+// The pictures of each image set, by index.
+struct HousePicture {
+    static constexpr int dark = 0, lit = 1, bulbIcon = 2, timeUpPanel = 3;
+};
+struct TitlePicture {
+    static constexpr int background = 0, firstOverlay = 1, secondOverlay = 2, gameOverOverlay = 3;
+};
+struct QuizPicture {
+    static constexpr int background = 0, question = 1, rightAnswer = 2, wrongAnswer = 3;
+};
+struct MeterPicture {
+    static constexpr int frame = 0, filling = 1;
+};
+struct FiddlerPicture {
+    static constexpr int playing = 0, playingToo = 1, accident = 2, accidentToo = 3;
+};
+struct HeroPicture {
+    static constexpr int right = 0, left = 1, switchingRight = 2, switchingLeft = 3;
+};
+// A tenant's set once extended: four walking images to the left, then their mirrors.
+struct TenantPicture {
+    static constexpr int walkingLeft = 0, standing = 1, lastWalkingLeft = 3, walkingRight = 4,
+                         lastWalkingRight = 7;
+};
+
+// The pictures, sounds and song of the game: created once for the run, reloaded by every new
+// Game from the resources. Owned by the GameController. Main thread only.
+class GameAssets {
+public:
+    // Neither is owned; both must outlive the assets.
+    GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources);
+    GameAssets(const GameAssets&) = delete;
+    GameAssets& operator=(const GameAssets&) = delete;
+
+    // Called by every new Game. A resource that is missing leaves its set as it was (empty at
+    // first) or its sound silent; the game runs on without it.
+    void loadSounds();
+    void loadPictures();
+
+    scene::ImageSet housePictures;   // HousePicture
+    scene::ImageSet titlePictures;   // TitlePicture
+    scene::ImageSet quizPictures;    // QuizPicture
+    scene::ImageSet fontStrip;       // the text console's glyph strip
+    scene::ImageSet digitImages;     // digits 0 to 9 of the score and the clocks
+    scene::ImageSet heroImages;      // HeroPicture
+    std::array<scene::ImageSet, 4> tenantImages;  // TenantPicture, once extended by the game
+    scene::ImageSet meterImages;     // MeterPicture
+    scene::ImageSet energyBarImages; // the energy bar
+    scene::ImageSet answerMarkers;   // 1, X, 2: by the quiz cursor
+    scene::ImageSet fiddlerImages;   // FiddlerPicture
+
+    audio::SoundEffect switchOffSound;
+    audio::SoundEffect energyLossSound;
+    audio::SoundEffect accidentSound;
+    audio::SoundEffect fiddlerSound;
+    audio::SoundEffect warningSound;
+    audio::SoundEffect failSound;
+
+    scene::ResourceBlob musicData;  // the MIDI song
+
+private:
+    const platform::ResourceSource& resources_;
+};
+
 // One of the people of the house. The sprite belongs to the scene, which destroys it at the next
 // level set-up; the record only points at it.
 struct Tenant {
@@ -38,52 +102,22 @@ struct Tenant {
 
 inline constexpr int maxTenants = 10;
 
-// Owned by the GameController; lives for the whole run (after the window exists, since its clocks
-// draw onto the screen). Main thread only.
-class GameAssets {
-public:
-    // Nothing is owned; all must outlive the assets. The clocks read `timer` and report to the
-    // tamper flag.
-    GameAssets(audio::SoundSystem& soundSystem, const platform::ResourceSource& resources,
-               platform::Timer& timer, bool* tamperFlag);
-    GameAssets(const GameAssets&) = delete;
-    GameAssets& operator=(const GameAssets&) = delete;
+// What of the run outlives each Game: the clocks and tenant records every new Game reuses, and
+// counters that go on across games. Owned by the GameController. Main thread only.
+struct RunState {
+    // The clocks read `timer` and report to the tamper flag; neither is owned, both must outlive
+    // the state.
+    RunState(platform::Timer& timer, bool* tamperFlag);
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
 
-    // Called by every new Game. A resource that is missing leaves its set as it was (empty at
-    // first) or its sound silent; the game runs on without it.
-    void loadSounds();
-    void loadPictures();
-
-    scene::ImageSet housePictures;   // dark house, lit house, bulb icon, time-up panel
-    scene::ImageSet titlePictures;   // background, two title overlays, game-over overlay
-    scene::ImageSet quizPictures;    // background, question overlay, right and wrong pictures
-    scene::ImageSet fontStrip;       // the text console's glyph strip
-    scene::ImageSet digitImages;     // digits 0 to 9 of the score and the clocks
-    scene::ImageSet heroImages;      // right, left, switching right, switching left
-    std::array<scene::ImageSet, 4> tenantImages;  // three walking images, extended to eight
-    scene::ImageSet meterImages;     // meter frame, meter filling
-    scene::ImageSet energyBarImages; // the energy bar
-    scene::ImageSet answerMarkers;   // 1, X, 2
-    scene::ImageSet fiddlerImages;   // playing (2), accident (2)
-
-    audio::SoundEffect switchOffSound;
-    audio::SoundEffect energyLossSound;
-    audio::SoundEffect accidentSound;
-    audio::SoundEffect fiddlerSound;
-    audio::SoundEffect warningSound;
-    audio::SoundEffect failSound;
-
-    scene::ResourceBlob musicData;  // the MIDI song
-    scene::Clock levelClock;        // the countdown of the current level
+    scene::Clock levelClock;  // the countdown of the current level
     std::array<Tenant, maxTenants> tenants;
 
     // Their low bits make things blink; they count on across games.
     std::uint32_t drawCount = 0;       // every draw
     std::uint32_t houseDrawCount = 0;  // every drawing of the house screen
     bool facingRight = false;          // the hero's last horizontal press; kept across levels
-
-private:
-    const platform::ResourceSource& resources_;
 };
 
 }  // namespace game

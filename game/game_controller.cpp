@@ -11,8 +11,8 @@ namespace game {
 GameController::GameController(scene::FrameBuffer& window, Services& services)
     : window_(window), services_(services) {
     busy_ = true;
-    assets_ = std::make_unique<GameAssets>(services_.soundSystem, services_.resources, services_.timer,
-                                           &services_.tampered);
+    assets_ = std::make_unique<GameAssets>(services_.soundSystem, services_.resources);
+    run_ = std::make_unique<RunState>(services_.timer, &services_.tampered);
     createGame();
     base_ = tickStart_ = services_.timer.now();
     tickIndex_ = 0;
@@ -20,10 +20,10 @@ GameController::GameController(scene::FrameBuffer& window, Services& services)
 }
 
 GameController::~GameController() {
-    game_.reset();  // before the assets its elements point into
+    game_.reset();  // before the assets and the run state its elements point into
 }
 
-void GameController::createGame() { game_ = std::make_unique<Game>(window_, services_, *assets_); }
+void GameController::createGame() { game_ = std::make_unique<Game>(window_, services_, *assets_, *run_); }
 
 std::uint32_t GameController::tick() {
     if (busy_) return tickIndex_;

@@ -12,10 +12,11 @@ namespace game {
 
 class Game;
 class GameAssets;
+struct RunState;
 struct Services;
 
-// Owned by the main loop for the whole run; it owns the current Game and the game-wide objects
-// (image sets, sound effects, level clock, tenant records) that every new Game refills.
+// Owned by the main loop for the whole run; it owns the current Game, the pictures and sounds
+// that every new Game reloads, and the run state (level clock, tenant records) it reuses.
 // Main thread only.
 class GameController {
 public:
@@ -58,6 +59,7 @@ private:
     scene::FrameBuffer& window_;
     Services& services_;
     std::unique_ptr<GameAssets> assets_;
+    std::unique_ptr<RunState> run_;
     std::unique_ptr<Game> game_;
     bool busy_ = false;
     bool lastTickDrawn_ = false;

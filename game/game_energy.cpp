@@ -25,7 +25,9 @@ void Game::createCounters() {
     levelCounter_ = std::make_unique<scene::Counter>(&services_.tampered);
     levelCounter_->set(1);
 
-    scene::Image* bulb = assets_.housePictures.count() > 2 ? assets_.housePictures.get(2) : nullptr;
+    scene::Image* bulb = assets_.housePictures.count() > HousePicture::bulbIcon
+                              ? assets_.housePictures.get(HousePicture::bulbIcon)
+                              : nullptr;
     livesDisplay_ = std::make_unique<scene::NumberDisplay>(bulb, 3, &window_, &services_.tampered);
     livesDisplay_->spacing = 0;
     livesDisplay_->alignment = scene::NumberDisplay::kStartsAtX;
@@ -44,7 +46,7 @@ void Game::updateEnergy() {
     if (play_.energy >= limit - 0.95) playSound(assets_.warningSound);
     if (play_.energy >= limit - 0.005) {
         play_.accident = false;  // the life-lost screen shows no accident
-        nextState_ = LifeLost;
+        nextState_ = GameState::LifeLost;
         playSound(assets_.energyLossSound);
         loseLife();
     }
@@ -71,8 +73,8 @@ void Game::drawPointsMeters() {
             const int erased = static_cast<int>((200 - timer) * rowsPerPoint);
             const int x = side == 0 ? 74 : 320;
             const int y = floorY[floor] - 30;
-            if (eraseTop(meterScratch_, assets_.meterImages, 1, erased)) window_.blit(meterScratch_, x, y);
-            drawPicture(assets_.meterImages, 0, x, y);
+            if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased)) window_.blit(meterScratch_, x, y);
+            drawPicture(assets_.meterImages, MeterPicture::frame, x, y);
         }
     }
 }
@@ -98,11 +100,11 @@ void Game::drawStatus() {
         barScratch_.setHasTransparency(true);
         // Close to the limit the bar blinks, four drawings on and four off.
         const bool blinking = play_.energy > play_.energyLimit - 1;
-        if (!blinking || (assets_.houseDrawCount & 4)) window_.blit(barScratch_, 223, 422);
+        if (!blinking || (run_.houseDrawCount & 4)) window_.blit(barScratch_, 223, 422);
     }
 
-    assets_.levelClock.setPositionXY(30, 423);
-    assets_.levelClock.draw();
+    run_.levelClock.setPositionXY(30, 423);
+    run_.levelClock.draw();
 
     livesDisplay_->setPositionXY(93, 419);
     livesDisplay_->draw();

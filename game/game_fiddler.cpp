@@ -22,7 +22,7 @@ void Game::updateFiddler() {
     if (play_.fiddlerCountdown != 0) {
         --play_.fiddlerCountdown;
         if (play_.fiddlerCountdown == 0) {
-            nextState_ = LifeLost;
+            nextState_ = GameState::LifeLost;
             loseLife();
             play_.accident = true;
             playSound(assets_.accidentSound);
@@ -32,8 +32,8 @@ void Game::updateFiddler() {
 
 void Game::drawFuseMeter(int y0, int countdown) {
     const int erased = static_cast<int>((100 - countdown) * 0.48);
-    if (eraseTop(meterScratch_, assets_.meterImages, 1, erased)) window_.blit(meterScratch_, 300, y0);
-    drawPicture(assets_.meterImages, 0, 300, y0);
+    if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased)) window_.blit(meterScratch_, 300, y0);
+    drawPicture(assets_.meterImages, MeterPicture::frame, 300, y0);
 }
 
 void Game::drawFiddler() {
@@ -41,15 +41,17 @@ void Game::drawFiddler() {
     const int y0 = floorY[play_.fiddlerFloor] - 30;
     // The fuse meter blinks, four ticks shown and four hidden.
     if (play_.fiddlerCountdown & 4) drawFuseMeter(y0, play_.fiddlerCountdown);
-    drawPicture(assets_.fiddlerImages, (assets_.houseDrawCount / 4) % 2, 260, y0);
+    drawPicture(assets_.fiddlerImages,
+                (run_.houseDrawCount / 4) % 2 ? FiddlerPicture::playingToo : FiddlerPicture::playing, 260, y0);
 }
 
 void Game::drawAccident() {
     const int floor = play_.fiddlerFloor;
     if (!play_.accident || floor % 2 != 1 || play_.fiddlerCountdown != 0) return;
     const int y0 = floorY[floor] - 30;
-    if (assets_.drawCount & 4) drawFuseMeter(y0, 0);
-    drawPicture(assets_.fiddlerImages, (assets_.drawCount & 2) ? 2 : 3, 260, y0);
+    if (run_.drawCount & 4) drawFuseMeter(y0, 0);
+    drawPicture(assets_.fiddlerImages,
+                (run_.drawCount & 2) ? FiddlerPicture::accident : FiddlerPicture::accidentToo, 260, y0);
 }
 
 }  // namespace game

@@ -16,7 +16,7 @@ void Game::createHero() {
     auto* sprite = new scene::Sprite(&assets_.heroImages, &window_);
     sprite->setBlinking(true);
     sprite->setBlinkPeriod(5);
-    sprite->setFrameRange(0, 0);
+    sprite->setFrameRange(HeroPicture::right, HeroPicture::right);
     play_.blinkCountdown = 40;
     heroSprite_ = sprite;
     // Added before the tenants at the same depth, so it is drawn after them, in front.
@@ -31,11 +31,11 @@ void Game::moveHero() {
     play_.heroPlace = std::clamp(play_.heroPlace, 0, placeCount - 1);
     play_.heroFloor = std::clamp(play_.heroFloor, 0, floorCount - 1);
     if (stepX == 1) {
-        heroSprite_->setFrameRange(0, 0);
-        assets_.facingRight = true;
+        heroSprite_->setFrameRange(HeroPicture::right, HeroPicture::right);
+        run_.facingRight = true;
     } else if (stepX == -1) {
-        heroSprite_->setFrameRange(1, 1);
-        assets_.facingRight = false;
+        heroSprite_->setFrameRange(HeroPicture::left, HeroPicture::left);
+        run_.facingRight = false;
     }
 }
 
@@ -63,10 +63,12 @@ void Game::placeHero() {
 
 void Game::drawHeroPose() {
     if (play_.poseCountdown == 0) return;
-    const bool right = assets_.facingRight;
-    heroSprite_->setFrameRange(right ? 2 : 3, right ? 2 : 3);
+    const bool right = run_.facingRight;
+    const int switching = right ? HeroPicture::switchingRight : HeroPicture::switchingLeft;
+    heroSprite_->setFrameRange(switching, switching);
     --play_.poseCountdown;
-    if (play_.poseCountdown == 0) heroSprite_->setFrameRange(right ? 0 : 1, right ? 0 : 1);
+    const int standing = right ? HeroPicture::right : HeroPicture::left;
+    if (play_.poseCountdown == 0) heroSprite_->setFrameRange(standing, standing);
 }
 
 void Game::countDownBlink() {

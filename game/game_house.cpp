@@ -35,10 +35,12 @@ void Game::setUpHouse(int tenantCount) {
         play_.rooms[floor][side].occupied = true;
     }
 
-    for (int i = 0; i < tenantCount; ++i) {
+    // The count changes only here, together with the sprites it counts.
+    play_.tenantCount = std::clamp(tenantCount, 0, maxTenants);
+    for (int i = 0; i < play_.tenantCount; ++i) {
         auto* sprite = new scene::Sprite(&assets_.tenantImages[i % 4], &window_);
         sprite->setVisible(false);
-        assets_.tenants[i].sprite = sprite;
+        run_.tenants[i].sprite = sprite;
         enterRoom(i);
         sprite->setAnimating(true);
         add(sprite);
@@ -50,7 +52,7 @@ void Game::setUpHouse(int tenantCount) {
 }
 
 void Game::enterRoom(int index) {
-    Tenant& tenant = assets_.tenants[index];
+    Tenant& tenant = run_.tenants[index];
     scene::Sprite& sprite = *tenant.sprite;
 
     scene::Clock& clock = tenant.stayClock;
@@ -94,15 +96,15 @@ void Game::enterRoom(int index) {
 }
 
 void Game::startWalk(int index) {
-    scene::Sprite& sprite = *assets_.tenants[index].sprite;
+    scene::Sprite& sprite = *run_.tenants[index].sprite;
     int v;
     if (random_.bit()) {
         v = random_.below(100) + 1;
-        sprite.setFrameRange(0, 3);
+        sprite.setFrameRange(TenantPicture::walkingLeft, TenantPicture::lastWalkingLeft);
         sprite.setVelocityX(static_cast<float>(-0.9 - 0.005 * v));
     } else {
         v = random_.below(100) + 1;
-        sprite.setFrameRange(4, 7);
+        sprite.setFrameRange(TenantPicture::walkingRight, TenantPicture::lastWalkingRight);
         sprite.setVelocityX(static_cast<float>(0.9 + 0.005 * v));
     }
     sprite.setFrameDelay((100 - v) / 50 + 4);
@@ -110,7 +112,7 @@ void Game::startWalk(int index) {
 
 void Game::updateTenants() {
     for (int i = 0; i < play_.tenantCount; ++i) {
-        Tenant& tenant = assets_.tenants[i];
+        Tenant& tenant = run_.tenants[i];
         scene::Sprite& sprite = *tenant.sprite;
         tenant.stayClock.tick();
 
@@ -119,11 +121,11 @@ void Game::updateTenants() {
             const int x = sprite.x();
             if (sprite.velocityX() < 0 && x < walkLeftLimit(kind, tenant.floor)) {
                 sprite.setVelocityX(-sprite.velocityX());
-                sprite.setFrameRange(4, 7);
+                sprite.setFrameRange(TenantPicture::walkingRight, TenantPicture::lastWalkingRight);
             }
             if (sprite.velocityX() >= 0 && x > roomKinds[kind].walkRight) {
                 sprite.setVelocityX(-sprite.velocityX());
-                sprite.setFrameRange(0, 3);
+                sprite.setFrameRange(TenantPicture::walkingLeft, TenantPicture::lastWalkingLeft);
             }
         }
 
@@ -152,14 +154,14 @@ void Game::updateTenants() {
             tenant.pauseTicks = static_cast<std::uint8_t>(random_.below(150));
             sprite.setVelocityX(0.0f);
             sprite.setFrameDelay(10000);
-            sprite.setFrameRange(1, 1);
+            sprite.setFrameRange(TenantPicture::standing, TenantPicture::standing);
         }
     }
 }
 
 void Game::drawLitRooms() {
-    if (assets_.housePictures.count() < 2) return;
-    const scene::Image& lit = *assets_.housePictures.get(1);
+    if (assets_.housePictures.count() <= HousePicture::lit) return;
+    const scene::Image& lit = *assets_.housePictures.get(HousePicture::lit);
     for (int floor = 0; floor < floorCount; ++floor) {
         for (int side = 0; side < sideCount; ++side) {
             if (!play_.rooms[floor][side].lit) continue;

@@ -27,12 +27,12 @@ void Game::updateQuiz() {
     if ((keys.primaryPressed || keys.secondaryPressed) && ticksInState_ > 10) {
         play_.quizAnsweredRight = (play_.quizRotation + play_.quizCursor) % quizAnswerCount == 0;
         if (!play_.quizAnsweredRight) playSound(assets_.failSound);
-        nextState_ = Verdict;
+        nextState_ = GameState::Verdict;
     }
 }
 
 void Game::updateVerdict() {
-    nextState_ = Playing;
+    nextState_ = GameState::Playing;
     // Only a right answer earns the bonus: the wrong-answer screen announces none.
     if (play_.quizAnsweredRight) scoreDisplay_->add(100);
     setUpLevel();
@@ -42,8 +42,8 @@ void Game::updateVerdict() {
 
 void Game::drawQuiz() {
     window_.setPalette(&quizPalette_);
-    drawPicture(assets_.quizPictures, 0, 0, 0);
-    drawPicture(assets_.quizPictures, 1, 0, 0);
+    drawPicture(assets_.quizPictures, QuizPicture::background, 0, 0);
+    drawPicture(assets_.quizPictures, QuizPicture::question, 0, 0);
 
     const QuizQuestion& question = quizQuestion(play_.quizQuestion);
     console_->clear();
@@ -63,17 +63,17 @@ void Game::drawQuiz() {
 }
 
 void Game::drawVerdict() {
-    drawPicture(assets_.quizPictures, 0, 0, 0);
+    drawPicture(assets_.quizPictures, QuizPicture::background, 0, 0);
     console_->clear();
     console_->setPositionXY(150, 250);
     console_->resize(40, 40);
     if (play_.quizAnsweredRight) {
-        drawPicture(assets_.quizPictures, 2, 0, 0);
+        drawPicture(assets_.quizPictures, QuizPicture::rightAnswer, 0, 0);
         console_->printLine("Du svarade r\xE4tt!!");
         console_->printLine("  Du f\xE5r 100");
         console_->printLine("    extra po\xE4ng!");
     } else {
-        drawPicture(assets_.quizPictures, 3, 0, 0);
+        drawPicture(assets_.quizPictures, QuizPicture::wrongAnswer, 0, 0);
         console_->printLine("Du svarade fel!");
     }
     console_->draw();

@@ -141,7 +141,7 @@ void Image::buildRunList() {
     // Spans keep columns in 16 bits; wider images (never the game's) are drawn pixel by pixel.
     if (runs > byteSize_ / 4 || width_ > 0xFFFF) return;
     auto list = std::make_unique<RunList>();
-    list->runs.reserve(static_cast<std::size_t>(runs));
+    list->runCount = static_cast<int>(runs);
     list->rowEnd.reserve(static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* p = row(y);
@@ -149,7 +149,6 @@ void Image::buildRunList() {
         int length = 0;
         int column = 0;
         auto endRun = [&] {
-            list->runs.push_back(length);
             if (!transparent && length > 0)
                 list->spans.push_back({y, static_cast<std::uint16_t>(column - length),
                                        static_cast<std::uint16_t>(length)});

@@ -14,16 +14,16 @@ inline constexpr std::uint8_t kTransparent = 253;
 inline constexpr int kScreenWidth = 332;
 inline constexpr int kScreenHeight = 440;
 
-// Alternating transparent and opaque run lengths, row by row; each row starts with a transparent
-// run (possibly 0) and its runs add up to the image width.
+// The image cut into alternating transparent and opaque runs, row by row, each row starting with a
+// transparent run (possibly 0). Only the opaque runs are kept, as spans in row order: the blitter
+// copies them in one flat loop instead of alternating through every row, which is what makes
+// short-run sprites (glyphs, meters) cheap. rowEnd[r] is the number of spans in rows 0 to r, so
+// rows cut off at the bottom are skipped without a search.
 struct RunList {
-    std::vector<std::int32_t> runs;
-    int count() const { return static_cast<int>(runs.size()); }
+    // All runs, transparent and empty ones included (what the quarter rule counts).
+    int count() const { return runCount; }
 
-    // The opaque runs again, as spans in row order, derived from `runs` when the list is built:
-    // the blitter copies them in one flat loop instead of alternating through every row, which is
-    // what makes short-run sprites (glyphs, meters) cheap. rowEnd[r] is the number of spans in
-    // rows 0 to r, so rows cut off at the bottom are skipped without a search.
+    int runCount = 0;
     struct Span {
         std::int32_t row;
         std::uint16_t column;

@@ -266,7 +266,7 @@ void MainLoop::shutDown() {
 }
 
 bool MainLoop::registrationAllowed() const {
-    return controller_->game().state() == game::Game::Title || controller_->gameOver;
+    return controller_->game().state() == game::GameState::Title || controller_->gameOver;
 }
 
 void MainLoop::dispatch(int commandId) {

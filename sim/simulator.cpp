@@ -12,6 +12,7 @@
 namespace sim {
 
 using game::Game;
+using game::GameState;
 using game::PlayState;
 using game::Room;
 
@@ -164,9 +165,9 @@ std::optional<std::string> Simulator::violation() const {
         for (int s = 0; s < game::sideCount; ++s)
             if (p.rooms[f][s].occupied && !p.rooms[f][s].lit)
                 return fail("room " + std::to_string(f) + "/" + std::to_string(s) + " is occupied but dark");
-    if (g.state() == Game::Playing) {
+    if (g.state() == GameState::Playing) {
         for (int i = 0; i < p.tenantCount && i < game::maxTenants; ++i) {
-            const game::Tenant& t = g.assets().tenants[i];
+            const game::Tenant& t = g.run().tenants[i];
             if (t.sprite && t.sprite->visible() && t.roomKind != 0 &&
                 !p.rooms[t.floor][game::roomSide(t.roomKind)].occupied)
                 return fail("tenant " + std::to_string(i) + " is seen in a room it does not own");
@@ -185,7 +186,7 @@ std::string Simulator::traceLine() const {
                   "\"litEmptyRooms\":%d,\"heroFloor\":%d,\"heroPlace\":%d,\"fiddlerCountdown\":%d,"
                   "\"fiddlerFloor\":%d,\"accident\":%s,\"timeUp\":%s,\"quizCursor\":%d,"
                   "\"time\":%u,",
-                  ticks_ == 0 ? 0u : ticks_ - 1, g.state(), g.ticksInState(),
+                  ticks_ == 0 ? 0u : ticks_ - 1, static_cast<int>(g.state()), g.ticksInState(),
                   g.frozen() ? "true" : "false", lastDrawn_ ? "true" : "false", g.scoreValue(),
                   g.level(), g.lives(), static_cast<double>(p.energy), p.energyLimit,
                   g.litEmptyRooms(), p.heroFloor, p.heroPlace, p.fiddlerCountdown, p.fiddlerFloor,

@@ -1,12 +1,13 @@
 // The real game's processor use and start-up, measured from outside under Xvfb (1920 x 1200, no
 // window manager, silent dummy audio): the time from exec to the title picture on the screen and
 // the processor time spent until then, then the processor share of each thread over a few seconds
-// on the idle title, while playing in a window and while playing in full screen (2 x), and the
-// resident memory at the end. Per-thread times come from /proc/<pid>/task/*/schedstat.
+// on the idle title, on the title covered by another window, while playing in a window and while
+// playing in full screen (2 x), and the resident memory at the end. Per-thread times come from
+// /proc/<pid>/task/*/schedstat.
 //
 // Counters (percent of one core; "other" is every thread but the main and the audio thread):
-//   first_frame_ms, startup_cpu_ms, {title,play,full}_{main,audio,other,total}, audio_wakeups_s,
-//   rss_mb.
+//   first_frame_ms, startup_cpu_ms, {title,covered,play,full}_{main,audio,other,total},
+//   audio_wakeups_s, rss_mb.
 // KES_BENCH_GAMES="label=path:label=path" compares several builds in one run; with
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true they take turns.
 #include <benchmark/benchmark.h>
@@ -165,11 +166,30 @@ double waitForFirstFrame(xcb_connection_t* c, Clock::time_point start) {
     return -1;
 }
 
+// Maps (or takes away) a window over the whole screen, above the game's.
+void cover(xcb_connection_t* c, bool on) {
+    static xcb_window_t window = 0;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (on && !window) {
+        window = xcb_generate_id(c);
+        std::uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, window);
+    } else if (!on && window) {
+        xcb_destroy_window(c, window);
+        window = 0;
+    }
+    xcb_flush(c);
+}
+
 void BM_Game(benchmark::State& state, const std::string& game) {
     auto config = fs::temp_directory_path() / ("kes-cpu-bench-" + std::to_string(getpid()));
     fs::create_directories(config / "ovista");
-    // The rules were shown before: the game starts on its title.
-    std::ofstream(config / "ovista" / "Kelvara_Energy_Saver") << "\"hasDisplayedInstructions\"=dword:00000001\n";
+    // The rules were shown before and the window keeps its own size: the game starts on its title,
+    // 1:1.
+    std::ofstream(config / "ovista" / "Kelvara_Energy_Saver") << "\"hasDisplayedInstructions\"=dword:00000001\n\"scale\"=dword:00000001\n";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -194,6 +214,10 @@ void BM_Game(benchmark::State& state, const std::string& game) {
 
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "title", state);
+        cover(c, true);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sampleThreads(pid, "covered", state);
+        cover(c, false);
         key("space");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "play", state);

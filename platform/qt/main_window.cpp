@@ -29,12 +29,51 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <cstdlib>
 #include <cstring>
+
+#ifdef KES_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
+
+#ifdef KES_HAVE_XCB
+// Qt knows a window as mapped or not; the X server also says when it is wholly covered. This asks
+// for that news on the frame's X window and passes it on.
+class CoverWatch : public QAbstractNativeEventFilter {
+public:
+    CoverWatch(MainWindow& owner, xcb_connection_t* connection, xcb_window_t window)
+        : owner_(owner), window_(window) {
+        auto* reply = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        if (!reply) return;
+        std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+        std::free(reply);
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY) return false;
+        auto* visibility = static_cast<xcb_visibility_notify_event_t*>(message);
+        if (visibility->window == window_)
+            owner_.setCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        return false;
+    }
+
+private:
+    MainWindow& owner_;
+    xcb_window_t window_;
+};
+#endif
 
 // One level of the menu: the bar or one of its popups. Only the top level has a popup per item.
 class MenuBar : public platform::MenuBar {
@@ -241,6 +280,7 @@ private:
 MainWindow::MainWindow() = default;
 
 MainWindow::~MainWindow() {
+    coverWatch_.reset();
     buttons_.clear();
     menu_.reset();
     delete frame_.data();
@@ -290,10 +330,24 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
                      });
 
     frame_->show();
+#ifdef KES_HAVE_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
+        coverWatch_ = std::make_unique<CoverWatch>(*this, x11->connection(), static_cast<xcb_window_t>(frame_->winId()));
+        qApp->installNativeEventFilter(coverWatch_.get());
+    }
+#endif
     frame_->activateWindow();
     area_->setFocus();
     QCoreApplication::processEvents();
     return true;
+}
+
+void MainWindow::setCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    // The frames painted while covered were skipped: the whole client again.
+    if (!covered_ && area_) area_->update();
 }
 
 void MainWindow::pumpMessages() {
@@ -430,8 +484,8 @@ bool MainWindow::canBeSeen() const {
 }
 
 void MainWindow::repaintArea(const QRect& part) {
-    if (part.isEmpty()) return;
-    // Unseen, the part is only marked: Qt paints it, from the frame of that moment, once the
+    if (part.isEmpty() || covered_) return;
+    // Unmapped, the part is only marked: Qt paints it, from the frame of that moment, once the
     // window is exposed again.
     if (canBeSeen())
         area_->repaint(part);
@@ -528,6 +582,8 @@ void MainWindow::layoutChanged() {
         if (font.pixelSize() != menuFontPixels_ * scale_) {
             font.setPixelSize(menuFontPixels_ * scale_);
             frame_->menuBar()->setFont(font);
+            // The popups are windows of their own and do not inherit the bar's font.
+            for (QMenu* popup : frame_->menuBar()->findChildren<QMenu*>()) popup->setFont(font);
         }
     }
     for (auto& b : buttons_) b->apply();

@@ -21,6 +21,7 @@ class MenuBar;
 class ButtonWindow;
 class Frame;
 class PlayArea;
+class CoverWatch;
 
 // Needs a QApplication. Main thread only. Pump with pumpMessages(); never QApplication::exec().
 class MainWindow : public platform::Window {
@@ -70,6 +71,9 @@ public:
     void maximizeRequested();
     void command(int id, const platform::ButtonWindow* sender);
     void layoutChanged();
+    // The X server reports the window wholly covered by others, or not any more: while covered
+    // nothing is painted, and everything once it is uncovered.
+    void setCovered(bool covered);
     // A rectangle of the client as the game sees it, in the play area widget's pixels.
     QRect deviceRect(int x, int y, int width, int height) const;
 
@@ -104,6 +108,8 @@ private:
     QPainter* painter_ = nullptr;
     QRect dirty_;            // what the paint in progress has to cover, in the area's pixels
     QRect drawn_;            // where the last frame went in this paint
+    bool covered_ = false;
+    std::unique_ptr<CoverWatch> coverWatch_;
 };
 
 }  // namespace platform::qt

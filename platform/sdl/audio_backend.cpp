@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
 
 #include "platform/sdl/fluid_synth.h"
 #include "platform/sdl/midi_stream.h"
@@ -31,9 +32,17 @@ struct AudioBackend::Impl {
     int rate = 44100;
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
-    std::unique_ptr<FluidSynth> synth;
+    // The soundfont loads beside the window's and the game's start; whoever needs the synthesiser
+    // first (the stream's first open, hasSynth) waits for it. Main thread.
+    mutable std::future<std::unique_ptr<FluidSynth>> loading;
+    mutable std::unique_ptr<FluidSynth> synth;
     std::unique_ptr<MidiStream> midi;
     std::unique_ptr<MixerSoundOutput> sound;
+
+    FluidSynth* loadedSynth() const {
+        if (loading.valid()) synth = loading.get();
+        return synth.get();
+    }
 
     static void renderMusic(void* self, Uint8* stream, int bytes) {
         static_cast<Impl*>(self)->midi->render(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
@@ -58,14 +67,18 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
         // Counted from the first callback: the device already runs while the soundfont loads.
         Mix_SetPostMix(&Impl::countFrames, &m);
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
-        if (readable(font.c_str())) m.synth = FluidSynth::create(font, m.rate, kMusicGain);
+        if (readable(font.c_str()))
+            m.loading = std::async(std::launch::async, [font, rate = m.rate] {
+                return FluidSynth::create(font, rate, kMusicGain);
+            });
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running
     // callback and keeps the next ones from rendering: the hold that close needs.
     Impl* self = &m;
     m.midi = std::make_unique<MidiStream>(
-        m.mixerOpen ? m.synth.get() : nullptr, m.rate, [] { Mix_HookMusic(nullptr, nullptr); },
+        nullptr, m.rate, [] { Mix_HookMusic(nullptr, nullptr); },
         [self] { Mix_HookMusic(&Impl::renderMusic, self); });
+    if (m.loading.valid()) m.midi->provideSynth([self] { return self->loadedSynth(); });
     m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
     if (m.mixerOpen) Mix_HookMusic(&Impl::renderMusic, &m);
 }
@@ -80,6 +93,7 @@ AudioBackend::~AudioBackend() {
         Mix_CloseAudio();
     }
     m.midi.reset();
+    m.loadedSynth();
     m.synth.reset();
     if (m.sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -87,7 +101,7 @@ AudioBackend::~AudioBackend() {
 platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }
 platform::MidiOutput& AudioBackend::midiOutput() { return *impl_->midi; }
 bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
-bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->synth != nullptr; }
+bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->loadedSynth() != nullptr; }
 std::uint64_t AudioBackend::framesMixed() const { return impl_->framesMixed.load(std::memory_order_relaxed); }
 int AudioBackend::sampleRate() const { return impl_->rate; }
 int AudioBackend::callbackFrames() const { return impl_->frames; }

@@ -2,6 +2,7 @@
 #include "platform/sdl/midi_stream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::sdl {
 
@@ -32,6 +33,8 @@ bool MidiStream::push(Op op, std::uint32_t arg) {
 }
 
 bool MidiStream::open(platform::MidiDoneHandler& handler) {
+    // Set before the open command is pushed: the audio thread sees it through the ring.
+    if (provider_) synth_ = std::exchange(provider_, {})();
     if (!synth_ || mainOpen_) return false;
     handler_.store(&handler, std::memory_order_relaxed);
     slotsUsed_ = 0;

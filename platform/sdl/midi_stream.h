@@ -26,6 +26,11 @@ public:
                std::function<void()> releaseOutput = {});
     ~MidiStream() override;
 
+    // A synthesiser made elsewhere (for instance still loading on another thread), in place of
+    // the constructor's: asked for once, at the first open, on the main thread, which waits for
+    // it. A null answer leaves the stream unable to open, as without a synthesiser.
+    void provideSynth(std::function<MidiSynth*()> provider) { provider_ = std::move(provider); }
+
     bool open(platform::MidiDoneHandler& handler) override;
     bool setTimeDivision(std::uint32_t ticksPerQuarterNote) override;
     platform::MidiBuffer prepare(std::span<const platform::MidiStreamEvent> events) override;
@@ -68,6 +73,7 @@ private:
     std::function<void()> hold_, release_;
 
     // Main thread only.
+    std::function<MidiSynth*()> provider_;
     bool mainOpen_ = false;
     int slotsUsed_ = 0;
 

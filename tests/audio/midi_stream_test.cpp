@@ -210,7 +210,7 @@ TEST(MidiStream, TheMusicPlayerLoopsTheSongThroughTheSequencer) {
     audiotest::Smf s(96);
     s.track().tempo(0, 500000).event(0, {0x90, 60, 100}).event(12, {0x80, 60, 0}).endTrack(12);
     audio::MusicPlayer player(s.bytes(), stream);
-    ASSERT_EQ(player.state(), audio::MusicPlayer::Ready);
+    ASSERT_EQ(player.state(), audio::MusicPlayer::State::Ready);
     player.play();
     renderFrames(stream, 3 * 3000 + 100);
     std::vector<std::uint64_t> at;

@@ -32,18 +32,18 @@ void expectLogContains(const ScriptedMidiOutput& m, std::vector<std::string> exp
 TEST(MusicPlayer, LoadingOpensThePausedStreamWithTheFirstBufferQueued) {
     ScriptedMidiOutput midi;
     MusicPlayer p(shortSong(), midi);
-    EXPECT_EQ(p.state(), MusicPlayer::Ready);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Ready);
     expectLogContains(midi, {"open", "division 96", "prepare 0 4", "queue 0"});
     EXPECT_FALSE(midi.isRunning());
     p.play();
-    EXPECT_EQ(p.state(), MusicPlayer::Playing);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Playing);
     EXPECT_TRUE(midi.isRunning());
 }
 
 TEST(MusicPlayer, ASongLikeTheGamesFillsBuffersOf5100And570) {
     ScriptedMidiOutput midi;
     MusicPlayer p(audiotest::songLikeTheGames(), midi);
-    ASSERT_EQ(p.state(), MusicPlayer::Ready);
+    ASSERT_EQ(p.state(), MusicPlayer::State::Ready);
     EXPECT_EQ(p.bufferSizes(), (std::vector<std::size_t>{5100, 570}));
     ASSERT_EQ(midi.prepared().size(), 2u);
     EXPECT_EQ(midi.prepared()[0].data(), p.events().data());
@@ -97,18 +97,18 @@ TEST(MusicPlayer, StopClosesAndPlayStartsAgainFromTheBeginning) {
     midi.reportDoneOnStop = true;  // as the multimedia system does
     MusicPlayer p(audiotest::songLikeTheGames(), midi);
     p.stop();
-    EXPECT_EQ(p.state(), MusicPlayer::Ready) << "stop does nothing before play";
+    EXPECT_EQ(p.state(), MusicPlayer::State::Ready) << "stop does nothing before play";
     p.play();
     midi.finishBuffer();  // the second buffer is now queued
     p.stop();
-    EXPECT_EQ(p.state(), MusicPlayer::Stopped);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Stopped);
     EXPECT_FALSE(midi.isOpen());
     EXPECT_FALSE(midi.queuedWhileClosed()) << "a buffer handed back by stop was queued again";
     p.stop();
     EXPECT_EQ(midi.opens(), 1);
 
     p.play();
-    EXPECT_EQ(p.state(), MusicPlayer::Playing);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Playing);
     EXPECT_EQ(midi.opens(), 2);
     EXPECT_EQ(midi.timeDivision(), 384u);
     EXPECT_EQ(midi.queued(), (std::deque<platform::MidiBuffer>{0})) << "from the beginning";
@@ -151,11 +151,11 @@ TEST(MusicPlayer, FailuresLeaveThePlayerFailedAndSilent) {
         ScriptedMidiOutput midi;
         c.setUp(midi);
         MusicPlayer p(c.song, midi);
-        EXPECT_EQ(p.state(), MusicPlayer::Failed) << c.name;
+        EXPECT_EQ(p.state(), MusicPlayer::State::Failed) << c.name;
         EXPECT_FALSE(midi.isOpen()) << c.name;
         p.play();
         p.stop();
-        EXPECT_EQ(p.state(), MusicPlayer::Failed) << c.name;
+        EXPECT_EQ(p.state(), MusicPlayer::State::Failed) << c.name;
         EXPECT_FALSE(midi.isRunning()) << c.name;
     }
 }
@@ -167,8 +167,8 @@ TEST(MusicPlayer, AStreamThatCannotReopenFailsThePlayer) {
     p.stop();
     midi.failOpen = true;
     p.play();
-    EXPECT_EQ(p.state(), MusicPlayer::Failed);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Failed);
     midi.failOpen = false;
     p.play();
-    EXPECT_EQ(p.state(), MusicPlayer::Failed);
+    EXPECT_EQ(p.state(), MusicPlayer::State::Failed);
 }

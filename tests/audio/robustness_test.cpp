@@ -171,7 +171,7 @@ TEST(AudioRobustness, MusicPlayerLoadsDamagedSongs) {
     platform::fake::SilentMidiOutput midi;
     for (const auto& [good, trials] : songs) {
         audio::MusicPlayer player(good, midi);
-        ASSERT_EQ(player.state(), audio::MusicPlayer::Ready);
+        ASSERT_EQ(player.state(), audio::MusicPlayer::State::Ready);
         for (int trial = 0; trial < trials; ++trial) {
             const Bytes bad = mutator.damage(good, {10, 12});
             const bool loaded = player.load(bad);
@@ -180,20 +180,20 @@ TEST(AudioRobustness, MusicPlayerLoadsDamagedSongs) {
             // The silent stream refuses a division of 0, so such a song fails too.
             EXPECT_EQ(loaded, song != nullptr && song->division != 0);
             if (loaded) {
-                EXPECT_EQ(player.state(), audio::MusicPlayer::Ready);
+                EXPECT_EQ(player.state(), audio::MusicPlayer::State::Ready);
                 const auto sizes = player.bufferSizes();
                 EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), player.events().size());
                 player.play();
-                EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
+                EXPECT_EQ(player.state(), audio::MusicPlayer::State::Playing);
                 player.stop();
             } else {
-                EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+                EXPECT_EQ(player.state(), audio::MusicPlayer::State::Failed);
                 player.play();  // does nothing
-                EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+                EXPECT_EQ(player.state(), audio::MusicPlayer::State::Failed);
             }
         }
         EXPECT_TRUE(player.load(good));
         player.play();
-        EXPECT_EQ(player.state(), audio::MusicPlayer::Playing);
+        EXPECT_EQ(player.state(), audio::MusicPlayer::State::Playing);
     }
 }

@@ -167,7 +167,7 @@ TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginnin
     start();
     if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
     auto player = std::make_unique<audio::MusicPlayer>(noteThenRest(), backend->midiOutput());
-    ASSERT_EQ(player->state(), audio::MusicPlayer::Ready);
+    ASSERT_EQ(player->state(), audio::MusicPlayer::State::Ready);
     waitUntil(now() + 4096);
     auto firstPlay = static_cast<double>(now());
     player->play();
@@ -197,7 +197,7 @@ TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {
     start(o);
     EXPECT_FALSE(backend->hasSynth());
     audio::MusicPlayer player(noteThenRest(), backend->midiOutput());
-    EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+    EXPECT_EQ(player.state(), audio::MusicPlayer::State::Failed);
     platform::fake::MemoryResources res;
     res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 100));
     audio::SoundSystem system(backend->soundOutput());
@@ -222,7 +222,7 @@ TEST(NoAudioDevice, EverythingIsSilentAndTheGameRunsOn) {
     EXPECT_TRUE(e.load(387));
     e.play();
     audio::MusicPlayer player(noteThenRest(), backend.midiOutput());
-    EXPECT_EQ(player.state(), audio::MusicPlayer::Failed);
+    EXPECT_EQ(player.state(), audio::MusicPlayer::State::Failed);
     player.play();
 }
 
@@ -241,7 +241,7 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
         ASSERT_TRUE(effects.back()->load(id)) << id;
     }
     auto player = std::make_unique<audio::MusicPlayer>(*song, backend->midiOutput());
-    ASSERT_EQ(player->state(), audio::MusicPlayer::Ready);
+    ASSERT_EQ(player->state(), audio::MusicPlayer::State::Ready);
     player->play();
     // Each effect in turn, 2 s apart, from 4 s into the song; the second before each is music alone.
     auto start = static_cast<double>(now());

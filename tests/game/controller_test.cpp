@@ -8,10 +8,10 @@ TEST_F(SimTest, FirstTickIsNotDrawnAndLaterOnTimeTicksAre) {
     start();
     step();
     EXPECT_FALSE(sim->controller().lastTickDrawn());
-    const auto draws = game().assets().drawCount;
+    const auto draws = game().run().drawCount;
     steps(5);
     EXPECT_TRUE(sim->controller().lastTickDrawn());
-    EXPECT_EQ(game().assets().drawCount, draws + 5);
+    EXPECT_EQ(game().run().drawCount, draws + 5);
     // Each tick waited for its slot: 40 ms of fake time apiece.
     EXPECT_EQ(sim->timer().now(), 1000u + 5 * 40);
 }
@@ -19,14 +19,14 @@ TEST_F(SimTest, FirstTickIsNotDrawnAndLaterOnTimeTicksAre) {
 TEST_F(SimTest, LateTicksRunTheirLogicButSkipDrawing) {
     startPlaying();
     steps(3);
-    const auto draws = game().assets().drawCount;
+    const auto draws = game().run().drawCount;
     const auto ticks = game().ticksInState();
     sim->timer().advance(130);  // as if one frame had taken 130 ms more
     for (int i = 0; i < 3; ++i) {
         step();
         EXPECT_FALSE(sim->controller().lastTickDrawn()) << i;
     }
-    EXPECT_EQ(game().assets().drawCount, draws);
+    EXPECT_EQ(game().run().drawCount, draws);
     EXPECT_EQ(game().ticksInState(), ticks + 3);
     step();
     EXPECT_TRUE(sim->controller().lastTickDrawn());
@@ -66,7 +66,7 @@ TEST_F(SimTest, NewGameRequestTakesEffectAtTheNextTickEvenWhileFrozen) {
     sim->controller().newGameRequested = true;
     step();
     EXPECT_FALSE(sim->controller().newGameRequested);
-    EXPECT_EQ(game().state(), game::Game::Title);
+    EXPECT_EQ(game().state(), game::GameState::Title);
     EXPECT_EQ(sim->controller().tickIndex(), 1u);
     EXPECT_FALSE(sim->controller().lastTickDrawn());
 }
@@ -76,7 +76,7 @@ TEST_F(SimTest, F1AsTheMainLoopSeesItRequestsANewGame) {
     tapThenStep(Key::F1);
     EXPECT_TRUE(sim->controller().newGameRequested);
     step();
-    EXPECT_EQ(game().state(), game::Game::Title);
+    EXPECT_EQ(game().state(), game::GameState::Title);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace gametest {
 namespace {
 
 using game::Game;
+using game::GameState;
 
 class DrawTest : public SimTest {
 protected:
@@ -85,14 +86,14 @@ TEST_F(DrawTest, FiddlerAndHisBlinkingFuseMeter) {
 TEST_F(DrawTest, TimeUpPanelStaysWhileTheStateDrawsNothing) {
     startPlaying();
     emptyHouse();
-    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::TimeUp; }, 1000));
+    ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::TimeUp; }, 1000));
     for (int i = 0; i < 70; ++i) {
         step();
         ASSERT_EQ(pixel(130 + 100, 129 + 50), 40) << i;
         ASSERT_EQ(pixel(20, 20), 10);
     }
     step();
-    EXPECT_EQ(game().state(), Game::Quiz);
+    EXPECT_EQ(game().state(), GameState::Quiz);
     EXPECT_EQ(paletteRed(), 141);
     EXPECT_EQ(pixel(20, 20), 6);  // the question overlay over the quiz background
 }
@@ -100,7 +101,7 @@ TEST_F(DrawTest, TimeUpPanelStaysWhileTheStateDrawsNothing) {
 TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
     startPlaying();
     emptyHouse();
-    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 1100));
+    ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 1100));
     play().quizRotation = 0;
     for (int expected : {1, 2, 0}) {
         tapThenStep(Key::Right);
@@ -111,7 +112,7 @@ TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
     steps(12);
     tapThenStep(Key::Space);
     step();
-    EXPECT_EQ(game().state(), Game::Verdict);
+    EXPECT_EQ(game().state(), GameState::Verdict);
     EXPECT_EQ(pixel(20, 20), 7);  // right-answer picture
     EXPECT_EQ(paletteRed(), 141);
 }
@@ -140,7 +141,7 @@ TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePalette) {
     game().livesDisplay().set(1);
     play().fiddlerFloor = 1;
     play().fiddlerCountdown = 1;
-    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::GameOver; }, 40));
+    ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::GameOver; }, 40));
     step();
     EXPECT_EQ(pixel(20, 20), 4);
     EXPECT_EQ(paletteRed(), 140);

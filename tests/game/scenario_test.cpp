@@ -7,19 +7,20 @@ namespace gametest {
 namespace {
 
 using game::Game;
+using game::GameState;
 
 TEST_F(SimTest, SpaceOnTheTitleStartsPlayInTheNextStateWithoutReachingIt) {
     start();
     step();
-    EXPECT_EQ(game().state(), Game::Title);
+    EXPECT_EQ(game().state(), GameState::Title);
     EXPECT_EQ(game().ticksInState(), 0u);
 
     tapThenStep(Key::Space);
-    EXPECT_EQ(game().state(), Game::Title);
-    EXPECT_EQ(game().nextState(), Game::Playing);
+    EXPECT_EQ(game().state(), GameState::Title);
+    EXPECT_EQ(game().nextState(), GameState::Playing);
 
     step();
-    EXPECT_EQ(game().state(), Game::Playing);
+    EXPECT_EQ(game().state(), GameState::Playing);
     EXPECT_EQ(game().ticksInState(), 0u);
     // The press was cleared by the change of state: nothing in play saw it.
     EXPECT_EQ(sim->keyboard().primaryPressed, 0);
@@ -32,13 +33,13 @@ TEST_F(SimTest, SpaceInTheFirstTitleTickIsIgnoredButTheStartCommandIsNot) {
     start();
     tapThenStep(Key::Space);
     step();
-    EXPECT_EQ(game().state(), Game::Title);
+    EXPECT_EQ(game().state(), GameState::Title);
 
     sim->switches().startRequest = true;
     step();
     EXPECT_FALSE(sim->switches().startRequest);
     step();
-    EXPECT_EQ(game().state(), Game::Playing);
+    EXPECT_EQ(game().state(), GameState::Playing);
 }
 
 TEST_F(SimTest, SwitchOffScoresAtenthOfThePointsTimer) {
@@ -89,7 +90,7 @@ TEST_F(SimTest, SwitchingOffRightAfterTheTenantLeftScoresTwenty) {
 TEST_F(SimTest, NoTenantStartsALevelOnTheHerosFloor) {
     for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         startPlaying(seed);
-        for (int i = 0; i < play().tenantCount; ++i) EXPECT_NE(game().assets().tenants[i].floor, 6) << seed;
+        for (int i = 0; i < play().tenantCount; ++i) EXPECT_NE(game().run().tenants[i].floor, 6) << seed;
     }
 }
 
@@ -122,10 +123,10 @@ TEST_F(SimTest, HeroMovesThroughPlacesAndFloorsWithinTheHouse) {
     step();
     tapThenStep(Key::Right);  // already in the right room
     EXPECT_EQ(play().heroPlace, 2);
-    EXPECT_TRUE(game().assets().facingRight);
+    EXPECT_TRUE(game().run().facingRight);
     tapThenStep(Key::Left);
     EXPECT_EQ(play().heroPlace, 1);
-    EXPECT_FALSE(game().assets().facingRight);
+    EXPECT_FALSE(game().run().facingRight);
 }
 
 TEST_F(SimTest, FiveLitEmptyRoomsAtLimitFiveWarnAfter16TicksAndCostALifeAfter66) {
@@ -145,7 +146,7 @@ TEST_F(SimTest, FiveLitEmptyRoomsAtLimitFiveWarnAfter16TicksAndCostALifeAfter66)
     }
     EXPECT_EQ(warnedAt, 16);
     EXPECT_EQ(lostAt, 66);
-    EXPECT_EQ(game().nextState(), Game::LifeLost);
+    EXPECT_EQ(game().nextState(), GameState::LifeLost);
     EXPECT_FALSE(play().accident);
 }
 
@@ -158,12 +159,12 @@ TEST_F(SimTest, LostLifeShowsTheLifeLostScreenThenReplaysTheLevel) {
     EXPECT_EQ(game().lives(), 2);
     EXPECT_TRUE(play().accident);
     step();
-    EXPECT_EQ(game().state(), Game::LifeLost);
+    EXPECT_EQ(game().state(), GameState::LifeLost);
     steps(61);
-    EXPECT_EQ(game().state(), Game::Restart);
+    EXPECT_EQ(game().state(), GameState::Restart);
     EXPECT_FALSE(play().accident);
     step();
-    EXPECT_EQ(game().state(), Game::Playing);
+    EXPECT_EQ(game().state(), GameState::Playing);
     EXPECT_EQ(game().level(), 1);
     EXPECT_EQ(play().heroFloor, 6);
 }
@@ -186,7 +187,7 @@ TEST_F(SimTest, FiddlerUnstoppedCausesTheAccidentInHis100thTick) {
     EXPECT_EQ(play().fiddlerCountdown, 0);
     EXPECT_TRUE(play().accident);
     EXPECT_EQ(game().lives(), lives - 1);
-    EXPECT_EQ(game().nextState(), Game::LifeLost);
+    EXPECT_EQ(game().nextState(), GameState::LifeLost);
 }
 
 TEST_F(SimTest, SpaceInFiddlersRoomStopsHimInTheTickHeAppears) {
@@ -220,16 +221,16 @@ TEST_F(SimTest, LosingTheLastLifeGoesStraightToGameOver) {
     play().fiddlerCountdown = 1;
     step();
     EXPECT_EQ(game().lives(), 0);
-    EXPECT_EQ(game().nextState(), Game::GameOver);
+    EXPECT_EQ(game().nextState(), GameState::GameOver);
     EXPECT_TRUE(game().frozen());
-    std::vector<int> states;
+    std::vector<GameState> states;
     for (int i = 0; i < 31; ++i) {
         step();
         states.push_back(game().state());
     }
-    EXPECT_EQ(states.front(), Game::Playing);
-    EXPECT_EQ(states.back(), Game::GameOver);
-    for (int s : states) EXPECT_NE(s, Game::LifeLost);
+    EXPECT_EQ(states.front(), GameState::Playing);
+    EXPECT_EQ(states.back(), GameState::GameOver);
+    for (GameState s : states) EXPECT_NE(s, GameState::LifeLost);
     EXPECT_TRUE(game().ended());
 }
 
@@ -244,7 +245,7 @@ TEST_F(SimTest, AccidentAndEnergyInOneTickWithOneLifeLeftEndAtZeroLives) {
     play().fiddlerCountdown = 1;
     step();
     EXPECT_EQ(game().lives(), 0);
-    EXPECT_EQ(game().nextState(), Game::GameOver);
+    EXPECT_EQ(game().nextState(), GameState::GameOver);
 }
 
 TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
@@ -255,7 +256,7 @@ TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
         game().livesDisplay().set(1);
         play().fiddlerFloor = 1;
         play().fiddlerCountdown = 1;
-        ASSERT_TRUE(stepUntil([&] { return game().state() == Game::GameOver; }, 40));
+        ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::GameOver; }, 40));
         EXPECT_TRUE(game().ended());
         // A press in every other tick (taps in successive polls would look like a held key).
         for (int i = 1; i <= 20; ++i) {
@@ -275,7 +276,7 @@ TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
 
         step();
         EXPECT_FALSE(sim->controller().gameOver);
-        EXPECT_EQ(game().state(), Game::Title);
+        EXPECT_EQ(game().state(), GameState::Title);
         EXPECT_EQ(game().scoreValue(), 0);
         EXPECT_EQ(game().level(), 1);
         EXPECT_EQ(game().lives(), 3);
@@ -302,15 +303,15 @@ TEST_F(TimeUpTest, After36SecondsOfPlayTheLevelIsSurvived) {
     EXPECT_EQ(timeUpAfterMs, 36000u);
     EXPECT_EQ(game().scoreValue(), 100);
     EXPECT_EQ(game().level(), 2);
-    EXPECT_EQ(game().nextState(), Game::TimeUp);
+    EXPECT_EQ(game().nextState(), GameState::TimeUp);
     step();
-    EXPECT_EQ(game().state(), Game::TimeUp);
+    EXPECT_EQ(game().state(), GameState::TimeUp);
     EXPECT_EQ(game().scoreValue(), 100);  // once per level
     EXPECT_EQ(game().level(), 2);
     steps(70);
-    EXPECT_EQ(game().state(), Game::TimeUp);
+    EXPECT_EQ(game().state(), GameState::TimeUp);
     step();
-    EXPECT_EQ(game().state(), Game::Quiz);
+    EXPECT_EQ(game().state(), GameState::Quiz);
     // The measurement runs from the second tick of play to the first unfrozen tick after it, so
     // the time-up panel's freeze counts as well.
     EXPECT_EQ(sim->switches().gamePlayTime, (900u - 2u + 1u + 71u) * 40u);
@@ -319,7 +320,7 @@ TEST_F(TimeUpTest, After36SecondsOfPlayTheLevelIsSurvived) {
 
 TEST_F(TimeUpTest, QuizCursorWrapsAndAnswersCountFromThe12thTick) {
     playUntilTimeUp();
-    ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 100));
+    ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 100));
     EXPECT_EQ(game().ticksInState(), 0u);
     play().quizRotation = 7;  // the right answer is at position 2
 
@@ -338,7 +339,7 @@ TEST_F(TimeUpTest, QuizCursorWrapsAndAnswersCountFromThe12thTick) {
     tapThenStep(Key::Space);  // tick 10 of the state (ticksInState 10)
     tapThenStep(Key::Return);
     EXPECT_EQ(game().ticksInState(), 11u);
-    EXPECT_EQ(game().nextState(), Game::Verdict);
+    EXPECT_EQ(game().nextState(), GameState::Verdict);
     EXPECT_TRUE(play().quizAnsweredRight);
 }
 
@@ -346,23 +347,37 @@ TEST_F(TimeUpTest, RightAnswerEarns100AndWrongNothing) {
     for (const bool right : {true, false}) {
         SCOPED_TRACE(right);
         playUntilTimeUp();
-        ASSERT_TRUE(stepUntil([&] { return game().state() == Game::Quiz; }, 100));
+        ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 100));
         play().quizRotation = right ? 0 : 1;
         steps(11);
         tapThenStep(Key::Space);
         EXPECT_EQ(play().quizAnsweredRight, right);
         step();
-        EXPECT_EQ(game().state(), Game::Verdict);
+        EXPECT_EQ(game().state(), GameState::Verdict);
         EXPECT_EQ(game().scoreValue(), right ? 200 : 100);
         EXPECT_TRUE(game().frozen());
         steps(30);
-        EXPECT_EQ(game().state(), Game::Verdict);
+        EXPECT_EQ(game().state(), GameState::Verdict);
         step();
-        EXPECT_EQ(game().state(), Game::Playing);
+        EXPECT_EQ(game().state(), GameState::Playing);
         EXPECT_EQ(game().level(), 2);
         EXPECT_EQ(play().energyLimit, 5);
         EXPECT_EQ(play().tenantCount, 4);
     }
+}
+
+// Without lives the level is not set up, and the tenants of the old level go on as they were:
+// none is counted that has no sprite.
+TEST_F(SimTest, SettingUpALevelWithoutLivesLeavesTheTenantsAsTheyWere) {
+    startPlaying();
+    ASSERT_EQ(play().tenantCount, 3);
+    game().livesDisplay().set(0);
+    game().levelCounter().set(12);  // a level of eight tenants
+    game().setUpLevel();
+    EXPECT_EQ(play().tenantCount, 3);
+    for (int i = 0; i < play().tenantCount; ++i) EXPECT_NE(game().run().tenants[i].sprite, nullptr);
+    step();
+    EXPECT_EQ(game().nextState(), GameState::GameOver);
 }
 
 TEST_F(SimTest, FreezeSuspendsLogicForExactlyThatManyTicks) {

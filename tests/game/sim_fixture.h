@@ -76,7 +76,7 @@ protected:
         step();                 // enters the title
         tapThenStep(Key::Space);  // the title sees the press and sets up level 1
         step();                 // enters play
-        ASSERT_EQ(game().state(), game::Game::Playing);
+        ASSERT_EQ(game().state(), game::GameState::Playing);
     }
 
     // Empties the house for a test that places lights itself: no tenants act and no room is lit.

@@ -27,7 +27,7 @@ TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
         const bool replacing = sim.controller().newGameRequested;
         sim.step();
         if (replacing) ++games;
-        states.insert(sim.game().state());
+        states.insert(static_cast<int>(sim.game().state()));
         bestLevel = std::max(bestLevel, static_cast<int>(sim.game().level()));
         auto broken = sim.violation();
         ASSERT_FALSE(broken) << *broken;

@@ -65,7 +65,13 @@ TEST(Image, RunListRowsAndTheQuarterRule) {
     image.scanTransparency();
     image.buildRunList();
     ASSERT_NE(image.runList(), nullptr);
-    EXPECT_EQ(image.runList()->runs, (std::vector<std::int32_t>{0, 8, 8, 2, 4, 2}));
+    // Runs 0 8 | 8 | 2 4 2: the opaque ones as spans, and where each row's spans end.
+    EXPECT_EQ(image.runList()->count(), 6);
+    const auto& spans = image.runList()->spans;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(std::vector<int>({spans[0].row, spans[0].column, spans[0].length}), std::vector<int>({0, 0, 8}));
+    EXPECT_EQ(std::vector<int>({spans[1].row, spans[1].column, spans[1].length}), std::vector<int>({2, 2, 4}));
+    EXPECT_EQ(image.runList()->rowEnd, (std::vector<std::int32_t>{1, 1, 2}));
 
     // A checkerboard needs a run per pixel: more than a quarter of the pixel count, so no list.
     Image checker(8, 8);
@@ -82,7 +88,8 @@ TEST(Image, RunListRowsAndTheQuarterRule) {
     auto copy = image.copy();
     EXPECT_EQ(pixelsOf(*copy), pixelsOf(image));
     ASSERT_NE(copy->runList(), nullptr);
-    EXPECT_EQ(copy->runList()->runs, image.runList()->runs);
+    EXPECT_EQ(copy->runList()->count(), image.runList()->count());
+    EXPECT_EQ(copy->runList()->rowEnd, image.runList()->rowEnd);
     EXPECT_TRUE(copy->hasTransparency());
     image.reset(3, 3);
     EXPECT_EQ(image.runList(), nullptr);

@@ -27,10 +27,10 @@ struct Clocks {
 Clocks clocks(ProgramRun& run) {
     game::Game& game = run.controller().game();
     const std::uint32_t now = run.loop->gameTimer().now();
-    Clocks c{now - game.assets().levelClock.startTime(), {}, run.loop->switches().gamePlayTime,
-             game.ticksInState(), game.assets().levelClock.secondsDisplay()->get()};
+    Clocks c{now - game.run().levelClock.startTime(), {}, run.loop->switches().gamePlayTime,
+             game.ticksInState(), game.run().levelClock.secondsDisplay()->get()};
     for (int i = 0; i < game.play().tenantCount; ++i)
-        c.stayElapsed.push_back(now - game.assets().tenants[static_cast<std::size_t>(i)].stayClock.startTime());
+        c.stayElapsed.push_back(now - game.run().tenants[static_cast<std::size_t>(i)].stayClock.startTime());
     return c;
 }
 
@@ -40,7 +40,7 @@ struct Playing {
         run.loop->startUp();
         run.loop->switches().startRequest = true;
         for (int i = 0; i < 10; ++i) run.loop->pass();
-        EXPECT_EQ(run.controller().game().state(), game::Game::Playing);
+        EXPECT_EQ(run.controller().game().state(), game::GameState::Playing);
     }
     static Machine& machine() {
         static thread_local Machine m;
@@ -82,7 +82,7 @@ TEST(Pause, EveryHoldFreezesEveryClockAndResumesAfterThreeTicks) {
         p.passes(10);
         EXPECT_GT(p.run.timer.now() - realBefore, 60'000u);
         EXPECT_EQ(clocks(p.run), before);
-        EXPECT_FALSE(p.run.controller().game().assets().levelClock.expired());
+        EXPECT_FALSE(p.run.controller().game().run().levelClock.expired());
 
         c.release(p.run);
         p.run.loop->pass();
@@ -91,7 +91,7 @@ TEST(Pause, EveryHoldFreezesEveryClockAndResumesAfterThreeTicks) {
         EXPECT_TRUE(game.frozen());
         // The three frozen ticks, then play goes on from where it stood.
         p.passes(3);
-        EXPECT_EQ(game.state(), game::Game::Playing);
+        EXPECT_EQ(game.state(), game::GameState::Playing);
         EXPECT_FALSE(game.timeUp());
         const Clocks after = clocks(p.run);
         EXPECT_LE(after.levelElapsed - before.levelElapsed, 5 * game::GameController::tickMs);

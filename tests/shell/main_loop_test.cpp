@@ -140,7 +140,7 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     ProgramRun run(machine);
     run.loop->startUp();
     run.loop->pass();
-    ASSERT_EQ(run.controller().game().state(), game::Game::Title);
+    ASSERT_EQ(run.controller().game().state(), game::GameState::Title);
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
@@ -156,8 +156,8 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
 
     // During play the command does nothing.
     run.window.queueCommand(40028);
-    for (int i = 0; i < 10 && run.controller().game().state() == game::Game::Title; ++i) run.loop->pass();
-    ASSERT_NE(run.controller().game().state(), game::Game::Title);
+    for (int i = 0; i < 10 && run.controller().game().state() == game::GameState::Title; ++i) run.loop->pass();
+    ASSERT_NE(run.controller().game().state(), game::GameState::Title);
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u);

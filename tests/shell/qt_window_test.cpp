@@ -288,6 +288,7 @@ TEST(QtWindow, AWholeFactorEnlargesPictureButtonsAndMenuWithSharpPixels) {
     EXPECT_EQ(rig.window.clientWidth(), 454) << "the game keeps its own pixels";
     EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(666, 4, 240, 100));
     EXPECT_EQ(QFontInfo(rig.frame().menuBar()->font()).pixelSize(), 2 * menuFont);
+    EXPECT_EQ(QFontInfo(rig.topActions()[0]->menu()->font()).pixelSize(), 2 * menuFont);
     QImage shot = rig.frame().centralWidget()->grab().toImage();
     for (auto [x, y] : {std::pair{0, 0}, {17, 3}, {331, 439}, {200, 100}})
         for (int d : {0, 1}) {
