@@ -122,6 +122,7 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
         d.type(online::dlg::loginUser, "anna@example.org");
         d.type(online::dlg::loginPassword, "password1");
         d.press(online::dlg::loginOk);
+        d.runTicker();  // the dialog's event loop, until the attempt has been answered
     });
     game.runLogin({61000, 3600000, 120000, &currentScore});
 
