@@ -12,6 +12,7 @@
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
+#include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -34,6 +35,8 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The server starts itself in this mode for each recording it replays; not for people.
+    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
     server::ConfigResult loaded = server::loadConfig(args, defaults);
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
                                                                    : server::SqliteStore::Sync::normal);
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ScoreService service(config, store, crypto, mailer, wallClock);
+        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),

@@ -51,11 +51,14 @@ struct ListEntry {
     std::string email;
     std::int32_t score = 0;
     Millis at = 0;
+    bool verified = false;  // its recording replayed to the same score
 };
 
 struct OwnScore {
     std::int32_t score = 0;
     Millis at = 0;
+    bool verified = false;
+    std::string verdict;  // why not verified; empty while no recording has been checked
 };
 
 struct SendRequest {
@@ -84,9 +87,16 @@ public:
     // becomes their place on the list (an equal score keeps the earlier one). Returns its id.
     virtual std::int64_t addRegistration(const Registration& registration) = 0;
 
+    // The registration as kept, its code fields empty; nullopt when there is none of that id.
+    virtual std::optional<Registration> registrationById(std::int64_t id) = 0;
+    // What the replay of the registration's recording found; a later verdict replaces it.
+    virtual void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) = 0;
+
     // The list: each player's best listed score, the higher first, ties by the earlier time.
-    virtual std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit) = 0;
-    virtual std::int64_t playerCount() = 0;
+    // `verifiedOnly`: each player's best verified score instead, ranked the same way.
+    virtual std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
+                                              bool verifiedOnly = false) = 0;
+    virtual std::int64_t playerCount(bool verifiedOnly = false) = 0;
     // The player's place on that list, nullopt when not on it.
     virtual std::optional<std::int64_t> placeOf(std::int64_t userId) = 0;
     // The player's own listed registrations, the newest first.
