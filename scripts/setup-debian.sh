@@ -20,6 +20,8 @@ packages=(
   libcurl4 libcurl4-openssl-dev
   # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
   libcurl3-gnutls
+  # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev openssl
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

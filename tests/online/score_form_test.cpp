@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "online/score_form.h"
+#include "online/score_form_reader.h"
 #include "online_test_support.h"
 
 using namespace online;
@@ -130,4 +131,72 @@ TEST(ScoreForm, AThirdLineIsALoginCodeKeptOutOfTheMessage) {
 TEST(ScoreForm, AnswerMessageIsTrimmedAndCut) {
     EXPECT_EQ(interpretAnswer("  0\n2  \n").message, "0\n2");
     EXPECT_EQ(interpretAnswer("0" + std::string(400, 'x')).message.size(), 255u);
+}
+
+TEST(ScoreFormReader, ReadsBackEveryValueTheBuilderWrote) {
+    RegistrationRecord r = sampleRecord();
+    r.userName = std::string("\xE5sa@example.org");  // a Windows-1252 byte survives
+    r.score = INT32_MIN;
+    r.gameTime = INT32_MAX;
+    Fingerprint fp = sampleFingerprint();
+    fp.checksum = UINT32_MAX;
+    ScoreFormReading read = readScoreForm(buildScoreForm(r, fp, testKey), testKey);
+    ASSERT_TRUE(read.form) << read.error;
+    const ScoreForm& f = *read.form;
+    EXPECT_EQ(f.userName, r.userName);
+    EXPECT_EQ(f.gameId, 23);
+    EXPECT_EQ(f.password, "pw");
+    EXPECT_EQ(f.score, INT32_MIN);
+    EXPECT_EQ(f.gameTime, INT32_MAX);
+    EXPECT_EQ(f.totalTime, 5000);
+    EXPECT_EQ(f.speed, 77);
+    EXPECT_EQ(f.system, fp.system);
+    EXPECT_EQ(f.checksum, UINT32_MAX);
+    EXPECT_EQ(f.length, 123456u);
+    EXPECT_EQ(f.scoreAndUser, std::to_string(INT32_MIN) + r.userName);
+    EXPECT_EQ(f.lengthPlusScore, static_cast<std::int32_t>(123456u + static_cast<std::uint32_t>(INT32_MIN)));
+    EXPECT_EQ(f.machineId, fp.machineId);
+    EXPECT_EQ(f.checks.first, 11);
+    EXPECT_EQ(f.checks.second, -22);
+    EXPECT_EQ(f.reservedText3, "");
+}
+
+TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
+    const std::string good = buildScoreForm(sampleRecord(), sampleFingerprint(), testKey);
+    auto replaced = [&](const std::string& field, const std::string& value) {
+        std::string body = "&" + good;
+        std::size_t at = body.find("&" + field + "=") + field.size() + 2;
+        body.replace(at, body.find('&', at) == std::string::npos ? std::string::npos : body.find('&', at) - at,
+                     value);
+        return body.substr(1);
+    };
+    struct Case {
+        std::string body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "no field"},
+        {good + "&", "no field"},
+        {good + "&fz=", "unknown field"},
+        {good + "&f1=41", "repeated"},
+        {good.substr(0, good.find("&fi=")), "fi is missing"},
+        {replaced("f1", "4"), "odd number"},
+        {replaced("f3", "ZZ"), "not hexadecimal"},
+        {replaced("f2", "23x"), "f2 is no 32-bit"},
+        {replaced("f2", ""), "f2 is no 32-bit"},
+        {replaced("f4", scramble("2147483648", testKey)), "f4 is no 32-bit"},
+        {replaced("f4", scramble("+5", testKey)), "f4 is no 32-bit"},
+        {replaced("f8", scramble("-1", testKey)), "f8 is no unsigned"},
+        {replaced("f9", scramble("99999999999999999999", testKey)), "f9 is no unsigned"},
+        {replaced("f1", scramble(std::string(129, 'a'), testKey)), "f1 is too long"},
+        {replaced("fc", scramble(std::string(37, '0'), testKey)), "fc is too long"},
+        {replaced("fg", scramble(std::string(300, 'x'), testKey)), "fg is too long"},
+        {good + std::string(formlimit::body, 'A'), "longer than"},
+    };
+    for (const auto& c : cases) {
+        ScoreFormReading read = readScoreForm(c.body, testKey);
+        EXPECT_FALSE(read.form) << c.error;
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << "wanted '" << c.error << "', got '" << read.error << "'";
+    }
+    EXPECT_TRUE(readScoreForm(good, testKey).form);
 }
