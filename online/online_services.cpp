@@ -54,8 +54,8 @@ bool OnlineServices::runRegisterQuery() {
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {
-    LoginDialog dialog({text_, record_, bestScore_, scores, registration_, links_, platform_.dialogs,
-                        platform_.store});
+    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_,
+                        platform_.dialogs, platform_.store});
     platform_.dialogs.run(loginTemplate(), dialog);
 }
 

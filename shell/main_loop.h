@@ -127,6 +127,8 @@ public:
 private:
     void showInfo(const char* headKey, const char* bodyKey);
     void afterDialog();
+    // A message box (caption "[regquery_head]") saying why registering does nothing now.
+    void explain(const char* bodyKey);
     void runInfoBox();
     bool registrationAllowed() const;
 

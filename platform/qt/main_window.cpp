@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -43,6 +44,15 @@
 #include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
+
+namespace {
+
+// A menu text for Qt: a literal '&' doubled, so that it shows instead of marking a mnemonic.
+QString menuText(std::string_view text) {
+    return fromCp1252(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
 
 #ifdef KES_HAVE_XCB
 // Qt knows a window as mapped or not; the X server also says when it is wholly covered. This asks
@@ -86,11 +96,11 @@ public:
 
     MenuBar(QWidget* widget, const std::vector<platform::MenuItemSpec>& items, MainWindow& owner,
             bool topLevel)
-        : widget_(widget) {
+        : widget_(widget), topLevel_(topLevel) {
         for (const auto& entry : items) {
             Item item;
             item.text = entry.text;
-            QString text = fromCp1252(entry.text);
+            QString text = menuText(entry.text);
             if (!entry.items.empty() && topLevel) {
                 auto* bar = static_cast<QMenuBar*>(widget);
                 QMenu* menu = bar->addMenu(text);
@@ -106,6 +116,7 @@ public:
             item.action->setEnabled(!entry.greyed);
             items_.push_back(std::move(item));
         }
+        showTexts();
     }
 
     int itemCount() const override { return static_cast<int>(items_.size()); }
@@ -116,7 +127,7 @@ public:
         if (!valid(pos)) return false;
         Item& item = items_[static_cast<std::size_t>(pos)];
         item.text = std::string(text);
-        item.action->setText(fromCp1252(text));
+        showTexts();
         return true;
     }
     bool setItemChecked(int pos, bool checked) override {
@@ -137,8 +148,92 @@ public:
 private:
     bool valid(int pos) const { return pos >= 0 && pos < itemCount(); }
 
+    // The menu bar's titles open with Alt and a letter: the first letter of each title that no
+    // title before it uses, so that every language gets its own keys.
+    void showTexts() {
+        QString used;
+        for (Item& item : items_) {
+            QString text = menuText(item.text);
+            if (topLevel_) {
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    QChar c = text[i].toLower();
+                    if (!c.isLetter() || used.contains(c)) continue;
+                    used.append(c);
+                    text.insert(i, QLatin1Char('&'));
+                    break;
+                }
+            }
+            item.action->setText(text);
+        }
+    }
+
     QWidget* widget_;
+    bool topLevel_ = false;
     std::vector<Item> items_;
+};
+
+// The menu bar takes the keyboard only when the player asks for it: F10, or Alt with a title's
+// letter. Qt also hands it the keyboard when a menu opened with the mouse is closed with Escape,
+// or when Alt is pressed alone; nothing then looks selected, yet the next arrow opens a menu and
+// Return runs its item ("New game" throws the running game away). Such a focus goes straight
+// back to the play area.
+class MenuKeyboardGuard : public QObject {
+public:
+    MenuKeyboardGuard(QMenuBar* bar, QWidget* playArea) : QObject(bar), bar_(bar), area_(playArea) {
+        bar->installEventFilter(this);
+        playArea->window()->installEventFilter(this);
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), playArea->window());
+        QObject::connect(f10, &QShortcut::activated, this, [this] {
+            for (QAction* a : bar_->actions())
+                if (a->isEnabled() && a->menu()) {
+                    wanted_ = true;
+                    bar_->setActiveAction(a);
+                    break;
+                }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_) {
+            switch (event->type()) {
+            case QEvent::Shortcut: wanted_ = true; break;  // Alt and a title's letter
+            case QEvent::FocusIn:
+                if (!wanted_) giveBack();
+                break;
+            case QEvent::FocusOut:
+                // A popup of the bar takes the focus for a while; anything else ends the wish.
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                    wanted_ = false;
+                break;
+            default: break;
+            }
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Back from a dialog or another program: the keys are the game's again.
+            wanted_ = false;
+            giveBack();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void giveBack() {
+        // Not from inside the focus change that is under way; the bar's own focus-out then leaves
+        // its keyboard mode and clears its selection.
+        QTimer::singleShot(0, this, [this] {
+            if (wanted_ || isPopupOpen(bar_)) return;
+            if (QApplication::focusWidget() != area_ && area_->window()->isActiveWindow())
+                area_->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    static bool isPopupOpen(QMenuBar* bar) {
+        QAction* a = bar->activeAction();
+        return a && a->menu() && a->menu()->isVisible();
+    }
+
+    QMenuBar* bar_;
+    QWidget* area_;
+    bool wanted_ = false;
 };
 
 // A push button whose caption is a label, so that it can be left-aligned and wrap as the game's
@@ -315,6 +410,7 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
     area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
     scale_ = windowScale_;
     frame_->setCentralWidget(area_);
+    if (menu_) new MenuKeyboardGuard(frame_->menuBar(), area_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame_,

@@ -77,6 +77,7 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
             d.type(online::dlg::loginUser, "anna@example.org");
             d.type(online::dlg::loginPassword, password);
             d.press(online::dlg::loginOk);
+            d.runTicker();  // the dialog's event loop, until the attempt has been answered
         });
         game.runLogin({61000, 3600000, 120000, &currentScore});
     };

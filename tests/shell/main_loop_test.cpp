@@ -144,6 +144,11 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
+    // ... but a box that says why.
+    ASSERT_EQ(run.dialogs.messages().size(), 1u);
+    EXPECT_EQ(run.dialogs.messages()[0].text, run.texts.lookup("[reg_nothing]"));
+    EXPECT_EQ(run.dialogs.messages()[0].caption, run.texts.lookup("[regquery_head]"));
+    EXPECT_EQ(run.dialogs.messages()[0].buttons, platform::MessageButtons::Ok);
 
     run.online.bestScore().set(500);
     run.loop->pass();
@@ -154,13 +159,16 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 131);
 
-    // During play the command does nothing.
+    // During play the command opens no dialog; the box says when registering works.
     run.window.queueCommand(40028);
     for (int i = 0; i < 10 && run.controller().game().state() == game::GameState::Title; ++i) run.loop->pass();
     ASSERT_NE(run.controller().game().state(), game::GameState::Title);
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u);
+    ASSERT_EQ(run.dialogs.messages().size(), 2u);
+    EXPECT_EQ(run.dialogs.messages()[1].text, run.texts.lookup("[reg_not_now]"));
+    EXPECT_TRUE(run.controller().game().frozen()) << "the game holds still after the box";
 }
 
 TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
