@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
   # PNG: the artist tools and the game's screenshots
   libpng-dev zlib1g-dev
   # shell: Qt 6 widgets
