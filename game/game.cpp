@@ -28,9 +28,6 @@ std::int32_t volumeToHundredthsOfDecibel(int percent) {
 }
 
 namespace {
-constexpr int playPaletteId = 139;
-constexpr int titlePaletteId = 140;
-constexpr int quizPaletteId = 141;
 constexpr int songId = 393;
 }  // namespace
 
@@ -56,10 +53,6 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, R
     console_ = std::make_unique<scene::TextConsole>(&window_);
     console_->clear();
     console_->setFont(&assets_.fontStrip);
-
-    playPalette_.loadFromBitmap(services_.resources, playPaletteId);
-    titlePalette_.loadFromBitmap(services_.resources, titlePaletteId);
-    quizPalette_.loadFromBitmap(services_.resources, quizPaletteId);
 
     assets_.musicData.load(services_.resources, songId);
     music_ = std::make_unique<audio::MusicPlayer>(assets_.musicData.bytes(), services_.midi);
@@ -151,7 +144,7 @@ void Game::update() {
 }
 
 void Game::updateTitle() {
-    if (ticksInState_ == 0) window_.setPalette(&titlePalette_);
+    if (ticksInState_ == 0) window_.setPalette(&assets_.titlePalette);
     if (services_.keyboard.primaryPressed || services_.switches.startRequest) {
         services_.switches.startRequest = false;
         setUpLevel();
@@ -263,7 +256,7 @@ void Game::draw() {
 }
 
 void Game::drawTitle() {
-    window_.setPalette(&titlePalette_);
+    window_.setPalette(&assets_.titlePalette);
     drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
     if (ticksInState_ < 70)
         drawPicture(assets_.titlePictures, TitlePicture::firstOverlay, 0, 0);
@@ -272,7 +265,7 @@ void Game::drawTitle() {
 }
 
 void Game::drawPlaying() {
-    window_.setPalette(&playPalette_);
+    window_.setPalette(&assets_.playPalette);
     countDownBlink();
     drawHouseScreen();
     masterList().drawAll();
@@ -285,7 +278,7 @@ void Game::drawLifeLost() {
 }
 
 void Game::drawGameOver() {
-    window_.setPalette(&titlePalette_);
+    window_.setPalette(&assets_.titlePalette);
     if (!gameOverSoundPlayed_) {
         playSound(assets_.failSound);
         gameOverSoundPlayed_ = true;

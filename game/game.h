@@ -7,7 +7,6 @@
 #include "game/play_state.h"
 #include "game/random.h"
 #include "scene/image.h"
-#include "scene/palette.h"
 #include "scene/scene.h"
 
 namespace audio {
@@ -191,10 +190,6 @@ private:
     std::unique_ptr<scene::TextConsole> console_;
     std::unique_ptr<audio::MusicPlayer> music_;
     scene::Sprite* heroSprite_ = nullptr;  // held by the scene
-
-    scene::Palette playPalette_;
-    scene::Palette titlePalette_;
-    scene::Palette quizPalette_;
 
     // Scratch pictures of the meters and the energy bar, kept to avoid allocating in every frame.
     scene::Image meterScratch_{12, 48};
