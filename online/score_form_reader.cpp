@@ -94,15 +94,14 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
             return r;
         }
     }
-    if (fields.fields.size() != kFieldNames.size()) {
-        // Every name is known, so a wrong count means a field is missing or repeated.
-        for (auto n : kFieldNames) {
-            int count = 0;
-            for (const auto& f : fields.fields) count += f.name == n;
-            if (count != 1) {
-                r.error = "field " + std::string(n) + (count == 0 ? " is missing" : " is repeated");
-                return r;
-            }
+    // Every name exactly once. The count alone does not tell: one field repeated in the place of
+    // another makes nineteen too, and the missing one must not be looked up below.
+    for (auto n : kFieldNames) {
+        int count = 0;
+        for (const auto& f : fields.fields) count += f.name == n;
+        if (count != 1) {
+            r.error = "field " + std::string(n) + (count == 0 ? " is missing" : " is repeated");
+            return r;
         }
     }
     ScoreForm form;

@@ -180,6 +180,8 @@ TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
         {good + "&fz=", "unknown field"},
         {good + "&f1=41", "repeated"},
         {good.substr(0, good.find("&fi=")), "fi is missing"},
+        // Nineteen fields all the same: one repeated in the place of another.
+        {good.substr(0, good.find("&fi=")) + "&f1=41", "f1 is repeated"},
         {replaced("f1", "4"), "odd number"},
         {replaced("f3", "ZZ"), "not hexadecimal"},
         {replaced("f2", "23x"), "f2 is no 32-bit"},
