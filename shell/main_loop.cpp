@@ -218,6 +218,7 @@ void MainLoop::pass() {
         controller.tick();
     }
     window_->present();
+    if (controller.lastTickDrawn()) framePresented_ = true;
     dispatch(window_->takeCommand());
     updateNote();
     updateChecks();
@@ -243,7 +244,9 @@ void MainLoop::pass() {
         }
         registerRequested_ = false;
     }
-    if (infoRequested_) {
+    // The rules of the first start wait for the title's first picture, so that the box stands
+    // over the game rather than over an empty window.
+    if (infoRequested_ && framePresented_) {
         withDialog([&] { runInfoBox(); });
         infoRequested_ = false;
         afterDialog();

@@ -362,6 +362,10 @@ protected:
         owner_.closed();
         e->accept();
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        owner_.frameResized();
+    }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange && !ignoreStateChanges)
             owner_.stateChanged(static_cast<QWindowStateChangeEvent*>(e)->oldState(), windowState());
@@ -746,6 +750,17 @@ void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
         else
             events_->onMaximizeRequest();
     }
+}
+
+void MainWindow::frameResized() {
+    // Without a window manager nobody refuses an outside resize (xdotool, another program): the
+    // play area would then sit in a corner of a grey window. The window keeps its size.
+    if (!frame_ || fullScreen_ || frame_->isMinimized()) return;
+    if (frame_->minimumSize() != frame_->maximumSize() || frame_->size() == frame_->minimumSize()) return;
+    QTimer::singleShot(0, frame_, [this] {
+        if (frame_ && !fullScreen_ && frame_->minimumSize() == frame_->maximumSize())
+            frame_->resize(frame_->minimumSize());
+    });
 }
 
 void MainWindow::maximizeRequested() {
