@@ -45,7 +45,7 @@ public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
-        static char name[] = "qt_shell_tests";
+        static char name[] = "shell_qt_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
