@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // An invariant of the code under test. A failure aborts, which libFuzzer records as a finding and
 // the replay test reports as a failure, with or without sanitizers.
-#define KES_FUZZ_CHECK(condition)                                                               \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
+#define KES_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 namespace kesfuzz {

@@ -31,7 +31,8 @@ std::vector<std::uint8_t> referenceBlit(const scene::Image& dst, const scene::Im
 
 std::vector<std::uint8_t> pixelsOf(const scene::Image& image) {
     std::vector<std::uint8_t> out;
-    for (int y = 0; y < image.height(); ++y) out.insert(out.end(), image.row(y), image.row(y) + image.width());
+    for (int y = 0; y < image.height(); ++y)
+        out.insert(out.end(), image.row(y), image.row(y) + image.width());
     return out;
 }
 
