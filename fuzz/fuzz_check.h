@@ -19,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }                                                                                      \
     } while (0)
 
+// For the targets' own reference loops: coverage of them tells the fuzzer nothing about the code
+// under test and makes every input several times slower.
+#if defined(__clang__)
+#define KES_FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
+#else
+#define KES_FUZZ_UNCOVERED
+#endif
+
 namespace kesfuzz {
 
 // Takes bytes off the front of the input for the target's own choices; zero once it is used up.
