@@ -29,11 +29,8 @@ function(kes_package_docs component package)
 endfunction()
 
 kes_package_docs(game kelvara-energy-saver)
-set(kes_components game)
-if(TARGET kes-server)
-  include(KesServerPackage)
-  list(APPEND kes_components server)
-endif()
+include(KesServerPackage)
+set(kes_components game server)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvara-energy-saver)

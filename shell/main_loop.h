@@ -163,6 +163,7 @@ private:
     // The login dialog (asked for by the register command or a Yes to the register question) and
     // the info box (a menu command, or the first start), run later in the pass, after the tick.
     bool registerRequested_ = false;
+    bool framePresented_ = false;  // the game has drawn a frame and it has been presented
     bool infoRequested_ = false;
     std::unique_ptr<game::Services> services_;
     std::unique_ptr<AppWindow> window_;
@@ -171,6 +172,7 @@ private:
 
     unsigned holds_ = 0;
     std::vector<std::uint8_t> pausedFrame_;  // the picture the pause stands over
+    std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
     int musicVolume_ = 100;
     int effectsVolume_ = 100;
     bool muted_ = false;

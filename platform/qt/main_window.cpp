@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QRegion>
 #include <QSaveFile>
 #include <QFontInfo>
@@ -236,6 +237,19 @@ private:
     bool wanted_ = false;
 };
 
+// The buttons' look: the game's night-blue panels with a gold rim, the face lighter under the
+// pointer and darker while pressed. The blank filler at the bottom is the same panel without the
+// pointer's changes, since it does nothing.
+const char* const kButtonStyle =
+    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2c3c7c, stop:1 #18214e);"
+    " border: 1px solid #f4c400; border-radius: 4px; }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c50a0, stop:1 #222e66); }"
+    "QPushButton:pressed { background: #101838; }"
+    "QPushButton[filler=\"true\"], QPushButton[filler=\"true\"]:hover, QPushButton[filler=\"true\"]:pressed {"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #22306a, stop:1 #141c44);"
+    " border: 1px solid #8c7428; }"
+    "QLabel { color: #fff4d0; background: transparent; }";
+
 // A push button whose caption is a label, so that it can be left-aligned and wrap as the game's
 // buttons do. It never takes the focus, so the arrows and Space stay with the game.
 class ButtonWindow : public platform::ButtonWindow {
@@ -243,6 +257,7 @@ public:
     ButtonWindow(QWidget* parent, MainWindow& owner, bool multiLine)
         : owner_(owner), button_(new QPushButton(parent)), label_(new QLabel(button_)) {
         button_->setFocusPolicy(Qt::NoFocus);
+        button_->setStyleSheet(QString::fromLatin1(kButtonStyle));
         label_->setTextFormat(Qt::PlainText);
         label_->setWordWrap(multiLine);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -254,32 +269,28 @@ public:
 
     void setText(std::string_view text) override {
         label_->setText(fromCp1252(text));
-        apply();
+        bool filler = label_->text().isEmpty();
+        if (button_->property("filler").toBool() != filler) {
+            button_->setProperty("filler", filler);
+            button_->style()->unpolish(button_);
+            button_->style()->polish(button_);
+        }
+        owner_.layoutButtons();
     }
     void move(int x, int y, int width, int height) override {
         logical_ = QRect(x, y, width, height);
-        apply();
+        owner_.layoutButtons();
     }
 
-    // Places the button for the window's current enlargement.
-    void apply() {
-        int k = owner_.scale();
-        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
-        button_->setGeometry(r);
-        int width = std::max(0, r.width() - 10 * k);
-        label_->setFont(fittingFont(width, k));
-        // The caption keeps inside the button's face; what does not fit is cut, not moved.
-        label_->setGeometry(5 * k, 3 * k, width, std::max(0, r.height() - 6 * k));
-        button_->update();
-    }
+    // The caption's room on the face for the window's current enlargement.
+    int faceWidth() const { return std::max(0, owner_.deviceRect(0, 0, logical_.width(), 0).width() - 12 * owner_.scale()); }
 
-private:
-    // The button font, made a little smaller when a line (or, on a wrapping button, a word) would
-    // not fit the face: the web addresses of the build are longer than the captions they replace.
-    QFont fittingFont(int width, int k) const {
+    // The largest font size, in pixels, at which every line (on a wrapping button, every word)
+    // of the caption fits the face; `from` at most, `to` at least.
+    int fittingPixels(int from, int to) const {
         QFont font = button_->font();
         const QStringList lines = label_->text().split(QLatin1Char('\n'));
-        for (int px = 11 * k; px >= 9 * k; --px) {
+        for (int px = from; px > to; --px) {
             font.setPixelSize(px);
             QFontMetrics metrics(font);
             int widest = 0;
@@ -291,11 +302,25 @@ private:
                     widest = std::max(widest, metrics.horizontalAdvance(line));
                 }
             }
-            if (widest <= width) break;
+            if (widest <= faceWidth()) return px;
         }
-        return font;
+        return to;
     }
 
+    // Places the button for the window's current enlargement, its caption at `pixels`.
+    void apply(int pixels) {
+        int k = owner_.scale();
+        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
+        button_->setGeometry(r);
+        QFont font = button_->font();
+        font.setPixelSize(pixels);
+        label_->setFont(font);
+        // The caption keeps inside the button's face; what does not fit is cut, not moved.
+        label_->setGeometry(6 * k, 3 * k, faceWidth(), std::max(0, r.height() - 6 * k));
+        button_->update();
+    }
+
+private:
     MainWindow& owner_;
     QPushButton* button_;
     QLabel* label_;
@@ -361,6 +386,10 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         owner_.closed();
         e->accept();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        owner_.frameResized();
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange && !ignoreStateChanges)
@@ -461,6 +490,7 @@ platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, i
     button->setText(text);
     button->move(x, y, width, height);
     buttons_.push_back(std::move(button));
+    layoutButtons();
     return buttons_.back().get();
 }
 
@@ -682,7 +712,7 @@ void MainWindow::layoutChanged() {
             for (QMenu* popup : frame_->menuBar()->findChildren<QMenu*>()) popup->setFont(font);
         }
     }
-    for (auto& b : buttons_) b->apply();
+    layoutButtons();
     if (area_) area_->update();
 }
 
@@ -746,6 +776,26 @@ void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
         else
             events_->onMaximizeRequest();
     }
+}
+
+void MainWindow::layoutButtons() {
+    // One size for every caption: the largest at which the longest of them still fits its face
+    // (the web addresses of the build are longer than the captions they stand beside).
+    const int k = scale_;
+    int pixels = 11 * k;
+    for (auto& b : buttons_) pixels = std::min(pixels, b->fittingPixels(11 * k, 8 * k));
+    for (auto& b : buttons_) b->apply(pixels);
+}
+
+void MainWindow::frameResized() {
+    // Without a window manager nobody refuses an outside resize (xdotool, another program): the
+    // play area would then sit in a corner of a grey window. The window keeps its size.
+    if (!frame_ || fullScreen_ || frame_->isMinimized()) return;
+    if (frame_->minimumSize() != frame_->maximumSize() || frame_->size() == frame_->minimumSize()) return;
+    QTimer::singleShot(0, frame_, [this] {
+        if (frame_ && !fullScreen_ && frame_->minimumSize() == frame_->maximumSize())
+            frame_->resize(frame_->minimumSize());
+    });
 }
 
 void MainWindow::maximizeRequested() {

@@ -75,10 +75,14 @@ TEST(ScoreForm, BodyNeedsNoFurtherEncodingForAnyByte) {
 }
 
 struct AnswerCase {
+    const char* name;  // the test's name: letters, digits and underscores
     const char* answer;
     std::int32_t code;
     std::int32_t version;
 };
+
+// Failures show the answer, not the case's bytes.
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.answer)); }
 
 class ServerAnswers : public testing::TestWithParam<AnswerCase> {};
 
@@ -90,14 +94,17 @@ TEST_P(ServerAnswers, GiveCodeAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerAnswers,
-    testing::Values(AnswerCase{"0", 0, 0}, AnswerCase{"0\n3", 0, 3}, AnswerCase{"0\r\n7\r\n", 0, 7},
-                    AnswerCase{" 2 ", 2, 0}, AnswerCase{"\t3\r\n", 3, 0}, AnswerCase{"1", 1, 0},
-                    AnswerCase{"-5", -5, 0}, AnswerCase{"0\nnew", 0, 0}, AnswerCase{"99999999999", INT32_MAX, 0},
+    testing::Values(AnswerCase{"Recorded", "0", 0, 0}, AnswerCase{"WithVersion", "0\n3", 0, 3},
+                    AnswerCase{"CrLfLines", "0\r\n7\r\n", 0, 7}, AnswerCase{"Blanks", " 2 ", 2, 0},
+                    AnswerCase{"TabAndCrLf", "\t3\r\n", 3, 0}, AnswerCase{"RecordedToo", "1", 1, 0},
+                    AnswerCase{"Negative", "-5", -5, 0}, AnswerCase{"VersionNotANumber", "0\nnew", 0, 0},
+                    AnswerCase{"TooLarge", "99999999999", INT32_MAX, 0},
                     // Not a number: never a recorded score.
-                    AnswerCase{"", resultcode::unreadableAnswer, 0},
-                    AnswerCase{" \r\n ", resultcode::unreadableAnswer, 0},
-                    AnswerCase{"-", resultcode::unreadableAnswer, 0},
-                    AnswerCase{"<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}));
+                    AnswerCase{"Empty", "", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"OnlyBlanks", " \r\n ", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"OnlyASign", "-", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"APage", "<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // The third line is a one-time login code: taken only when it is plainly one, and never part of
 // the message, which kes-tool prints.

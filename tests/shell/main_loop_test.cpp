@@ -21,6 +21,9 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInTheLocalesLanguage) {
         EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
         EXPECT_TRUE(run.dialogs.runs().empty()) << "the box waits for the first pass";
         run.loop->pass();
+        EXPECT_TRUE(run.dialogs.runs().empty()) << "and for the title's first picture";
+        run.loop->pass();
+        ASSERT_TRUE(run.controller().lastTickDrawn());
         ASSERT_EQ(run.dialogs.runs().size(), 1u);
         const auto& box = run.dialogs.runs()[0];
         EXPECT_EQ(box.resourceId, 129);
@@ -48,6 +51,7 @@ TEST(MainLoop, InfoBoxIgnoresEscape) {
         d.pressReturn();
     });
     run.loop->startUp();
+    run.loop->pass();
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_TRUE(run.dialogs.runs()[0].ended);
@@ -129,6 +133,7 @@ TEST(MainLoop, F1DuringADialogStartsANewGameOnceItCloses) {
         run.keys.tap(platform::Key::F1);
         d.press(1);
     });
+    run.loop->pass();  // the title's first tick is not drawn; the box waits for a picture
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_TRUE(run.controller().newGameRequested);
@@ -260,6 +265,7 @@ TEST(MainLoop, UnusableSettingsRunWithDefaults) {
     ProgramRun run(machine);
     run.dialogs.queue(pressOk);
     run.loop->startUp();
+    run.loop->pass();
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "rules shown, as at every start";
     EXPECT_NE(run.menu().itemText(0), "[mnu_game]") << "Swedish loaded";
