@@ -8,14 +8,9 @@
 #include <fstream>
 #include <regex>
 
-#include "game/game.h"
-#include "game/game_controller.h"
-#include "platform/zlib/zlib_compressor.h"
-#include "replay/recording.h"
-#include "resources/embedded.h"
+#include "recorded_game.h"
 #include "server/replay_worker.h"
 #include "server_test_support.h"
-#include "sim/simulator.h"
 
 using servertest::gameForm;
 using servertest::ServerProcess;
@@ -25,23 +20,8 @@ namespace {
 
 namespace op = replay::op;
 
-struct Played {
-    replay::Recording recording;
-    std::int32_t score = 0;
-    std::int32_t playTime = 0;
-};
-
-// Monkey play until game over.
-Played play(std::uint32_t seed) {
-    sim::Simulator s(resources::embedded(), seed);
-    s.setMonkey(0.3, seed);
-    for (int t = 0; t < 200000 && !s.controller().gameOver; ++t) s.step();
-    return {s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
-}
-
 std::string file(const replay::Recording& r) {
-    platform::zlib::ZlibCompressor zlib;
-    auto bytes = replay::encode(r, zlib);
+    const std::vector<std::uint8_t> bytes = servertest::recordingFile(r);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -82,7 +62,7 @@ protected:
 }  // namespace
 
 TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
-    const Played p = play(2024);
+    const servertest::PlayedGame p = servertest::playGame(2024);
     ASSERT_TRUE(p.recording.finished);
     ASSERT_GT(p.score, 0);
 
@@ -130,7 +110,7 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
 }
 
 TEST_F(ReplayServer, DamagedAndOversizedRecordingsAreRefusedAndTheServerCarriesOn) {
-    const Played p = play(77);
+    const servertest::PlayedGame p = servertest::playGame(77);
     const std::string good = file(p.recording);
     std::string flipped = good;
     flipped[flipped.size() / 2] ^= 0x5A;
