@@ -2,12 +2,12 @@
 // window manager, silent dummy audio): the time from exec to the title picture on the screen and
 // the processor time spent until then, then the processor share of each thread over a few seconds
 // on the idle title, on the title covered by another window, while playing in a window and while
-// playing in full screen (2 x), and the resident memory at the end. Per-thread times come from
-// /proc/<pid>/task/*/schedstat.
+// playing in full screen (2 x), and the resident memory after each of the last two. Per-thread
+// times come from /proc/<pid>/task/*/schedstat.
 //
 // Counters (percent of one core; "other" is every thread but the main and the audio thread):
 //   first_frame_ms, startup_cpu_ms, {title,covered,play,full}_{main,audio,other,total},
-//   audio_wakeups_s, rss_mb.
+//   audio_wakeups_s, rss_play_mb, rss_full_mb.
 // KES_BENCH_GAMES="label=path:label=path" compares several builds in one run; with
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true they take turns.
 #include <benchmark/benchmark.h>
@@ -221,10 +221,11 @@ void BM_Game(benchmark::State& state, const std::string& game) {
         key("space");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "play", state);
+        state.counters["rss_play_mb"] = residentMb(pid);
         key("F11");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "full", state);
-        state.counters["rss_mb"] = residentMb(pid);
+        state.counters["rss_full_mb"] = residentMb(pid);
 
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
