@@ -130,7 +130,9 @@ void sampleThreads(pid_t pid, const std::string& prefix, benchmark::State& state
     if (prefix == "play") state.counters["audio_wakeups_s"] = wakeups / wall;
 }
 
-void key(const std::string& name) { std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()); }
+void key(const std::string& name) {
+    if (std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0) std::fprintf(stderr, "xdotool failed\n");
+}
 
 // Waits for the game's top-level window to be mapped and to show a picture in its play area (at
 // least 16 colours in a band no menu bar or box reaches); the time since `start`, or a negative
@@ -194,6 +196,11 @@ void BM_Game(benchmark::State& state, const std::string& game) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     xcb_connection_t* c = xcb_connect(displayName.c_str(), nullptr);
+    for (int i = 0; i < 50 && xcb_connection_has_error(c); ++i) {
+        xcb_disconnect(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c = xcb_connect(displayName.c_str(), nullptr);
+    }
     if (xcb_connection_has_error(c)) {
         state.SkipWithError("no X connection");
         return;
@@ -242,7 +249,7 @@ int main(int argc, char** argv) {
            fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
         ++display;
     displayName = ":" + std::to_string(display);
-    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1");
+    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1");
     setenv("DISPLAY", displayName.c_str(), 1);
     for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
