@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/command_line.h"
 #include "audio/sound_system.h"
@@ -38,6 +40,20 @@
 #include "text/text_table.h"
 
 namespace {
+
+// Quitting must feel instant. Once the play time is written and the window is gone, what is left
+// (closing the sound device and the synthesiser, a cancelled registration winding down, the
+// display connection) can now and then wait on the device, the network or a loaded machine; past
+// this limit the process ends without it.
+constexpr auto kTeardownLimit = std::chrono::milliseconds(150);
+
+void endTeardownWithin(std::chrono::milliseconds limit, int status) {
+    std::thread([limit, status] {
+        std::this_thread::sleep_for(limit);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }).detach();
+}
 
 constexpr const char* kProgram = "kelvara-energy-saver";
 
@@ -145,5 +161,6 @@ int main(int argc, char** argv) {
         status = loop.run();
         if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
     }
+    endTeardownWithin(kTeardownLimit, status);
     return status;
 }

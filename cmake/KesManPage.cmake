@@ -1,9 +1,30 @@
-# Writes the game's manual page from its own --help text, so that the two never disagree.
-# Run as: cmake -DPROGRAM=<game> -DTEMPLATE=<page.in> -DOUTPUT=<page> -DVERSION=<v> -DDATE=<d>
-#         -P KesManPage.cmake
-# The help text is a "Usage: <program> ..." line, paragraphs, and option lines indented by two
-# spaces ("  --scale N  description"); the template's @MAN_SYNOPSIS@, @MAN_DESCRIPTION@ and
-# @MAN_OPTIONS@ receive them. A gzip -9n copy is written next to the page for installation.
+# A program's manual page, written from its own --help text so that the two never disagree.
+#
+# kes_manual_page(<target> <section> <template> <output dir>) writes <output dir>/<target>.<section>
+# and a gzip -9n copy beside it after every link of <target>, as part of the build.
+#
+# Run as a script (cmake -DPROGRAM=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -DDATE=... -P) it
+# writes one page. The help text is a "Usage: <program> ..." line (possibly followed by more
+# indented lines of the program's name), paragraphs, and option lines indented by spaces
+# ("  --scale N  description", or the argument in a column of its own); the template's
+# @MAN_SYNOPSIS@, @MAN_DESCRIPTION@ and @MAN_OPTIONS@ receive them.
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  function(kes_manual_page target section template outdir)
+    set(page ${outdir}/${target}.${section})
+    add_custom_command(
+      OUTPUT ${page} ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DTEMPLATE=${template}
+              -DOUTPUT=${page} -DVERSION=${PROJECT_VERSION} -DDATE=${KES_RELEASE_DATE}
+              -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+      DEPENDS ${target} ${template} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+      COMMENT "Writing the manual page from ${target} --help"
+      VERBATIM)
+    add_custom_target(${target}-manpage ALL DEPENDS ${page} ${page}.gz)
+  endfunction()
+  return()
+endif()
 
 foreach(var PROGRAM TEMPLATE OUTPUT VERSION DATE)
   if(NOT DEFINED ${var})
@@ -58,15 +79,38 @@ set(MAN_DESCRIPTION "")
 set(MAN_OPTIONS "")
 set(paragraph_open FALSE)
 set(option_open FALSE)
+set(synopsis_open FALSE)
+set(program_name "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^Usage: ([^ ]+)(.*)$")
+  set(synopsis_line FALSE)
+  if(line MATCHES "^[Uu]sage: ([^ ]+)(.*)$")
+    set(synopsis_line TRUE)
+    set(program_name "${CMAKE_MATCH_1}")
+  elseif(synopsis_open AND line MATCHES "^ +([^ ]+)(.*)$" AND CMAKE_MATCH_1 STREQUAL program_name)
+    set(synopsis_line TRUE)
+  endif()
+  if(synopsis_line)
     set(name "${CMAKE_MATCH_1}")
     set(rest "${CMAKE_MATCH_2}")
     string(REGEX REPLACE "(^| |@LB@|\\|)(--?[A-Za-z0-9][A-Za-z0-9-]*)" "\\1\\\\fB\\2\\\\fR" rest "${rest}")
     string(REPLACE "-" "\\-" rest "${rest}")
     string(REPLACE "-" "\\-" name "${name}")
-    set(MAN_SYNOPSIS "\\fB${name}\\fR${rest}")
+    if(NOT MAN_SYNOPSIS STREQUAL "")
+      string(APPEND MAN_SYNOPSIS "\n.br\n")
+    endif()
+    string(APPEND MAN_SYNOPSIS "\\fB${name}\\fR${rest}")
+    set(synopsis_open TRUE)
     set(option_open FALSE)
+  elseif(line MATCHES "^ +(-[^ ]*(, -[^ ]*)*) +([^ -][^ ]*)  +([^ ].*)$")
+    # An option, its argument and the text, each after the other with the text two spaces on.
+    set(spec "${CMAKE_MATCH_1} ${CMAKE_MATCH_3}")
+    set(what "${CMAKE_MATCH_4}")
+    kes_roff_option_spec(spec_roff "${spec}")
+    kes_roff_text(what_roff "${what}")
+    string(APPEND MAN_OPTIONS ".TP\n${spec_roff}\n${what_roff}\n")
+    set(option_open TRUE)
+    set(paragraph_open FALSE)
+    set(synopsis_open FALSE)
   elseif(line MATCHES "^ +(-[^ ]*( [^ ]+)*)(  +(.*))?$")
     set(spec "${CMAKE_MATCH_1}")
     set(what "${CMAKE_MATCH_4}")
@@ -81,6 +125,7 @@ foreach(line IN LISTS lines)
   elseif(line MATCHES "^[ \t]*$")
     set(paragraph_open FALSE)
     set(option_open FALSE)
+    set(synopsis_open FALSE)
   else()
     string(STRIP "${line}" line)
     kes_roff_text(text "${line}")
@@ -90,6 +135,7 @@ foreach(line IN LISTS lines)
     string(APPEND MAN_DESCRIPTION "${text}\n")
     set(paragraph_open TRUE)
     set(option_open FALSE)
+    set(synopsis_open FALSE)
   endif()
 endforeach()
 

@@ -16,18 +16,21 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 add_custom_target(kes-package-changelog ALL DEPENDS ${kes_changelog})
 
-# kes_package_docs(<component> <package name>)
+# kes_package_docs(<component> <package name>): the game's own component is installed by a plain
+# `cmake --install` too, the others only when asked for.
 function(kes_package_docs component package)
+  set(only_when_asked EXCLUDE_FROM_ALL)
+  if(component STREQUAL "game")
+    set(only_when_asked "")
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${kes_changelog}
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component}
+          ${only_when_asked})
 endfunction()
 
 kes_package_docs(game kelvara-energy-saver)
-set(kes_components game)
-if(TARGET kes-server)
-  include(KesServerPackage)
-  list(APPEND kes_components server)
-endif()
+include(KesServerPackage)
+set(kes_components game server)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvara-energy-saver)

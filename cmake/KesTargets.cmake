@@ -1,8 +1,9 @@
 # Helpers that declare the project's libraries and keep the layers honest.
 #
-# A core library (scene, game, audio, text, online, shell, resources) is portable C++: it may link
-# only other core libraries and the platform interfaces. Backends (platform/qt, platform/sdl, ...)
-# and the libraries built over them (sim: the game over the fake backend) may link anything.
+# A core library (scene, game, audio, text, online, shell, resources, server_core) is portable
+# C++: it may link only other core libraries and the platform interfaces. Backends (platform/qt,
+# platform/sdl, ...) and the libraries built over them (sim: the game over the fake backend; the
+# score server's adapters) may link anything.
 # kes_check_layering() fails the configure step when a core target gains another dependency; the
 # test "layering.includes" fails when a core source includes a Qt, SDL, FluidSynth or curl header,
 # or a header of a backend under platform/.

@@ -28,9 +28,6 @@ std::int32_t volumeToHundredthsOfDecibel(int percent) {
 }
 
 namespace {
-constexpr int playPaletteId = 139;
-constexpr int titlePaletteId = 140;
-constexpr int quizPaletteId = 141;
 constexpr int songId = 393;
 }  // namespace
 
@@ -56,10 +53,6 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, R
     console_ = std::make_unique<scene::TextConsole>(&window_);
     console_->clear();
     console_->setFont(&assets_.fontStrip);
-
-    playPalette_.loadFromBitmap(services_.resources, playPaletteId);
-    titlePalette_.loadFromBitmap(services_.resources, titlePaletteId);
-    quizPalette_.loadFromBitmap(services_.resources, quizPaletteId);
 
     assets_.musicData.load(services_.resources, songId);
     music_ = std::make_unique<audio::MusicPlayer>(assets_.musicData.bytes(), services_.midi);
@@ -151,7 +144,7 @@ void Game::update() {
 }
 
 void Game::updateTitle() {
-    if (ticksInState_ == 0) window_.setPalette(&titlePalette_);
+    if (ticksInState_ == 0) window_.setPalette(&assets_.titlePalette);
     if (services_.keyboard.primaryPressed || services_.switches.startRequest) {
         services_.switches.startRequest = false;
         setUpLevel();
@@ -263,7 +256,7 @@ void Game::draw() {
 }
 
 void Game::drawTitle() {
-    window_.setPalette(&titlePalette_);
+    window_.setPalette(&assets_.titlePalette);
     drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
     if (ticksInState_ < 70)
         drawPicture(assets_.titlePictures, TitlePicture::firstOverlay, 0, 0);
@@ -272,7 +265,7 @@ void Game::drawTitle() {
 }
 
 void Game::drawPlaying() {
-    window_.setPalette(&playPalette_);
+    window_.setPalette(&assets_.playPalette);
     countDownBlink();
     drawHouseScreen();
     masterList().drawAll();
@@ -282,16 +275,72 @@ void Game::drawLifeLost() {
     drawHouseScreen();
     masterList().drawAll();
     drawAccident();
+    // A bulb lost to waste has no picture of its own, as the accident has: the reason is written
+    // over the frozen house, in both languages like the other screens.
+    if (!play_.accident)
+        drawPlate(assets_.playPalette, 44, 186, 244, 56,
+                  {"Too much energy wasted!", "F\xF6r mycket energi sl\xF6sades!", "-1 bulb / lampa"});
 }
 
 void Game::drawGameOver() {
-    window_.setPalette(&titlePalette_);
+    window_.setPalette(&assets_.titlePalette);
     if (!gameOverSoundPlayed_) {
         playSound(assets_.failSound);
         gameOverSoundPlayed_ = true;
     }
     drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
     drawPicture(assets_.titlePictures, TitlePicture::gameOverOverlay, 0, 0);
+
+    // The final score and the best of the run, where the title shows its introduction.
+    std::int32_t& best = services_.switches.bestOfRun;
+    best = std::max(best, scoreValue());
+    const std::string score = "Score / Po\xE4ng: " + std::to_string(scoreValue());
+    const std::string bestLine = "Best / B\xE4st: " + std::to_string(best);
+    drawPlate(assets_.titlePalette, 16, 380, 300, 46, {score, bestLine});
+}
+
+namespace {
+
+// The palette entry nearest to a colour, so that a plate looks the same whatever order the
+// palette of the screen keeps its ramps in. 253 is the transparent index and never chosen.
+std::uint8_t nearest(const scene::Palette& palette, int r, int g, int b) {
+    int bestIndex = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (i == 253) continue;
+        const scene::Colour& c = palette[i];
+        long d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            bestIndex = i;
+        }
+    }
+    return static_cast<std::uint8_t>(bestIndex);
+}
+
+}  // namespace
+
+void Game::drawPlate(const scene::Palette& palette, int x, int y, int width, int height,
+                     std::initializer_list<std::string_view> lines) {
+    const std::uint8_t face = nearest(palette, 0xF4, 0xEC, 0xD8);
+    const std::uint8_t frame = nearest(palette, 0x14, 0x10, 0x1C);
+    for (int row = std::max(0, y); row < std::min(window_.height(), y + height); ++row) {
+        std::uint8_t* line = window_.row(row);
+        for (int col = std::max(0, x); col < std::min(window_.width(), x + width); ++col) {
+            bool edge = row < y + 2 || row >= y + height - 2 || col < x + 2 || col >= x + width - 2;
+            line[col] = edge ? frame : face;
+        }
+    }
+    int lineY = y + 6;
+    for (std::string_view text : lines) {
+        console_->clear();
+        console_->resize(40, 1);
+        // Centred: the font's cells are 8 pixels wide.
+        console_->setPositionXY(x + (width - static_cast<int>(text.size()) * 8) / 2, lineY);
+        console_->print(text);
+        console_->draw();
+        lineY += 16;
+    }
 }
 
 void Game::drawHouseScreen() {

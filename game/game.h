@@ -1,13 +1,15 @@
 // One game from the title screen to game over: its states, its per-game objects and its rules.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include <cstdint>
 #include <memory>
 
 #include "game/play_state.h"
 #include "game/random.h"
 #include "scene/image.h"
-#include "scene/palette.h"
 #include "scene/scene.h"
 
 namespace audio {
@@ -16,6 +18,7 @@ class SoundEffect;
 }  // namespace audio
 
 namespace scene {
+class Palette;
 class Counter;
 class FrameBuffer;
 class ImageSet;
@@ -160,6 +163,10 @@ private:
     void playSound(audio::SoundEffect& effect);
     // Image `index` of the set onto the window at (x, y); nothing when the set is empty.
     void drawPicture(scene::ImageSet& set, int index, int x, int y);
+    // A light plate with a dark frame at (x, y), in the palette of `palette`, with the lines
+    // printed on it in the font's dark ink, one every 16 rows from 6 rows below its top.
+    void drawPlate(const scene::Palette& palette, int x, int y, int width, int height,
+                   std::initializer_list<std::string_view> lines);
     // scratch := a copy of image `index` of the set with rows 0 to erasedRows - 1 made
     // transparent; false when the set is empty.
     bool eraseTop(scene::Image& scratch, scene::ImageSet& set, int index, int erasedRows);
@@ -191,10 +198,6 @@ private:
     std::unique_ptr<scene::TextConsole> console_;
     std::unique_ptr<audio::MusicPlayer> music_;
     scene::Sprite* heroSprite_ = nullptr;  // held by the scene
-
-    scene::Palette playPalette_;
-    scene::Palette titlePalette_;
-    scene::Palette quizPalette_;
 
     // Scratch pictures of the meters and the energy bar, kept to avoid allocating in every frame.
     scene::Image meterScratch_{12, 48};

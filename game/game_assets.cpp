@@ -20,6 +20,9 @@ constexpr int energyBar = 383;
 constexpr int answerMarkers = 384;
 constexpr int fiddler = 385;
 constexpr int house = 563;
+constexpr int playPalette = 139;
+constexpr int titlePalette = 140;
+constexpr int quizPalette = 141;
 constexpr int switchOffSound = 386;
 constexpr int energyLossSound = 387;
 constexpr int accidentSound = 388;
@@ -73,6 +76,9 @@ void GameAssets::loadPictures() {
     energyBarImages.loadFromResource(resources_, resourceId::energyBar);
     answerMarkers.loadFromResource(resources_, resourceId::answerMarkers);
     fiddlerImages.loadFromResource(resources_, resourceId::fiddler);
+    playPalette.loadFromBitmap(resources_, resourceId::playPalette);
+    titlePalette.loadFromBitmap(resources_, resourceId::titlePalette);
+    quizPalette.loadFromBitmap(resources_, resourceId::quizPalette);
 }
 
 }  // namespace game

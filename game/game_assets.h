@@ -7,6 +7,7 @@
 #include "audio/sound_effect.h"
 #include "scene/clock.h"
 #include "scene/image_set.h"
+#include "scene/palette.h"
 #include "scene/resource_blob.h"
 
 namespace audio {
@@ -58,8 +59,8 @@ public:
     GameAssets(const GameAssets&) = delete;
     GameAssets& operator=(const GameAssets&) = delete;
 
-    // Called by every new Game. A resource that is missing leaves its set as it was (empty at
-    // first) or its sound silent; the game runs on without it.
+    // Called by every new Game. A resource that is missing leaves its set or palette as it was
+    // (empty or the default ramp at first) or its sound silent; the game runs on without it.
     void loadSounds();
     void loadPictures();
 
@@ -74,6 +75,12 @@ public:
     scene::ImageSet energyBarImages; // the energy bar
     scene::ImageSet answerMarkers;   // 1, X, 2: by the quiz cursor
     scene::ImageSet fiddlerImages;   // FiddlerPicture
+
+    // The colours of the three screens. They live as long as the assets, so the window never
+    // holds a palette of a game already replaced.
+    scene::Palette playPalette;
+    scene::Palette titlePalette;
+    scene::Palette quizPalette;
 
     audio::SoundEffect switchOffSound;
     audio::SoundEffect energyLossSound;

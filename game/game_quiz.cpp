@@ -12,7 +12,7 @@ namespace game {
 
 void Game::updateQuiz() {
     if (ticksInState_ == 0) {
-        window_.setPalette(&quizPalette_);
+        window_.setPalette(&assets_.quizPalette);
         play_.quizRotation = random_.below(quizQuestionCount);
         play_.quizQuestion = random_.below(quizQuestionCount);
     }
@@ -41,7 +41,7 @@ void Game::updateVerdict() {
 }
 
 void Game::drawQuiz() {
-    window_.setPalette(&quizPalette_);
+    window_.setPalette(&assets_.quizPalette);
     drawPicture(assets_.quizPictures, QuizPicture::background, 0, 0);
     drawPicture(assets_.quizPictures, QuizPicture::question, 0, 0);
 

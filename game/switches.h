@@ -14,6 +14,7 @@ struct Switches {
     int effectsVolume = 100;     // 0 to 100; 0 (or mute) plays no effect
     std::uint32_t gamePlayTime = 0;  // ms played in the current game; 0 when a game is created
     std::int32_t runPlayTime = 0;    // ms played in all games of this run
+    std::int32_t bestOfRun = 0;      // the best final score of this run's games, shown at game over
 };
 
 }  // namespace game

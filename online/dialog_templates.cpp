@@ -53,9 +53,10 @@ DialogTemplate makeLogin() {
     DialogTemplate d;
     d.resourceId = dlg::login;
     d.width = 200;
-    d.height = 175;
+    d.height = 187;
     // The explanation and the frames come first so that they lie beneath the fields they frame;
-    // the fields and the buttons keep their tab order.
+    // the fields and the buttons keep their tab order. The failure line under the fields pushes
+    // the buttons 12 units down.
     d.controls = {
         control(dlg::loginBody, ControlKind::StaticText, 7, 7, 189, 47, "Static"),
         control(dlg::loginUserGroup, ControlKind::GroupBox, 7, 61, 189, 29,
@@ -63,9 +64,10 @@ DialogTemplate makeLogin() {
         control(dlg::loginPasswordGroup, ControlKind::GroupBox, 7, 95, 189, 31, "L\xF6senord / Password"),
         edit(dlg::loginUser, 11, 71, 179, 12, dlg::userNameLimit),
         edit(dlg::loginPassword, 12, 106, 178, 12, dlg::passwordLimit, true),
-        button(dlg::loginOk, 7, 136, 108, 14, "OK", true),
-        button(dlg::loginCancel, 126, 136, 70, 14, "Avbryt / Cancel"),
-        button(dlg::loginNewUser, 7, 154, 189, 14, "Ny Anv\xE4ndare / New User"),
+        control(dlg::loginError, ControlKind::StaticText, 7, 130, 189, 10, ""),
+        button(dlg::loginOk, 7, 148, 108, 14, "OK", true),
+        button(dlg::loginCancel, 126, 148, 70, 14, "Avbryt / Cancel"),
+        button(dlg::loginNewUser, 7, 166, 189, 14, "Ny Anv\xE4ndare / New User"),
     };
     return d;
 }
@@ -74,7 +76,7 @@ DialogTemplate makeSendGame() {
     DialogTemplate d;
     d.resourceId = dlg::sendGame;
     d.width = 186;
-    d.height = 167;
+    d.height = 179;
     d.closeBox = true;
     d.controls = {
         control(dlg::sendBody, ControlKind::StaticText, 7, 7, 172, 66, "[sendgame_body]"),
@@ -82,8 +84,9 @@ DialogTemplate makeSendGame() {
         edit(dlg::sendSender, 13, 88, 160, 12, dlg::addressLimit),
         control(dlg::sendRecipientGroup, ControlKind::GroupBox, 7, 109, 172, 28, "[sendgame_recipient]"),
         edit(dlg::sendRecipient, 13, 120, 160, 12, dlg::addressLimit),
-        button(dlg::sendSend, 29, 146, 50, 14, "[sendgame_send]", true),
-        button(dlg::sendCancel, 108, 146, 50, 14, "[cancel]"),
+        control(dlg::sendError, ControlKind::StaticText, 7, 141, 172, 10, ""),
+        button(dlg::sendSend, 29, 158, 50, 14, "[sendgame_send]", true),
+        button(dlg::sendCancel, 108, 158, 50, 14, "[cancel]"),
     };
     return d;
 }

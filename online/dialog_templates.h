@@ -23,6 +23,7 @@ inline constexpr int loginPassword = 1004;
 inline constexpr int loginUserGroup = 1006;
 inline constexpr int loginPasswordGroup = 1008;
 inline constexpr int loginBody = 1010;
+inline constexpr int loginError = 1011;  // the line under the fields that tells a failure
 inline constexpr int userNameLimit = 64;
 inline constexpr int passwordLimit = 16;
 
@@ -34,6 +35,7 @@ inline constexpr int sendSenderGroup = 1015;
 inline constexpr int sendRecipientGroup = 1016;
 inline constexpr int sendRecipient = 1017;
 inline constexpr int sendBody = 1019;
+inline constexpr int sendError = 1020;  // the line under the fields that tells a refused address
 inline constexpr int addressLimit = 99;
 }  // namespace dlg
 

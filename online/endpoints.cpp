@@ -1,6 +1,7 @@
 // Host configuration: the one place the host overrides are read.
 #include "online/endpoints.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "build_config.h"
@@ -21,6 +22,29 @@ std::optional<unsigned> number(std::string_view digits, unsigned max) {
     }
     if (value > max) return std::nullopt;
     return value;
+}
+
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A name whose last label is a number ("7", "0x7f") is an IPv4 address to a URL parser, which
+// also reads octal, hex and short forms: "127.040" is 127.0.0.32, "0x7f.1" is 127.0.0.1. Such a
+// name is taken only as four plain decimal parts, so that it means what it says.
+bool numericButNotPlainAddress(std::string_view name) {
+    std::string_view last = name.substr(name.rfind('.') + 1);
+    bool numeric = !last.empty() && std::all_of(last.begin(), last.end(), isDigit);
+    if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X'))
+        numeric = std::all_of(last.begin() + 2, last.end(), isHexDigit);
+    if (!numeric) return false;
+    int parts = 0;
+    for (std::size_t start = 0;; ++parts) {
+        std::size_t dot = name.find('.', start);
+        std::string_view part = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
+        bool leadingZero = part.size() > 1 && part[0] == '0';
+        if (part.size() > 3 || leadingZero || !number(part, 255)) return true;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return parts != 3;
 }
 
 }  // namespace
@@ -71,6 +95,7 @@ std::optional<HostPort> parseHost(std::string_view text) {
                   c == '-' || c == '_';
         if (!ok) return std::nullopt;
     }
+    if (numericButNotPlainAddress(name)) return std::nullopt;
     bool loopback = isLoopbackName(name);
     host.tls = tls.value_or(!loopback);
     if (!host.tls && !loopback) return std::nullopt;

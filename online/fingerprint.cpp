@@ -81,14 +81,21 @@ std::string systemDescription(const platform::OsRelease& release) {
     return text;
 }
 
-std::int32_t speedCount(platform::SystemInfo& system) {
+std::int32_t speedCount(platform::SystemInfo& system, const std::atomic<bool>* stop) {
+    // The stop flag is looked at only every 4096 readings, so that it does not slow the count.
+    std::uint32_t readings = 0;
+    auto stopped = [&] {
+        return stop && (++readings & 0xFFFu) == 0 && stop->load(std::memory_order_relaxed);
+    };
     std::int64_t t0 = system.wallSeconds();
-    while (system.wallSeconds() <= t0 + 1) {
-    }
+    while (system.wallSeconds() <= t0 + 1)
+        if (stopped()) return 0;
     std::int64_t t1 = system.wallSeconds();
     std::int32_t count = 0;
-    while (system.wallSeconds() <= t1 + 1)
+    while (system.wallSeconds() <= t1 + 1) {
         if (count < INT32_MAX) ++count;
+        if (stopped()) break;
+    }
     return count;
 }
 

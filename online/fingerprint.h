@@ -2,6 +2,7 @@
 // CRC-32 and length, the system description and a rough speed figure.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,7 +33,8 @@ std::string systemDescription(const platform::OsRelease& release);
 
 // Busy-reads the wall clock: waits until it has moved on by more than one second from the
 // first reading, then counts the readings until it has moved on by more than one second again.
-// Takes three to four seconds; the count grows with the machine's speed.
-std::int32_t speedCount(platform::SystemInfo& system);
+// Takes three to four seconds; the count grows with the machine's speed. Ends at once, with the
+// count so far, when `stop` is given and becomes true.
+std::int32_t speedCount(platform::SystemInfo& system, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace online

@@ -11,7 +11,8 @@
 
 namespace online {
 
-// Lives for the whole run (owned by OnlineServices). Main thread only; every call blocks.
+// Lives for the whole run (owned by OnlineServices). One thread at a time; every call blocks,
+// except abort().
 class HttpTransport {
 public:
     static constexpr std::string_view userAgent = "SpelHttp";
@@ -35,6 +36,9 @@ public:
                                         std::string_view body);
 
     void closeConnection();
+
+    // From any thread: makes the request under way fail soon (see platform::HttpClient::abort).
+    void abort() { client_.abort(); }
 
     // The client's last error into the record: its number as the result code, at most the
     // first 127 characters of its text as the message. A number that would read as an answer of

@@ -1,10 +1,11 @@
 // The login-and-register dialog.
 #include "online/login_dialog.h"
 
-#include <chrono>
-#include <thread>
+#include <optional>
 
 #include "online/dialog_templates.h"
+#include "online/machine_identity.h"
+#include "online/registration_attempt.h"
 #include "online/message_texts.h"
 #include "online/online_services.h"
 #include "text/text_table.h"
@@ -25,6 +26,7 @@ void LoginDialog::init(platform::DialogContext& dialog) {
     dialog.setControlText(dlg::loginNewUser, t.lookup("[reg_newuser_btn]"));
     dialog.setControlText(dlg::loginUserGroup, t.lookup("[reg_user_grp]"));
     dialog.setControlText(dlg::loginPasswordGroup, t.lookup("[reg_passwd_grp]"));
+    dialog.setControlText(dlg::loginError, "");
     if (p_.record.userName.empty())
         dialog.setFocus(dlg::loginUser);
     else if (p_.record.password.empty())
@@ -36,13 +38,17 @@ void LoginDialog::init(platform::DialogContext& dialog) {
 void LoginDialog::command(platform::DialogContext& dialog, int id) {
     switch (id) {
     case dlg::loginOk:
-        submit(dialog);
+        // One attempt at a time: OK while sending does nothing.
+        if (!p_.attempt.running()) submit(dialog);
         break;
     case dlg::loginCancel:
+        p_.attempt.cancel();
+        dialog.setTicker(0);
         dialog.end(0);
         break;
     case dlg::loginNewUser:
-        p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
+        // The page's address goes through the internet library, which the attempt is using.
+        if (!p_.attempt.running()) p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
         break;
     default:
         break;
@@ -53,8 +59,6 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     RegistrationRecord& r = p_.record;
     r.userName = dialog.controlText(dlg::loginUser).substr(0, dlg::userNameLimit);
     r.password = dialog.controlText(dlg::loginPassword).substr(0, dlg::passwordLimit);
-    // A moment for the button to show itself released before the dialog blocks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (r.userName.empty() || r.password.empty()) return;
 
     r.score = p_.bestScore.get();
@@ -62,9 +66,29 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
                                             static_cast<std::uint32_t>(p_.scores.runPlayTime));
     dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_sending_btn]"));
+    dialog.setControlText(dlg::loginError, "");
 
-    p_.registration.registerScore(r);
+    // The identity lives in the settings store, which only the main thread touches.
+    p_.identity.ensure();
+    p_.attempt.start(r);
     r.score = 0;
+    dialog.setTicker(pollMs);
+}
+
+void LoginDialog::tick(platform::DialogContext& dialog) {
+    std::optional<RegistrationRecord> outcome = p_.attempt.takeOutcome();
+    if (!outcome) return;
+    dialog.setTicker(0);
+    finish(dialog, *outcome);
+}
+
+void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationRecord& outcome) {
+    RegistrationRecord& r = p_.record;
+    // What the attempt learnt; the login and the score data stay as the player left them.
+    r.resultCode = outcome.resultCode;
+    r.message = outcome.message;
+    r.version = outcome.version;
+    r.loginCode = outcome.loginCode;
 
     if (r.version > 1) {
         p_.links.openInBrowser(p_.links.versionAddress(r.version));
@@ -97,9 +121,22 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
         break;
     }
     default:
-        // A failure or an answer not understood: the sending caption stays, and OK tries again.
+        // A failure or an answer not understood: say which, and let OK try again.
+        dialog.setControlText(dlg::loginOk, p_.text.lookup("[ok]"));
+        dialog.setControlText(dlg::loginError, failureLine(p_.text, r.resultCode));
         break;
     }
+}
+
+std::string LoginDialog::failureLine(const text::TextTable& text, std::int32_t code) {
+    using namespace resultcode;
+    if (code == timedOut) return text.lookup("[reg_err_timeout]");
+    // The library's errors of reaching the server: host not found, no connection, a connection
+    // that broke, a score host that is not a host name.
+    constexpr std::int32_t unreachable[] = {3, 5, 6, 7, 35, 55, 56};
+    for (std::int32_t n : unreachable)
+        if (code == transportBase + n) return text.lookup("[reg_err_noconnection]");
+    return text.lookup("[reg_err_server]") + " (" + std::to_string(code) + ")";
 }
 
 void LoginDialog::storeLastLogin() {

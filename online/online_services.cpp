@@ -38,13 +38,11 @@ void OnlineServices::prepareAtStartup() {
     record_.reservedText3.clear();
     bestScore_.set(0);
 
-    // As the settings store reads texts: up to the first 0, nothing when it would not fit its
-    // 1024-byte buffer.
+    // As the settings store reads texts.
     std::optional<platform::StoredValue> stored = platform_.store.read(settingsKey, lastLoginName);
-    if (!stored || stored->data.size() >= 1024) return;
-    std::string name(stored->data.begin(), stored->data.end());
-    name = name.substr(0, name.find('\0'));
-    record_.userName = name.substr(0, RegistrationRecord::userNameCapacity);
+    if (!stored) return;
+    if (std::optional<std::string> name = platform::textOf(*stored))
+        record_.userName = name->substr(0, RegistrationRecord::userNameCapacity);
 }
 
 bool OnlineServices::runRegisterQuery() {
@@ -54,8 +52,8 @@ bool OnlineServices::runRegisterQuery() {
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {
-    LoginDialog dialog({text_, record_, bestScore_, scores, registration_, links_, platform_.dialogs,
-                        platform_.store});
+    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_,
+                        platform_.dialogs, platform_.store});
     platform_.dialogs.run(loginTemplate(), dialog);
 }
 

@@ -8,6 +8,7 @@
 #include "online/endpoints.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
+#include "online/registration_attempt.h"
 #include "online/registration_record.h"
 #include "online/score_form.h"
 #include "online/score_registration.h"
@@ -44,7 +45,8 @@ struct ScoreContext {
 
 // One for the whole run, created by app/ before the main loop and living until it ends. It owns
 // the registration record and the best-score counter, whose stored form lives in the record's
-// check fields. Main thread only; the dialogs block the caller while they are open.
+// check fields. Main thread only (a registration's worker thread excepted); the dialogs block
+// the caller while they are open.
 class OnlineServices {
 public:
     // The settings key that holds "lastLogin", as the main loop builds it.
@@ -73,7 +75,8 @@ public:
 
     // Dialog 131, run when registering was asked for and bestScore() > 0 (the caller checks).
     // Registers bestScore() with the typed login; a recorded score sets bestScore() and
-    // *scores.currentScore to 0 and stores "lastLogin". Blocks while the attempt runs.
+    // *scores.currentScore to 0 and stores "lastLogin". The attempt runs on a worker thread while
+    // the dialog stays open; the call returns when the dialog closes.
     void runLogin(const ScoreContext& scores);
 
     // Dialog 393: sends the game to friends through the publisher's web service. The caller
@@ -99,6 +102,7 @@ private:
     MachineIdentity identity_;
     ScoreRegistration registration_;
     WebLinks links_;
+    RegistrationAttempt attempt_{registration_};  // last: its worker uses the members above
 };
 
 }  // namespace online

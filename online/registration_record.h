@@ -19,6 +19,8 @@ inline constexpr std::int32_t wrongPassword = 3;    // send the user to the pass
 inline constexpr std::int32_t unreadableAnswer = 11000;
 // A failed connection, send or read: this plus the internet library's own error number.
 inline constexpr std::int32_t transportBase = 12000;
+inline constexpr std::int32_t timedOut = transportBase + 28;  // no answer within the time-out
+inline constexpr std::int32_t aborted = transportBase + 42;   // the player cancelled the attempt
 // An HTTP status outside 200-299 is itself the code (100 to 599).
 }  // namespace resultcode
 

@@ -19,9 +19,9 @@ ScoreRegistration::ScoreRegistration(HttpTransport& transport, MachineIdentity& 
                                      platform::SystemInfo& system, const ScrambleKey& key)
     : transport_(transport), identity_(identity), system_(system), key_(key) {}
 
-Fingerprint ScoreRegistration::measure() {
+Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
     Fingerprint fp;
-    fp.speed = fixedSpeed_ ? *fixedSpeed_ : speedCount(system_);
+    fp.speed = fixedSpeed_ ? *fixedSpeed_ : speedCount(system_, stop);
     fp.system = systemDescription(system_.osRelease());
     ProgramChecksum sum = programChecksum(system_.programPath());
     fp.checksum = sum.crc;
@@ -38,12 +38,20 @@ std::string ScoreRegistration::form(const RegistrationRecord& record) {
 
 int ScoreRegistration::registerScore(RegistrationRecord& record) {
     identity_.ensure();
+    return send(record, nullptr);
+}
+
+int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>* cancel) {
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
     // A code belongs to one answer; no later attempt may open the page with an old one.
     record.loginCode.clear();
     if (!transport_.openConnection(record)) return -1;
     if (record.tampered) record.score = negated(record.score);
-    std::string body = buildScoreForm(record, measure(), key_);
-    if (std::optional<std::string> reply = transport_.postForm(record, formPath, body)) {
+    std::string body = buildScoreForm(record, measure(cancel), key_);
+    if (cancelled()) {
+        record.resultCode = resultcode::aborted;
+        record.message = "aborted";
+    } else if (std::optional<std::string> reply = transport_.postForm(record, formPath, body)) {
         ServerAnswer answer = interpretAnswer(*reply);
         record.resultCode = answer.resultCode;
         record.version = answer.version;

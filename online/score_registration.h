@@ -2,6 +2,7 @@
 // to the score server; the answer read back into the record.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -22,8 +23,8 @@ public:
                       platform::SystemInfo& system, const ScrambleKey& key);
 
     // The fingerprint as the form carries it now. Blocks three to four seconds for the speed
-    // figure unless a fixed one was set.
-    Fingerprint measure();
+    // figure unless a fixed one was set (less when `stop` becomes true).
+    Fingerprint measure(const std::atomic<bool>* stop = nullptr);
 
     // The form a registration of `record` would post now (a flagged score negated).
     std::string form(const RegistrationRecord& record);
@@ -31,8 +32,16 @@ public:
     // One attempt: sets the record's result code, message and version number (a failed
     // connection or request leaves the version as it was), negating the score first when the
     // record is flagged. Returns 0 when the result code is 0, -1 when no connection could be
-    // made, else -2. Main thread; blocks for several seconds.
+    // made, else -2. Blocks for several seconds.
     int registerScore(RegistrationRecord& record);
+
+    // The same attempt for a machine identity already made (MachineIdentity::ensure), touching
+    // neither the identity's store nor anything else of the main thread's, so that it can run on
+    // a worker thread. When `cancel` becomes true the attempt ends soon: the speed figure stops,
+    // and nothing more is posted (a post under way is ended by aborting the transport).
+    int send(RegistrationRecord& record, const std::atomic<bool>* cancel);
+
+    HttpTransport& transport() { return transport_; }
 
     // For kes-tool and tests that need a reproducible form.
     void setFixedSpeed(std::optional<std::int32_t> speed) { fixedSpeed_ = speed; }

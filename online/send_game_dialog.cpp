@@ -21,6 +21,7 @@ void SendGameDialog::init(platform::DialogContext& dialog) {
     dialog.setControlText(dlg::sendRecipientGroup, text_.lookup("[sendgame_recipient]"));
     dialog.setControlText(dlg::sendSender, record_.userName);
     dialog.setControlText(dlg::sendRecipient, "");
+    dialog.setControlText(dlg::sendError, "");
 }
 
 void SendGameDialog::command(platform::DialogContext& dialog, int id) {
@@ -29,15 +30,31 @@ void SendGameDialog::command(platform::DialogContext& dialog, int id) {
         return;
     }
     if (id != dlg::sendSend) return;
-    // Neither address is checked: the web service answers the friend, not the game.
     std::string sender = dialog.controlText(dlg::sendSender).substr(0, dlg::addressLimit);
     std::string recipient = dialog.controlText(dlg::sendRecipient).substr(0, dlg::addressLimit);
+    // The web service cannot answer the player about a bad address, so it is refused here.
+    if (!looksLikeAddress(sender) || !looksLikeAddress(recipient)) {
+        bool senderBad = !looksLikeAddress(sender);
+        dialog.setControlText(dlg::sendError, text_.lookup(senderBad ? "[sendgame_err_sender]"
+                                                                     : "[sendgame_err_recipient]"));
+        dialog.setFocus(senderBad ? dlg::sendSender : dlg::sendRecipient);
+        return;
+    }
+    dialog.setControlText(dlg::sendError, "");
     links_.sendGame(WebLinks::gameId, sender, recipient);
     platform::MessageAnswer answer =
         dialogs_.messageBox(text_.lookup("[sent_body]"), text_.lookup("[sent_head]"),
                             platform::MessageButtons::YesNo, messageTexts(text_));
     if (answer == platform::MessageAnswer::No) dialog.end(0);
     dialog.setControlText(dlg::sendRecipient, "");
+}
+
+bool SendGameDialog::looksLikeAddress(std::string_view text) {
+    std::size_t at = text.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
 }
 
 }  // namespace online

@@ -1,6 +1,8 @@
 // Dialog 393: send the game to a friend through the publisher's web service.
 #pragma once
 
+#include <string_view>
+
 #include "online/registration_record.h"
 #include "platform/dialog_host.h"
 
@@ -20,6 +22,10 @@ public:
 
     void init(platform::DialogContext& dialog) override;
     void command(platform::DialogContext& dialog, int id) override;
+
+    // What the dialog takes for an e-mail address: something, an '@', something, and no blank
+    // or control character anywhere.
+    static bool looksLikeAddress(std::string_view text);
 
 private:
     const text::TextTable& text_;

@@ -58,6 +58,9 @@ public:
     virtual void setTitle(std::string_view title) = 0;
     // Closes the dialog once the current procedure call returns; run() then returns `result`.
     virtual void end(int result) = 0;
+    // From now on the dialog's event loop calls DialogProcedure::tick about every `ms`
+    // milliseconds (the procedure's timer, for work it waits on); 0 or less stops it.
+    virtual void setTicker(int ms) = 0;
 };
 
 // What a dialog does: the counterpart of a dialog procedure. Implemented by the shell and the
@@ -72,6 +75,9 @@ public:
     // A push button was pressed (its id), Return chose the default button (its id), or Escape or
     // the close box asked to cancel (kCancelCommand). Ids the dialog does not know do nothing.
     virtual void command(DialogContext& dialog, int id) = 0;
+
+    // The ticker set with DialogContext::setTicker is due. Nothing by default.
+    virtual void tick(DialogContext& dialog) { (void)dialog; }
 };
 
 enum class MessageButtons { Ok, OkCancel, YesNo };

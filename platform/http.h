@@ -30,7 +30,8 @@ struct HttpError {
 };
 
 // One implementation per internet library; the online services own one for the whole run.
-// Main thread only; every call blocks until the library returns (or its time-outs expire).
+// Used by one thread at a time (a registration runs on a worker thread of its own); every call
+// blocks until the library returns (or its time-outs expire), except abort().
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -59,6 +60,10 @@ public:
 
     // Ends the connection and then the session; harmless when neither is open.
     virtual void close() = 0;
+
+    // From any thread: the post under way, and every post until the next openSession, fails
+    // soon with lastError() code 12000 + 42 (aborted). Harmless when nothing is under way.
+    virtual void abort() = 0;
 
     // The error of the last failed call (code 0 and an empty text when none failed yet).
     virtual HttpError lastError() const = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,19 @@ struct StoredValue {
     ValueType type;
     std::vector<std::uint8_t> data;  // Number32: 4 bytes little-endian; Text: bytes and a final 0
 };
+
+// A stored text as the game reads it into its 1024-byte buffer: the bytes up to the first 0;
+// nothing when the data would not fit the buffer or leaves no room for the terminator. Every
+// reader of a text setting goes through this, so all agree on the limit.
+inline constexpr std::size_t textBufferSize = 1024;
+inline std::optional<std::string> textOf(const StoredValue& value) {
+    const auto& d = value.data;
+    if (d.size() > textBufferSize) return std::nullopt;
+    std::size_t length = 0;
+    while (length < d.size() && d[length] != 0) ++length;
+    if (length >= textBufferSize) return std::nullopt;
+    return std::string(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(length));
+}
 
 class Store {
 public:

@@ -178,12 +178,14 @@ void Image::blit(const Image& source, int x, int y) {
     const int rows = y + s.height_ > height_ ? height_ - y : s.height_;
     if (cols <= skipLeft || rows <= skipTop) return;
 
+    // Both pointers start at the first visible pixel, so none is ever formed outside the images.
     const std::ptrdiff_t sp = s.pitch_, dp = pitch_;
-    const std::uint8_t* src = s.pixels_ + skipTop * sp;
-    std::uint8_t* dst = pixels_ + (y + skipTop) * dp + x;
+    const std::uint8_t* src = s.pixels_ + skipTop * sp + skipLeft;
+    std::uint8_t* dst = pixels_ + (y + skipTop) * dp + (x + skipLeft);
+    const int visible = cols - skipLeft;
 
     if (!s.hasTransparency_) {
-        const std::size_t n = static_cast<std::size_t>(cols - skipLeft);
+        const std::size_t n = static_cast<std::size_t>(visible);
         const int count = rows - skipTop;
         // Whole rows of equal pitch lie back to back: one copy (a full-screen background).
         if (skipLeft == 0 && n == static_cast<std::size_t>(s.width_) && sp == dp && sp == s.width_) {
@@ -191,16 +193,16 @@ void Image::blit(const Image& source, int x, int y) {
             return;
         }
         if (n <= 32) {
-            for (int r = 0; r < count; ++r, src += sp, dst += dp) copyRun(dst + skipLeft, src + skipLeft, n);
+            for (int r = 0; r < count; ++r, src += sp, dst += dp) copyRun(dst, src, n);
         } else {
-            for (int r = 0; r < count; ++r, src += sp, dst += dp)
-                std::memcpy(dst + skipLeft, src + skipLeft, n);
+            for (int r = 0; r < count; ++r, src += sp, dst += dp) std::memcpy(dst, src, n);
         }
         return;
     }
 
     const bool clippedSideOrTop = skipLeft > 0 || cols < s.width_ || skipTop > 0;
     if (s.runList_ && !clippedSideOrTop) {
+        // Not clipped at the left or top: src and dst are the images' first pixels of the source.
         // Rows cut off at the bottom are simply not drawn.
         const RunList& list = *s.runList_;
         // One flat loop over the spans: no per-row loop whose exit mispredicts on every row.
@@ -214,14 +216,13 @@ void Image::blit(const Image& source, int x, int y) {
     }
 
     // Eight pixels at a time where the visible row has that many; single pixels otherwise.
-    const int visible = cols - skipLeft;
     for (int r = skipTop; r < rows; ++r, src += sp, dst += dp) {
         if (visible >= 8) {
-            int c = skipLeft;
-            for (; c + 8 <= cols; c += 8) blendEight(dst + c, src + c);
-            if (c < cols) blendEight(dst + cols - 8, src + cols - 8);
+            int c = 0;
+            for (; c + 8 <= visible; c += 8) blendEight(dst + c, src + c);
+            if (c < visible) blendEight(dst + visible - 8, src + visible - 8);
         } else {
-            for (int c = skipLeft; c < cols; ++c)
+            for (int c = 0; c < visible; ++c)
                 if (src[c] != kTransparent) dst[c] = src[c];
         }
     }

@@ -4,7 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 dir=$("$root/scripts/build.sh" release | tail -n 1)
-if [ -x "$dir/app/kelvara-energy-saver" ]; then
-  exec "$dir/app/kelvara-energy-saver" "$@"
-fi
-exec "$dir/tools/kes-tool" --help
+exec "$dir/app/kelvara-energy-saver" "$@"

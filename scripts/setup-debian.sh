@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
   # PNG: the artist tools and the game's screenshots
   libpng-dev zlib1g-dev
   # shell: Qt 6 widgets
@@ -20,6 +22,8 @@ packages=(
   libcurl4 libcurl4-openssl-dev
   # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
   libcurl3-gnutls
+  # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev openssl
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
+#include "online/message_texts.h"
 #include "online/online_services.h"
 #include "platform/dialog_host.h"
 #include "platform/key_latch.h"
@@ -217,6 +218,7 @@ void MainLoop::pass() {
         controller.tick();
     }
     window_->present();
+    if (controller.lastTickDrawn()) framePresented_ = true;
     dispatch(window_->takeCommand());
     updateNote();
     updateChecks();
@@ -242,7 +244,9 @@ void MainLoop::pass() {
         }
         registerRequested_ = false;
     }
-    if (infoRequested_) {
+    // The rules of the first start wait for the title's first picture, so that the box stands
+    // over the game rather than over an empty window.
+    if (infoRequested_ && framePresented_) {
         withDialog([&] { runInfoBox(); });
         infoRequested_ = false;
         afterDialog();
@@ -281,7 +285,14 @@ void MainLoop::dispatch(int commandId) {
         break;
     case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
     case cmd::registerScore:
-        if (registrationAllowed()) registerRequested_ = true;
+        // Registering is possible on the title or after a game with a score not yet registered;
+        // otherwise the player is told why nothing opens.
+        if (!registrationAllowed())
+            explain("[reg_not_now]");
+        else if (platform_.online.bestScore().get() <= 0)
+            explain("[reg_nothing]");
+        else
+            registerRequested_ = true;
         break;
     case cmd::sendGame:
         withDialog([&] { platform_.online.runSendGame(); });
@@ -515,6 +526,13 @@ void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
 void MainLoop::runInfoBox() {
     InfoBox box(infoHead_, infoBody_, platform_.texts);
     platform_.dialogs.run(infoBoxTemplate(), box);
+}
+
+void MainLoop::explain(const char* bodyKey) {
+    const text::TextTable& t = platform_.texts;
+    platform_.dialogs.messageBox(t.lookup(bodyKey), t.lookup("[regquery_head]"),
+                                 platform::MessageButtons::Ok, online::messageTexts(t));
+    afterDialog();
 }
 
 void MainLoop::afterDialog() {

@@ -127,6 +127,8 @@ public:
 private:
     void showInfo(const char* headKey, const char* bodyKey);
     void afterDialog();
+    // A message box (caption "[regquery_head]") saying why registering does nothing now.
+    void explain(const char* bodyKey);
     void runInfoBox();
     bool registrationAllowed() const;
 
@@ -161,6 +163,7 @@ private:
     // The login dialog (asked for by the register command or a Yes to the register question) and
     // the info box (a menu command, or the first start), run later in the pass, after the tick.
     bool registerRequested_ = false;
+    bool framePresented_ = false;  // the game has drawn a frame and it has been presented
     bool infoRequested_ = false;
     std::unique_ptr<game::Services> services_;
     std::unique_ptr<AppWindow> window_;

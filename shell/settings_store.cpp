@@ -31,13 +31,8 @@ std::optional<std::int32_t> SettingsStore::readNumber(std::string_view name) {
 std::optional<std::string> SettingsStore::readString(std::string_view name) {
     if (!open_) return std::nullopt;
     auto value = store_.read(key_, name);
-    if (!value || value->data.size() > kTextBufferSize) return std::nullopt;
-    const auto& d = value->data;
-    std::size_t length = 0;
-    while (length < d.size() && d[length] != 0) ++length;
-    // The text and its terminator must fit the buffer.
-    if (length >= kTextBufferSize) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(d.data()), length);
+    if (!value) return std::nullopt;
+    return platform::textOf(*value);
 }
 
 bool SettingsStore::writeInt(std::string_view name, std::int32_t value) {

@@ -29,14 +29,12 @@ public:
     // default can stand in for a value never written.
     std::optional<std::int32_t> readNumber(std::string_view name);
 
-    // The value's bytes up to the first 0; nothing when the key is not open, the value is missing,
-    // or it does not fit the 1024-byte text buffer with its terminator (1024 bytes or more).
+    // The value's text (platform::textOf); nothing when the key is not open or the value is
+    // missing.
     std::optional<std::string> readString(std::string_view name);
 
     bool writeInt(std::string_view name, std::int32_t value);
     bool writeString(std::string_view name, std::string_view text);
-
-    static constexpr std::size_t kTextBufferSize = 1024;
 
 private:
     platform::Store& store_;

@@ -167,6 +167,13 @@ std::vector<TableEntry> englishEntries() {
         {"[note_unmuted]", "Sound on"},
         {"[note_shot]", "Screenshot saved:"},
         {"[note_shot_failed]", "Screenshot not saved:"},
+        {"[reg_err_noconnection]", "No connection to the score server."},
+        {"[reg_err_timeout]", "The score server did not answer in time."},
+        {"[reg_err_server]", "The score server answered with an error"},
+        {"[sendgame_err_sender]", "Type your e-mail address (sender)."},
+        {"[sendgame_err_recipient]", "Type your friend's e-mail address."},
+        {"[reg_not_now]", "You can register your score on the title screen or once the game is over."},
+        {"[reg_nothing]", "There is no new score to register. Finish a game with more than 0 points first."},
     };
 }
 
@@ -324,6 +331,13 @@ std::vector<TableEntry> swedishEntries() {
         {"[note_unmuted]", "Ljudet p\xE5"},
         {"[note_shot]", "Sk\xE4rmbild sparad:"},
         {"[note_shot_failed]", "Sk\xE4rmbilden sparades inte:"},
+        {"[reg_err_noconnection]", "Ingen anslutning till po\xE4ngservern."},
+        {"[reg_err_timeout]", "Po\xE4ngservern svarade inte i tid."},
+        {"[reg_err_server]", "Po\xE4ngservern svarade med ett fel"},
+        {"[sendgame_err_sender]", "Skriv din e-postadress (avs\xE4ndare)."},
+        {"[sendgame_err_recipient]", "Skriv din v\xE4ns e-postadress."},
+        {"[reg_not_now]", "Du kan registrera din po\xE4ng p\xE5 startsidan eller n\xE4r spelet \xE4r slut."},
+        {"[reg_nothing]", "Det finns ingen ny po\xE4ng att registrera. Spela f\xF6rst klart ett spel med mer \xE4n 0 po\xE4ng."},
     };
 }
 

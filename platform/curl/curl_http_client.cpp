@@ -80,6 +80,7 @@ struct IdleWatch {
     std::uint64_t lastBytes = 0;
     SteadyClock::time_point lastActivity{};
     bool idledOut = false;
+    const std::atomic<bool>* aborted = nullptr;  // the player gave the attempt up
 };
 
 extern "C" int noteSocket(void* userdata, curl_socket_t socket, curlsocktype) {
@@ -115,6 +116,7 @@ std::optional<std::uint64_t> bytesMoved(const IdleWatch& w, std::uint64_t progre
 // Called by libcurl often while bytes move and about once a second while none do.
 extern "C" int watchProgress(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* w = static_cast<IdleWatch*>(userdata);
+    if (w->aborted && w->aborted->load()) return 1;
     auto now = SteadyClock::now();
     std::optional<std::uint64_t> bytes = bytesMoved(*w, static_cast<std::uint64_t>(down + up));
     if (!bytes) return 0;
@@ -211,6 +213,7 @@ bool CurlHttpClient::openSession(std::string_view userAgent) {
         return false;
     }
     close();
+    aborted_ = false;
     easy_ = api_->easyInit();
     if (!easy_) {
         fail(kTransportBase + CURLE_FAILED_INIT, api_->easyStrerror(CURLE_FAILED_INIT));
@@ -259,6 +262,11 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     watch.api = api_.get();
     watch.handle = h;
     watch.limit = std::chrono::milliseconds(options_.idleTimeoutMs);
+    watch.aborted = &aborted_;
+    if (aborted_) {
+        fail(kTransportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
+        return std::nullopt;
+    }
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The request carries the one extra header line and nothing of the library's own making:
@@ -320,6 +328,10 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->easySetopt(h, CURLOPT_SOCKOPTDATA, static_cast<void*>(nullptr));
     api_->slistFreeAll(headers);
 
+    if (rc == CURLE_ABORTED_BY_CALLBACK && !watch.idledOut) {
+        fail(kTransportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
+        return std::nullopt;
+    }
     if (rc == CURLE_ABORTED_BY_CALLBACK && watch.idledOut) {
         fail(kTransportBase + CURLE_OPERATION_TIMEDOUT,
              "no byte moved for " + std::to_string(options_.idleTimeoutMs) + " ms");
@@ -343,6 +355,8 @@ void CurlHttpClient::close() {
     port_ = 0;
     tls_ = false;
 }
+
+void CurlHttpClient::abort() { aborted_ = true; }
 
 platform::HttpError CurlHttpClient::lastError() const { return lastError_; }
 

@@ -1,6 +1,7 @@
 // platform::HttpClient over libcurl, loaded with dlopen on first need.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ public:
     std::optional<std::string> post(std::string_view path, std::string_view header,
                                     std::string_view body, std::size_t maxReply) override;
     void close() override;
+    void abort() override;
     platform::HttpError lastError() const override;
     std::optional<std::string> canonicalizeUrl(std::string_view url) override;
 
@@ -62,6 +64,7 @@ private:
     std::uint16_t port_ = 0;
     bool tls_ = false;
     platform::HttpError lastError_;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace platform::curl

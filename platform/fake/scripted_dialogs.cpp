@@ -1,6 +1,9 @@
 // Scripted dialogs for tests.
 #include "platform/fake/scripted_dialogs.h"
 
+#include <chrono>
+#include <thread>
+
 namespace platform::fake {
 
 ScriptedDialog::ScriptedDialog(const DialogTemplate& dialog, DialogProcedure& procedure)
@@ -36,6 +39,16 @@ void ScriptedDialog::type(int id, std::string_view text) {
 void ScriptedDialog::press(int id) {
     if (ended_) return;
     procedure_.command(*this, id);
+}
+
+int ScriptedDialog::runTicker(const std::function<bool()>& enough) {
+    int ticks = 0;
+    while (tickerMs_ > 0 && !ended_ && !(enough && enough())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(tickerMs_));
+        procedure_.tick(*this);
+        ++ticks;
+    }
+    return ticks;
 }
 
 void ScriptedDialog::pressReturn() {

@@ -24,6 +24,7 @@ public:
         ended_ = true;
         result_ = result;
     }
+    void setTicker(int ms) override { tickerMs_ = ms; }
 
     // What a person would do: type into an edit (replacing its text, cut to its maximum length)
     // and press a button, Return (the default button) or Escape. Ignored once the dialog ended.
@@ -31,6 +32,11 @@ public:
     void press(int id);
     void pressReturn();
     void pressEscape() { press(kCancelCommand); }
+    // What the dialog's event loop does while a ticker is set: waits its interval and ticks the
+    // procedure, until the ticker stops, the dialog ends, or `enough` (when given) says so
+    // before a tick. Returns the number of ticks.
+    int runTicker(const std::function<bool()>& enough = {});
+    int ticker() const { return tickerMs_; }
 
     const DialogTemplate& dialogTemplate() const { return template_; }
     const std::string& title() const { return title_; }
@@ -47,6 +53,7 @@ private:
     std::map<int, std::string> texts_;
     std::string title_;
     int focus_ = 0;
+    int tickerMs_ = 0;
     bool ended_ = false;
     int result_ = -1;
 };

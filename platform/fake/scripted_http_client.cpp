@@ -16,6 +16,7 @@ bool ScriptedHttpClient::openSession(std::string_view userAgent) {
         return false;
     }
     ++sessionsOpened_;
+    aborted_ = false;
     userAgent_ = userAgent;
     open_ = true;
     return true;
@@ -33,6 +34,10 @@ std::optional<std::string> ScriptedHttpClient::post(std::string_view path, std::
                                                     std::string_view body, std::size_t maxReply) {
     posts_.push_back({host_, port_, tls_, userAgent_, std::string(path), std::string(header),
                       std::string(body), maxReply});
+    if (aborted_) {
+        lastError_ = {12042, "aborted"};
+        return std::nullopt;
+    }
     Outcome outcome;
     outcome.reply = "0";
     if (!outcomes_.empty()) {

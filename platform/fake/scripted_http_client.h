@@ -1,6 +1,7 @@
 // An HttpClient that answers from a script and records what was sent: no sockets, no library.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     std::optional<std::string> post(std::string_view path, std::string_view header,
                                     std::string_view body, std::size_t maxReply) override;
     void close() override;
+    void abort() override { aborted_ = true; }
+    bool aborted() const { return aborted_; }
     HttpError lastError() const override { return lastError_; }
     // Escapes blanks as %20 and bytes outside printable ASCII as %XX, like the real library.
     std::optional<std::string> canonicalizeUrl(std::string_view url) override;
@@ -65,6 +68,7 @@ private:
     int loadCalls_ = 0;
     int sessionsOpened_ = 0;
     bool open_ = false;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace platform::fake

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -95,6 +96,22 @@ public:
         result_ = result;
     }
 
+    void setTicker(int ms) override {
+        if (ms <= 0) {
+            ticker_.stop();
+            return;
+        }
+        if (!tickerConnected_) {
+            QObject::connect(&ticker_, &QTimer::timeout, this, [this] {
+                if (ended_) return;
+                procedure_.tick(*this);
+                if (ended_) done(result_);
+            });
+            tickerConnected_ = true;
+        }
+        ticker_.start(ms);
+    }
+
     void init() {
         procedure_.init(*this);
     }
@@ -133,6 +150,8 @@ protected:
 private:
     platform::DialogProcedure& procedure_;
     const std::function<void()>& repaint_;
+    QTimer ticker_;
+    bool tickerConnected_ = false;
     bool ended_ = false;
     int result_ = 0;
 };

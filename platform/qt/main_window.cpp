@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -20,6 +21,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QRegion>
 #include <QSaveFile>
 #include <QFontInfo>
@@ -43,6 +45,15 @@
 #include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
+
+namespace {
+
+// A menu text for Qt: a literal '&' doubled, so that it shows instead of marking a mnemonic.
+QString menuText(std::string_view text) {
+    return fromCp1252(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
 
 #ifdef KES_HAVE_XCB
 // Qt knows a window as mapped or not; the X server also says when it is wholly covered. This asks
@@ -86,11 +97,11 @@ public:
 
     MenuBar(QWidget* widget, const std::vector<platform::MenuItemSpec>& items, MainWindow& owner,
             bool topLevel)
-        : widget_(widget) {
+        : widget_(widget), topLevel_(topLevel) {
         for (const auto& entry : items) {
             Item item;
             item.text = entry.text;
-            QString text = fromCp1252(entry.text);
+            QString text = menuText(entry.text);
             if (!entry.items.empty() && topLevel) {
                 auto* bar = static_cast<QMenuBar*>(widget);
                 QMenu* menu = bar->addMenu(text);
@@ -106,6 +117,7 @@ public:
             item.action->setEnabled(!entry.greyed);
             items_.push_back(std::move(item));
         }
+        showTexts();
     }
 
     int itemCount() const override { return static_cast<int>(items_.size()); }
@@ -116,7 +128,7 @@ public:
         if (!valid(pos)) return false;
         Item& item = items_[static_cast<std::size_t>(pos)];
         item.text = std::string(text);
-        item.action->setText(fromCp1252(text));
+        showTexts();
         return true;
     }
     bool setItemChecked(int pos, bool checked) override {
@@ -137,9 +149,106 @@ public:
 private:
     bool valid(int pos) const { return pos >= 0 && pos < itemCount(); }
 
+    // The menu bar's titles open with Alt and a letter: the first letter of each title that no
+    // title before it uses, so that every language gets its own keys.
+    void showTexts() {
+        QString used;
+        for (Item& item : items_) {
+            QString text = menuText(item.text);
+            if (topLevel_) {
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    QChar c = text[i].toLower();
+                    if (!c.isLetter() || used.contains(c)) continue;
+                    used.append(c);
+                    text.insert(i, QLatin1Char('&'));
+                    break;
+                }
+            }
+            item.action->setText(text);
+        }
+    }
+
     QWidget* widget_;
+    bool topLevel_ = false;
     std::vector<Item> items_;
 };
+
+// The menu bar takes the keyboard only when the player asks for it: F10, or Alt with a title's
+// letter. Qt also hands it the keyboard when a menu opened with the mouse is closed with Escape,
+// or when Alt is pressed alone; nothing then looks selected, yet the next arrow opens a menu and
+// Return runs its item ("New game" throws the running game away). Such a focus goes straight
+// back to the play area.
+class MenuKeyboardGuard : public QObject {
+public:
+    MenuKeyboardGuard(QMenuBar* bar, QWidget* playArea) : QObject(bar), bar_(bar), area_(playArea) {
+        bar->installEventFilter(this);
+        playArea->window()->installEventFilter(this);
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), playArea->window());
+        QObject::connect(f10, &QShortcut::activated, this, [this] {
+            for (QAction* a : bar_->actions())
+                if (a->isEnabled() && a->menu()) {
+                    wanted_ = true;
+                    bar_->setActiveAction(a);
+                    break;
+                }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_) {
+            switch (event->type()) {
+            case QEvent::Shortcut: wanted_ = true; break;  // Alt and a title's letter
+            case QEvent::FocusIn:
+                if (!wanted_) giveBack();
+                break;
+            case QEvent::FocusOut:
+                // A popup of the bar takes the focus for a while; anything else ends the wish.
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                    wanted_ = false;
+                break;
+            default: break;
+            }
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Back from a dialog or another program: the keys are the game's again.
+            wanted_ = false;
+            giveBack();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void giveBack() {
+        // Not from inside the focus change that is under way; the bar's own focus-out then leaves
+        // its keyboard mode and clears its selection.
+        QTimer::singleShot(0, this, [this] {
+            if (wanted_ || isPopupOpen(bar_)) return;
+            if (QApplication::focusWidget() != area_ && area_->window()->isActiveWindow())
+                area_->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    static bool isPopupOpen(QMenuBar* bar) {
+        QAction* a = bar->activeAction();
+        return a && a->menu() && a->menu()->isVisible();
+    }
+
+    QMenuBar* bar_;
+    QWidget* area_;
+    bool wanted_ = false;
+};
+
+// The buttons' look: the game's night-blue panels with a gold rim, the face lighter under the
+// pointer and darker while pressed. The blank filler at the bottom is the same panel without the
+// pointer's changes, since it does nothing.
+const char* const kButtonStyle =
+    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2c3c7c, stop:1 #18214e);"
+    " border: 1px solid #f4c400; border-radius: 4px; }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c50a0, stop:1 #222e66); }"
+    "QPushButton:pressed { background: #101838; }"
+    "QPushButton[filler=\"true\"], QPushButton[filler=\"true\"]:hover, QPushButton[filler=\"true\"]:pressed {"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #22306a, stop:1 #141c44);"
+    " border: 1px solid #8c7428; }"
+    "QLabel { color: #fff4d0; background: transparent; }";
 
 // A push button whose caption is a label, so that it can be left-aligned and wrap as the game's
 // buttons do. It never takes the focus, so the arrows and Space stay with the game.
@@ -148,6 +257,7 @@ public:
     ButtonWindow(QWidget* parent, MainWindow& owner, bool multiLine)
         : owner_(owner), button_(new QPushButton(parent)), label_(new QLabel(button_)) {
         button_->setFocusPolicy(Qt::NoFocus);
+        button_->setStyleSheet(QString::fromLatin1(kButtonStyle));
         label_->setTextFormat(Qt::PlainText);
         label_->setWordWrap(multiLine);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -159,32 +269,28 @@ public:
 
     void setText(std::string_view text) override {
         label_->setText(fromCp1252(text));
-        apply();
+        bool filler = label_->text().isEmpty();
+        if (button_->property("filler").toBool() != filler) {
+            button_->setProperty("filler", filler);
+            button_->style()->unpolish(button_);
+            button_->style()->polish(button_);
+        }
+        owner_.layoutButtons();
     }
     void move(int x, int y, int width, int height) override {
         logical_ = QRect(x, y, width, height);
-        apply();
+        owner_.layoutButtons();
     }
 
-    // Places the button for the window's current enlargement.
-    void apply() {
-        int k = owner_.scale();
-        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
-        button_->setGeometry(r);
-        int width = std::max(0, r.width() - 10 * k);
-        label_->setFont(fittingFont(width, k));
-        // The caption keeps inside the button's face; what does not fit is cut, not moved.
-        label_->setGeometry(5 * k, 3 * k, width, std::max(0, r.height() - 6 * k));
-        button_->update();
-    }
+    // The caption's room on the face for the window's current enlargement.
+    int faceWidth() const { return std::max(0, owner_.deviceRect(0, 0, logical_.width(), 0).width() - 12 * owner_.scale()); }
 
-private:
-    // The button font, made a little smaller when a line (or, on a wrapping button, a word) would
-    // not fit the face: the web addresses of the build are longer than the captions they replace.
-    QFont fittingFont(int width, int k) const {
+    // The largest font size, in pixels, at which every line (on a wrapping button, every word)
+    // of the caption fits the face; `from` at most, `to` at least.
+    int fittingPixels(int from, int to) const {
         QFont font = button_->font();
         const QStringList lines = label_->text().split(QLatin1Char('\n'));
-        for (int px = 11 * k; px >= 9 * k; --px) {
+        for (int px = from; px > to; --px) {
             font.setPixelSize(px);
             QFontMetrics metrics(font);
             int widest = 0;
@@ -196,11 +302,25 @@ private:
                     widest = std::max(widest, metrics.horizontalAdvance(line));
                 }
             }
-            if (widest <= width) break;
+            if (widest <= faceWidth()) return px;
         }
-        return font;
+        return to;
     }
 
+    // Places the button for the window's current enlargement, its caption at `pixels`.
+    void apply(int pixels) {
+        int k = owner_.scale();
+        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
+        button_->setGeometry(r);
+        QFont font = button_->font();
+        font.setPixelSize(pixels);
+        label_->setFont(font);
+        // The caption keeps inside the button's face; what does not fit is cut, not moved.
+        label_->setGeometry(6 * k, 3 * k, faceWidth(), std::max(0, r.height() - 6 * k));
+        button_->update();
+    }
+
+private:
     MainWindow& owner_;
     QPushButton* button_;
     QLabel* label_;
@@ -267,6 +387,10 @@ protected:
         owner_.closed();
         e->accept();
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        owner_.frameResized();
+    }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange && !ignoreStateChanges)
             owner_.stateChanged(static_cast<QWindowStateChangeEvent*>(e)->oldState(), windowState());
@@ -315,6 +439,7 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
     area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
     scale_ = windowScale_;
     frame_->setCentralWidget(area_);
+    if (menu_) new MenuKeyboardGuard(frame_->menuBar(), area_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame_,
@@ -365,6 +490,7 @@ platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, i
     button->setText(text);
     button->move(x, y, width, height);
     buttons_.push_back(std::move(button));
+    layoutButtons();
     return buttons_.back().get();
 }
 
@@ -582,9 +708,11 @@ void MainWindow::layoutChanged() {
         if (font.pixelSize() != menuFontPixels_ * scale_) {
             font.setPixelSize(menuFontPixels_ * scale_);
             frame_->menuBar()->setFont(font);
+            // The popups are windows of their own and do not inherit the bar's font.
+            for (QMenu* popup : frame_->menuBar()->findChildren<QMenu*>()) popup->setFont(font);
         }
     }
-    for (auto& b : buttons_) b->apply();
+    layoutButtons();
     if (area_) area_->update();
 }
 
@@ -648,6 +776,26 @@ void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
         else
             events_->onMaximizeRequest();
     }
+}
+
+void MainWindow::layoutButtons() {
+    // One size for every caption: the largest at which the longest of them still fits its face
+    // (the web addresses of the build are longer than the captions they stand beside).
+    const int k = scale_;
+    int pixels = 11 * k;
+    for (auto& b : buttons_) pixels = std::min(pixels, b->fittingPixels(11 * k, 8 * k));
+    for (auto& b : buttons_) b->apply(pixels);
+}
+
+void MainWindow::frameResized() {
+    // Without a window manager nobody refuses an outside resize (xdotool, another program): the
+    // play area would then sit in a corner of a grey window. The window keeps its size.
+    if (!frame_ || fullScreen_ || frame_->isMinimized()) return;
+    if (frame_->minimumSize() != frame_->maximumSize() || frame_->size() == frame_->minimumSize()) return;
+    QTimer::singleShot(0, frame_, [this] {
+        if (frame_ && !fullScreen_ && frame_->minimumSize() == frame_->maximumSize())
+            frame_->resize(frame_->minimumSize());
+    });
 }
 
 void MainWindow::maximizeRequested() {

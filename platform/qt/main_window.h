@@ -69,6 +69,8 @@ public:
     void closed();
     void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void maximizeRequested();
+    void frameResized();
+    void layoutButtons();
     void command(int id, const platform::ButtonWindow* sender);
     void layoutChanged();
     // The X server reports the window wholly covered by others, or not any more: while covered

@@ -81,8 +81,10 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     paperBox(q, p, 174, 124, 156, 68);   // question text: 144 x 56 from (180, 130)
     paperBox(q, p, 128, 212, 180, 98);   // answer text: 152 x 84 from (150, 220), marker at (134, 244)
     centredText(q, a.font, 98, a.text("quiz.question"), p("gold", 7), 252);
-    centredText(q, a.font, 318, a.text("quiz.choose"), p("chalk", 5), 218);
-    centredText(q, a.font, 334, a.text("quiz.answer"), p("chalk", 5), 218);
+    // The keys in both languages, as every other screen speaks both.
+    centredText(q, a.font, 312, a.text("quiz.choose"), p("chalk", 5), 218);
+    centredText(q, a.font, 326, a.text("quiz.answer"), p("chalk", 5), 218);
+    centredText(q, a.font, 340, a.text("quiz.answer.swedish"), p("chalk", 4), 218);
     drawLumo(q, p, 66, 250, 52, LumoPose{true, true, true, false});
     // The quizmaster's square cap with its tassel.
     q.polygon({{44, 171}, {70, 163}, {94, 171}, {68, 179}}, p("ink", 0));

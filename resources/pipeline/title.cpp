@@ -108,13 +108,10 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
 
     // Overlay 2: the invitation to play.
     Canvas press(kW, kH);
+    // The two lines stand alone on the plate: nothing under them that could read as a field.
     panel(press, p, 36, 380, 260, 52, "gold", 7);
-    centredText(press, a.font, 386, a.text("press.1"), p("ink", 0));
-    centredText(press, a.font, 402, a.text("press.2"), p("roof", 1));
-    // A space bar key.
-    press.roundRect(116, 418, 100, 10, 3, p("ink", 0));
-    press.roundRect(117, 419, 98, 8, 2, p("grey", 12));
-    press.hline(119, 212, 420, p("grey", 13));
+    centredText(press, a.font, 390, a.text("press.1"), p("ink", 0));
+    centredText(press, a.font, 408, a.text("press.2"), p("roof", 1));
 
     // Overlay 3: game over. It covers the waving Lumo with a sad one whose light went out.
     Canvas over(kW, kH);

@@ -5,58 +5,10 @@
 # Usage: window_test.sh <kelvara-energy-saver>
 set -u
 game=$1
-for tool in Xvfb xdotool import compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_game.sh"
 
-# Under the leak checker: what libdbus keeps until exit is not a leak of ours.
-here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
-wait_for() {  # wait_for <seconds> <shell test>: polls, so a quick machine does not wait long
-    t=0
-    while [ "$t" -lt "$(($1 * 10))" ]; do eval "$2" && return 0; sleep 0.1; t=$((t + 1)); done
-    return 1
-}
-
-. "$here/xvfb.sh"
-start_xvfb "$work" || fail "no X server"
-
-export XDG_CONFIG_HOME="$work/config"
-export SDL_AUDIODRIVER=dummy
-# Without a pictures folder of the desktop, screenshots go to the home folder.
-export HOME="$work/home"
-mkdir -p "$HOME"
-settings="$XDG_CONFIG_HOME/ovista/Kelvara_Energy_Saver"
-"$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-
-visible() { xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l; }
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-# How many pixels differ between two screenshots, inside the play area's corner region.
-differ() { compare -metric AE -crop 332x440+0+0 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
-
-wait_for 60 '[ "$(visible)" -ge 2 ]' || fail "the window with the rules box did not appear"
+start_playing
 grep -q '"hasDisplayedInstructions"=dword:00000001' "$settings" || fail "the first start was not recorded"
-shot rules
-
-xdotool key Return
-wait_for 30 '[ "$(visible)" -eq 1 ]' || fail "OK did not close the rules box"
-# A loaded machine may take a while to paint: look again until the picture has changed.
-wait_for 30 'shot title; [ "$(differ rules title)" -gt 1000 ]' || fail "the title screen did not replace the rules box"
-
-xdotool key space
-wait_for 30 'shot play; [ "$(differ title play)" -gt 5000 ]' || fail "Space did not start the game"
 
 # P: the picture stands still (the tenants, the level clock) with PAUSE over it; P again goes on.
 xdotool key p
@@ -90,10 +42,5 @@ size=$(identify -format '%wx%h' "$HOME"/kelvara-energy-saver-*-window.png 2>/dev
 [ "$size" = 908x880 ] || fail "the window's screenshot is $size, not 908x880"
 
 xdotool key alt+F4
-wait_for 30 '! kill -0 "$game_pid" 2>/dev/null' || fail "Alt+F4 did not end the game"
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
-grep -q '"time"=dword:' "$settings" || fail "the play time was not written"
+expect_clean_end "Alt+F4"
 echo "PASS"

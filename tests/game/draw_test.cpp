@@ -135,16 +135,46 @@ TEST_F(DrawTest, TenantImagesAreExtendedOnceToAWalkingCycleAndItsMirror) {
     }
 }
 
-TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePalette) {
+TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePaletteAndTheScoresOnAPlate) {
     startPlaying();
+    sim->switches().bestOfRun = 70;  // an earlier game of this run
     emptyHouse();
     game().livesDisplay().set(1);
+    game().scoreDisplay().set(120);
     play().fiddlerFloor = 1;
     play().fiddlerCountdown = 1;
     ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::GameOver; }, 40));
     step();
     EXPECT_EQ(pixel(20, 20), 4);
     EXPECT_EQ(paletteRed(), 140);
+    // The plate at (16, 380): a frame round a face, both unlike the overlay beneath.
+    EXPECT_NE(pixel(16, 380), 4);
+    EXPECT_NE(pixel(19, 383), pixel(16, 380));
+    EXPECT_EQ(pixel(315, 425), pixel(16, 380));
+    EXPECT_EQ(sim->switches().bestOfRun, 120) << "this game beat the run's best";
+}
+
+TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
+    for (bool accident : {false, true}) {
+        startPlaying();
+        emptyHouse();
+        if (accident) {
+            play().fiddlerFloor = 1;
+            play().fiddlerCountdown = 1;
+        } else {
+            game().levelCounter().set(10);  // limit 3: three lit empty rooms at the limit
+            game().setUpLevel();
+            emptyHouse();
+            for (int floor = 0; floor < 3; ++floor) lightEmptyRoom(floor, 0);
+            play().energy = 3.0f;
+        }
+        ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::LifeLost; }, 40));
+        step();
+        ASSERT_EQ(play().accident, accident);
+        const bool plate = pixel(44, 186) != 10 && pixel(46, 190) != pixel(44, 186) &&
+                           pixel(287, 241) == pixel(44, 186);
+        EXPECT_EQ(plate, !accident) << (accident ? "accident" : "waste");
+    }
 }
 
 }  // namespace

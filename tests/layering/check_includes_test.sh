@@ -7,10 +7,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-tree() {  # a tree with every core folder and one file in game/ holding the given include line
+tree() {  # a tree with every core folder and one file in game/ (or $2) holding the given include line
   rm -rf "$work/src"
-  for d in scene game audio text online shell resources; do mkdir -p "$work/src/$d"; done
-  printf '%s\n' "$1" >"$work/src/game/probe.cpp"
+  for d in scene game audio text online shell resources server/core; do mkdir -p "$work/src/$d"; done
+  printf '%s\n' "$1" >"$work/src/${2:-game}/probe.cpp"
 }
 
 tree '#include "platform/timer.h"'
@@ -23,6 +23,13 @@ for bad in '#include "platform/fake/fake_timer.h"' '#include "platform/qt/main_w
   tree "$bad"
   "$check" "$work/src" >/dev/null && fail "not refused: $bad"
 done
+for bad in '#include <httplib.h>' '#include <sqlite3.h>' '#include <sodium.h>' '#include <openssl/ssl.h>' \
+           '#include <pqxx/pqxx>' '#include <libpq-fe.h>'; do
+  tree "$bad" server/core
+  "$check" "$work/src" >/dev/null && fail "not refused in the server's core: $bad"
+done
+tree '#include "online/score_form_reader.h"' server/core
+"$check" "$work/src" >/dev/null || fail "a core header was refused in the server's core"
 tree '#include "platform/timer.h"'
 rmdir "$work/src/audio"
 "$check" "$work/src" >/dev/null && fail "a missing core folder went unnoticed"

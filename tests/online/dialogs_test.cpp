@@ -2,7 +2,10 @@
 // host, with a scripted internet library and a recording browser.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 
 #include "online/dialog_templates.h"
@@ -57,6 +60,7 @@ protected:
             d.type(dlg::loginUser, user);
             d.type(dlg::loginPassword, password);
             d.press(dlg::loginOk);
+            d.runTicker();  // the dialog's event loop, until the attempt has been answered
         };
     }
 
@@ -225,21 +229,86 @@ TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
     }
 }
 
-TEST_F(OnlineDialogs, FailuresKeepTheSendingCaptionAndOkTriesAgain) {
+TEST_F(OnlineDialogs, FailuresAreToldUnderTheFieldsAndOkTriesAgain) {
+    struct Case {
+        std::function<void()> prepare;
+        std::string english;
+        std::string swedish;
+    } cases[] = {
+        {[&] { http.queueFailure(12007, "could not connect"); }, "No connection to the score server.",
+         "Ingen anslutning till po\xE4ngservern."},
+        {[&] { http.queueFailure(12006, "host not found"); }, "No connection to the score server.",
+         "Ingen anslutning till po\xE4ngservern."},
+        {[&] { http.queueFailure(12028, "no answer"); }, "The score server did not answer in time.",
+         "Po\xE4ngservern svarade inte i tid."},
+        {[&] { http.queueReply("<html>busy</html>"); },
+         "The score server answered with an error (11000)", "Po\xE4ngservern svarade med ett fel (11000)"},
+        {[&] { http.queueFailure(500, "HTTP status 500"); }, "The score server answered with an error (500)",
+         "Po\xE4ngservern svarade med ett fel (500)"},
+        {[&] { http.queueReply("7"); }, "The score server answered with an error (7)",
+         "Po\xE4ngservern svarade med ett fel (7)"},
+    };
+    for (bool swedish : {false, true}) {
+        if (swedish) text.loadSwedish();
+        for (auto& c : cases) {
+            c.prepare();
+            auto run = login(typeAndOk("me@x.se", "pw"));
+            const std::string& expected = swedish ? c.swedish : c.english;
+            EXPECT_FALSE(run.ended) << expected;
+            EXPECT_EQ(run.texts[dlg::loginOk], "OK") << "ready to try again: " << expected;
+            EXPECT_EQ(run.texts[dlg::loginError], expected);
+            EXPECT_TRUE(browser.opened.empty()) << expected;
+        }
+    }
+    EXPECT_EQ(online->bestScore().get(), 1234);
+
+    // The line goes when the next attempt starts; OK in the same dialog tries again.
     http.queueFailure(12007, "could not connect");
-    http.queueReply("<html>busy</html>");
     http.queueReply("0");
-    auto run = login([](ScriptedDialog& d) {
+    std::string lineWhileSending;
+    ScriptedDialog* open = nullptr;
+    http.onPost = [&] { lineWhileSending = open->controlText(dlg::loginError); };
+    auto run = login([&](ScriptedDialog& d) {
+        open = &d;
         typeAndOk("me@x.se", "pw")(d);
-        EXPECT_EQ(d.controlText(dlg::loginOk), "Sending...");
-        EXPECT_FALSE(d.ended());
+        EXPECT_FALSE(d.controlText(dlg::loginError).empty());
         d.press(dlg::loginOk);
-        EXPECT_EQ(d.controlText(dlg::loginOk), "Sending...");
-        EXPECT_FALSE(d.ended());
-        d.press(dlg::loginOk);
+        d.runTicker();
     });
-    EXPECT_EQ(http.posts().size(), 3u);
+    EXPECT_EQ(lineWhileSending, "");
+    EXPECT_EQ(http.posts().size(), std::size(cases) * 2 + 2);
     EXPECT_TRUE(run.ended);
+    EXPECT_EQ(online->bestScore().get(), 0);
+}
+
+TEST_F(OnlineDialogs, CancelWhileSendingClosesAtOnceAndAbortsTheTransport) {
+    // The request would hang until the transport is aborted.
+    std::atomic<bool> posting{false};
+    http.onPost = [&] {
+        posting = true;
+        while (!http.aborted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto run = login([&](ScriptedDialog& d) {
+        d.type(dlg::loginUser, "me@x.se");
+        d.type(dlg::loginPassword, "pw");
+        d.press(dlg::loginOk);
+        d.press(dlg::loginNewUser);  // nothing while sending: the library is busy
+        d.press(dlg::loginOk);       // one attempt at a time
+        int ticks = d.runTicker([&] { return posting.load(); });
+        EXPECT_GE(ticks, 0);
+        EXPECT_EQ(d.controlText(dlg::loginOk), "Sending...");
+        d.pressEscape();
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(http.aborted());
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(online->bestScore().get(), 1234) << "nothing was recorded";
+
+    // The next attempt waits for the cancelled one and then goes through.
+    http.onPost = nullptr;
+    http.queueReply("0");
+    EXPECT_TRUE(login(typeAndOk("me@x.se", "pw")).ended);
     EXPECT_EQ(online->bestScore().get(), 0);
 }
 
@@ -330,7 +399,7 @@ TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
     dialogs.queueAnswer(MessageAnswer::Yes);
     dialogs.queueAnswer(MessageAnswer::No);
     dialogs.queue([](ScriptedDialog& d) {
-        d.type(dlg::sendRecipient, "a friend@y.se");
+        d.type(dlg::sendRecipient, "a.friend@y.se");
         d.press(dlg::sendSend);
         EXPECT_FALSE(d.ended());
         EXPECT_EQ(d.controlText(dlg::sendRecipient), "");
@@ -353,7 +422,7 @@ TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
     const std::string start = "https://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
                               "&gameid=23&from=me@x.se&to=";
     ASSERT_EQ(browser.opened.size(), 2u);
-    EXPECT_EQ(browser.opened[0], start + "a%20friend@y.se");
+    EXPECT_EQ(browser.opened[0], start + "a.friend@y.se");
     EXPECT_EQ(browser.opened[1], start + "b@z.se%26to%3Devil@q.se");
 }
 
@@ -363,14 +432,49 @@ TEST_F(OnlineDialogs, SendGameCancelAndEmptyFields) {
     EXPECT_TRUE(dialogs.runs().back().ended);
     EXPECT_TRUE(browser.opened.empty());
 
+    // Empty or address-less fields are refused with a line saying which, and nothing is sent.
+    struct Case {
+        const char* sender;
+        const char* recipient;
+        const char* line;
+    } refused[] = {
+        {"", "b@y.se", "Type your e-mail address (sender)."},
+        {"me", "b@y.se", "Type your e-mail address (sender)."},
+        {"me@x.se", "", "Type your friend's e-mail address."},
+        {"me@x.se", "@y.se", "Type your friend's e-mail address."},
+        {"me@x.se", "b@", "Type your friend's e-mail address."},
+        {"me@x.se", "b @y.se", "Type your friend's e-mail address."},
+        {"", "", "Type your e-mail address (sender)."},
+    };
+    for (const Case& c : refused) {
+        dialogs.queue([&](ScriptedDialog& d) {
+            d.type(dlg::sendSender, c.sender);
+            d.type(dlg::sendRecipient, c.recipient);
+            d.press(dlg::sendSend);
+            EXPECT_FALSE(d.ended());
+            EXPECT_EQ(d.controlText(dlg::sendError), c.line) << c.sender << " / " << c.recipient;
+            EXPECT_EQ(d.focus(), std::string(c.line).find("friend") == std::string::npos ? dlg::sendSender
+                                                                                        : dlg::sendRecipient);
+            d.pressEscape();
+        });
+        online->runSendGame();
+    }
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // Mended, it goes; the line is gone.
     dialogs.queue([](ScriptedDialog& d) {
         d.type(dlg::sendSender, "");
+        d.press(dlg::sendSend);
+        d.type(dlg::sendSender, "me@x.se");
+        d.type(dlg::sendRecipient, "b@y.se");
         d.press(dlg::sendSend);  // no answer queued: No, and the dialog closes
     });
     online->runSendGame();
     EXPECT_TRUE(dialogs.runs().back().ended);
+    EXPECT_EQ(dialogs.runs().back().texts.at(dlg::sendError), "");
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_TRUE(browser.opened[0].ends_with("&gameid=23&from=&to="));
+    EXPECT_TRUE(browser.opened[0].ends_with("&gameid=23&from=me@x.se&to=b@y.se"));
 }
 
 TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
@@ -415,7 +519,7 @@ TEST_F(OnlineDialogs, TemplatesMatchTheirResources) {
     const auto& loginT = loginTemplate();
     EXPECT_EQ(loginT.resourceId, 131);
     EXPECT_EQ(loginT.width, 200);
-    EXPECT_EQ(loginT.height, 175);
+    EXPECT_EQ(loginT.height, 187);
     EXPECT_FALSE(loginT.closeBox);
     EXPECT_TRUE(registerQueryTemplate().closeBox);
     EXPECT_TRUE(sendGameTemplate().closeBox);

@@ -49,6 +49,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
         d.type(dlg::loginUser, "elev@skola.example");
         d.type(dlg::loginPassword, "hemligt");
         d.pressReturn();
+        d.runTicker();
     });
     online.runLogin({61000, 3600000, 120000, &currentScore});
 
@@ -117,6 +118,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
         d.type(dlg::loginUser, "a@b.example");
         d.type(dlg::loginPassword, "pw");
         d.press(dlg::loginOk);
+        d.runTicker();
     });
     online.runLogin({});
     EXPECT_EQ(server.connections(), 0);

@@ -140,7 +140,7 @@ void LoopbackServer::handle(int client) {
         return true;
     };
     if (response.byteIntervalMs <= 0) {
-        sendAll(reply.data(), reply.size());
+        if (sendAll(reply.data(), reply.size())) ++answered_;
         return;
     }
     int one = 1;
@@ -157,6 +157,7 @@ void LoopbackServer::handle(int client) {
             if (recv(client, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return;
         }
     }
+    ++answered_;
 }
 
 LoopbackServer::FullBacklog::FullBacklog() {

@@ -40,6 +40,8 @@ public:
     void queue(Response response);
     std::vector<Request> requests() const;
     int connections() const { return connections_.load(); }
+    // How many responses have been sent whole (a stalling one counts once it has gone out).
+    int answered() const { return answered_.load(); }
 
     // The value of header `name` (case-insensitive) in a recorded request; empty when absent.
     static std::string header(const Request& request, const std::string& name);
@@ -70,6 +72,7 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> answered_{0};
     mutable std::mutex mutex_;
     std::deque<Response> responses_;
     std::vector<Request> requests_;

@@ -11,6 +11,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -30,18 +35,6 @@ using onlinetest::LoopbackServer;
 using onlinetest::QuickClockSystemInfo;
 
 namespace {
-
-// The real client, and a look at the OK button while the request is under way.
-class WatchedCurl : public platform::curl::CurlHttpClient {
-public:
-    using CurlHttpClient::CurlHttpClient;
-    std::function<void()> onPost;
-    std::optional<std::string> post(std::string_view path, std::string_view header, std::string_view body,
-                                    std::size_t maxReply) override {
-        if (onPost) onPost();
-        return CurlHttpClient::post(path, header, body, maxReply);
-    }
-};
 
 template <typename W>
 W* child(QWidget* dialog, int id) {
@@ -97,7 +90,7 @@ protected:
     }
 
     LoopbackServer server;
-    WatchedCurl http{platform::curl::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
+    platform::curl::CurlHttpClient http{platform::curl::CurlOptions{{"libcurl.so.4"}, 5000, 5000}};
     platform::fake::RecordingBrowser browser;
     QuickClockSystemInfo system;
     platform::fake::MemoryStore store;
@@ -115,13 +108,9 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     online.bestScore().set(1234);
     server.queue({200, "0"});
 
-    QString title, captionWhileSending, paintedWhileSending, answerCaption;
+    QString title, captionWhileSending, answerCaption;
     QPushButton* ok = nullptr;
     PaintedCaption* painted = nullptr;
-    http.onPost = [&] {
-        captionWhileSending = ok->text();
-        paintedWhileSending = painted->text;
-    };
     steps.push_back([&](QWidget* d) {
         title = d->windowTitle();
         ok = child<QPushButton>(d, 1);
@@ -135,7 +124,8 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
         ASSERT_EQ(painted->text, QStringLiteral("OK"));
         child<QLineEdit>(d, 1003)->setText(QString::fromUtf8("elev@skola.example"));
         child<QLineEdit>(d, 1004)->setText(QStringLiteral("hemligt"));
-        ok->click();  // blocks in the registration, then the recorded box opens
+        ok->click();  // the attempt starts; the recorded box opens once it is answered
+        captionWhileSending = ok->text();
     });
     steps.push_back([&](QWidget* box) {
         answerCaption = box->windowTitle();
@@ -145,8 +135,6 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
 
     EXPECT_EQ(title, QStringLiteral("Register your score (1234)"));
     EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
-    // The event loop does not run while the attempt blocks: the caption must be painted already.
-    EXPECT_EQ(paintedWhileSending, QStringLiteral("Sending..."));
     EXPECT_EQ(answerCaption, QStringLiteral("Reg OK"));
     ASSERT_EQ(server.requests().size(), 1u);
     auto f = onlinetest::readForm(server.requests()[0].body);
@@ -159,6 +147,105 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     EXPECT_TRUE(steps.empty());
 }
 
+// A port on 127.0.0.1 where nothing listens: connections to it are refused.
+static std::uint16_t closedPort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// While the attempt waits for a server that refuses, stalls or answers junk, the dialog's event
+// loop runs (the caption "Sending..." gets painted, timers fire); then the line under the fields
+// names the failure and OK is ready again.
+TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
+    struct Case {
+        bool refuses;
+        LoopbackServer::Response response;
+        QString line;
+    };
+    Case cases[] = {
+        {true, {}, QStringLiteral("No connection to the score server.")},
+        {false, {200, "0", 8000}, QStringLiteral("The score server did not answer in time.")},
+        {false, {200, "<html>junk</html>"}, QStringLiteral("The score server answered with an error (11000)")},
+    };
+    for (Case& c : cases) {
+        LoopbackServer own;  // a stalling server serves nobody else meanwhile
+        own.queue(c.response);
+        std::string address = c.refuses ? "127.0.0.1:" + std::to_string(closedPort()) : own.host();
+        // A receive time-out of one second, so that the stall becomes "no answer in time".
+        platform::curl::CurlHttpClient client({{"libcurl.so.4"}, 5000, 1000});
+        OnlineServices online({client, browser, system, store, host}, text,
+                              Endpoints{address, "web.example", "go.example"}, onlinetest::testKey);
+        online.prepareAtStartup();
+        online.bestScore().set(50);
+
+        QString painted, line, caption;
+        int ticksWhileSending = 0;
+        steps.push_back([&](QWidget* d) {
+            auto* ok = child<QPushButton>(d, 1);
+            auto* seen = new PaintedCaption(ok);
+            auto* error = child<QLabel>(d, 1011);
+            ASSERT_TRUE(error);
+            child<QLineEdit>(d, 1003)->setText(QStringLiteral("a@b.example"));
+            child<QLineEdit>(d, 1004)->setText(QStringLiteral("pw"));
+            ok->click();
+            auto* beat = new QTimer(d);
+            QObject::connect(beat, &QTimer::timeout, d, [&, ok, seen, error, d] {
+                if (error->text().isEmpty()) {
+                    ++ticksWhileSending;
+                    if (seen->text == QStringLiteral("Sending...")) painted = seen->text;
+                    return;
+                }
+                line = error->text();
+                caption = ok->text();
+                child<QPushButton>(d, 2)->click();
+            });
+            beat->start(5);
+        });
+        online.runLogin({1000, 2000, 0, nullptr});
+        EXPECT_EQ(line.toStdString(), c.line.toStdString());
+        EXPECT_EQ(caption, QStringLiteral("OK")) << c.line.toStdString();
+        EXPECT_EQ(painted, QStringLiteral("Sending...")) << c.line.toStdString();
+        EXPECT_GT(ticksWhileSending, 0) << c.line.toStdString();
+        EXPECT_EQ(online.bestScore().get(), 50);
+    }
+    EXPECT_TRUE(steps.empty());
+}
+
+// Cancel during a stalled attempt closes the dialog at once, before the server would answer, and
+// the game's services can be torn down right after.
+TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
+    OnlineServices online({http, browser, system, store, host}, text,
+                          Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
+    online.prepareAtStartup();
+    online.bestScore().set(50);
+    server.queue({200, "0", 60000});
+    bool askedServer = false;
+    steps.push_back([&](QWidget* d) {
+        child<QLineEdit>(d, 1003)->setText(QStringLiteral("a@b.example"));
+        child<QLineEdit>(d, 1004)->setText(QStringLiteral("pw"));
+        child<QPushButton>(d, 1)->click();
+        auto* beat = new QTimer(d);
+        QObject::connect(beat, &QTimer::timeout, d, [&, d] {
+            if (server.requests().empty()) return;
+            askedServer = true;
+            child<QPushButton>(d, 2)->click();
+        });
+        beat->start(5);
+    });
+    online.runLogin({1000, 2000, 0, nullptr});
+    EXPECT_TRUE(askedServer);
+    EXPECT_EQ(server.answered(), 0) << "the dialog did not wait for the stalled server";
+    EXPECT_EQ(online.bestScore().get(), 50);
+    EXPECT_TRUE(browser.opened.empty());
+}
+
 TEST_F(QtDialogs, SendGameWithYesThenNo) {
     OnlineServices online({http, browser, system, store, host}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
@@ -168,7 +255,7 @@ TEST_F(QtDialogs, SendGameWithYesThenNo) {
     QWidget* dialog = nullptr;
     steps.push_back([&](QWidget* d) {
         dialog = d;
-        child<QLineEdit>(d, 1017)->setText(QStringLiteral("friend one@y.example"));
+        child<QLineEdit>(d, 1017)->setText(QStringLiteral("friend.one@y.example"));
         child<QPushButton>(d, 1)->click();
     });
     steps.push_back([&](QWidget* box) {
@@ -187,7 +274,7 @@ TEST_F(QtDialogs, SendGameWithYesThenNo) {
     EXPECT_EQ(recipientAfterYes, QString());
     EXPECT_EQ(senderAfterYes, QStringLiteral("me@x.example"));
     ASSERT_EQ(browser.opened.size(), 2u);
-    EXPECT_TRUE(browser.opened[0].ends_with("&from=me@x.example&to=friend%20one@y.example"));
+    EXPECT_TRUE(browser.opened[0].ends_with("&from=me@x.example&to=friend.one@y.example"));
     EXPECT_TRUE(browser.opened[1].ends_with("&to=two@z.example"));
     EXPECT_TRUE(steps.empty());
 }

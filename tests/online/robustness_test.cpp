@@ -114,3 +114,15 @@ TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
                                  "host?q"sv, "host:80:80x"sv, "h\0st"sv, "host\0:80"sv})
         EXPECT_FALSE(parseHost(bad)) << bad;
 }
+
+// A URL parser reads a name ending in a number as an IPv4 address, octal, hex and short forms
+// included; only a plain dotted quad is taken, so the address connected to is the one written.
+TEST(OnlineRobustness, NumericHostsAreTakenOnlyAsPlainDottedQuads) {
+    for (const char* plain : {"127.0.0.1", "10.20.30.40:8443", "0.0.0.0", "255.255.255.255", "host.example",
+                              "1.2.3.4a", "h0x7f.example", "0x7g", "x.0xg"})
+        EXPECT_TRUE(parseHost(plain)) << plain;
+    for (const char* other : {"127.040", "127.1", "0x7f.1", "0x7f000001", "2130706433", "127.0.0.010",
+                              "1.2.3.04", "1.2.3.0x4", "10.0.0.1.5", "1.2.3.256", "example.7", "a.0x",
+                              "http://127.0.0.01", "https://0177.0.0.1"})
+        EXPECT_FALSE(parseHost(other)) << other;
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "online/score_form.h"
+#include "online/score_form_reader.h"
 #include "online_test_support.h"
 
 using namespace online;
@@ -74,10 +75,14 @@ TEST(ScoreForm, BodyNeedsNoFurtherEncodingForAnyByte) {
 }
 
 struct AnswerCase {
+    const char* name;  // the test's name: letters, digits and underscores
     const char* answer;
     std::int32_t code;
     std::int32_t version;
 };
+
+// Failures show the answer, not the case's bytes.
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.answer)); }
 
 class ServerAnswers : public testing::TestWithParam<AnswerCase> {};
 
@@ -89,14 +94,17 @@ TEST_P(ServerAnswers, GiveCodeAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerAnswers,
-    testing::Values(AnswerCase{"0", 0, 0}, AnswerCase{"0\n3", 0, 3}, AnswerCase{"0\r\n7\r\n", 0, 7},
-                    AnswerCase{" 2 ", 2, 0}, AnswerCase{"\t3\r\n", 3, 0}, AnswerCase{"1", 1, 0},
-                    AnswerCase{"-5", -5, 0}, AnswerCase{"0\nnew", 0, 0}, AnswerCase{"99999999999", INT32_MAX, 0},
+    testing::Values(AnswerCase{"Recorded", "0", 0, 0}, AnswerCase{"WithVersion", "0\n3", 0, 3},
+                    AnswerCase{"CrLfLines", "0\r\n7\r\n", 0, 7}, AnswerCase{"Blanks", " 2 ", 2, 0},
+                    AnswerCase{"TabAndCrLf", "\t3\r\n", 3, 0}, AnswerCase{"RecordedToo", "1", 1, 0},
+                    AnswerCase{"Negative", "-5", -5, 0}, AnswerCase{"VersionNotANumber", "0\nnew", 0, 0},
+                    AnswerCase{"TooLarge", "99999999999", INT32_MAX, 0},
                     // Not a number: never a recorded score.
-                    AnswerCase{"", resultcode::unreadableAnswer, 0},
-                    AnswerCase{" \r\n ", resultcode::unreadableAnswer, 0},
-                    AnswerCase{"-", resultcode::unreadableAnswer, 0},
-                    AnswerCase{"<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}));
+                    AnswerCase{"Empty", "", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"OnlyBlanks", " \r\n ", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"OnlyASign", "-", resultcode::unreadableAnswer, 0},
+                    AnswerCase{"APage", "<html><body>0</body></html>\n2", resultcode::unreadableAnswer, 2}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // The third line is a one-time login code: taken only when it is plainly one, and never part of
 // the message, which kes-tool prints.
@@ -130,4 +138,74 @@ TEST(ScoreForm, AThirdLineIsALoginCodeKeptOutOfTheMessage) {
 TEST(ScoreForm, AnswerMessageIsTrimmedAndCut) {
     EXPECT_EQ(interpretAnswer("  0\n2  \n").message, "0\n2");
     EXPECT_EQ(interpretAnswer("0" + std::string(400, 'x')).message.size(), 255u);
+}
+
+TEST(ScoreFormReader, ReadsBackEveryValueTheBuilderWrote) {
+    RegistrationRecord r = sampleRecord();
+    r.userName = std::string("\xE5sa@example.org");  // a Windows-1252 byte survives
+    r.score = INT32_MIN;
+    r.gameTime = INT32_MAX;
+    Fingerprint fp = sampleFingerprint();
+    fp.checksum = UINT32_MAX;
+    ScoreFormReading read = readScoreForm(buildScoreForm(r, fp, testKey), testKey);
+    ASSERT_TRUE(read.form) << read.error;
+    const ScoreForm& f = *read.form;
+    EXPECT_EQ(f.userName, r.userName);
+    EXPECT_EQ(f.gameId, 23);
+    EXPECT_EQ(f.password, "pw");
+    EXPECT_EQ(f.score, INT32_MIN);
+    EXPECT_EQ(f.gameTime, INT32_MAX);
+    EXPECT_EQ(f.totalTime, 5000);
+    EXPECT_EQ(f.speed, 77);
+    EXPECT_EQ(f.system, fp.system);
+    EXPECT_EQ(f.checksum, UINT32_MAX);
+    EXPECT_EQ(f.length, 123456u);
+    EXPECT_EQ(f.scoreAndUser, std::to_string(INT32_MIN) + r.userName);
+    EXPECT_EQ(f.lengthPlusScore, static_cast<std::int32_t>(123456u + static_cast<std::uint32_t>(INT32_MIN)));
+    EXPECT_EQ(f.machineId, fp.machineId);
+    EXPECT_EQ(f.checks.first, 11);
+    EXPECT_EQ(f.checks.second, -22);
+    EXPECT_EQ(f.reservedText3, "");
+}
+
+TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
+    const std::string good = buildScoreForm(sampleRecord(), sampleFingerprint(), testKey);
+    auto replaced = [&](const std::string& field, const std::string& value) {
+        std::string body = "&" + good;
+        std::size_t at = body.find("&" + field + "=") + field.size() + 2;
+        body.replace(at, body.find('&', at) == std::string::npos ? std::string::npos : body.find('&', at) - at,
+                     value);
+        return body.substr(1);
+    };
+    struct Case {
+        std::string body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "no field"},
+        {good + "&", "no field"},
+        {good + "&fz=", "unknown field"},
+        {good + "&f1=41", "repeated"},
+        {good.substr(0, good.find("&fi=")), "fi is missing"},
+        // Nineteen fields all the same: one repeated in the place of another.
+        {good.substr(0, good.find("&fi=")) + "&f1=41", "f1 is repeated"},
+        {replaced("f1", "4"), "odd number"},
+        {replaced("f3", "ZZ"), "not hexadecimal"},
+        {replaced("f2", "23x"), "f2 is no 32-bit"},
+        {replaced("f2", ""), "f2 is no 32-bit"},
+        {replaced("f4", scramble("2147483648", testKey)), "f4 is no 32-bit"},
+        {replaced("f4", scramble("+5", testKey)), "f4 is no 32-bit"},
+        {replaced("f8", scramble("-1", testKey)), "f8 is no unsigned"},
+        {replaced("f9", scramble("99999999999999999999", testKey)), "f9 is no unsigned"},
+        {replaced("f1", scramble(std::string(129, 'a'), testKey)), "f1 is too long"},
+        {replaced("fc", scramble(std::string(37, '0'), testKey)), "fc is too long"},
+        {replaced("fg", scramble(std::string(300, 'x'), testKey)), "fg is too long"},
+        {good + std::string(formlimit::body, 'A'), "longer than"},
+    };
+    for (const auto& c : cases) {
+        ScoreFormReading read = readScoreForm(c.body, testKey);
+        EXPECT_FALSE(read.form) << c.error;
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << "wanted '" << c.error << "', got '" << read.error << "'";
+    }
+    EXPECT_TRUE(readScoreForm(good, testKey).form);
 }

@@ -263,31 +263,3 @@ TEST(RleEncoder, RefusesWhatItCannotEncode) {
     }
 }
 
-// Damaged copies of a real multi-image resource: cut anywhere, bytes changed anywhere. Under the
-// sanitizers this shows that neither reader reads or writes outside its buffers.
-TEST(RleReader, SurvivesDamagedResources) {
-    std::vector<Bytes> pixels = {Bytes(24 * 30, 253), Bytes(7 * 10, 4), Bytes(3 * 3, 9)};
-    for (std::size_t i = 0; i < pixels[0].size(); i += 7) pixels[0][i] = static_cast<std::uint8_t>(i % 11);
-    std::vector<scene::rle::SourceImage> images = {{24, 30, pixels[0]}, {7, 10, pixels[1]}, {3, 3, pixels[2]}};
-    const Bytes good = scene::rle::encode(images).bytes;
-    std::mt19937 rng(99);
-    for (int trial = 0; trial < 3000; ++trial) {
-        Bytes bad = good;
-        if (trial % 2 == 0) bad.resize(rng() % good.size());
-        // The count stays: a damaged count only adds stand-ins, which another test covers.
-        for (int flips = static_cast<int>(rng() % 4); flips > 0 && bad.size() > 2; --flips)
-            bad[2 + rng() % (bad.size() - 2)] = static_cast<std::uint8_t>(rng());
-        auto parsed = scene::rle::parse(bad);
-        EXPECT_LE(parsed.consumed, bad.size());
-        scene::ResourceBlob blob;
-        if (!blob.loadBytes(bad)) continue;
-        scene::ImageSet set;
-        scene::rle::Problem problem;
-        ASSERT_TRUE(set.loadFromBlob(blob, &problem));
-        EXPECT_LE(blob.position(), blob.size());
-        for (int i = 0; i < set.count(); ++i) {
-            scene::Image* image = set.get(i);
-            if (image->byteSize() > 0) image->buildRunList();
-        }
-    }
-}

@@ -10,6 +10,7 @@
 #include "scene/palette.h"
 #include "scene/resource_blob.h"
 #include "scene/rle.h"
+#include "scene/rle_encoder.h"
 #include "tests/mutations.h"
 
 using kestest::Bytes;
@@ -73,14 +74,21 @@ void checkImageResource(const Bytes& bytes) {
 
 }  // namespace
 
-// Every run-length resource the game ships, damaged: cut at many lengths, bits and bytes changed,
-// bytes inserted and deleted, counts and sizes made huge.
+// Every run-length resource the game ships, and a crafted one of three images with scattered
+// transparency, damaged: cut at many lengths, bits and bytes changed, bytes inserted and deleted,
+// counts and sizes made huge.
 TEST(SceneRobustness, DamagedGameImagesAreReportedNotOverrun) {
-    const std::vector<int> ids = {246, 249, 250, 378, 379, 380, 381, 382, 383, 384, 385, 247, 563};
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (int id : {246, 249, 250, 378, 379, 380, 381, 382, 383, 384, 385, 247, 563})
+        inputs.push_back({"RCDATA " + std::to_string(id), resourceBytes(platform::ResourceType::RcData, id)});
+    std::vector<Bytes> pixels = {Bytes(24 * 30, 253), Bytes(7 * 10, 4), Bytes(3 * 3, 9)};
+    for (std::size_t i = 0; i < pixels[0].size(); i += 7) pixels[0][i] = static_cast<std::uint8_t>(i % 11);
+    const std::vector<scene::rle::SourceImage> crafted = {{24, 30, pixels[0]}, {7, 10, pixels[1]}, {3, 3, pixels[2]}};
+    inputs.push_back({"crafted", scene::rle::encode(crafted).bytes});
+
     kestest::Mutator mutator(2026);
-    for (int id : ids) {
-        SCOPED_TRACE("RCDATA " + std::to_string(id));
-        const Bytes good = resourceBytes(platform::ResourceType::RcData, id);
+    for (const auto& [name, good] : inputs) {
+        SCOPED_TRACE(name);
         ASSERT_FALSE(good.empty());
         ASSERT_EQ(scene::rle::parse(good).problem.status, Status::Ok);
         const bool large = good.size() > 10000;

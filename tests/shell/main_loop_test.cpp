@@ -21,6 +21,9 @@ TEST(MainLoop, FirstStartShowsTheRulesOnceInTheLocalesLanguage) {
         EXPECT_EQ(machine.readInt("hasDisplayedInstructions"), 1) << "written before the box shows";
         EXPECT_TRUE(run.dialogs.runs().empty()) << "the box waits for the first pass";
         run.loop->pass();
+        EXPECT_TRUE(run.dialogs.runs().empty()) << "and for the title's first picture";
+        run.loop->pass();
+        ASSERT_TRUE(run.controller().lastTickDrawn());
         ASSERT_EQ(run.dialogs.runs().size(), 1u);
         const auto& box = run.dialogs.runs()[0];
         EXPECT_EQ(box.resourceId, 129);
@@ -48,6 +51,7 @@ TEST(MainLoop, InfoBoxIgnoresEscape) {
         d.pressReturn();
     });
     run.loop->startUp();
+    run.loop->pass();
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_TRUE(run.dialogs.runs()[0].ended);
@@ -129,6 +133,7 @@ TEST(MainLoop, F1DuringADialogStartsANewGameOnceItCloses) {
         run.keys.tap(platform::Key::F1);
         d.press(1);
     });
+    run.loop->pass();  // the title's first tick is not drawn; the box waits for a picture
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_TRUE(run.controller().newGameRequested);
@@ -144,6 +149,11 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "best score 0: no login dialog";
+    // ... but a box that says why.
+    ASSERT_EQ(run.dialogs.messages().size(), 1u);
+    EXPECT_EQ(run.dialogs.messages()[0].text, run.texts.lookup("[reg_nothing]"));
+    EXPECT_EQ(run.dialogs.messages()[0].caption, run.texts.lookup("[regquery_head]"));
+    EXPECT_EQ(run.dialogs.messages()[0].buttons, platform::MessageButtons::Ok);
 
     run.online.bestScore().set(500);
     run.loop->pass();
@@ -154,13 +164,16 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 131);
 
-    // During play the command does nothing.
+    // During play the command opens no dialog; the box says when registering works.
     run.window.queueCommand(40028);
     for (int i = 0; i < 10 && run.controller().game().state() == game::GameState::Title; ++i) run.loop->pass();
     ASSERT_NE(run.controller().game().state(), game::GameState::Title);
     run.window.queueCommand(40007);
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u);
+    ASSERT_EQ(run.dialogs.messages().size(), 2u);
+    EXPECT_EQ(run.dialogs.messages()[1].text, run.texts.lookup("[reg_not_now]"));
+    EXPECT_TRUE(run.controller().game().frozen()) << "the game holds still after the box";
 }
 
 TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
@@ -252,6 +265,7 @@ TEST(MainLoop, UnusableSettingsRunWithDefaults) {
     ProgramRun run(machine);
     run.dialogs.queue(pressOk);
     run.loop->startUp();
+    run.loop->pass();
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "rules shown, as at every start";
     EXPECT_NE(run.menu().itemText(0), "[mnu_game]") << "Swedish loaded";

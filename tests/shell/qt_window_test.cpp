@@ -45,7 +45,7 @@ public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
-        static char name[] = "qt_shell_tests";
+        static char name[] = "shell_qt_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
@@ -151,19 +151,35 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     table.attachWindow(rig.app.menuBar());
     table.setButtonBar(&rig.app.buttonBar());
 
+    // The titles carry a mnemonic each (Alt and the letter open them), one letter per title.
+    auto checkMnemonics = [&] {
+        QString letters;
+        for (QAction* a : rig.topActions()) {
+            qsizetype at = a->text().indexOf('&');
+            if (a->text() == " ") continue;
+            ASSERT_GE(at, 0) << a->text().toStdString();
+            QChar c = a->text()[at + 1].toLower();
+            EXPECT_FALSE(letters.contains(c)) << a->text().toStdString();
+            letters.append(c);
+        }
+    };
+    auto shown = [](QAction* a) { return a->text().remove('&'); };
+
     table.loadSwedish();
-    QString swedishGame = rig.topActions()[0]->text();
+    checkMnemonics();
+    QString swedishGame = shown(rig.topActions()[0]);
     EXPECT_EQ(swedishGame, fromCp1252(table.lookup("[mnu_game]")));
 
     table.loadEnglish();
     table.loadEnglish();  // loading twice changes nothing
+    checkMnemonics();
     auto top = rig.topActions();
     ASSERT_EQ(top.size(), 7);
-    EXPECT_EQ(top[0]->text(), fromCp1252(table.lookup("[mnu_game]")));
+    EXPECT_EQ(shown(top[0]), fromCp1252(table.lookup("[mnu_game]")));
     EXPECT_NE(top[0]->text(), swedishGame);
     EXPECT_EQ(top[5]->text(), " ");
     EXPECT_FALSE(top[5]->isEnabled());
-    EXPECT_EQ(top[0]->menu()->actions()[3]->text(), fromCp1252(table.lookup("[mnu_game_quit]")));
+    EXPECT_EQ(shown(top[0]->menu()->actions()[3]), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
     EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
@@ -288,6 +304,7 @@ TEST(QtWindow, AWholeFactorEnlargesPictureButtonsAndMenuWithSharpPixels) {
     EXPECT_EQ(rig.window.clientWidth(), 454) << "the game keeps its own pixels";
     EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(666, 4, 240, 100));
     EXPECT_EQ(QFontInfo(rig.frame().menuBar()->font()).pixelSize(), 2 * menuFont);
+    EXPECT_EQ(QFontInfo(rig.topActions()[0]->menu()->font()).pixelSize(), 2 * menuFont);
     QImage shot = rig.frame().centralWidget()->grab().toImage();
     for (auto [x, y] : {std::pair{0, 0}, {17, 3}, {331, 439}, {200, 100}})
         for (int d : {0, 1}) {

@@ -6,10 +6,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "online/online_services.h"
+#include "platform/fake/fixed_system_info.h"
 #include "platform/fake/memory_store.h"
+#include "platform/fake/recording_browser.h"
+#include "platform/fake/scripted_dialogs.h"
+#include "platform/fake/scripted_http_client.h"
 #include "platform/posix/file_store.h"
 #include "shell/settings_store.h"
 #include "temp_dir.h"
+#include "text/text_table.h"
 
 namespace fs = std::filesystem;
 using platform::StoredValue;
@@ -24,7 +30,7 @@ namespace {
 
 constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
-StoredValue text(std::string_view t, bool terminated = true) {
+StoredValue textValue(std::string_view t, bool terminated = true) {
     StoredValue v{ValueType::Text, {t.begin(), t.end()}};
     if (terminated) v.data.push_back(0);
     return v;
@@ -66,23 +72,39 @@ TEST(SettingsStore, NumbersRoundTripAndOverlongDataReadsZero) {
     EXPECT_EQ(settings.readInt("long"), 0);
 }
 
+// The settings and the online part's "lastLogin" read one text by the same rule.
 TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
     platform::fake::MemoryStore memory;
     SettingsStore settings(memory);
     settings.open(kKey);
+    platform::fake::ScriptedHttpClient http;
+    platform::fake::RecordingBrowser browser;
+    platform::fake::FixedSystemInfo system;
+    platform::fake::ScriptedDialogs dialogs;
+    text::TextTable texts;
+    online::OnlineServices online({http, browser, system, memory, dialogs}, texts,
+                                  online::Endpoints{"score.example", "web.example", "go.example"},
+                                  online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8});
     struct Case {
         std::size_t length;
         bool terminated;
+        std::size_t padTo;  // zero bytes after the text up to this size
         bool readable;
-    } cases[] = {{0, true, true}, {1023, true, true}, {1023, false, true}, {1024, false, false},
-                 {1024, true, false}, {5000, true, false}};
+    } cases[] = {{0, true, 0, true},       {1023, true, 0, true},    {1023, false, 0, true},
+                 {1024, false, 0, false},  {1024, true, 0, false},   {5000, true, 0, false},
+                 {5, true, 1024, true},    {5, true, 1025, false}};
     for (const Case& c : cases) {
-        memory.write(kKey, "lastLogin", text(std::string(c.length, 'x'), c.terminated));
+        SCOPED_TRACE(std::to_string(c.length) + " padded to " + std::to_string(c.padTo));
+        StoredValue value = textValue(std::string(c.length, 'x'), c.terminated);
+        if (value.data.size() < c.padTo) value.data.resize(c.padTo, 0);
+        memory.write(kKey, "lastLogin", value);
         auto read = settings.readString("lastLogin");
-        EXPECT_EQ(read.has_value(), c.readable) << c.length;
+        EXPECT_EQ(read.has_value(), c.readable);
         if (read) {
             EXPECT_EQ(read->size(), c.length);
         }
+        online.prepareAtStartup();
+        EXPECT_EQ(online.record().userName, read ? read->substr(0, 128) : "");
     }
     // A text stops at its first zero byte.
     memory.write(kKey, "lastLogin", {ValueType::Text, {'a', 'b', 0, 'c', 0}});
@@ -122,14 +144,14 @@ TEST(FileStore, FreshRootCreatesTheKeyAndValuesRoundTrip) {
 
     std::string awkward = "a\"b\\c\r\nd\xe5\xe4\xf6\x01";
     ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
-    ASSERT_TRUE(store.write(kKey, "lastLogin", text(awkward)));
+    ASSERT_TRUE(store.write(kKey, "lastLogin", textValue(awkward)));
     ASSERT_TRUE(store.write(kKey, "ID", {ValueType::Binary, {0, 0xff, 0x10}}));
     ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {0, 0, 0, 0}}));
 
     // A fresh store object reads what the file holds.
     FileStore again(dir.path());
     EXPECT_EQ(again.read(kKey, "language")->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(again.read(kKey, "lastLogin")->data, text(awkward).data);
+    EXPECT_EQ(again.read(kKey, "lastLogin")->data, textValue(awkward).data);
     EXPECT_EQ(again.read(kKey, "ID")->type, ValueType::Binary);
     EXPECT_EQ(again.read(kKey, "ID")->data, (std::vector<std::uint8_t>{0, 0xff, 0x10}));
 

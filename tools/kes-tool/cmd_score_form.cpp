@@ -1,6 +1,5 @@
 // kes-tool score-form: the body a score registration would post, built by the game's own code,
 // and the reading of such a body back into its fields (for score-server operators).
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
 #include "online/score_form.h"
+#include "online/score_form_reader.h"
 #include "online/score_registration.h"
 #include "platform/fake/scripted_http_client.h"
 #include "platform/posix/file_store.h"
@@ -33,47 +33,15 @@ int usage(std::FILE* out = stderr) {
     return 1;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 int decode(std::string body) {
     if (body == "-") body.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    const auto& key = buildconfig::scrambleKey;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        std::string part = body.substr(start, end - start);
-        std::size_t eq = part.find('=');
-        if (eq == std::string::npos) {
-            std::fprintf(stderr, "kes-tool score-form: '%s' is no field (no '=')\n", part.c_str());
-            return 1;
-        }
-        std::string name = part.substr(0, eq), value = part.substr(eq + 1), plain;
-        if (name == "f2") {
-            plain = value;
-        } else {
-            if (value.size() % 2 != 0) {
-                std::fprintf(stderr, "kes-tool score-form: field %s: odd number of digits\n", name.c_str());
-                return 1;
-            }
-            for (std::size_t i = 0; i < value.size(); i += 2) {
-                int hi = hexValue(value[i]), lo = hexValue(value[i + 1]);
-                if (hi < 0 || lo < 0) {
-                    std::fprintf(stderr, "kes-tool score-form: field %s: not hexadecimal\n", name.c_str());
-                    return 1;
-                }
-                plain.push_back(static_cast<char>((hi * 16 + lo) ^ key[(i / 2) % key.size()]));
-            }
-        }
-        std::printf("%s=%s\n", name.c_str(), plain.c_str());
-        start = end + 1;
+    online::FormFields read = online::readFormFields(body, buildconfig::scrambleKey);
+    if (!read.ok()) {
+        std::fprintf(stderr, "kes-tool score-form: %s\n", read.error.c_str());
+        return 1;
     }
+    for (const auto& f : read.fields) std::printf("%s=%s\n", f.name.c_str(), f.value.c_str());
     return 0;
 }
 

@@ -1,0 +1,317 @@
+// Reading the settings from the configuration file and the command line.
+#include "server/core/config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+std::string trim(std::string s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && blank(s[i])) ++i;
+    return s.substr(i);
+}
+
+template <typename Int>
+bool number(const std::string& text, Int& out, Int min, Int max) {
+    Int v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "0x4B,0x65,..." (as the build takes it) or 16 hexadecimal digits.
+bool scrambleKey(const std::string& text, std::array<std::uint8_t, 8>& key) {
+    std::vector<std::uint8_t> bytes;
+    if (text.find(',') != std::string::npos || text.starts_with("0x") || text.starts_with("0X")) {
+        std::stringstream in(text);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            item = trim(item);
+            int base = 10;
+            if (item.starts_with("0x") || item.starts_with("0X")) {
+                item = item.substr(2);
+                base = 16;
+            }
+            unsigned v = 0;
+            auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v, base);
+            if (item.empty() || ec != std::errc() || end != item.data() + item.size() || v > 255)
+                return false;
+            bytes.push_back(static_cast<std::uint8_t>(v));
+        }
+    } else {
+        if (text.size() % 2 != 0) return false;
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+        }
+    }
+    if (bytes.size() != key.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    return true;
+}
+
+bool builds(const std::string& text, std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
+    out.clear();
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        item = trim(item);
+        if (item.empty()) continue;
+        std::size_t colon = item.find(':');
+        std::uint32_t crc = 0, length = 0;
+        if (colon == std::string::npos || !number<std::uint32_t>(item.substr(0, colon), crc, 0, UINT32_MAX) ||
+            !number<std::uint32_t>(item.substr(colon + 1), length, 0, UINT32_MAX))
+            return false;
+        out.emplace_back(crc, length);
+    }
+    return true;
+}
+
+bool boolean(const std::string& text, bool& out) {
+    if (text == "1" || text == "true" || text == "yes" || text == "on") return out = true, true;
+    if (text == "0" || text == "false" || text == "no" || text == "off") return out = false, true;
+    return false;
+}
+
+// COUNT/SECONDS, e.g. "10/60".
+bool rate(const std::string& text, RateLimit& out) {
+    std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    return number<std::int64_t>(text.substr(0, slash), out.count, 0, 1'000'000'000) &&
+           number<std::int64_t>(text.substr(slash + 1), out.windowSeconds, 1, 86400 * 365);
+}
+
+using Setter = std::function<bool(ServerConfig&, const std::string&)>;
+
+const std::map<std::string, std::pair<Setter, const char*>>& settings() {
+    static const std::map<std::string, std::pair<Setter, const char*>> table = {
+        {"listen",
+         {[](ServerConfig& c, const std::string& v) {
+              c.listen = v;
+              return !v.empty();
+          },
+          "ADDRESS  address to listen on (127.0.0.1; 0.0.0.0 for every interface)"}},
+        {"port",
+         {[](ServerConfig& c, const std::string& v) { return number(v, c.port, 0, 65535); },
+          "N        TCP port (8080; 0 picks a free one and prints it)"}},
+        {"database",
+         {[](ServerConfig& c, const std::string& v) {
+              c.database = v.starts_with("sqlite:") ? v.substr(7) : v;
+              return !c.database.empty();
+          },
+          "FILE     the SQLite database, created when missing (kes-server.db)"}},
+        {"scramble-key",
+         {[](ServerConfig& c, const std::string& v) { return scrambleKey(v, c.scrambleKey); },
+          "KEY      the score form's 8-byte key, as 0x4B,0x65,... or 16 hex digits\n"
+          "                            (the build's KES_SCRAMBLE_KEY)"}},
+        {"game-version",
+         {[](ServerConfig& c, const std::string& v) {
+              return number<std::int32_t>(v, c.gameVersion, 0, INT32_MAX);
+          },
+          "N        the current game version told to players (1)"}},
+        {"released-builds",
+         {[](ServerConfig& c, const std::string& v) { return builds(v, c.releasedBuilds); },
+          "LIST     CRC:LENGTH,... of the released programs; empty accepts every build"}},
+        {"tls-cert",
+         {[](ServerConfig& c, const std::string& v) {
+              c.tlsCert = v;
+              return true;
+          },
+          "FILE     PEM certificate chain: serve HTTPS (with --tls-key)"}},
+        {"tls-key",
+         {[](ServerConfig& c, const std::string& v) {
+              c.tlsKey = v;
+              return true;
+          },
+          "FILE     PEM private key of that certificate"}},
+        {"secure-cookies",
+         {[](ServerConfig& c, const std::string& v) { return boolean(v, c.secureCookies); },
+          "BOOL     mark session cookies Secure (behind a TLS proxy); on with TLS"}},
+        {"ovista-url",
+         {[](ServerConfig& c, const std::string& v) {
+              c.ovistaUrl = v;
+              return !v.empty();
+          },
+          "URL      where the publisher's button leads"}},
+        {"kelvara-url",
+         {[](ServerConfig& c, const std::string& v) {
+              c.kelvaraUrl = v;
+              return !v.empty();
+          },
+          "URL      where the client's button leads"}},
+        {"public-url",
+         {[](ServerConfig& c, const std::string& v) {
+              c.publicUrl = v;
+              return !v.empty();
+          },
+          "URL      how players reach these pages, for links in mails"}},
+        {"sendmail",
+         {[](ServerConfig& c, const std::string& v) {
+              c.sendmail = v;
+              return true;
+          },
+          "PROGRAM  sendmail-compatible program; empty stores mail requests only"}},
+        {"mail-from",
+         {[](ServerConfig& c, const std::string& v) {
+              c.mailFrom = v;
+              return !v.empty();
+          },
+          "ADDRESS  sender of the server's mails"}},
+        {"threads",
+         {[](ServerConfig& c, const std::string& v) { return number(v, c.threads, 1, 1024); },
+          "N        request threads (8)"}},
+        {"read-timeout",
+         {[](ServerConfig& c, const std::string& v) { return number(v, c.readTimeoutSeconds, 1, 3600); },
+          "SECONDS  a client that sends nothing for this long is dropped (5)"}},
+        {"hash-ops",
+         {[](ServerConfig& c, const std::string& v) { return number<std::uint64_t>(v, c.hashOps, 1, 1000); },
+          "N        Argon2id passes for new password hashes (2)"}},
+        {"hash-memory",
+         {[](ServerConfig& c, const std::string& v) {
+              return number<std::uint64_t>(v, c.hashMemoryKiB, 8, 4 * 1024 * 1024);
+          },
+          "KIB      Argon2id memory for new password hashes (65536)"}},
+        {"limit-register-account",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.registerPerAccount); },
+          "N/SECS   registrations per account (10/60)"}},
+        {"limit-register-address",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.registerPerAddress); },
+          "N/SECS   registrations per client address (60/60)"}},
+        {"limit-signup-address",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.signupPerAddress); },
+          "N/SECS   sign-ups per client address (10/3600)"}},
+        {"limit-login-address",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.loginPerAddress); },
+          "N/SECS   password log-ins on the web per client address (30/600)"}},
+        {"limit-send-computer",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.sendPerComputer); },
+          "N/SECS   send-game requests per computer id (10/3600)"}},
+        {"limit-send-address",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.sendPerAddress); },
+          "N/SECS   send-game requests per client and per recipient address (20/3600)"}},
+        {"limit-reset-account",
+         {[](ServerConfig& c, const std::string& v) { return rate(v, c.resetPerAccount); },
+          "N/SECS   password-reset mails per account (3/3600)"}},
+    };
+    return table;
+}
+
+bool apply(ServerConfig& c, const std::string& name, const std::string& value, std::string& error) {
+    auto it = settings().find(name);
+    if (it == settings().end()) {
+        error = "unknown setting '" + name + "' (see --help)";
+        return false;
+    }
+    if (!it->second.first(c, value)) {
+        error = "bad value for " + name + ": '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, ServerConfig& c, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read configuration file " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            error = path + ":" + std::to_string(number) + ": expected NAME = VALUE";
+            return false;
+        }
+        if (!apply(c, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), error)) {
+            error = path + ":" + std::to_string(number) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
+    ConfigResult result;
+    ServerConfig c = defaults;
+    // Flags as (name, value), in order; --config is read first so that flags win over the file.
+    std::vector<std::pair<std::string, std::string>> flags;
+    std::string configFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (!a.starts_with("--")) {
+            result.error = "unexpected argument '" + a + "'";
+            return result;
+        }
+        std::string name = a.substr(2), value;
+        if (std::size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = "--" + name + " needs a value";
+            return result;
+        }
+        if (name == "config")
+            configFile = value;
+        else
+            flags.emplace_back(name, value);
+    }
+    if (!configFile.empty() && !readFile(configFile, c, result.error)) return result;
+    for (const auto& [name, value] : flags)
+        if (!apply(c, name, value, result.error)) return result;
+    if (c.tlsCert.empty() != c.tlsKey.empty()) {
+        result.error = "--tls-cert and --tls-key go together";
+        return result;
+    }
+    if (c.tls()) c.secureCookies = true;
+    result.config = c;
+    return result;
+}
+
+std::string configUsage() {
+    std::string text =
+        "usage: kes-server [--config FILE] [--NAME VALUE ...]\n"
+        "       kes-server --help\n\n"
+        "Serves the score server, the web site and the redirect service of the game on one port.\n"
+        "Every setting may stand in the configuration file as 'NAME = VALUE' (# starts a note)\n"
+        "and on the command line as --NAME VALUE or --NAME=VALUE; the command line wins.\n\n";
+    for (const auto& [name, entry] : settings()) {
+        std::string left = "  --" + name + " ";
+        left.resize(std::max<std::size_t>(left.size(), 27), ' ');
+        text += left;
+        text += entry.second;
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace server

@@ -1,0 +1,62 @@
+// The server's settings: defaults, a small configuration file, and flags over both.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct RateLimit {
+    std::int64_t count = 0;  // attempts allowed per window; 0 switches the limit off
+    std::int64_t windowSeconds = 60;
+};
+
+struct ServerConfig {
+    std::string listen = "127.0.0.1";
+    int port = 8080;
+    std::string database = "kes-server.db";  // a SQLite file
+    std::array<std::uint8_t, 8> scrambleKey{};
+    std::int32_t gameVersion = 1;
+    // Program checksum and length of each released build; empty accepts every build.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> releasedBuilds;
+    std::string tlsCert, tlsKey;  // both or neither
+    bool secureCookies = false;   // also true whenever TLS is served
+    std::string ovistaUrl = "https://www.o-vista.example/";
+    std::string kelvaraUrl = "https://www.kelvara.example/";
+    std::string publicUrl = "http://127.0.0.1:8080";  // how players reach the web pages, for mails
+    std::string sendmail;                             // a sendmail-compatible program; empty: store only
+    std::string mailFrom = "scores@o-vista.example";
+    int threads = 8;
+    int readTimeoutSeconds = 5;
+    std::uint64_t hashOps = 2;
+    std::uint64_t hashMemoryKiB = 65536;
+    RateLimit registerPerAccount{10, 60};
+    RateLimit registerPerAddress{60, 60};
+    RateLimit signupPerAddress{10, 3600};
+    RateLimit loginPerAddress{30, 600};
+    RateLimit sendPerComputer{10, 3600};
+    RateLimit sendPerAddress{20, 3600};
+    RateLimit resetPerAccount{3, 3600};
+
+    bool tls() const { return !tlsCert.empty(); }
+};
+
+struct ConfigResult {
+    std::optional<ServerConfig> config;
+    std::string error;  // why there is none, in one line
+    bool help = false;  // --help was asked for
+};
+
+// Reads `--config FILE` first when given, then every other flag over it. Starts from
+// `defaults` (which hold the build's scramble key). Refuses unknown names, bad numbers, a key
+// that is not exactly 8 bytes, a certificate without a key.
+ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults);
+
+// The text of --help.
+std::string configUsage();
+
+}  // namespace server

@@ -1,0 +1,23 @@
+// The HTML of the web pages: one layout, the game's colours, no script.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/core/store.h"
+
+namespace server::pages {
+
+// `title` and `body` are HTML: the callers escape what they put in.
+std::string layout(std::string_view title, std::string_view body);
+std::string stylesheet();
+
+// How a player appears in public: the address's local part and the domain's first letter.
+std::string publicName(std::string_view email);
+// A time as "2026-12-21 01:52 UTC".
+std::string dateText(Millis at);
+
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0);
+
+}  // namespace server::pages

@@ -1,0 +1,113 @@
+// What the score server keeps: accounts, registrations, the list, sessions, one-time codes, rate
+// counters and send-game requests, behind one interface that any database can stand behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Milliseconds since the Unix epoch; every time the store keeps is one of these.
+using Millis = std::int64_t;
+
+// A failure of the database itself (gone, full, corrupt). Requests answer it with an error; it
+// never reads as a recorded score.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct User {
+    std::int64_t id = 0;
+    std::string email;         // as the player signed up; looked up without regard to case
+    std::string passwordHash;  // the password hash's own text (algorithm and salt inside)
+};
+
+struct Registration {
+    std::int64_t userId = 0;
+    std::int32_t score = 0;
+    std::int32_t gameTime = 0;
+    std::int32_t totalTime = 0;
+    std::int32_t speed = 0;
+    std::string system;
+    std::uint32_t checksum = 0;
+    std::uint32_t length = 0;
+    std::string machineId;
+    std::string clientAddress;
+    // Off the public list when not empty: why (kept for the operator, never told the player).
+    std::string hiddenReason;
+    Millis at = 0;
+};
+
+struct ListEntry {
+    std::int64_t place = 0;  // 1 for the best
+    std::string email;
+    std::int32_t score = 0;
+    Millis at = 0;
+};
+
+struct OwnScore {
+    std::int32_t score = 0;
+    Millis at = 0;
+};
+
+struct SendRequest {
+    std::string computerId;
+    std::string from;
+    std::string to;
+    std::string clientAddress;
+    bool mailed = false;
+    Millis at = 0;
+};
+
+// Every operation is one transaction, complete (and for writes, durable) when it returns, and
+// safe to call from any number of request threads at once. A database failure throws StoreError.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // A new account; nullopt when the address (in any case) is already taken.
+    virtual std::optional<std::int64_t> createUser(const std::string& email, const std::string& passwordHash,
+                                                   Millis at) = 0;
+    virtual std::optional<User> findUser(const std::string& email) = 0;
+    virtual std::optional<User> userById(std::int64_t id) = 0;
+    virtual void setPasswordHash(std::int64_t userId, const std::string& passwordHash) = 0;
+
+    // Keeps the registration; a listed one that beats the player's best becomes their place on
+    // the list (an equal score keeps the earlier one). Returns the registration's id.
+    virtual std::int64_t addRegistration(const Registration& registration) = 0;
+
+    // The list: each player's best listed score, the higher first, ties by the earlier time.
+    virtual std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit) = 0;
+    virtual std::int64_t playerCount() = 0;
+    // The player's place on that list, nullopt when not on it.
+    virtual std::optional<std::int64_t> placeOf(std::int64_t userId) = 0;
+    // The player's own listed registrations, the newest first.
+    virtual std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) = 0;
+
+    // One-time codes, kept only as digests: `take` hands the code's user back once, and only
+    // before it expires; any later take of the same code finds nothing.
+    virtual void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                         Millis expires) = 0;
+    virtual std::optional<std::int64_t> takeCode(const std::string& purpose, const std::string& digest,
+                                                 Millis now) = 0;
+
+    // Browser sessions, kept only as digests of their cookies.
+    virtual void putSession(const std::string& digest, std::int64_t userId, Millis expires) = 0;
+    virtual std::optional<std::int64_t> sessionUser(const std::string& digest, Millis now) = 0;
+    virtual void dropSession(const std::string& digest) = 0;
+
+    // Counts one attempt under `key` in the fixed window of `windowMs` that holds `now`; true
+    // while that window holds at most `limit` attempts, this one included.
+    virtual bool allowAttempt(const std::string& key, Millis now, Millis windowMs, std::int64_t limit) = 0;
+
+    virtual void addSendRequest(const SendRequest& request) = 0;
+
+    // Forgets expired codes, sessions and rate windows older than `now`.
+    virtual void purgeExpired(Millis now) = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,109 @@
+// kes-server: the score server, the web site and the redirect service of the game in one process.
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "build_config.h"
+#include "server/core/config.h"
+#include "server/core/service.h"
+#include "server/http_frontend.h"
+#include "server/sendmail_mailer.h"
+#include "server/sodium_crypto.h"
+#include "server/sqlite_store.h"
+
+namespace {
+
+server::Millis wallClock() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void logLine(const std::string& line) {
+    // One write per line, so the lines of parallel requests never interleave.
+    std::string out = "kes-server: " + line + "\n";
+    std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    server::ServerConfig defaults;
+    defaults.scrambleKey = buildconfig::scrambleKey;
+    server::ConfigResult loaded = server::loadConfig(args, defaults);
+    if (loaded.help) {
+        std::fputs(server::configUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!loaded.config) {
+        std::fprintf(stderr, "kes-server: %s\n", loaded.error.c_str());
+        return 1;
+    }
+    const server::ServerConfig& config = *loaded.config;
+
+    // Termination signals are taken by one thread below; a mail program that exits early must
+    // not end the server through SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        server::SqliteStore store(config.database);
+        server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
+        server::SendmailMailer mailer(config.sendmail, config.mailFrom);
+        server::ScoreService service(config, store, crypto, mailer, wallClock);
+        server::HttpFrontend frontend(config, service, logLine);
+        if (!frontend.bind()) {
+            std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),
+                         config.port);
+            return 1;
+        }
+        std::fprintf(stderr, "kes-server: listening on %s://%s:%d (database %s, schema %d)\n",
+                     config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(),
+                     config.database.c_str(), server::SqliteStore::schemaVersion());
+        std::fflush(stderr);
+
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool stopping = false;
+        std::thread signals([&] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            {
+                std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            wake.notify_all();
+            frontend.stop();
+        });
+        std::thread purge([&] {
+            std::unique_lock lock(mutex);
+            while (!wake.wait_for(lock, std::chrono::minutes(1), [&] { return stopping; })) {
+                try {
+                    store.purgeExpired(wallClock());
+                } catch (const server::StoreError& e) {
+                    logLine(std::string("purge failed: ") + e.what());
+                }
+            }
+        });
+        frontend.run();
+        // run() also returns when listening fails; make sure both helpers end.
+        pthread_kill(signals.native_handle(), SIGTERM);
+        signals.join();
+        purge.join();
+        logLine("stopped");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kes-server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

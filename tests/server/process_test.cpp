@@ -1,0 +1,219 @@
+// The kes-server program over real sockets: start-up refusals, bad HTTP, slow and many clients,
+// kill -9 after answered registrations, HTTPS, and log lines that hold no secret.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <regex>
+
+#include "server/sqlite_store.h"
+#include "server_test_support.h"
+
+using servertest::gameForm;
+using servertest::ServerProcess;
+using servertest::TempDir;
+
+namespace {
+
+const std::vector<std::string> quickHash = {"--hash-ops", "1", "--hash-memory", "8"};
+
+std::vector<std::string> args(const TempDir& dir, std::vector<std::string> more = {}) {
+    std::vector<std::string> a = {"--database", dir.file("scores.db")};
+    a.insert(a.end(), quickHash.begin(), quickHash.end());
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+void signUp(httplib::Client& c, const std::string& email, const std::string& password) {
+    auto r =
+        c.Post("/signup", "email=" + email + "&password=" + password, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+}
+
+// A raw connection, for what no HTTP client sends.
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+std::string exchange(int fd, const std::string& data) {
+    send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    // Up to the end of the answer's head: the server may keep the connection open after it.
+    while (got.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+    return got;
+}
+
+}  // namespace
+
+TEST(ServerProcess, RefusesToStartOnBadSettings) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> extra;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--scramble-key", "0x4B,0x65"}, "scramble-key"},
+        {{"--database", dir.file("no/such/folder/s.db")}, "cannot open"},
+        {{"--tls-cert", dir.file("c.pem"), "--tls-key", dir.file("k.pem")}, "certificate"},
+    };
+    for (const auto& c : cases) {
+        ServerProcess server(args(dir, c.extra), dir.file("log"));
+        EXPECT_FALSE(server.running());
+        EXPECT_EQ(server.exitStatus(), 1);
+        EXPECT_NE(server.log().find(c.says), std::string::npos) << server.log();
+    }
+}
+
+TEST(ServerProcess, AnsweredRegistrationsSurviveKillMinus9) {
+    TempDir dir;
+    {
+        ServerProcess server(args(dir, {"--limit-register-account", "0/60"}), dir.file("log"));
+        ASSERT_TRUE(server.running()) << server.log();
+        httplib::Client c("127.0.0.1", server.port());
+        signUp(c, "anna%40example.org", "password1");
+        for (int i = 1; i <= 25; ++i) {
+            auto r = c.Post("/r0005.asp", gameForm("anna@example.org", "password1", i * 10),
+                            "application/x-www-form-urlencoded");
+            ASSERT_TRUE(r);
+            ASSERT_TRUE(r->body.starts_with("0\n")) << r->body;
+        }
+        server.kill9();
+    }
+    server::SqliteStore store(dir.file("scores.db"));
+    EXPECT_EQ(store.registrationCount(), 25);
+    EXPECT_EQ(store.bestScores(0, 1).at(0).score, 250);
+
+    ServerProcess again(args(dir), dir.file("log2"));
+    ASSERT_TRUE(again.running());
+    auto page = httplib::Client("127.0.0.1", again.port()).Get("/scores");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find(">250<"), std::string::npos);
+}
+
+TEST(ServerProcess, BadHttpSlowClientsAndManyConnections) {
+    TempDir dir;
+    ServerProcess server(args(dir, {"--read-timeout", "1", "--threads", "4"}), dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    httplib::Client c("127.0.0.1", server.port());
+
+    auto big = c.Post("/r0005.asp", std::string(20000, 'A'), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+
+    int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(exchange(fd, "NONSENSE\r\n\r\n").find(" 400 "), std::string::npos);
+    close(fd);
+
+    // A client that stops halfway is dropped after the read time-out, not served forever.
+    fd = connectTo(server.port());
+    auto start = std::chrono::steady_clock::now();
+    std::string got =
+        exchange(fd, "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\nf1=41");
+    auto waited = std::chrono::steady_clock::now() - start;
+    close(fd);
+    EXPECT_NE(got.find(" 400 "), std::string::npos) << got;
+    EXPECT_LT(waited, std::chrono::seconds(4));
+
+    // Many at once, more than the threads: every one is answered.
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 100; ++i)
+        clients.emplace_back([&] {
+            httplib::Client one("127.0.0.1", server.port());
+            one.set_keep_alive(false);
+            one.set_read_timeout(20, 0);
+            auto r = one.Get("/scores");
+            if (r && r->status == 200) ++answered;
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(answered, 100);
+    EXPECT_EQ(server.stop(), 0) << "SIGTERM ends it cleanly";
+}
+
+TEST(ServerProcess, LogsOneLinePerRequestWithNoSecretInIt) {
+    TempDir dir;
+    ServerProcess server(args(dir), dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    httplib::Client c("127.0.0.1", server.port());
+    signUp(c, "anna%40example.org", "Sesame-Opens1");
+    auto r = c.Post("/r0005.asp", gameForm("anna@example.org", "Sesame-Opens1", 77),
+                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r->body, m, std::regex("\n([0-9a-f]{32})\n")));
+    const std::string code = m[1];
+    auto user =
+        c.Get("/user/default.asp?computerid=0&gameid=23&loginname=anna@example.org&logincode=" + code +
+              "&showable=1");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->status, 303);
+    c.Get("/redirect.asp?gameid=23&button=getpassanna@example.org");
+    c.Post("/user/login", "email=anna%40example.org&password=Sesame-Opens1",
+           "application/x-www-form-urlencoded");
+    server.stop();
+
+    std::string log = server.log();
+    for (const std::string& secret : {std::string("Sesame"), code, std::string("anna"),
+                                      std::string("logincode"), std::string("?"), std::string("example.org")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    std::regex line("kes-server: (GET|POST) /[^ ]* \\d{3} \\d+\\.\\dms");
+    int requests = 0;
+    std::stringstream lines(log);
+    for (std::string l; std::getline(lines, l);)
+        if (std::regex_match(l, line)) ++requests;
+    EXPECT_EQ(requests, 5) << log;
+}
+
+TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
+    TempDir dir;
+    const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+    std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate";
+    ServerProcess server(args(dir, {"--tls-cert", cert, "--tls-key", key}), dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    EXPECT_NE(server.log().find("listening on https://"), std::string::npos);
+
+    httplib::SSLClient tls("127.0.0.1", server.port());
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    auto signed_up = tls.Post("/signup", "email=anna%40example.org&password=password1",
+                              "application/x-www-form-urlencoded");
+    ASSERT_TRUE(signed_up) << httplib::to_string(signed_up.error());
+    auto r = tls.Post("/r0005.asp", gameForm("anna@example.org", "password1", 5),
+                      "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->body.starts_with("0\n"));
+    auto traded = tls.Get("/user/default.asp?gameid=23&loginname=anna@example.org&logincode=" +
+                          r->body.substr(r->body.rfind('\n', r->body.size() - 2) + 1, 32));
+    ASSERT_TRUE(traded);
+    EXPECT_NE(traded->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+
+    httplib::SSLClient unverified("127.0.0.1", server.port());
+    unverified.enable_server_certificate_verification(true);
+    unverified.set_ca_cert_path(dir.file("none.pem").c_str());
+    EXPECT_FALSE(unverified.Get("/")) << "a client that checks certificates refuses an unknown one";
+    auto plain = httplib::Client("127.0.0.1", server.port()).Get("/");
+    EXPECT_TRUE(!plain || plain->status != 200) << "no plain HTTP on the TLS port";
+}

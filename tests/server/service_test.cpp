@@ -1,0 +1,427 @@
+// The service over the real SQLite store and libsodium: every endpoint's answers, checks,
+// secrets and limits, and bad input to each.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server/core/service.h"
+#include "server/sodium_crypto.h"
+#include "server/sqlite_store.h"
+#include "server_test_support.h"
+
+using namespace server;
+using servertest::gameForm;
+using servertest::withField;
+
+namespace {
+
+class ServiceTest : public testing::Test {
+protected:
+    ServiceTest() : store(dir.file("scores.db")), crypto(1, 8) {
+        config.scrambleKey = servertest::testKey;
+        config.gameVersion = 1;
+    }
+
+    ScoreService& service() {
+        if (!service_)
+            service_ = std::make_unique<ScoreService>(config, store, crypto, mailer, [this] { return now; });
+        return *service_;
+    }
+
+    WebResponse request(const std::string& method, const std::string& target, const std::string& body = {},
+                        const std::string& cookie = {}, const std::string& client = "192.0.2.1") {
+        WebRequest q;
+        q.method = method;
+        std::size_t mark = target.find('?');
+        q.path = target.substr(0, mark);
+        if (mark != std::string::npos) q.query = parseUrlEncoded(target.substr(mark + 1));
+        q.body = body;
+        q.cookieHeader = cookie;
+        q.clientAddress = client;
+        return service().handle(q);
+    }
+    WebResponse get(const std::string& target, const std::string& cookie = {}) {
+        return request("GET", target, {}, cookie);
+    }
+    WebResponse post(const std::string& target, const std::string& body,
+                     const std::string& client = "192.0.2.1") {
+        return request("POST", target, body, {}, client);
+    }
+    WebResponse signUp(const std::string& email, const std::string& password) {
+        return post("/signup", "email=" + urlEncode(email) + "&password=" + urlEncode(password));
+    }
+    WebResponse registerScore(const std::string& body, const std::string& client = "192.0.2.1") {
+        return post("/r0005.asp", body, client);
+    }
+    static std::string header(const WebResponse& r, const std::string& name) {
+        for (const auto& [k, v] : r.headers)
+            if (k == name) return v;
+        return {};
+    }
+    // The login code of a recorded answer (its third line).
+    static std::string loginCode(const WebResponse& r) {
+        std::smatch m;
+        static const std::regex answer("^0\n\\d+\n([0-9a-f]{32})\n$");
+        return std::regex_match(r.body, m, answer) ? m[1].str() : std::string();
+    }
+    std::string listed() { return get("/scores").body; }
+
+    servertest::TempDir dir;
+    SqliteStore store;
+    SodiumCrypto crypto;
+    servertest::RecordingMailer mailer;
+    ServerConfig config;
+    Millis now = 1'800'000'000'000;
+
+private:
+    std::unique_ptr<ScoreService> service_;
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
+    config.gameVersion = 4;
+    EXPECT_EQ(registerScore(gameForm("anna@example.org", "password1", 1234)).body, "2\n4\n");
+    ASSERT_EQ(signUp("Anna@Example.org", "password1").status, 200);
+    EXPECT_EQ(registerScore(gameForm("anna@example.org", "wrong-one", 1234)).body, "3\n4\n");
+    WebResponse recorded = registerScore(gameForm("anna@example.org", "password1", 1234));
+    EXPECT_EQ(recorded.status, 200);
+    EXPECT_EQ(recorded.contentType.rfind("text/plain", 0), 0u);
+    EXPECT_FALSE(loginCode(recorded).empty()) << recorded.body;
+    EXPECT_NE(listed().find("<td>Anna@E"), std::string::npos);
+    EXPECT_NE(listed().find(">1234<"), std::string::npos);
+    EXPECT_EQ(store.registrationCount(), 1);
+}
+
+TEST_F(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {
+    config.releasedBuilds = {{0x1234ABCD, 250000}};
+    signUp("cheat@example.org", "password1");
+    const std::string good = gameForm("cheat@example.org", "password1", 500);
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"negative score", gameForm("cheat@example.org", "password1", -500), "tampered"},
+        {"other game", withField(good, "f2", "24"), "game id"},
+        {"score raised", withField(good, "f4", "9999"), "fa does not match"},
+        {"fa changed", withField(good, "fa", "9999cheat@example.org"), "fa does not match"},
+        {"fb changed", withField(good, "fb", "1"), "fb does not match"},
+        {"length changed", withField(good, "f9", "250001"), "fb does not match"},
+        {"stored form changed", withField(good, "fe", "12345"), "stored form"},
+        {"unreleased build", withField(good, "f8", "1"), "released build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebResponse r = registerScore(c.body);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_FALSE(loginCode(r).empty()) << r.body;
+    }
+    auto hidden = store.hiddenRegistrations();
+    ASSERT_EQ(hidden.size(), std::size(cases));
+    for (std::size_t i = 0; i < hidden.size(); ++i)
+        EXPECT_NE(hidden[i].second.find(cases[i].reason), std::string::npos)
+            << cases[i].what << ": " << hidden[i].second;
+    EXPECT_EQ(store.playerCount(), 0);
+    EXPECT_NE(listed().find("No scores yet"), std::string::npos);
+
+    EXPECT_FALSE(loginCode(registerScore(good)).empty());
+    EXPECT_EQ(store.playerCount(), 1) << "the released build's honest score is listed";
+}
+
+TEST_F(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
+    signUp("anna@example.org", "password1");
+    const std::string good = gameForm("anna@example.org", "password1", 10);
+    const std::string cases[] = {
+        "",
+        "hello",
+        good.substr(0, good.find("&fc=")),             // fields missing
+        good + "&f1=41",                               // a field twice
+        withField(good, "f4", "99999999999"),          // a huge number
+        withField(good, "f4", "12 "),                  // no plain decimal
+        good.substr(0, 3) + "ZZ" + good.substr(5),     // broken hex
+        withField(good, "f1", std::string(400, 'a')),  // a name over its limit
+        good + "&fz=" + std::string(17000, '0'),       // over the body limit
+        "f1=" + std::string(9, 'A') + "&f2=23",        // odd digits
+    };
+    for (const auto& body : cases) {
+        WebResponse r = registerScore(body);
+        EXPECT_EQ(r.status, 400) << body.substr(0, 80);
+        EXPECT_EQ(r.body.find("\n0"), std::string::npos);
+    }
+    EXPECT_EQ(store.registrationCount(), 0);
+    EXPECT_EQ(get("/r0005.asp").status, 405);
+}
+
+TEST_F(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
+    for (const char* who : {"anna@example.org", "bert@example.org", "cora@example.org"})
+        signUp(who, "password1");
+    registerScore(gameForm("anna@example.org", "password1", 500));
+    now += 1000;
+    registerScore(gameForm("bert@example.org", "password1", 500));
+    now += 1000;
+    registerScore(gameForm("anna@example.org", "password1", 300));  // lower: anna keeps 500 and her time
+    registerScore(gameForm("cora@example.org", "password1", 700));
+    auto top = store.bestScores(0, 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].email, "cora@example.org");
+    EXPECT_EQ(top[1].email, "anna@example.org");
+    EXPECT_EQ(top[1].score, 500);
+    EXPECT_EQ(top[2].email, "bert@example.org");
+    EXPECT_EQ(store.placeOf(store.findUser("bert@example.org")->id), 3);
+    EXPECT_EQ(store.scoresOf(store.findUser("anna@example.org")->id, 10).size(), 2u);
+}
+
+TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
+    signUp("anna@example.org", "password1");
+    const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 42)));
+    const std::string page =
+        "/user/default.asp?computerid=67452301-AB89-EFCD-0123-456789ABCDEF&gameid=23"
+        "&loginname=anna@example.org&showable=1&logincode=";
+
+    const std::string wrong = code.substr(0, 31) + (code.back() == '0' ? '1' : '0');
+    EXPECT_EQ(get(page + wrong).status, 400) << "a wrong code";
+    EXPECT_EQ(
+        get(page.substr(0, page.find("&loginname")) + "&loginname=bert@example.org&logincode=" + code).status,
+        400)
+        << "another name";
+    // A wrong name used the code up as well: take a fresh one.
+    std::string fresh = loginCode(registerScore(gameForm("anna@example.org", "password1", 43)));
+    WebResponse traded = get(page + fresh);
+    EXPECT_EQ(traded.status, 303);
+    EXPECT_EQ(header(traded, "Location"), "/user/default.asp?gameid=23");
+    const std::string cookie = header(traded, "Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "plain HTTP in development";
+    EXPECT_EQ(get(page + fresh).status, 400) << "a code works once";
+
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    WebResponse mine = get("/user/default.asp?gameid=23", session);
+    EXPECT_NE(mine.body.find("Your place on the list: <b>1</b>"), std::string::npos);
+    EXPECT_NE(mine.body.find(">43<"), std::string::npos);
+    EXPECT_NE(get("/user/default.asp?gameid=23").body.find("action=\"/user/login\""), std::string::npos)
+        << "without the cookie the page asks for a login";
+
+    std::string late = loginCode(registerScore(gameForm("anna@example.org", "password1", 44)));
+    now += lifetime::loginCode;
+    EXPECT_EQ(get(page + late).status, 400) << "an expired code";
+
+    now += lifetime::session;
+    EXPECT_NE(get("/user/default.asp?gameid=23", session).body.find("action=\"/user/login\""),
+              std::string::npos)
+        << "an expired session";
+}
+
+TEST_F(ServiceTest, PasswordLoginOnTheWebAndLogOut) {
+    config.secureCookies = true;
+    signUp("anna@example.org", "password1");
+    EXPECT_EQ(post("/user/login", "email=anna%40example.org&password=nope").status, 400);
+    WebResponse in = post("/user/login", "email=anna%40example.org&password=password1");
+    ASSERT_EQ(in.status, 303);
+    EXPECT_NE(header(in, "Set-Cookie").find("; Secure"), std::string::npos);
+    std::string session = header(in, "Set-Cookie").substr(0, header(in, "Set-Cookie").find(';'));
+    EXPECT_NE(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+    request("POST", "/user/logout", {}, session);
+    EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+}
+
+TEST_F(ServiceTest, RateLimitsPerAccountAndPerAddress) {
+    config.registerPerAccount = {2, 60};
+    config.registerPerAddress = {3, 60};
+    signUp("anna@example.org", "password1");
+    signUp("bert@example.org", "password1");
+    const std::string anna = gameForm("anna@example.org", "password1", 5);
+    EXPECT_EQ(registerScore(anna).status, 200);
+    EXPECT_EQ(registerScore(gameForm("ANNA@example.org", "guess", 5)).status, 200);
+    EXPECT_EQ(registerScore(anna).status, 429) << "the account's third attempt in the minute";
+    EXPECT_EQ(registerScore(anna, "198.51.100.7").status, 429) << "from any address";
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.7").status, 200);
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5)).status, 429)
+        << "the first address's fourth attempt";
+    now += 60'000;
+    EXPECT_EQ(registerScore(anna).status, 200) << "a new window";
+}
+
+TEST_F(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
+    config.ovistaUrl = "https://publisher.example/";
+    config.kelvaraUrl = "https://client.example/";
+    struct Case {
+        const char* query;
+        int status;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"gameid=23&button=ovista", 302, "https://publisher.example/"},
+        {"gameid=23&button=kelvara", 302, "https://client.example/"},
+        {"gameid=23&button=new_user", 302, "/signup"},
+        {"gameid=23&button=getpassanna@example.org", 302, "/password?user=anna@example.org"},
+        {"gameid=23&button=getpassa%26b%3Dc%0D%0ASet-Cookie:x", 302,
+         "/password?user=a%26b%3Dc%0D%0ASet-Cookie%3Ax"},
+        {"gameid=23&button=https://evil.example/", 404, ""},
+        {"gameid=23&button=", 404, ""},
+        {"gameid=23", 404, ""},
+    };
+    for (const auto& c : cases) {
+        WebResponse r = get(std::string("/redirect.asp?") + c.query);
+        EXPECT_EQ(r.status, c.status) << c.query;
+        EXPECT_EQ(header(r, "Location"), c.location) << c.query;
+    }
+}
+
+TEST_F(ServiceTest, SignUpRefusesBadAddressesPasswordsAndTakenAccounts) {
+    struct Case {
+        const char* email;
+        const char* password;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"anna@example.org", "password1", 200, "is ready"},
+        {"ANNA@example.org", "password2", 409, "has an account already"},
+        {"no-at-sign", "password1", 400, "e-mail address"},
+        {"a@b", "password1", 400, "e-mail address"},
+        {"two@@example.org", "password1", 400, "e-mail address"},
+        {"line@example.org\r\nBcc: x@y.org", "password1", 400, "e-mail address"},
+        {"short@example.org", "seven77", 400, "8 to 16"},
+        {"long@example.org", "seventeen-chars-x", 400, "8 to 16"},
+        {"accent@example.org", "l\xC3\xB6senord1", 400, "ASCII"},
+    };
+    for (const auto& c : cases) {
+        WebResponse r = signUp(c.email, c.password);
+        EXPECT_EQ(r.status, c.status) << c.email;
+        EXPECT_NE(r.body.find(c.says), std::string::npos) << c.email;
+    }
+    // The password is never stored as typed.
+    std::optional<User> anna = store.findUser("anna@example.org");
+    ASSERT_TRUE(anna);
+    EXPECT_TRUE(anna->passwordHash.starts_with("$argon2id$"));
+}
+
+TEST_F(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
+    const std::string quoteUser = "o'neil'--@example.org";
+    const std::string sqlUser = "x'or'1'='1@example.org";
+    ASSERT_EQ(signUp(quoteUser, "password1").status, 200);
+    ASSERT_EQ(signUp(sqlUser, "password1").status, 200);
+    EXPECT_EQ(registerScore(gameForm("x'or'1'='1@example.org", "' or '1'='1", 5)).body, "3\n1\n");
+    EXPECT_EQ(registerScore(gameForm("zz'; DROP TABLE users;--", "x", 5)).body, "2\n1\n");
+    registerScore(gameForm(quoteUser, "password1", 77));
+    std::string list = listed();
+    EXPECT_NE(list.find("o&#39;neil&#39;--@e"), std::string::npos);
+    EXPECT_EQ(list.find("o'neil"), std::string::npos);
+    EXPECT_TRUE(store.findUser(sqlUser));
+
+    const std::string script = "<script>alert(1)</script>";
+    for (const std::string& target :
+         {"/password?user=" + urlEncode(script), "/user/default.asp?loginname=" + urlEncode(script),
+          "/user/default.asp?loginname=" + urlEncode(script) + "&logincode=x"}) {
+        std::string body = get(target).body;
+        EXPECT_EQ(body.find(script), std::string::npos) << target;
+        EXPECT_NE(body.find("&lt;script&gt;"), std::string::npos) << target;
+    }
+    std::string echoed = signUp("\"><script>x</script>", "password1").body;
+    EXPECT_EQ(echoed.find("<script>x"), std::string::npos);
+    EXPECT_NE(echoed.find("&quot;&gt;&lt;script&gt;"), std::string::npos);
+}
+
+TEST_F(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
+    signUp("anna@example.org", "password1");
+    WebResponse asked = post("/password", "action=send&email=anna%40example.org");
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_EQ(post("/password", "action=send&email=nobody%40example.org").body.find("a code is on its way") !=
+                  std::string::npos,
+              true)
+        << "the same answer for an unknown address";
+    ASSERT_EQ(mailer.sent.size(), 1u);
+    EXPECT_EQ(mailer.sent[0].to, "anna@example.org");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(mailer.sent[0].body, m, std::regex("code: ([0-9a-f]{32})")));
+    const std::string code = m[1];
+
+    auto set = [&](const std::string& c, const std::string& pw) {
+        return post("/password", "action=set&email=anna%40example.org&code=" + c + "&password=" + pw);
+    };
+    EXPECT_EQ(set("0123456789abcdef0123456789abcdef", "newpassword").status, 400);
+    EXPECT_EQ(set(code, "short").status, 400) << "a bad new password keeps the code";
+    EXPECT_EQ(set(code, "newpassword").status, 200);
+    EXPECT_EQ(set(code, "otherpassword").status, 400) << "a code works once";
+    EXPECT_EQ(registerScore(gameForm("anna@example.org", "password1", 9)).body, "3\n1\n");
+    EXPECT_TRUE(registerScore(gameForm("anna@example.org", "newpassword", 9)).body.starts_with("0\n"));
+
+    mailer.on = false;
+    EXPECT_EQ(post("/password", "action=send&email=anna%40example.org").status, 503);
+}
+
+TEST_F(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
+    config.sendPerComputer = {2, 3600};
+    const std::string id = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
+                    const std::string& to) {
+        return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game +
+                   "&from=" + urlEncode(from) + "&to=" + urlEncode(to));
+    };
+    struct Case {
+        std::string computer, game, from, to;
+    };
+    const Case bad[] = {
+        {"", "23", "a@example.org", "b@example.org"},
+        {"67452301-AB89-EFCD-0123-456789ABCDEX", "23", "a@example.org", "b@example.org"},
+        {id, "24", "a@example.org", "b@example.org"},
+        {id, "23", "", "b@example.org"},
+        {id, "23", "a@example.org", "b@example.org\nBcc: c@example.org"},
+        {id, "23", "a@example.org", "-oQ/tmp/x@example.org x"},
+    };
+    for (const auto& c : bad) EXPECT_EQ(send(c.computer, c.game, c.from, c.to).status, 400) << c.to;
+    EXPECT_TRUE(mailer.sent.empty());
+
+    WebResponse ok = send(id, "23", "a@example.org", "b@example.org");
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_NE(ok.body.find("We mailed <b>b@example.org</b>"), std::string::npos);
+    ASSERT_EQ(mailer.sent.size(), 1u);
+    EXPECT_EQ(mailer.sent[0].to, "b@example.org");
+    EXPECT_NE(mailer.sent[0].subject.find("a@example.org"), std::string::npos);
+    EXPECT_EQ(send(id, "23", "a@example.org", "c@example.org").status, 200);
+    EXPECT_EQ(send(id, "23", "a@example.org", "d@example.org").status, 429)
+        << "the computer's third in the hour";
+
+    mailer.works = false;
+    EXPECT_NE(send("11111111-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+                  .body.find("could not mail"),
+              std::string::npos);
+    mailer.on = false;
+    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+                  .body.find("is kept"),
+              std::string::npos);
+    EXPECT_EQ(mailer.sent.size(), 3u) << "without a mail program the request is only stored";
+}
+
+TEST_F(ServiceTest, EveryOtherPathAndMethod) {
+    struct Case {
+        const char* method;
+        const char* target;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"GET", "/", 200, "High scores"},
+        {"GET", "/scores?page=99999999999999999999", 200, "High scores"},
+        {"GET", "/scores?page=-3", 200, "High scores"},
+        {"GET", "/style.css", 200, "background"},
+        {"GET", "/version.asp?gameid=7", 200, "current version"},
+        {"GET", "/version.asp", 200, "current version"},
+        {"GET", "/dll/", 200, "libcurl4"},
+        {"GET", "/signup", 200, "Create account"},
+        {"GET", "/password", 200, "Mail me a code"},
+        {"GET", "/nothing", 404, "no such page"},
+        {"GET", "/../etc/passwd", 404, "no such page"},
+        {"DELETE", "/scores", 405, "not allowed"},
+        {"POST", "/scores", 405, "not allowed"},
+        {"GET", "/user/logout", 405, "not allowed"},
+    };
+    for (const auto& c : cases) {
+        WebResponse r = request(c.method, c.target);
+        EXPECT_EQ(r.status, c.status) << c.target;
+        EXPECT_NE(r.body.find(c.says), std::string::npos) << c.target;
+    }
+}
