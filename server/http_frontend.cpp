@@ -42,7 +42,10 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
     // A slow or silent client is dropped after the read time-out instead of holding a thread.
     s.set_read_timeout(config.readTimeoutSeconds, 0);
     s.set_write_timeout(config.readTimeoutSeconds, 0);
-    s.set_keep_alive_timeout(5);
+    // Each open connection holds a request thread, so an idle browser must let go soon.
+    s.set_keep_alive_timeout(2);
+    // Headers and body leave in separate writes; without this the body waits for a delayed ACK.
+    s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(100);
     s.set_payload_max_length(online::formlimit::body);
     s.set_socket_options([this](socket_t sock) {

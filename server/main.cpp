@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        server::SqliteStore store(config.database);
+        server::SqliteStore store(config.database, config.syncFull ? server::SqliteStore::Sync::full
+                                                                   : server::SqliteStore::Sync::normal);
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
         server::ScoreService service(config, store, crypto, mailer, wallClock);

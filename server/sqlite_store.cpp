@@ -136,15 +136,15 @@ private:
     bool done_ = false;
 };
 
-std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path) {
+std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path, SqliteStore::Sync sync) {
     auto c = std::make_unique<SqliteStore::Connection>();
     if (sqlite3_open_v2(path.c_str(), &c->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         c->fail(("cannot open " + path).c_str());
     sqlite3_busy_timeout(c->db, 10000);
-    // FULL: an answered registration is on disk, not just handed to the kernel.
-    c->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    c->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+    c->exec(sync == SqliteStore::Sync::full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     return c;
 }
 
@@ -152,7 +152,12 @@ std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path)
 
 class SqliteStore::Lease {
 public:
-    explicit Lease(SqliteStore& store) : store_(store) {
+    // Writers go one at a time in this process: SQLite lets one write at a time anyway, and
+    // waiting here is a queue, where its busy handler would sleep and retry.
+    static constexpr bool write = true;
+
+    explicit Lease(SqliteStore& store, bool writes = false) : store_(store) {
+        if (writes) writing_ = std::unique_lock(store_.writeMutex_);
         {
             std::lock_guard lock(store_.mutex_);
             if (!store_.idle_.empty()) {
@@ -160,7 +165,7 @@ public:
                 store_.idle_.pop_back();
             }
         }
-        if (!c_) c_ = openConnection(store_.path_);
+        if (!c_) c_ = openConnection(store_.path_, store_.sync_);
     }
     ~Lease() {
         // A connection that fails mid-transaction rolls back in Transaction; it is still usable.
@@ -171,11 +176,12 @@ public:
 
 private:
     SqliteStore& store_;
+    std::unique_lock<std::mutex> writing_;
     std::unique_ptr<Connection> c_;
 };
 
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
-    Lease lease(*this);
+SqliteStore::SqliteStore(const std::string& path, Sync sync) : path_(path), sync_(sync) {
+    Lease lease(*this, Lease::write);
     Connection& c = *lease;
     c.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
     Transaction t(c);
@@ -204,7 +210,7 @@ int SqliteStore::schemaVersion() {
 
 std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, const std::string& hash,
                                                     Millis at) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement s(*lease, "INSERT INTO users(email, email_key, password_hash, created) VALUES(?, ?, ?, ?)");
     s.bind(email).bind(lower(email)).bind(hash).bind(at);
     int rc = s.stepCode();
@@ -230,12 +236,12 @@ std::optional<User> SqliteStore::userById(std::int64_t id) {
 }
 
 void SqliteStore::setPasswordHash(std::int64_t userId, const std::string& hash) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement(*lease, "UPDATE users SET password_hash = ? WHERE id = ?").bind(hash).bind(userId).step();
 }
 
 std::int64_t SqliteStore::addRegistration(const Registration& r) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Connection& c = *lease;
     Transaction t(c);
     Statement(
@@ -266,15 +272,25 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
             .bind(r.at)
             .bind(id)
             .step();
+    if (!r.grantedCode.empty())
+        Statement(c, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
+            .bind(r.grantedCode)
+            .bind(r.grantedPurpose)
+            .bind(r.userId)
+            .bind(r.grantedExpires)
+            .step();
     t.commit();
     return id;
 }
 
 std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t limit) {
     Lease lease(*this);
-    Statement s(*lease,
-                "SELECT u.email, b.score, b.at FROM best_scores b JOIN users u ON u.id = b.user_id"
-                " ORDER BY b.score DESC, b.at ASC, b.user_id ASC LIMIT ? OFFSET ?");
+    // The offset walks the rank index alone; only the page's rows meet the users table.
+    Statement s(
+        *lease,
+        "SELECT u.email, b.score, b.at FROM (SELECT user_id, score, at FROM best_scores"
+        " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN users u ON u.id = b.user_id"
+        " ORDER BY b.score DESC, b.at ASC, b.user_id ASC");
     s.bind(limit).bind(offset);
     std::vector<ListEntry> out;
     while (s.step())
@@ -323,7 +339,7 @@ std::vector<OwnScore> SqliteStore::scoresOf(std::int64_t userId, std::int64_t li
 
 void SqliteStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
                           Millis expires) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement(*lease, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
         .bind(digest)
         .bind(purpose)
@@ -334,7 +350,7 @@ void SqliteStore::putCode(const std::string& purpose, const std::string& digest,
 
 std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, const std::string& digest,
                                                   Millis now) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     // One statement deletes and reads: two takes of one code cannot both find it.
     Statement s(*lease, "DELETE FROM codes WHERE digest = ? AND purpose = ? RETURNING user_id, expires");
     s.bind(digest).bind(purpose);
@@ -347,7 +363,7 @@ std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, co
 }
 
 void SqliteStore::putSession(const std::string& digest, std::int64_t userId, Millis expires) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement(*lease, "INSERT OR REPLACE INTO sessions(digest, user_id, expires) VALUES(?, ?, ?)")
         .bind(digest)
         .bind(userId)
@@ -364,12 +380,12 @@ std::optional<std::int64_t> SqliteStore::sessionUser(const std::string& digest, 
 }
 
 void SqliteStore::dropSession(const std::string& digest) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement(*lease, "DELETE FROM sessions WHERE digest = ?").bind(digest).step();
 }
 
 bool SqliteStore::allowAttempt(const std::string& key, Millis now, Millis windowMs, std::int64_t limit) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     const Millis start = now - now % windowMs;
     Statement s(*lease,
                 "INSERT INTO rate_windows(key, window_start, expires, count) VALUES(?, ?, ?, 1)"
@@ -383,7 +399,7 @@ bool SqliteStore::allowAttempt(const std::string& key, Millis now, Millis window
 }
 
 void SqliteStore::addSendRequest(const SendRequest& r) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Statement(*lease,
               "INSERT INTO send_requests(computer_id, sender, recipient, client_address, mailed, at)"
               " VALUES(?, ?, ?, ?, ?, ?)")
@@ -397,7 +413,7 @@ void SqliteStore::addSendRequest(const SendRequest& r) {
 }
 
 void SqliteStore::purgeExpired(Millis now) {
-    Lease lease(*this);
+    Lease lease(*this, Lease::write);
     Connection& c = *lease;
     Transaction t(c);
     Statement(c, "DELETE FROM codes WHERE expires <= ?").bind(now).step();

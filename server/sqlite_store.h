@@ -13,9 +13,14 @@ namespace server {
 
 class SqliteStore : public Store {
 public:
+    // How far a commit goes before it returns: `full` waits for the disk, so an answered
+    // registration survives a power cut; `normal` leaves the last commits in the operating
+    // system's cache, which a crash of the process does not lose but a power cut may.
+    enum class Sync { full, normal };
+
     // Opens or creates the database and brings its schema up to date. Throws StoreError when the
     // file cannot be opened, is no database, or is newer than this program.
-    explicit SqliteStore(const std::string& path);
+    explicit SqliteStore(const std::string& path, Sync sync = Sync::full);
     ~SqliteStore() override;
 
     // The schema version this program writes (the number of its migrations).
@@ -52,7 +57,9 @@ private:
     class Lease;
 
     std::string path_;
-    std::mutex mutex_;
+    Sync sync_;
+    std::mutex mutex_;       // the idle connections
+    std::mutex writeMutex_;  // one writer at a time
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 

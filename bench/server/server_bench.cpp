@@ -31,11 +31,13 @@ std::string form(const std::string& user, std::int32_t score) {
     r.password = "password1";
     r.score = score;
     r.checks = scene::Counter::encode(score);
-    return online::buildScoreForm(r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, kKey);
+    return online::buildScoreForm(
+        r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, kKey);
 }
 
 server::Millis wallClock() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -50,9 +52,10 @@ struct Folder {
 
 // One server in this process on a free loopback port.
 struct Running {
-    Running(server::ServerConfig c, const std::string& db)
+    Running(server::ServerConfig c, const std::string& db,
+            server::SqliteStore::Sync sync = server::SqliteStore::Sync::full)
         : config(std::move(c)),
-          store(db),
+          store(db, sync),
           crypto(config.hashOps, config.hashMemoryKiB),
           mailer("", "x@example.org"),
           service(config, store, crypto, mailer, wallClock),
@@ -99,32 +102,37 @@ void percentiles(benchmark::State& state, std::vector<double> ms, double seconds
     state.counters["requests"] = static_cast<double>(ms.size());
 }
 
-// 64 clients, each with its own account and kept-alive connection, registering in a loop.
-// Argument 0: the server's Argon2id cost at libsodium's interactive level (2 passes, 64 MiB);
-// argument 1: the lowest cost, which leaves everything else a registration does.
+// 64 clients, each with its own account, registering in a loop, each registration on a
+// connection of its own as the game makes it.
+// First argument 0: the server's Argon2id cost at libsodium's interactive level (2 passes,
+// 64 MiB); 1: the lowest cost, which leaves everything else a registration does. Second
+// argument 0: commits wait for the disk (the default); 1: synchronous=NORMAL.
 void BM_Registrations64Clients(benchmark::State& state) {
     const bool realCost = state.range(0) == 0;
+    const auto sync =
+        state.range(1) == 0 ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal;
     const std::uint64_t ops = realCost ? 2 : 1, mem = realCost ? 65536 : 8;
     const int clients = 64, perClient = realCost ? 8 : 60;
     for (auto _ : state) {
         Folder folder;
-        Running server(benchConfig(ops, mem), folder.path + "/scores.db");
+        Running server(benchConfig(ops, mem), folder.path + "/scores.db", sync);
         for (int c = 0; c < clients; ++c)
-            server.store.createUser("p" + std::to_string(c) + "@example.org", server.crypto.hashPassword("password1"), 0);
+            server.store.createUser("p" + std::to_string(c) + "@example.org",
+                                    server.crypto.hashPassword("password1"), 0);
         std::vector<std::vector<double>> latencies(clients);
         std::atomic<int> failures = 0;
         auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
-                httplib::Client http("127.0.0.1", server.frontend.port());
-                http.set_keep_alive(true);
-                http.set_read_timeout(60, 0);
                 for (int i = 0; i < perClient; ++i) {
                     std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
                     auto t0 = Clock::now();
+                    httplib::Client http("127.0.0.1", server.frontend.port());
+                    http.set_read_timeout(60, 0);
                     auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
-                    latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    latencies[c].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                     if (!r || !r->body.starts_with("0\n")) ++failures;
                 }
             });
@@ -136,7 +144,13 @@ void BM_Registrations64Clients(benchmark::State& state) {
         state.counters["failures"] = failures.load();
     }
 }
-BENCHMARK(BM_Registrations64Clients)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Registrations64Clients)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The password hash alone, at each cost: what checking one registration's password takes.
 void BM_PasswordCheck(benchmark::State& state) {
@@ -160,9 +174,12 @@ private:
     std::atomic<int> n_ = 0;
 };
 
+// Argument 0: synchronous=FULL (the default), 1: NORMAL.
 void BM_RegistrationWithoutHash(benchmark::State& state) {
     Folder folder;
-    server::SqliteStore store(folder.path + "/scores.db");
+    server::SqliteStore store(folder.path + "/scores.db", state.range(0) == 0
+                                                              ? server::SqliteStore::Sync::full
+                                                              : server::SqliteStore::Sync::normal);
     NoHash crypto;
     server::SendmailMailer mailer("", "x@example.org");
     server::ServerConfig config = benchConfig(1, 8);
@@ -178,7 +195,7 @@ void BM_RegistrationWithoutHash(benchmark::State& state) {
     }
     percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
-BENCHMARK(BM_RegistrationWithoutHash)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistrationWithoutHash)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // A database of `players` players with one listed score each, written in one transaction.
 void fill(const std::string& path, int players) {
@@ -188,10 +205,11 @@ void fill(const std::string& path, int players) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* user = nullptr;
     sqlite3_stmt* best = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO users(id, email, email_key, password_hash, created) VALUES(?, ?, ?, 'x', 0)",
-                       -1, &user, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, 0)", -1, &best,
-                       nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO users(id, email, email_key, password_hash, created) VALUES(?, ?, ?, 'x', 0)", -1,
+        &user, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, 0)",
+                       -1, &best, nullptr);
     std::uint32_t seed = 12345;
     for (int i = 1; i <= players; ++i) {
         std::string email = "player" + std::to_string(i) + "@example.org";

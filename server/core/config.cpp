@@ -118,6 +118,14 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
               return !c.database.empty();
           },
           "FILE     the SQLite database, created when missing (kes-server.db)"}},
+        {"sync",
+         {[](ServerConfig& c, const std::string& v) {
+              if (v != "full" && v != "normal") return false;
+              c.syncFull = v == "full";
+              return true;
+          },
+          "full|normal  full: every answered registration is on disk (survives a power cut);\n"
+          "                            normal: faster, survives a crash of the program only (full)"}},
         {"scramble-key",
          {[](ServerConfig& c, const std::string& v) { return scrambleKey(v, c.scrambleKey); },
           "KEY      the score form's 8-byte key, as 0x4B,0x65,... or 16 hex digits\n"
@@ -177,7 +185,7 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
           "ADDRESS  sender of the server's mails"}},
         {"threads",
          {[](ServerConfig& c, const std::string& v) { return number(v, c.threads, 1, 1024); },
-          "N        request threads (8)"}},
+          "N        request threads, each also holds an open connection (16)"}},
         {"read-timeout",
          {[](ServerConfig& c, const std::string& v) { return number(v, c.readTimeoutSeconds, 1, 3600); },
           "SECONDS  a client that sends nothing for this long is dropped (5)"}},

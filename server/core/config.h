@@ -19,6 +19,7 @@ struct ServerConfig {
     std::string listen = "127.0.0.1";
     int port = 8080;
     std::string database = "kes-server.db";  // a SQLite file
+    bool syncFull = true;                    // wait for the disk at every commit
     std::array<std::uint8_t, 8> scrambleKey{};
     std::int32_t gameVersion = 1;
     // Program checksum and length of each released build; empty accepts every build.
@@ -30,7 +31,7 @@ struct ServerConfig {
     std::string publicUrl = "http://127.0.0.1:8080";  // how players reach the web pages, for mails
     std::string sendmail;                             // a sendmail-compatible program; empty: store only
     std::string mailFrom = "scores@o-vista.example";
-    int threads = 8;
+    int threads = 16;
     int readTimeoutSeconds = 5;
     std::uint64_t hashOps = 2;
     std::uint64_t hashMemoryKiB = 65536;

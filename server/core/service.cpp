@@ -248,10 +248,11 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     r.clientAddress = q.clientAddress;
     r.hiddenReason = reason;
     r.at = clock_();
-    store_.addRegistration(r);  // durable before the answer leaves
-
-    std::string code = crypto_.randomCode();
-    store_.putCode("login", crypto_.digest(code), user->id, r.at + lifetime::loginCode);
+    const std::string code = crypto_.randomCode();
+    r.grantedCode = crypto_.digest(code);
+    r.grantedPurpose = "login";
+    r.grantedExpires = r.at + lifetime::loginCode;
+    store_.addRegistration(r);  // durable, with its code, before the answer leaves
     return plain(200, "0\n" + version + "\n" + code + "\n");
 }
 

@@ -40,6 +40,10 @@ struct Registration {
     // Off the public list when not empty: why (kept for the operator, never told the player).
     std::string hiddenReason;
     Millis at = 0;
+    // A one-time code that the registration grants, kept with it in the same commit (empty: none).
+    std::string grantedCode;  // digest
+    std::string grantedPurpose;
+    Millis grantedExpires = 0;
 };
 
 struct ListEntry {
@@ -76,8 +80,8 @@ public:
     virtual std::optional<User> userById(std::int64_t id) = 0;
     virtual void setPasswordHash(std::int64_t userId, const std::string& passwordHash) = 0;
 
-    // Keeps the registration; a listed one that beats the player's best becomes their place on
-    // the list (an equal score keeps the earlier one). Returns the registration's id.
+    // Keeps the registration, and the code it grants; a listed one that beats the player's best
+    // becomes their place on the list (an equal score keeps the earlier one). Returns its id.
     virtual std::int64_t addRegistration(const Registration& registration) = 0;
 
     // The list: each player's best listed score, the higher first, ties by the earlier time.

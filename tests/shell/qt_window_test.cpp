@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -143,6 +144,37 @@ TEST(QtWindow, MenuAndButtonCommandsReachTheLoopAndTheLaterWins) {
 
     rig.buttons()[6]->click();
     EXPECT_EQ(rig.app.takeCommand(), 0);
+}
+
+// The captions share one size, each fits its face with room to the edge in both languages, and
+// the blank filler is styled as a panel of its own.
+TEST(QtWindow, ButtonCaptionsShareOneSizeAndFitTheirFaces) {
+    QtRig rig;
+    text::TextTable table;
+    table.attachWindow(rig.app.menuBar());
+    table.setButtonBar(&rig.app.buttonBar());
+    for (bool english : {true, false}) {
+        if (english)
+            table.loadEnglish();
+        else
+            table.loadSwedish();
+        auto buttons = rig.buttons();
+        ASSERT_EQ(buttons.size(), 7u);
+        const int pixels = buttons[0]->findChild<QLabel*>()->font().pixelSize();
+        for (int i = 0; i < 6; ++i) {
+            auto* label = buttons[static_cast<std::size_t>(i)]->findChild<QLabel*>();
+            EXPECT_EQ(label->font().pixelSize(), pixels) << label->text().toStdString();
+            QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split('\n'))
+                for (const QString& part : label->wordWrap() ? line.split(' ') : QStringList{line})
+                    EXPECT_LE(metrics.horizontalAdvance(part), label->width()) << part.toStdString();
+            EXPECT_GE(label->x(), 6) << "room to the left edge";
+            EXPECT_LE(label->geometry().right(), buttons[static_cast<std::size_t>(i)]->width() - 6);
+            EXPECT_FALSE(buttons[static_cast<std::size_t>(i)]->property("filler").toBool());
+        }
+        EXPECT_TRUE(buttons[6]->property("filler").toBool());
+        EXPECT_FALSE(buttons[0]->styleSheet().isEmpty());
+    }
 }
 
 TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
