@@ -359,6 +359,7 @@ void MainLoop::enterPause() {
     gameTimer_.pause();
     platform_.midi.pause();
     pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
+    pausedShown_.reset();
 }
 
 void MainLoop::leavePause() {
@@ -375,11 +376,15 @@ void MainLoop::leavePause() {
 
 void MainLoop::showPausedFrame() {
     if (pausedFrame_.size() != static_cast<std::size_t>(window_->pitch() * window_->height())) return;
+    // Nothing else draws while paused: the picture is made again only when what it shows changes.
+    const std::string& word = platform_.texts.lookup("[txt_pause]");
+    const std::string shown = holds_ & HoldPlayer ? word : std::string();
+    if (pausedShown_ && *pausedShown_ == shown) return;
+    pausedShown_ = shown;
     std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    if (!(holds_ & HoldPlayer)) return;
+    if (shown.empty()) return;
 
     // The word in large block letters on a dark band across the middle of the play area.
-    const std::string& word = platform_.texts.lookup("[txt_pause]");
     const scene::Palette* palette = window_->presentedPalette();
     const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
     constexpr int kDot = 5, kGap = 1;

@@ -172,6 +172,7 @@ private:
 
     unsigned holds_ = 0;
     std::vector<std::uint8_t> pausedFrame_;  // the picture the pause stands over
+    std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
     int musicVolume_ = 100;
     int effectsVolume_ = 100;
     bool muted_ = false;
