@@ -114,13 +114,6 @@ MainLoop::~MainLoop() {
     controller_.reset();
 }
 
-std::string MainLoop::settingsKeyPath() {
-    std::string path = std::string("SOFTWARE\\ovista\\") + kTitle;
-    for (char& c : path)
-        if (c == ' ') c = '_';
-    return path;
-}
-
 int MainLoop::run() {
     if (!startUp()) return 1;
     while (!window_->quitRequested()) pass();
@@ -131,7 +124,7 @@ int MainLoop::run() {
 bool MainLoop::startUp() {
     switches_.musicOn = true;
     switches_.soundEffectsOn = true;
-    settings_.open(settingsKeyPath());
+    settings_.open(online::OnlineServices::settingsKey);
     loadSettings();
 
     // The Return press that may have launched the program must not reach the game.
@@ -148,9 +141,9 @@ bool MainLoop::startUp() {
     window_->setPointer(&mouse_);
     window_->setShortcuts(shortcuts());
     window_->setMenu(128);
-    window_->setImageSize(332, 440);
+    window_->setImageSize(scene::kScreenWidth, scene::kScreenHeight);
     ButtonBar& bar = window_->buttonBar();
-    bar.layout(333, 2, 120);
+    bar.layout(scene::kScreenWidth + 1, 2, 120);  // the column starts just right of the play area
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
     caption_ = kTitle;

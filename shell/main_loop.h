@@ -93,8 +93,6 @@ public:
     // Carries out one command id as the menu or a button gives it; unknown ids do nothing.
     void dispatch(int commandId);
 
-    // The settings key: "SOFTWARE\ovista\" and the title, every space an underscore.
-    static std::string settingsKeyPath();
 
     // State, for tests and the dialogs.
     AppWindow* window() { return window_.get(); }

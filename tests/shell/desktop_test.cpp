@@ -8,7 +8,7 @@
 #include "scene/clock.h"
 #include "text/command_ids.h"
 
-using namespace shell_test;
+using namespace shelltest;
 namespace cmd = text::command;
 
 namespace {
