@@ -11,13 +11,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // An invariant of the code under test. A failure aborts, which libFuzzer records as a finding and
 // the replay test reports as a failure, with or without sanitizers.
-#define KES_FUZZ_CHECK(condition)                                                               \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
+#define KES_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
+
+// For the targets' own reference loops: coverage of them tells the fuzzer nothing about the code
+// under test and makes every input several times slower.
+#if defined(__clang__)
+#define KES_FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
+#else
+#define KES_FUZZ_UNCOVERED
+#endif
 
 namespace kesfuzz {
 

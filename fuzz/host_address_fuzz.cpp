@@ -67,7 +67,8 @@ int hexDigit(char c) {
 std::string decoded(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size() && hexDigit(value[i + 1]) >= 0 && hexDigit(value[i + 2]) >= 0) {
+        if (value[i] == '%' && i + 2 < value.size() && hexDigit(value[i + 1]) >= 0 &&
+            hexDigit(value[i + 2]) >= 0) {
             out.push_back(static_cast<char>(hexDigit(value[i + 1]) * 16 + hexDigit(value[i + 2])));
             i += 2;
         } else {
@@ -122,8 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const online::Endpoints endpoints{hostText, hostText, hostText};
     online::WebLinks links(endpoints, transport, identity, browser, dialogs, text);
 
-    const std::string addresses[] = {links.redirectAddress("ovista"), links.passwordAddress(user),
-                                     links.versionAddress(3), links.libraryAddress(),
+    const std::string addresses[] = {links.redirectAddress("ovista"),
+                                     links.passwordAddress(user),
+                                     links.versionAddress(3),
+                                     links.libraryAddress(),
                                      links.sendGameAddress(23, user, recipient),
                                      links.userPageAddress(23, user, password)};
     std::vector<Parts> parsed;
@@ -133,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KES_FUZZ_CHECK(lower(parts->host) == lower(host->name));
         KES_FUZZ_CHECK(parts->scheme == (host->tls ? "https" : "http"));
         const std::uint16_t schemePort = host->tls ? 443 : 80;
-        KES_FUZZ_CHECK(parts->port == (host->port == schemePort ? std::string() : std::to_string(host->port)));
+        KES_FUZZ_CHECK(parts->port ==
+                       (host->port == schemePort ? std::string() : std::to_string(host->port)));
         KES_FUZZ_CHECK(!parts->hasUser && !parts->hasFragment);
         parsed.push_back(*parts);
     }
@@ -144,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (password.empty()) {
         KES_FUZZ_CHECK(queryValues(parsed[5].query, {"computerid", "gameid", "showable"})[2] == "1");
     } else {
-        auto page = queryValues(parsed[5].query, {"computerid", "gameid", "loginname", "logincode", "showable"});
+        auto page =
+            queryValues(parsed[5].query, {"computerid", "gameid", "loginname", "logincode", "showable"});
         KES_FUZZ_CHECK(page[2] == user && page[3] == password && page[4] == "1");
     }
     return 0;

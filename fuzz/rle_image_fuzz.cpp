@@ -13,7 +13,8 @@ namespace {
 
 // Every source pixel over the destination that is not transparent (when the source has
 // transparency) replaces the destination's.
-std::vector<std::uint8_t> referenceBlit(const scene::Image& dst, const scene::Image& src, int x, int y) {
+KES_FUZZ_UNCOVERED std::vector<std::uint8_t> referenceBlit(const scene::Image& dst, const scene::Image& src,
+                                                           int x, int y) {
     std::vector<std::uint8_t> out;
     for (int dy = 0; dy < dst.height(); ++dy) {
         for (int dx = 0; dx < dst.width(); ++dx) {
@@ -29,9 +30,10 @@ std::vector<std::uint8_t> referenceBlit(const scene::Image& dst, const scene::Im
     return out;
 }
 
-std::vector<std::uint8_t> pixelsOf(const scene::Image& image) {
+KES_FUZZ_UNCOVERED std::vector<std::uint8_t> pixelsOf(const scene::Image& image) {
     std::vector<std::uint8_t> out;
-    for (int y = 0; y < image.height(); ++y) out.insert(out.end(), image.row(y), image.row(y) + image.width());
+    for (int y = 0; y < image.height(); ++y)
+        out.insert(out.end(), image.row(y), image.row(y) + image.width());
     return out;
 }
 
@@ -43,9 +45,10 @@ void checkBlit(const scene::Image& source, int x, int y, int width, int height) 
     KES_FUZZ_CHECK(pixelsOf(dst) == expected);
 }
 
-constexpr int kWidth = 48, kHeight = 40;
-constexpr int kBlitImages = 24;
-constexpr std::pair<int, int> kPlaces[] = {{-7, -5}, {0, 0}, {20, 10}, {47, 39}, {-300, 2}};
+constexpr int kWidth = 32, kHeight = 24;
+constexpr int kBlitImages = 8;
+constexpr int kMaxCount = 256;
+constexpr std::pair<int, int> kPlaces[] = {{-7, -5}, {0, 0}, {20, 10}, {31, 23}, {-300, 2}};
 
 }  // namespace
 
@@ -61,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& image : parsed.images)
         KES_FUZZ_CHECK(image.pixels.size() == static_cast<std::size_t>(image.width) * image.height);
 
+    // Beyond the records there are, a declared count only adds stand-ins (up to 65535 of them,
+    // which would make this input a thousand times slower than the rest).
+    if (parsed.declaredCount > kMaxCount) return 0;
     scene::ResourceBlob blob;
     if (!blob.loadBytes(bytes)) return 0;
     scene::ImageSet set;

@@ -10,12 +10,13 @@
 namespace {
 
 bool sameForm(const online::ScoreForm& a, const online::ScoreForm& b) {
-    return a.userName == b.userName && a.gameId == b.gameId && a.password == b.password && a.score == b.score &&
-           a.gameTime == b.gameTime && a.totalTime == b.totalTime && a.speed == b.speed && a.system == b.system &&
-           a.checksum == b.checksum && a.length == b.length && a.machineId == b.machineId &&
-           a.reservedNumber == b.reservedNumber && a.checks.first == b.checks.first &&
-           a.checks.second == b.checks.second && a.reservedText1 == b.reservedText1 &&
-           a.reservedText2 == b.reservedText2 && a.reservedText3 == b.reservedText3;
+    return a.userName == b.userName && a.gameId == b.gameId && a.password == b.password &&
+           a.score == b.score && a.gameTime == b.gameTime && a.totalTime == b.totalTime &&
+           a.speed == b.speed && a.system == b.system && a.checksum == b.checksum && a.length == b.length &&
+           a.machineId == b.machineId && a.reservedNumber == b.reservedNumber &&
+           a.checks.first == b.checks.first && a.checks.second == b.checks.second &&
+           a.reservedText1 == b.reservedText1 && a.reservedText2 == b.reservedText2 &&
+           a.reservedText3 == b.reservedText3;
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fingerprint.checksum = form.checksum;
     fingerprint.length = form.length;
     fingerprint.machineId = form.machineId;
-    const online::ScoreFormReading again = online::readScoreForm(online::buildScoreForm(record, fingerprint, key), key);
+    const online::ScoreFormReading again =
+        online::readScoreForm(online::buildScoreForm(record, fingerprint, key), key);
     KES_FUZZ_CHECK(again.form);
     KES_FUZZ_CHECK(sameForm(*again.form, form));
     // The two derived fields as the game computes them.

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto first = FileStore::parse({data, size});
     for (const auto& e : first.entries) {
         if (e.value.type == platform::ValueType::Number32) KES_FUZZ_CHECK(e.value.data.size() == 4);
-        if (e.value.type == platform::ValueType::Text) KES_FUZZ_CHECK(!e.value.data.empty() && e.value.data.back() == 0);
+        if (e.value.type == platform::ValueType::Text)
+            KES_FUZZ_CHECK(!e.value.data.empty() && e.value.data.back() == 0);
     }
     const std::string written = FileStore::format(kKey, first);
     const auto second = parse(written);

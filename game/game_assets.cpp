@@ -89,20 +89,20 @@ void GameAssets::loadSounds() {
 }
 
 void GameAssets::loadPictures() {
-    housePictures.loadFromResource(resources_, resourceId::house);
-    titlePictures.loadFromResource(resources_, resourceId::title);
-    quizPictures.loadFromResource(resources_, resourceId::quiz);
-    fontStrip.loadFromResource(resources_, resourceId::font);
-    digitImages.loadFromResource(resources_, resourceId::digits);
-    heroImages.loadFromResource(resources_, resourceId::hero);
-    for (int i = 0; i < 4; ++i) tenantImages[i].loadFromResource(resources_, resourceId::tenants + i);
-    meterImages.loadFromResource(resources_, resourceId::meter);
-    energyBarImages.loadFromResource(resources_, resourceId::energyBar);
-    answerMarkers.loadFromResource(resources_, resourceId::answerMarkers);
-    fiddlerImages.loadFromResource(resources_, resourceId::fiddler);
-    playPalette.loadFromBitmap(resources_, resourceId::playPalette);
-    titlePalette.loadFromBitmap(resources_, resourceId::titlePalette);
-    quizPalette.loadFromBitmap(resources_, resourceId::quizPalette);
+    const std::pair<scene::ImageSet*, int> sets[] = {
+        {&housePictures, resourceId::house},         {&titlePictures, resourceId::title},
+        {&quizPictures, resourceId::quiz},           {&fontStrip, resourceId::font},
+        {&digitImages, resourceId::digits},          {&heroImages, resourceId::hero},
+        {&tenantImages[0], resourceId::tenants},     {&tenantImages[1], resourceId::tenants + 1},
+        {&tenantImages[2], resourceId::tenants + 2}, {&tenantImages[3], resourceId::tenants + 3},
+        {&meterImages, resourceId::meter},           {&energyBarImages, resourceId::energyBar},
+        {&answerMarkers, resourceId::answerMarkers}, {&fiddlerImages, resourceId::fiddler},
+    };
+    for (auto [set, id] : sets) set->loadFromResource(resources_, id);
+    const std::pair<scene::Palette*, int> palettes[] = {{&playPalette, resourceId::playPalette},
+                                                        {&titlePalette, resourceId::titlePalette},
+                                                        {&quizPalette, resourceId::quizPalette}};
+    for (auto [palette, id] : palettes) palette->loadFromBitmap(resources_, id);
 }
 
 }  // namespace game

@@ -51,7 +51,8 @@ struct ScoreContext {
 // the caller while they are open.
 class OnlineServices {
 public:
-    // The settings key that holds "lastLogin", as the main loop builds it.
+    // The key of the game's settings ("SOFTWARE\ovista\" and the title, spaces as underscores):
+    // the main loop's settings and "lastLogin" both live under it.
     static constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
     static constexpr const char* lastLoginName = "lastLogin";
 

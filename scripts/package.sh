@@ -8,6 +8,6 @@ dir=$("$root/scripts/build.sh" release | tail -n 1)
 out="$root/build/packages"
 rm -rf "$out"
 mkdir -p "$out"
-(cd "$dir" && cpack -G DEB -B "$out" >"$out/cpack.log") || { cat "$out/cpack.log" >&2; exit 1; }
+(cd "$dir" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
 rm -rf "$out/_CPack_Packages"
 ls "$out"/*.deb

@@ -226,6 +226,8 @@ void AppWindow::onDeactivate() {
 }
 
 void AppWindow::onMinimize() {
+    // Minimised counts as losing the focus, whatever the window system reports besides.
+    deactivated_ = true;
     fullScreenBeforeMinimize_ = fullScreenActive_;
     leaveFullScreen();
 }

@@ -83,7 +83,7 @@ public:
     const scene::Palette& ownPalette() const { return ownPalette_; }
     // The palette the last presentation showed the frame through; null before the first.
     const scene::Palette* presentedPalette() const { return current_; }
-    // Whether the program lost the activation since the last call.
+    // Whether the program lost the activation (or was minimised) since the last call.
     bool takeDeactivation() {
         bool lost = deactivated_;
         deactivated_ = false;

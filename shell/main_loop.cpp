@@ -115,13 +115,6 @@ MainLoop::~MainLoop() {
     controller_.reset();
 }
 
-std::string MainLoop::settingsKeyPath() {
-    std::string path = std::string("SOFTWARE\\ovista\\") + kTitle;
-    for (char& c : path)
-        if (c == ' ') c = '_';
-    return path;
-}
-
 int MainLoop::run() {
     if (!startUp()) return 1;
     while (!window_->quitRequested()) pass();
@@ -132,7 +125,7 @@ int MainLoop::run() {
 bool MainLoop::startUp() {
     switches_.musicOn = true;
     switches_.soundEffectsOn = true;
-    settings_.open(settingsKeyPath());
+    settings_.open(online::OnlineServices::settingsKey);
     loadSettings();
 
     // The Return press that may have launched the program must not reach the game.
@@ -149,9 +142,9 @@ bool MainLoop::startUp() {
     window_->setPointer(&mouse_);
     window_->setShortcuts(shortcuts());
     window_->setMenu(128);
-    window_->setImageSize(332, 440);
+    window_->setImageSize(scene::kScreenWidth, scene::kScreenHeight);
     ButtonBar& bar = window_->buttonBar();
-    bar.layout(333, 2, 120);
+    bar.layout(scene::kScreenWidth + 1, 2, 120);  // the column starts just right of the play area
     for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
     caption_ = kTitle;
@@ -367,6 +360,7 @@ void MainLoop::enterPause() {
     gameTimer_.pause();
     platform_.midi.pause();
     pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
+    pausedShown_.reset();
 }
 
 void MainLoop::leavePause() {
@@ -383,11 +377,15 @@ void MainLoop::leavePause() {
 
 void MainLoop::showPausedFrame() {
     if (pausedFrame_.size() != static_cast<std::size_t>(window_->pitch() * window_->height())) return;
+    // Nothing else draws while paused: the picture is made again only when what it shows changes.
+    const std::string& word = platform_.texts.lookup("[txt_pause]");
+    const std::string shown = holds_ & HoldPlayer ? word : std::string();
+    if (pausedShown_ && *pausedShown_ == shown) return;
+    pausedShown_ = shown;
     std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    if (!(holds_ & HoldPlayer)) return;
+    if (shown.empty()) return;
 
     // The word in large block letters on a dark band across the middle of the play area.
-    const std::string& word = platform_.texts.lookup("[txt_pause]");
     const scene::Palette* palette = window_->presentedPalette();
     const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
     constexpr int kDot = 5, kGap = 1;

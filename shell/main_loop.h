@@ -101,8 +101,6 @@ public:
     // Carries out one command id as the menu or a button gives it; unknown ids do nothing.
     void dispatch(int commandId);
 
-    // The settings key: "SOFTWARE\ovista\" and the title, every space an underscore.
-    static std::string settingsKeyPath();
 
     // State, for tests and the dialogs.
     AppWindow* window() { return window_.get(); }
@@ -185,6 +183,7 @@ private:
 
     unsigned holds_ = 0;
     std::vector<std::uint8_t> pausedFrame_;  // the picture the pause stands over
+    std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
     int musicVolume_ = 100;
     int effectsVolume_ = 100;
     bool muted_ = false;

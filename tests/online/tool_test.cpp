@@ -129,6 +129,25 @@ TEST_F(KesTool, RegisterWithoutTheLibraryNeverConnects) {
     EXPECT_EQ(server.connections(), 0);
 }
 
+// A login typed in the terminal's UTF-8 goes out as the game would send it: Windows-1252, with
+// the limits counted in characters, not bytes.
+TEST_F(KesTool, LoginsAreTakenFromTheLocaleAsWindows1252) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::string sixtyFour;
+    for (int i = 0; i < 64; ++i) sixtyFour += "\xC3\xA5";  // 64 times "å": 128 bytes
+    ToolRun form = tool({"score-form", "--user", sixtyFour, "--password", "\xE2\x82\xAC\xE6\x97\xA5",
+                         "--score", "1", "--speed", "1"});
+    ToolRun tooLong = tool({"score-form", "--user", sixtyFour + "a", "--password", "x"});
+    ToolRun invalid = tool({"score-form", "--user", "a\xFF", "--password", "x"});
+    unsetenv("LC_ALL");
+    ASSERT_EQ(form.status, 0);
+    auto fields = onlinetest::readForm(form.out.substr(0, form.out.find('\n')), buildconfig::scrambleKey);
+    EXPECT_EQ(fields["f1"], std::string(64, '\xE5'));
+    EXPECT_EQ(fields["f3"], "\x80?");
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_EQ(invalid.status, 1);
+}
+
 TEST_F(KesTool, BadOptionsAreRefused) {
     EXPECT_EQ(tool({"score-form", "--score", "12x"}).status, 1);
     EXPECT_EQ(tool({"score-form", "--user", std::string(65, 'u')}).status, 1);

@@ -8,7 +8,7 @@
 #include "scene/clock.h"
 #include "text/command_ids.h"
 
-using namespace shell_test;
+using namespace shelltest;
 namespace cmd = text::command;
 
 namespace {
@@ -120,6 +120,12 @@ TEST(Pause, ADialogHoldsTheLevelClockWhileItIsOpen) {
 }
 
 TEST(Pause, LosingTheFocusPausesUntilThePlayerResumes) {
+    {
+        Playing minimised;
+        minimised.run.window.queue([](platform::WindowEvents& e) { e.onMinimize(); });
+        minimised.run.loop->pass();
+        EXPECT_EQ(minimised.run.loop->pauseHolds(), MainLoop::HoldPlayer) << "minimising pauses too";
+    }
     Playing p;
     p.run.window.queueDeactivate();
     p.run.loop->pass();
@@ -173,6 +179,47 @@ TEST(Pause, TheMusicPausesWhereItStandsAndANewGameEndsThePause) {
     EXPECT_FALSE(run.loop->paused());
     run.loop->pass();
     EXPECT_FALSE(run.controller().newGameRequested);
+}
+
+TEST(Pause, ThePauseWordStandsOverThePictureAndLeavesItAsItWas) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    run.loop->pass();
+    shell::AppWindow& window = *run.loop->window();
+    // Without pictures the title draws nothing over what the frame holds: a pattern of our own.
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x) window.row(y)[x] = static_cast<std::uint8_t>(1 + (x + y) % 200);
+    const std::vector<std::uint8_t> picture(window.pixels(), window.pixels() + window.pitch() * window.height());
+    auto frame = [&] { return std::vector<std::uint8_t>(window.pixels(), window.pixels() + window.pitch() * window.height()); };
+    auto changedRows = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < window.height(); ++y)
+            if (!std::equal(window.row(y), window.row(y) + window.width(), picture.begin() + y * window.pitch()))
+                rows.push_back(y);
+        return rows;
+    };
+
+    // An open menu holds the game but shows the picture as it is.
+    run.window.setMenuOpen(true);
+    run.loop->pass();
+    EXPECT_EQ(frame(), picture);
+    run.window.setMenuOpen(false);
+    run.loop->pass();
+
+    run.window.queueCommand(cmd::pause);
+    run.loop->pass();
+    run.loop->pass();
+    const std::vector<int> rows = changedRows();
+    ASSERT_FALSE(rows.empty()) << "the word shows";
+    EXPECT_GT(rows.front(), 150);
+    EXPECT_LT(rows.back(), 290) << "a band across the middle, the rest untouched";
+    EXPECT_EQ(run.window.lastFrame().size(), static_cast<std::size_t>(332 * 440));
+
+    run.window.queueCommand(cmd::pause);
+    run.loop->pass();
+    EXPECT_EQ(frame(), picture) << "states that draw nothing get their picture back";
 }
 
 TEST(Volume, StepsOfTenWithinTheirRangeMuteAndTheyOutliveTheRun) {

@@ -4,11 +4,7 @@
 
 #include "program_run.h"
 
-using namespace shell_test;
-
-TEST(MainLoop, SettingsKeyReplacesEverySpace) {
-    EXPECT_EQ(MainLoop::settingsKeyPath(), kKey);
-}
+using namespace shelltest;
 
 TEST(MainLoop, FirstStartShowsTheRulesOnceInTheLocalesLanguage) {
     Machine machine;

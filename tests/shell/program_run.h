@@ -28,7 +28,7 @@
 using platform::fake::ScriptedDialog;
 using shell::MainLoop;
 
-namespace shell_test {
+namespace shelltest {
 
 constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
@@ -87,5 +87,5 @@ struct ProgramRun {
 
 inline void pressOk(ScriptedDialog& d) { d.press(1); }
 
-}  // namespace shell_test
+}  // namespace shelltest
 

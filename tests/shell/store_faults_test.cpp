@@ -104,7 +104,8 @@ TEST(StoreFaults, AKilledWriterLeavesTheOldFileOrTheNewOneWhole) {
         if (pid == 0) {
             FileStore writer(dir.path());
             for (int i = 0;; ++i)
-                writer.write(kKey, "lastLogin", text(std::string(3000, static_cast<char>('a' + (round + i) % 26))));
+                writer.write(kKey, "lastLogin",
+                             text(std::string(3000, static_cast<char>('a' + (round + i) % 26))));
         }
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
@@ -121,7 +122,8 @@ TEST(StoreFaults, AKilledWriterLeavesTheOldFileOrTheNewOneWhole) {
 
 TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.error() << "); needs root";
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.error() << "); needs root";
     FileStore store(disk.path());
     ASSERT_TRUE(store.write(kKey, "lastLogin", text("before")));
     const fs::path file = *store.fileFor(kKey);
@@ -134,7 +136,8 @@ TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     }
     EXPECT_FALSE(store.write(kKey, "lastLogin", text(std::string(3000, 'x'))));
     EXPECT_EQ(slurp(file), before);
-    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"})) << "no temporary file left";
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"}))
+        << "no temporary file left";
 
     fs::remove(disk.path() / "filler");
     EXPECT_TRUE(store.write(kKey, "lastLogin", text(std::string(3000, 'x'))));
@@ -156,7 +159,8 @@ TEST(StoreFaults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report its failure";
     EXPECT_EQ(slurp(file), before);
-    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"})) << "no temporary file left";
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"}))
+        << "no temporary file left";
 }
 
 TEST(StoreFaults, OpeningTheKeyRemovesStaleTemporaryFilesOfOurOwnOnly) {

@@ -1,4 +1,5 @@
 // kes-tool: one entry point, one subcommand per concern.
+#include <clocale>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ void usage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Text arguments (a login) come in the locale's encoding; only character handling follows it.
+    std::setlocale(LC_CTYPE, "");
     if (argc < 2) {
         usage(stderr);
         return 1;

@@ -5,12 +5,15 @@
 #include <cstdio>
 
 #include "scene/counter.h"
+#include "text/cp1252.h"
 
 namespace kestool {
 
 const char* const scoreOptionsUsage =
     "  --user NAME         user name (e-mail address), at most 64 characters\n"
     "  --password TEXT     password, at most 16 characters\n"
+    "                      (both are taken in the locale's encoding and sent as Windows-1252;\n"
+    "                      a character without a Windows-1252 form becomes '?')\n"
     "  --score N           the score (also the best score whose stored form is sent)\n"
     "  --game-time MS      play time of the game that made the score\n"
     "  --total-time MS     play time of all runs\n"
@@ -58,13 +61,32 @@ bool parseScoreToolOptions(const char* command, Args args, bool forRegister, Sco
             out = *v;
             return true;
         };
+        // The user's login as the game keeps it: Windows-1252 from the locale's encoding, the
+        // limit counted in those characters.
+        auto login = [&](std::string& out, std::size_t limit) {
+            auto v = value();
+            if (!v) return false;
+            std::optional<std::string> converted = text::cp1252FromLocale(*v);
+            if (!converted) {
+                std::fprintf(stderr, "kes-tool %s: %.*s: '%s' is not text in the locale's encoding\n",
+                             command, int(a.size()), a.data(), v->c_str());
+                return false;
+            }
+            if (converted->size() > limit) {
+                std::fprintf(stderr, "kes-tool %s: %.*s: at most %zu characters\n", command, int(a.size()),
+                             a.data(), limit);
+                return false;
+            }
+            out = std::move(*converted);
+            return true;
+        };
         bool ok = true;
         if (a == "--tampered") {
             o.record.tampered = true;
         } else if (a == "--user") {
-            ok = text(o.record.userName, 64);
+            ok = login(o.record.userName, 64);
         } else if (a == "--password") {
-            ok = text(o.record.password, 16);
+            ok = login(o.record.password, 16);
         } else if (a == "--program") {
             ok = text(o.program, 4096);
         } else if (a == "--score") {
