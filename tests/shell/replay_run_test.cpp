@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace shell_test;
+using namespace shelltest;
 
 TEST(MainLoopRecording, AGamePlayedThroughTheMainLoopReplaysToItsScore) {
     for (std::uint32_t seed : {3u, 77u}) {
