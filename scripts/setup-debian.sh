@@ -23,7 +23,9 @@ packages=(
   # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
   libcurl3-gnutls
   # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev openssl
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libpq-dev openssl
+  # score server tests: a PostgreSQL server of their own
+  postgresql-15
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

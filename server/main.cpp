@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
+#include "server/postgres_store.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -57,8 +59,14 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        server::SqliteStore store(config.database, config.syncFull ? server::SqliteStore::Sync::full
-                                                                   : server::SqliteStore::Sync::normal);
+        std::unique_ptr<server::Store> chosen;
+        if (config.postgres())
+            chosen = std::make_unique<server::PostgresStore>(config.database);
+        else
+            chosen = std::make_unique<server::SqliteStore>(
+                config.database,
+                config.syncFull ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal);
+        server::Store& store = *chosen;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
         server::ScoreService service(config, store, crypto, mailer, wallClock);
@@ -68,9 +76,11 @@ int main(int argc, char** argv) {
                          config.port);
             return 1;
         }
-        std::fprintf(stderr, "kes-server: listening on %s://%s:%d (database %s, schema %d)\n",
-                     config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(),
-                     config.database.c_str(), server::SqliteStore::schemaVersion());
+        // The address of a PostgreSQL database may carry a password: it is not printed.
+        const std::string where = config.postgres() ? "PostgreSQL" : "database " + config.database;
+        std::fprintf(stderr, "kes-server: listening on %s://%s:%d (%s, schema %d)\n",
+                     config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(), where.c_str(),
+                     server::SqliteStore::schemaVersion());
         std::fflush(stderr);
 
         std::mutex mutex;

@@ -47,9 +47,8 @@ public:
     void addSendRequest(const SendRequest& request) override;
     void purgeExpired(Millis now) override;
 
-    // Registrations kept off the list, with their reasons (for the operator and the tests).
-    std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations();
-    std::int64_t registrationCount();
+    std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
+    std::int64_t registrationCount() override;
 
     struct Connection;
 

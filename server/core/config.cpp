@@ -117,7 +117,8 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
               c.database = v.starts_with("sqlite:") ? v.substr(7) : v;
               return !c.database.empty();
           },
-          "FILE     the SQLite database, created when missing (kes-server.db)"}},
+          "DB       a SQLite file, created when missing (kes-server.db), or\n"
+          "                            postgresql://USER@HOST:PORT/NAME for PostgreSQL"}},
         {"sync",
          {[](ServerConfig& c, const std::string& v) {
               if (v != "full" && v != "normal") return false;

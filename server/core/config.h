@@ -18,7 +18,7 @@ struct RateLimit {
 struct ServerConfig {
     std::string listen = "127.0.0.1";
     int port = 8080;
-    std::string database = "kes-server.db";  // a SQLite file
+    std::string database = "kes-server.db";  // a SQLite file, or a postgresql:// address
     bool syncFull = true;                    // wait for the disk at every commit
     std::array<std::uint8_t, 8> scrambleKey{};
     std::int32_t gameVersion = 1;
@@ -44,6 +44,9 @@ struct ServerConfig {
     RateLimit resetPerAccount{3, 3600};
 
     bool tls() const { return !tlsCert.empty(); }
+    bool postgres() const {
+        return database.starts_with("postgresql://") || database.starts_with("postgres://");
+    }
 };
 
 struct ConfigResult {

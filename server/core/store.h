@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -112,6 +113,11 @@ public:
 
     // Forgets expired codes, sessions and rate windows older than `now`.
     virtual void purgeExpired(Millis now) = 0;
+
+    // For the operator and the tests: the registrations kept off the list (score and reason, in
+    // the order they came), and how many registrations there are in all.
+    virtual std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() = 0;
+    virtual std::int64_t registrationCount() = 0;
 };
 
 }  // namespace server

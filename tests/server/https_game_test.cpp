@@ -28,12 +28,13 @@ namespace {
 class GameOverHttps : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* v : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) unsetenv(v);
+        for (const char* v : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"})
+            unsetenv(v);
         certificate = onlinetest::makeCertificate(dir.file(""), "server", "IP:127.0.0.1");
         if (!certificate.made) GTEST_SKIP() << "openssl could not make a certificate";
         server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--database", dir.file("scores.db"), "--hash-ops", "1", "--hash-memory", "8",
-                                     "--scramble-key", "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21",
+            std::vector<std::string>{"--database", dir.file("scores.db"), "--hash-ops", "1", "--hash-memory",
+                                     "8", "--scramble-key", "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21",
                                      "--tls-cert", certificate.cert, "--tls-key", certificate.key},
             dir.file("log"));
         ASSERT_TRUE(server->running()) << server->log();
@@ -43,7 +44,8 @@ protected:
         web->enable_server_certificate_verification(true);
     }
     void TearDown() override {
-        for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"}) unsetenv(v);
+        for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"})
+            unsetenv(v);
     }
 
     void signUp(const std::string& email, const std::string& password) {
@@ -113,7 +115,8 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
     platform::fake::ScriptedDialogs dialogs;
     text::TextTable text;
     text.loadEnglish();
-    online::OnlineServices game({http, browser, system, store, dialogs}, text, endpoints, servertest::testKey);
+    online::OnlineServices game({http, browser, system, store, dialogs}, text, endpoints,
+                                servertest::testKey);
     game.prepareAtStartup();
     game.bestScore().set(4321);
     scene::Counter currentScore;
@@ -131,10 +134,11 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
     ASSERT_EQ(browser.opened.size(), 1u);
     const std::string& page = browser.opened[0];
     std::smatch code;
-    ASSERT_TRUE(std::regex_match(page, code,
-                                 std::regex(std::regex_replace(origin, std::regex("[.]"), "[.]") +
-                                            "/user/default[.]asp[?]computerid=[0-9A-F-]{36}&gameid=23"
-                                            "&loginname=anna@example[.]org&logincode=([0-9a-f]{32})&showable=1")))
+    ASSERT_TRUE(
+        std::regex_match(page, code,
+                         std::regex(std::regex_replace(origin, std::regex("[.]"), "[.]") +
+                                    "/user/default[.]asp[?]computerid=[0-9A-F-]{36}&gameid=23"
+                                    "&loginname=anna@example[.]org&logincode=([0-9a-f]{32})&showable=1")))
         << page;
 
     // What the browser then does: the code is traded for a session once, then it is spent.
@@ -143,7 +147,8 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
     EXPECT_EQ(traded->status, 303);
     std::string cookie = traded->get_header_value("Set-Cookie");
     EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
-    auto own = web->Get(traded->get_header_value("Location"), {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    auto own =
+        web->Get(traded->get_header_value("Location"), {{"Cookie", cookie.substr(0, cookie.find(';'))}});
     ASSERT_TRUE(own);
     EXPECT_NE(own->body.find("4321"), std::string::npos) << own->body;
     auto again = web->Get(page.substr(origin.size()));

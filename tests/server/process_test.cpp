@@ -9,6 +9,8 @@
 #include <atomic>
 #include <regex>
 
+#include "postgres_server.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 #include "server_test_support.h"
 
@@ -216,4 +218,60 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
     EXPECT_FALSE(unverified.Get("/")) << "a client that checks certificates refuses an unknown one";
     auto plain = httplib::Client("127.0.0.1", server.port()).Get("/");
     EXPECT_TRUE(!plain || plain->status != 200) << "no plain HTTP on the TLS port";
+}
+
+TEST(ServerProcess, TwoInstancesOverOnePostgresDatabaseAgree) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    const std::string db = pg->freshDatabase();
+    ServerProcess a(args(dir, {"--database", db, "--limit-register-account", "0/60",
+                               "--limit-register-address", "0/60", "--limit-signup-address", "0/60"}),
+                    dir.file("a.log"));
+    ServerProcess b(args(dir, {"--database", db, "--limit-register-account", "0/60",
+                               "--limit-register-address", "0/60", "--limit-signup-address", "0/60"}),
+                    dir.file("b.log"));
+    ASSERT_TRUE(a.running()) << a.log();
+    ASSERT_TRUE(b.running()) << b.log();
+    EXPECT_EQ(a.log().find("postgres@"), std::string::npos) << "the database address stays out of the log";
+
+    // 16 clients, each signing up on one instance and registering on both in turn.
+    std::atomic<int> recorded = 0;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 16; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client first("127.0.0.1", (c % 2 ? a : b).port()),
+                second("127.0.0.1", (c % 2 ? b : a).port());
+            const std::string user = "p" + std::to_string(c) + "@example.org";
+            first.Post("/signup", "email=p" + std::to_string(c) + "%40example.org&password=password1",
+                       "application/x-www-form-urlencoded");
+            for (int i = 0; i < 6; ++i) {
+                auto r = (i % 2 ? first : second)
+                             .Post("/r0005.asp", gameForm(user, "password1", 100 * c + i),
+                                   "application/x-www-form-urlencoded");
+                if (r && r->body.starts_with("0\n")) ++recorded;
+            }
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(recorded, 16 * 6);
+    server::PostgresStore store(db);
+    EXPECT_EQ(store.registrationCount(), recorded.load())
+        << "every answered registration is kept exactly once";
+    EXPECT_EQ(store.playerCount(), 16);
+    auto listA = httplib::Client("127.0.0.1", a.port()).Get("/scores");
+    auto listB = httplib::Client("127.0.0.1", b.port()).Get("/scores");
+    ASSERT_TRUE(listA && listB);
+    EXPECT_EQ(listA->body, listB->body);
+    EXPECT_NE(listA->body.find(">1505<"), std::string::npos);
+
+    // A login code made by one instance is taken by the other.
+    auto r = httplib::Client("127.0.0.1", a.port())
+                 .Post("/r0005.asp", gameForm("p3@example.org", "password1", 7),
+                       "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    std::string code = r->body.substr(r->body.rfind('\n', r->body.size() - 2) + 1, 32);
+    auto traded = httplib::Client("127.0.0.1", b.port())
+                      .Get("/user/default.asp?gameid=23&loginname=p3@example.org&logincode=" + code);
+    ASSERT_TRUE(traded);
+    EXPECT_EQ(traded->status, 303);
 }

@@ -7,7 +7,7 @@
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
-#include "server_test_support.h"
+#include "store_kinds.h"
 
 using namespace server;
 using servertest::gameForm;
@@ -15,16 +15,20 @@ using servertest::withField;
 
 namespace {
 
-class ServiceTest : public testing::Test {
+class ServiceTest : public testing::TestWithParam<const char*> {
 protected:
-    ServiceTest() : store(dir.file("scores.db")), crypto(1, 8) {
+    ServiceTest() : crypto(1, 8) {
         config.scrambleKey = servertest::testKey;
         config.gameVersion = 1;
+    }
+    void SetUp() override {
+        made = servertest::makeStore(GetParam(), dir);
+        if (!made) GTEST_SKIP() << "PostgreSQL is not installed";
     }
 
     ScoreService& service() {
         if (!service_)
-            service_ = std::make_unique<ScoreService>(config, store, crypto, mailer, [this] { return now; });
+            service_ = std::make_unique<ScoreService>(config, *made, crypto, mailer, [this] { return now; });
         return *service_;
     }
 
@@ -67,7 +71,7 @@ protected:
     std::string listed() { return get("/scores").body; }
 
     servertest::TempDir dir;
-    SqliteStore store;
+    std::unique_ptr<Store> made;
     SodiumCrypto crypto;
     servertest::RecordingMailer mailer;
     ServerConfig config;
@@ -79,7 +83,10 @@ private:
 
 }  // namespace
 
-TEST_F(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, testing::ValuesIn(servertest::storeKinds),
+                         servertest::kindName);
+
+TEST_P(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
     config.gameVersion = 4;
     EXPECT_EQ(registerScore(gameForm("anna@example.org", "password1", 1234)).body, "2\n4\n");
     ASSERT_EQ(signUp("Anna@Example.org", "password1").status, 200);
@@ -90,10 +97,10 @@ TEST_F(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
     EXPECT_FALSE(loginCode(recorded).empty()) << recorded.body;
     EXPECT_NE(listed().find("<td>Anna@E"), std::string::npos);
     EXPECT_NE(listed().find(">1234<"), std::string::npos);
-    EXPECT_EQ(store.registrationCount(), 1);
+    EXPECT_EQ(made->registrationCount(), 1);
 }
 
-TEST_F(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {
+TEST_P(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {
     config.releasedBuilds = {{0x1234ABCD, 250000}};
     signUp("cheat@example.org", "password1");
     const std::string good = gameForm("cheat@example.org", "password1", 500);
@@ -118,19 +125,19 @@ TEST_F(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {
         EXPECT_EQ(r.status, 200);
         EXPECT_FALSE(loginCode(r).empty()) << r.body;
     }
-    auto hidden = store.hiddenRegistrations();
+    auto hidden = made->hiddenRegistrations();
     ASSERT_EQ(hidden.size(), std::size(cases));
     for (std::size_t i = 0; i < hidden.size(); ++i)
         EXPECT_NE(hidden[i].second.find(cases[i].reason), std::string::npos)
             << cases[i].what << ": " << hidden[i].second;
-    EXPECT_EQ(store.playerCount(), 0);
+    EXPECT_EQ(made->playerCount(), 0);
     EXPECT_NE(listed().find("No scores yet"), std::string::npos);
 
     EXPECT_FALSE(loginCode(registerScore(good)).empty());
-    EXPECT_EQ(store.playerCount(), 1) << "the released build's honest score is listed";
+    EXPECT_EQ(made->playerCount(), 1) << "the released build's honest score is listed";
 }
 
-TEST_F(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
+TEST_P(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
     signUp("anna@example.org", "password1");
     const std::string good = gameForm("anna@example.org", "password1", 10);
     const std::string cases[] = {
@@ -150,11 +157,11 @@ TEST_F(ServiceTest, MalformedFormsGet400AndAreStoredNowhere) {
         EXPECT_EQ(r.status, 400) << body.substr(0, 80);
         EXPECT_EQ(r.body.find("\n0"), std::string::npos);
     }
-    EXPECT_EQ(store.registrationCount(), 0);
+    EXPECT_EQ(made->registrationCount(), 0);
     EXPECT_EQ(get("/r0005.asp").status, 405);
 }
 
-TEST_F(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
+TEST_P(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
     for (const char* who : {"anna@example.org", "bert@example.org", "cora@example.org"})
         signUp(who, "password1");
     registerScore(gameForm("anna@example.org", "password1", 500));
@@ -163,17 +170,17 @@ TEST_F(ServiceTest, TheListHasEachPlayersBestTheEarlierFirstOnTies) {
     now += 1000;
     registerScore(gameForm("anna@example.org", "password1", 300));  // lower: anna keeps 500 and her time
     registerScore(gameForm("cora@example.org", "password1", 700));
-    auto top = store.bestScores(0, 10);
+    auto top = made->bestScores(0, 10);
     ASSERT_EQ(top.size(), 3u);
     EXPECT_EQ(top[0].email, "cora@example.org");
     EXPECT_EQ(top[1].email, "anna@example.org");
     EXPECT_EQ(top[1].score, 500);
     EXPECT_EQ(top[2].email, "bert@example.org");
-    EXPECT_EQ(store.placeOf(store.findUser("bert@example.org")->id), 3);
-    EXPECT_EQ(store.scoresOf(store.findUser("anna@example.org")->id, 10).size(), 2u);
+    EXPECT_EQ(made->placeOf(made->findUser("bert@example.org")->id), 3);
+    EXPECT_EQ(made->scoresOf(made->findUser("anna@example.org")->id, 10).size(), 2u);
 }
 
-TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
+TEST_P(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
     signUp("anna@example.org", "password1");
     const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 42)));
     const std::string page =
@@ -214,7 +221,7 @@ TEST_F(ServiceTest, ALoginCodeBuysOneSessionWithinTwoMinutes) {
         << "an expired session";
 }
 
-TEST_F(ServiceTest, PasswordLoginOnTheWebAndLogOut) {
+TEST_P(ServiceTest, PasswordLoginOnTheWebAndLogOut) {
     config.secureCookies = true;
     signUp("anna@example.org", "password1");
     EXPECT_EQ(post("/user/login", "email=anna%40example.org&password=nope").status, 400);
@@ -227,7 +234,7 @@ TEST_F(ServiceTest, PasswordLoginOnTheWebAndLogOut) {
     EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
 }
 
-TEST_F(ServiceTest, RateLimitsPerAccountAndPerAddress) {
+TEST_P(ServiceTest, RateLimitsPerAccountAndPerAddress) {
     config.registerPerAccount = {2, 60};
     config.registerPerAddress = {3, 60};
     signUp("anna@example.org", "password1");
@@ -244,7 +251,7 @@ TEST_F(ServiceTest, RateLimitsPerAccountAndPerAddress) {
     EXPECT_EQ(registerScore(anna).status, 200) << "a new window";
 }
 
-TEST_F(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
+TEST_P(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
     config.ovistaUrl = "https://publisher.example/";
     config.kelvaraUrl = "https://client.example/";
     struct Case {
@@ -270,7 +277,7 @@ TEST_F(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
     }
 }
 
-TEST_F(ServiceTest, SignUpRefusesBadAddressesPasswordsAndTakenAccounts) {
+TEST_P(ServiceTest, SignUpRefusesBadAddressesPasswordsAndTakenAccounts) {
     struct Case {
         const char* email;
         const char* password;
@@ -294,12 +301,12 @@ TEST_F(ServiceTest, SignUpRefusesBadAddressesPasswordsAndTakenAccounts) {
         EXPECT_NE(r.body.find(c.says), std::string::npos) << c.email;
     }
     // The password is never stored as typed.
-    std::optional<User> anna = store.findUser("anna@example.org");
+    std::optional<User> anna = made->findUser("anna@example.org");
     ASSERT_TRUE(anna);
     EXPECT_TRUE(anna->passwordHash.starts_with("$argon2id$"));
 }
 
-TEST_F(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
+TEST_P(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
     const std::string quoteUser = "o'neil'--@example.org";
     const std::string sqlUser = "x'or'1'='1@example.org";
     ASSERT_EQ(signUp(quoteUser, "password1").status, 200);
@@ -310,7 +317,7 @@ TEST_F(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
     std::string list = listed();
     EXPECT_NE(list.find("o&#39;neil&#39;--@e"), std::string::npos);
     EXPECT_EQ(list.find("o'neil"), std::string::npos);
-    EXPECT_TRUE(store.findUser(sqlUser));
+    EXPECT_TRUE(made->findUser(sqlUser));
 
     const std::string script = "<script>alert(1)</script>";
     for (const std::string& target :
@@ -325,7 +332,7 @@ TEST_F(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
     EXPECT_NE(echoed.find("&quot;&gt;&lt;script&gt;"), std::string::npos);
 }
 
-TEST_F(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
+TEST_P(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
     signUp("anna@example.org", "password1");
     WebResponse asked = post("/password", "action=send&email=anna%40example.org");
     EXPECT_EQ(asked.status, 200);
@@ -353,7 +360,7 @@ TEST_F(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
     EXPECT_EQ(post("/password", "action=send&email=anna%40example.org").status, 503);
 }
 
-TEST_F(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
+TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     config.sendPerComputer = {2, 3600};
     const std::string id = "67452301-AB89-EFCD-0123-456789ABCDEF";
     auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
@@ -396,7 +403,7 @@ TEST_F(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     EXPECT_EQ(mailer.sent.size(), 3u) << "without a mail program the request is only stored";
 }
 
-TEST_F(ServiceTest, EveryOtherPathAndMethod) {
+TEST_P(ServiceTest, EveryOtherPathAndMethod) {
     struct Case {
         const char* method;
         const char* target;

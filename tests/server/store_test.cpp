@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "server/sqlite_store.h"
-#include "server_test_support.h"
+#include "store_kinds.h"
 
 using namespace server;
 
@@ -21,7 +21,20 @@ Registration listed(std::int64_t user, std::int32_t score, Millis at) {
     return r;
 }
 
+// Each test over a fresh store of the kind in its parameter.
+class StoreTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        made = servertest::makeStore(GetParam(), dir);
+        if (!made) GTEST_SKIP() << "PostgreSQL is not installed";
+    }
+    servertest::TempDir dir;
+    std::unique_ptr<Store> made;
+};
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::ValuesIn(servertest::storeKinds), servertest::kindName);
 
 TEST(SqliteStore, ReopeningKeepsEverythingAndRefusesANewerSchemaOrAnotherFile) {
     servertest::TempDir dir;
@@ -48,9 +61,8 @@ TEST(SqliteStore, ReopeningKeepsEverythingAndRefusesANewerSchemaOrAnotherFile) {
     EXPECT_THROW(SqliteStore{dir.file("missing/folder/s.db")}, StoreError);
 }
 
-TEST(SqliteStore, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
-    servertest::TempDir dir;
-    SqliteStore store(dir.file("s.db"));
+TEST_P(StoreTest, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
+    Store& store = *made;
     store.putCode("login", "d1", 7, 1000);
     std::atomic<int> winners = 0;
     std::vector<std::thread> threads;
@@ -67,9 +79,8 @@ TEST(SqliteStore, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
     EXPECT_FALSE(store.takeCode("reset", "d2", 500)) << "and gone";
 }
 
-TEST(SqliteStore, RateWindowsCountEveryAttemptOnceAcrossThreads) {
-    servertest::TempDir dir;
-    SqliteStore store(dir.file("s.db"));
+TEST_P(StoreTest, RateWindowsCountEveryAttemptOnceAcrossThreads) {
+    Store& store = *made;
     std::atomic<int> allowed = 0;
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
@@ -85,9 +96,8 @@ TEST(SqliteStore, RateWindowsCountEveryAttemptOnceAcrossThreads) {
     EXPECT_TRUE(store.allowAttempt("k", 120'000, 60'000, 1)) << "purged windows count from zero";
 }
 
-TEST(SqliteStore, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) {
-    servertest::TempDir dir;
-    SqliteStore store(dir.file("s.db"));
+TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) {
+    Store& store = *made;
     std::vector<std::int64_t> users;
     for (int i = 0; i < 8; ++i)
         users.push_back(*store.createUser("p" + std::to_string(i) + "@example.org", "h", 0));
@@ -108,9 +118,8 @@ TEST(SqliteStore, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     EXPECT_EQ(store.bestScores(0, 1)[0].score, 739) << "a hidden score never reaches the list";
 }
 
-TEST(SqliteStore, SessionsEndAtTheirTimeOrWhenDropped) {
-    servertest::TempDir dir;
-    SqliteStore store(dir.file("s.db"));
+TEST_P(StoreTest, SessionsEndAtTheirTimeOrWhenDropped) {
+    Store& store = *made;
     store.putSession("s1", 3, 100);
     EXPECT_EQ(store.sessionUser("s1", 99), 3);
     EXPECT_FALSE(store.sessionUser("s1", 100));
