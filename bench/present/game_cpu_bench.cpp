@@ -2,12 +2,12 @@
 // window manager, silent dummy audio): the time from exec to the title picture on the screen and
 // the processor time spent until then, then the processor share of each thread over a few seconds
 // on the idle title, on the title covered by another window, while playing in a window and while
-// playing in full screen (2 x), and the resident memory at the end. Per-thread times come from
-// /proc/<pid>/task/*/schedstat.
+// playing in full screen (2 x), and the resident memory after each of the last two. Per-thread
+// times come from /proc/<pid>/task/*/schedstat.
 //
 // Counters (percent of one core; "other" is every thread but the main and the audio thread):
 //   first_frame_ms, startup_cpu_ms, {title,covered,play,full}_{main,audio,other,total},
-//   audio_wakeups_s, rss_mb.
+//   audio_wakeups_s, rss_play_mb, rss_full_mb.
 // KES_BENCH_GAMES="label=path:label=path" compares several builds in one run; with
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true they take turns.
 #include <benchmark/benchmark.h>
@@ -130,7 +130,9 @@ void sampleThreads(pid_t pid, const std::string& prefix, benchmark::State& state
     if (prefix == "play") state.counters["audio_wakeups_s"] = wakeups / wall;
 }
 
-void key(const std::string& name) { std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()); }
+void key(const std::string& name) {
+    if (std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0) std::fprintf(stderr, "xdotool failed\n");
+}
 
 // Waits for the game's top-level window to be mapped and to show a picture in its play area (at
 // least 16 colours in a band no menu bar or box reaches); the time since `start`, or a negative
@@ -194,6 +196,11 @@ void BM_Game(benchmark::State& state, const std::string& game) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     xcb_connection_t* c = xcb_connect(displayName.c_str(), nullptr);
+    for (int i = 0; i < 50 && xcb_connection_has_error(c); ++i) {
+        xcb_disconnect(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c = xcb_connect(displayName.c_str(), nullptr);
+    }
     if (xcb_connection_has_error(c)) {
         state.SkipWithError("no X connection");
         return;
@@ -221,10 +228,11 @@ void BM_Game(benchmark::State& state, const std::string& game) {
         key("space");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "play", state);
+        state.counters["rss_play_mb"] = residentMb(pid);
         key("F11");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         sampleThreads(pid, "full", state);
-        state.counters["rss_mb"] = residentMb(pid);
+        state.counters["rss_full_mb"] = residentMb(pid);
 
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -241,7 +249,7 @@ int main(int argc, char** argv) {
            fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
         ++display;
     displayName = ":" + std::to_string(display);
-    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1");
+    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1");
     setenv("DISPLAY", displayName.c_str(), 1);
     for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -10,8 +10,7 @@ namespace platform::qt {
 // pixels through `table`, each pixel enlarged to `scale` x `scale` (1 to 8) at `dst`, whose rows
 // are `dstStride` bytes apart. The loops are unrolled and aligned, so the speed does not depend on
 // where the linker puts them.
-void convertFrame(const std::uint8_t* src, std::ptrdiff_t srcPitch, int width, int height,
-                  std::uint32_t* dst, std::ptrdiff_t dstStride, int scale,
-                  const std::uint32_t* table);
+void convertFrame(const std::uint8_t* src, std::ptrdiff_t srcPitch, int width, int height, std::uint32_t* dst,
+                  std::ptrdiff_t dstStride, int scale, const std::uint32_t* table);
 
 }  // namespace platform::qt

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +43,13 @@ struct AudioBackend::Impl {
     std::unique_ptr<MixerSoundOutput> sound;
 
     FluidSynth* loadedSynth() const {
-        if (loading.valid()) synth = loading.get();
+        if (loading.valid()) {
+            synth = loading.get();
+#ifdef __GLIBC__
+            // What the loader thread freed stays in its own allocation arena otherwise (some MB).
+            malloc_trim(0);
+#endif
+        }
         return synth.get();
     }
 
