@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,6 +158,13 @@ int main(int argc, char** argv) {
     start.language = options.language;
     start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     start.programName = kProgram;
+    // Testers: every finished game's recording, to play it again with kes-tool replay.
+    if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
+        start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush()) std::fprintf(stderr, "%s: cannot write the recording %s\n", kProgram, path.c_str());
+        };
     int status;
     {
         shell::MainLoop loop(platform, start);

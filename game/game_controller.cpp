@@ -66,6 +66,11 @@ std::uint32_t GameController::tick() {
     return ++tickIndex_;
 }
 
+void GameController::freezeGame(int ticks) {
+    if (services_.observer) services_.observer->frozen(ticks);
+    game_->freeze(ticks);
+}
+
 void GameController::rebase() {
     if (services_.observer) services_.observer->rebased();
     tickIndex_ = (services_.timer.now() - base_) / tickMs;

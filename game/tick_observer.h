@@ -22,6 +22,8 @@ public:
     virtual void tickEnded(bool gameOver) = 0;
     // At the start of rebase(), which reads the timer.
     virtual void rebased() = 0;
+    // When the main loop freezes the game for `ticks` ticks (after a pause or a dialog).
+    virtual void frozen(int ticks) = 0;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // The recorder's bookkeeping: where a game's stream begins, where its ticks fall, where it ends.
 #include "replay/recorder.h"
 
+#include <algorithm>
+
 #include "game/game_assets.h"
 
 namespace replay {
@@ -51,5 +53,9 @@ void Recorder::tickEnded(bool gameOver) {
 }
 
 void Recorder::rebased() { note(op::rebase); }
+
+void Recorder::frozen(int ticks) {
+    note(static_cast<std::uint8_t>(op::freeze | static_cast<unsigned>(std::clamp(ticks, 0, op::maxFreeze))));
+}
 
 }  // namespace replay

@@ -29,6 +29,7 @@ public:
     void tickBegun(bool startRequest) override;
     void tickEnded(bool gameOver) override;
     void rebased() override;
+    void frozen(int ticks) override;
 
 private:
     class Timer : public platform::Timer {

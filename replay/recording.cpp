@@ -47,6 +47,7 @@ bool op::valid(std::uint8_t b) {
     case key: return ((b >> 1) & 7) <= static_cast<unsigned>(platform::Key::F1);
     case foreground: return (b & 0x0E) == 0;
     case tick: return (b & 0x0E) == 0;
+    case freeze: return true;
     default: return b == tickEnd || b == rebase || b == gameOver;
     }
 }

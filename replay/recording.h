@@ -23,6 +23,8 @@ constexpr std::uint8_t tick = 0x30;        // | Start Game request seen by the t
 constexpr std::uint8_t tickEnd = 0x40;
 constexpr std::uint8_t rebase = 0x50;
 constexpr std::uint8_t gameOver = 0x60;
+constexpr std::uint8_t freeze = 0x70;  // | ticks, at most maxFreeze
+constexpr int maxFreeze = 15;
 
 constexpr std::uint8_t keyOp(platform::Key k, bool down) {
     return static_cast<std::uint8_t>(key | (static_cast<unsigned>(k) << 1) | (down ? 1u : 0u));

@@ -13,6 +13,7 @@
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
+#include "server/migrate.h"
 #include "server/postgres_store.h"
 #include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // The server starts itself in this mode for each recording it replays; not for people.
     if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
+    if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
     server::ConfigResult loaded = server::loadConfig(args, defaults);

@@ -253,7 +253,7 @@ std::optional<Registration> PostgresStore::registrationById(std::int64_t id) {
     Lease lease(*this);
     Result q = (*lease).run(
         "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
-        " client_address, hidden_reason, at FROM registrations WHERE id = $1",
+        " client_address, hidden_reason, at, verified::int, verdict FROM registrations WHERE id = $1",
         {n(id)});
     if (q.rows() == 0) return std::nullopt;
     Registration r;
@@ -269,6 +269,8 @@ std::optional<Registration> PostgresStore::registrationById(std::int64_t id) {
     r.clientAddress = q.text(0, 9);
     r.hiddenReason = q.text(0, 10);
     r.at = q.integer(0, 11);
+    r.verified = q.integer(0, 12) != 0;
+    r.verdict = q.text(0, 13);
     return r;
 }
 

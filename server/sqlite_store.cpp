@@ -153,6 +153,30 @@ std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path,
     return c;
 }
 
+// A registration as kept: the columns in this order, then readRegistration on each row.
+constexpr const char* registrationColumns =
+    "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
+    " client_address, hidden_reason, at, verified, verdict FROM registrations";
+
+Registration readRegistration(Statement& s) {
+    Registration r;
+    r.userId = s.integer(0);
+    r.score = static_cast<std::int32_t>(s.integer(1));
+    r.gameTime = static_cast<std::int32_t>(s.integer(2));
+    r.totalTime = static_cast<std::int32_t>(s.integer(3));
+    r.speed = static_cast<std::int32_t>(s.integer(4));
+    r.system = s.text(5);
+    r.checksum = static_cast<std::uint32_t>(s.integer(6));
+    r.length = static_cast<std::uint32_t>(s.integer(7));
+    r.machineId = s.text(8);
+    r.clientAddress = s.text(9);
+    r.hiddenReason = s.text(10);
+    r.at = s.integer(11);
+    r.verified = s.integer(12) != 0;
+    r.verdict = s.text(13);
+    return r;
+}
+
 }  // namespace
 
 class SqliteStore::Lease {
@@ -290,25 +314,10 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
 
 std::optional<Registration> SqliteStore::registrationById(std::int64_t id) {
     Lease lease(*this);
-    Statement s(*lease,
-                "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
-                " client_address, hidden_reason, at FROM registrations WHERE id = ?");
+    Statement s(*lease, (std::string(registrationColumns) + " WHERE id = ?").c_str());
     s.bind(id);
     if (!s.step()) return std::nullopt;
-    Registration r;
-    r.userId = s.integer(0);
-    r.score = static_cast<std::int32_t>(s.integer(1));
-    r.gameTime = static_cast<std::int32_t>(s.integer(2));
-    r.totalTime = static_cast<std::int32_t>(s.integer(3));
-    r.speed = static_cast<std::int32_t>(s.integer(4));
-    r.system = s.text(5);
-    r.checksum = static_cast<std::uint32_t>(s.integer(6));
-    r.length = static_cast<std::uint32_t>(s.integer(7));
-    r.machineId = s.text(8);
-    r.clientAddress = s.text(9);
-    r.hiddenReason = s.text(10);
-    r.at = s.integer(11);
-    return r;
+    return readRegistration(s);
 }
 
 void SqliteStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
@@ -483,6 +492,20 @@ std::int64_t SqliteStore::registrationCount() {
     Statement s(*lease, "SELECT COUNT(*) FROM registrations");
     s.step();
     return s.integer(0);
+}
+
+std::vector<std::pair<User, Millis>> SqliteStore::allUsers() {
+    Lease lease(*this);
+    Statement s(*lease, "SELECT id, email, password_hash, created FROM users ORDER BY id");
+    std::vector<std::pair<User, Millis>> out;
+    while (s.step()) out.emplace_back(User{s.integer(0), s.text(1), s.text(2)}, s.integer(3));
+    return out;
+}
+
+void SqliteStore::forEachRegistration(const std::function<void(Registration)>& each) {
+    Lease lease(*this);
+    Statement s(*lease, (std::string(registrationColumns) + " ORDER BY id").c_str());
+    while (s.step()) each(readRegistration(s));
 }
 
 }  // namespace server

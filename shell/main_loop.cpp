@@ -217,6 +217,10 @@ void MainLoop::pass() {
     updateNote();
     updateChecks();
 
+    if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
+        options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
+    wasGameOver_ = controller.gameOver;
+
     scene::Counter& bestScore = platform_.online.bestScore();
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
@@ -368,7 +372,7 @@ void MainLoop::leavePause() {
     // The stream was paused where it stood; a song switched off meanwhile stays off.
     if (switches_.musicOn) platform_.midi.restart();
     controller_->rebase();
-    controller_->game().freeze(3);
+    controller_->freezeGame(3);
 }
 
 void MainLoop::showPausedFrame() {
@@ -539,7 +543,7 @@ void MainLoop::explain(const char* bodyKey) {
 
 void MainLoop::afterDialog() {
     controller_->rebase();
-    controller_->game().freeze(3);
+    controller_->freezeGame(3);
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ struct StartOptions {
     // The language of the desktop's locale, used while no language is stored.
     std::int32_t localeLanguage = 1;
     std::string programName = "kelvara-energy-saver";  // the start of screenshot file names
+    // Given the packed recording of every game at its game over (needs the platform's
+    // compressor); for testers who play a game and replay it.
+    std::function<void(const std::vector<std::uint8_t>&)> gameRecorded;
 };
 
 // Main thread only; run() blocks until the player quits.
@@ -163,6 +167,7 @@ private:
     game::MouseInput mouse_;
     std::uint32_t bestScoreTime_ = 0;
     replay::Recording bestRecording_;  // of the game that made the best score
+    bool wasGameOver_ = false;
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;
     std::optional<std::string> infoBody_;

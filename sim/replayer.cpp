@@ -101,6 +101,7 @@ public:
     void tickBegun(bool) override {}
     void tickEnded(bool) override {}
     void rebased() override {}
+    void frozen(int) override {}
 
 private:
     const game::RunCarry& carry_;
@@ -217,6 +218,9 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
         } else if (b == op::rebase) {
             stream.skip();
             controller.rebase();
+        } else if ((b & 0xF0) == op::freeze) {
+            stream.skip();
+            controller.freezeGame(b & 0x0F);
         } else if (b == op::gameOver) {
             stream.skip();
             if (!controller.gameOver) stream.fail("the recording ends the game before it is over");

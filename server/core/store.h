@@ -41,6 +41,9 @@ struct Registration {
     // Off the public list when not empty: why (kept for the operator, never told the player).
     std::string hiddenReason;
     Millis at = 0;
+    // What the replay of its recording found (read back only; setVerdict writes them).
+    bool verified = false;
+    std::string verdict;
     // A one-time code that the registration grants, kept with it in the same commit (empty: none).
     std::string grantedCode;  // digest
     std::string grantedPurpose;

@@ -141,19 +141,21 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
     struct Case {
         const char* what;
         const char* script;
+        int wallSeconds;  // long where the CPU limit must strike first, even on a busy machine
         const char* error;
     } cases[] = {
-        {"spins", "while :; do :; done", "CPU time"},
-        {"sleeps", "exec sleep 30", "over 2 s"},
-        {"writes nonsense", "echo hello", "no result"},
-        {"crashes", "kill -SEGV $$", "signal 11"},
-        {"fails", "exit 3", "failed"},
+        {"spins", "while :; do :; done", 60, "CPU time"},
+        {"sleeps", "exec sleep 30", 1, "over 1 s"},
+        {"writes nonsense", "echo hello", 60, "no result"},
+        {"crashes", "kill -SEGV $$", 60, "signal 11"},
+        {"fails", "exit 3", 60, "failed"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.file("worker.sh");
         std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\n" << c.script << "\n";
         chmod(path.c_str(), 0700);
-        server::ProcessReplayWorker worker(path, {.cpuSeconds = 1, .addressSpaceMiB = 0, .wallSeconds = 2});
+        server::ProcessReplayWorker worker(
+            path, {.cpuSeconds = 1, .addressSpaceMiB = 0, .wallSeconds = c.wallSeconds});
         const server::ReplayOutcome o = worker.replay(std::string(100000, 'x'));
         EXPECT_EQ(o.kind, server::ReplayOutcome::Kind::failed) << c.what;
         EXPECT_NE(o.error.find(c.error), std::string::npos) << c.what << ": " << o.error;
