@@ -345,6 +345,7 @@ void BM_PostgresScorePage1MRegistrations(benchmark::State& state) {
     server::PostgresStore store(db);
     {
         // Filled by the database itself: a million rows through the service would take an hour.
+        // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
         std::string fill =
             std::string("psql -q -d '") + db +
             "' -c \"INSERT INTO users(id, email, email_key, password_hash, created)"
@@ -356,7 +357,7 @@ void BM_PostgresScorePage1MRegistrations(benchmark::State& state) {
             " FROM generate_series(1, 1000000) i;"
             " INSERT INTO best_scores(user_id, score, at, registration_id)"
             " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
-            " ORDER BY user_id, score DESC, at ASC; ANALYZE;\" > /dev/null";
+            " ORDER BY user_id, score DESC, at ASC;\" -c 'VACUUM ANALYZE' > /dev/null";
         if (std::system(fill.c_str()) != 0) {
             state.SkipWithError("could not fill the database");
             return;
