@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "audio/sound_system.h"
 #include "build_config.h"
+#include "game/merged_keys.h"
 #include "online/online_services.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/silent_audio.h"
@@ -33,7 +34,6 @@
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/gamepad_keys.h"
-#include "game/merged_keys.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
 #include "text/desktop_language.h"
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
                                   buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
-    shell::ShellPlatform platform{store,  window,    display,       keys,       dialogs, timer,
-                                  resources, soundSystem, midiOutput, texts,    online,  &pictures};
+    shell::ShellPlatform platform{store,     window,      display,    keys,  dialogs, timer,
+                                  resources, soundSystem, midiOutput, texts, online,  &pictures};
     shell::StartOptions start;
     start.fullScreen = options.fullScreen;
     start.scale = options.scale;

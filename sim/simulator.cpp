@@ -24,16 +24,14 @@ struct NamedKey {
 };
 
 constexpr NamedKey keyNames[] = {
-    {"up", platform::Key::Up},         {"down", platform::Key::Down},
-    {"left", platform::Key::Left},     {"right", platform::Key::Right},
-    {"space", platform::Key::Space},   {"return", platform::Key::Return},
+    {"up", platform::Key::Up},       {"down", platform::Key::Down},   {"left", platform::Key::Left},
+    {"right", platform::Key::Right}, {"space", platform::Key::Space}, {"return", platform::Key::Return},
     {"f1", platform::Key::F1},
 };
 
 // The keys of monkey play: everything but F1, so that games run their course.
-constexpr platform::Key monkeyKeys[] = {platform::Key::Up,    platform::Key::Down,
-                                        platform::Key::Left,  platform::Key::Right,
-                                        platform::Key::Space, platform::Key::Return};
+constexpr platform::Key monkeyKeys[] = {platform::Key::Up,    platform::Key::Down,  platform::Key::Left,
+                                        platform::Key::Right, platform::Key::Space, platform::Key::Return};
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
@@ -109,8 +107,8 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 }
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
-    : timer_(seed),
-      services_{timer_, resources, keyboard_, mouse_, soundSystem_, midi_, switches_, tampered_} {
+    : timer_(seed), services_{timer_,       resources, keyboard_, mouse_,
+                              soundSystem_, midi_,     switches_, tampered_} {
     controller_ = std::make_unique<game::GameController>(frame_, services_);
 }
 
@@ -187,11 +185,10 @@ std::string Simulator::traceLine() const {
                   "\"fiddlerFloor\":%d,\"accident\":%s,\"timeUp\":%s,\"quizCursor\":%d,"
                   "\"time\":%u,",
                   ticks_ == 0 ? 0u : ticks_ - 1, static_cast<int>(g.state()), g.ticksInState(),
-                  g.frozen() ? "true" : "false", lastDrawn_ ? "true" : "false", g.scoreValue(),
-                  g.level(), g.lives(), static_cast<double>(p.energy), p.energyLimit,
-                  g.litEmptyRooms(), p.heroFloor, p.heroPlace, p.fiddlerCountdown, p.fiddlerFloor,
-                  p.accident ? "true" : "false", g.timeUp() ? "true" : "false", p.quizCursor,
-                  timer_.now());
+                  g.frozen() ? "true" : "false", lastDrawn_ ? "true" : "false", g.scoreValue(), g.level(),
+                  g.lives(), static_cast<double>(p.energy), p.energyLimit, g.litEmptyRooms(), p.heroFloor,
+                  p.heroPlace, p.fiddlerCountdown, p.fiddlerFloor, p.accident ? "true" : "false",
+                  g.timeUp() ? "true" : "false", p.quizCursor, timer_.now());
     std::string out = head;
     auto flags = [&](const char* name, bool Room::*flag) {
         out += '"';

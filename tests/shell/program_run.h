@@ -11,8 +11,8 @@
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/fake_window.h"
 #include "platform/fake/fixed_system_info.h"
-#include "platform/fake/memory_resources.h"
 #include "platform/fake/memory_picture_files.h"
+#include "platform/fake/memory_resources.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
@@ -53,8 +53,8 @@ struct Machine {
 struct ProgramRun {
     explicit ProgramRun(Machine& m, shell::StartOptions options = {}) : machine(m) {
         loop = std::make_unique<MainLoop>(
-            shell::ShellPlatform{machine.store, window, display, keys, dialogs, timer, resources,
-                                 soundSystem, midi, texts, online, &pictures},
+            shell::ShellPlatform{machine.store, window, display, keys, dialogs, timer, resources, soundSystem,
+                                 midi, texts, online, &pictures},
             std::move(options));
     }
     ~ProgramRun() { loop.reset(); }
@@ -77,7 +77,8 @@ struct ProgramRun {
     platform::fake::RecordingBrowser browser;
     platform::fake::FixedSystemInfo system;
     platform::fake::MemoryPictureFiles pictures;
-    online::OnlineServices online{{http, browser, system, machine.store, dialogs}, texts,
+    online::OnlineServices online{{http, browser, system, machine.store, dialogs},
+                                  texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
                                   online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
     std::unique_ptr<MainLoop> loop;
@@ -86,4 +87,3 @@ struct ProgramRun {
 inline void pressOk(ScriptedDialog& d) { d.press(1); }
 
 }  // namespace shelltest
-
