@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/gamepad_keys.h"
+#include "platform/zlib/zlib_compressor.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
 #include "text/desktop_language.h"
@@ -147,14 +149,24 @@ int main(int argc, char** argv) {
                                   buildconfig::scrambleKey);
 
     platform::png::PictureFiles pictures;
-    shell::ShellPlatform platform{store,     window,      display,    keys,  dialogs, timer,
-                                  resources, soundSystem, midiOutput, texts, online,  &pictures};
+    platform::zlib::ZlibCompressor zlib;
+    shell::ShellPlatform platform{store,       window,     display, keys,   dialogs,   timer, resources,
+                                  soundSystem, midiOutput, texts,   online, &pictures, &zlib};
     shell::StartOptions start;
     start.fullScreen = options.fullScreen;
     start.scale = options.scale;
     start.language = options.language;
     start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     start.programName = kProgram;
+    // Testers: every finished game's recording, to play it again with kes-tool replay.
+    if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
+        start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush())
+                std::fprintf(stderr, "%s: cannot write the recording %s\n", kProgram, path.c_str());
+        };
     int status;
     {
         shell::MainLoop loop(platform, start);

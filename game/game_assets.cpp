@@ -55,6 +55,30 @@ RunState::RunState(platform::Timer& timer, bool* tamperFlag)
     : levelClock(timer, tamperFlag),
       tenants(makeTenants(timer, tamperFlag, std::make_index_sequence<maxTenants>())) {}
 
+RunCarry RunState::carry() const {
+    RunCarry c;
+    for (int i = 0; i < maxTenants; ++i) {
+        c.roomKind[i] = tenants[i].roomKind;
+        c.floor[i] = tenants[i].floor;
+        c.pauseTicks[i] = tenants[i].pauseTicks;
+    }
+    c.drawCount = drawCount;
+    c.houseDrawCount = houseDrawCount;
+    c.facingRight = facingRight;
+    return c;
+}
+
+void RunState::restore(const RunCarry& c) {
+    for (int i = 0; i < maxTenants; ++i) {
+        tenants[i].roomKind = c.roomKind[i];
+        tenants[i].floor = c.floor[i];
+        tenants[i].pauseTicks = c.pauseTicks[i];
+    }
+    drawCount = c.drawCount;
+    houseDrawCount = c.houseDrawCount;
+    facingRight = c.facingRight;
+}
+
 void GameAssets::loadSounds() {
     switchOffSound.load(resourceId::switchOffSound);
     energyLossSound.load(resourceId::energyLossSound);

@@ -109,6 +109,19 @@ struct Tenant {
 
 inline constexpr int maxTenants = 10;
 
+// What a new Game finds of the games before it in the run state, beyond the clocks it restarts:
+// enough to play a game again exactly without playing the ones before it.
+struct RunCarry {
+    std::array<std::int8_t, maxTenants> roomKind{};
+    std::array<std::int8_t, maxTenants> floor{};
+    std::array<std::uint8_t, maxTenants> pauseTicks{};
+    std::uint32_t drawCount = 0;
+    std::uint32_t houseDrawCount = 0;
+    bool facingRight = false;
+
+    bool operator==(const RunCarry&) const = default;
+};
+
 // What of the run outlives each Game: the clocks and tenant records every new Game reuses, and
 // counters that go on across games. Owned by the GameController. Main thread only.
 struct RunState {
@@ -125,6 +138,9 @@ struct RunState {
     std::uint32_t drawCount = 0;       // every draw
     std::uint32_t houseDrawCount = 0;  // every drawing of the house screen
     bool facingRight = false;          // the hero's last horizontal press; kept across levels
+
+    RunCarry carry() const;
+    void restore(const RunCarry& carry);
 };
 
 }  // namespace game

@@ -23,11 +23,15 @@ GameController::~GameController() {
     game_.reset();  // before the assets and the run state its elements point into
 }
 
-void GameController::createGame() { game_ = std::make_unique<Game>(window_, services_, *assets_, *run_); }
+void GameController::createGame() {
+    if (services_.observer) services_.observer->gameCreated(*run_);
+    game_ = std::make_unique<Game>(window_, services_, *assets_, *run_);
+}
 
 std::uint32_t GameController::tick() {
     if (busy_) return tickIndex_;
     busy_ = true;
+    if (services_.observer) services_.observer->tickBegun(services_.switches.startRequest);
     platform::Timer& timer = services_.timer;
 
     // Unsigned arithmetic throughout: the timer's wrap after 49.7 days does no harm.
@@ -57,11 +61,20 @@ std::uint32_t GameController::tick() {
     if (lastTickDrawn_) game_->draw();
 
     if (game_->ended() && !game_->frozen()) gameOver = true;
+    if (services_.observer) services_.observer->tickEnded(gameOver);
 
     busy_ = false;
     return ++tickIndex_;
 }
 
-void GameController::rebase() { tickIndex_ = (services_.timer.now() - base_) / tickMs; }
+void GameController::freezeGame(int ticks) {
+    if (services_.observer) services_.observer->frozen(ticks);
+    game_->freeze(ticks);
+}
+
+void GameController::rebase() {
+    if (services_.observer) services_.observer->rebased();
+    tickIndex_ = (services_.timer.now() - base_) / tickMs;
+}
 
 }  // namespace game

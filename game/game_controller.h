@@ -39,6 +39,10 @@ public:
     // dropped instead of being caught up.
     void rebase();
 
+    // Called by the main loop after a pause or a dialog: the game stands still for `ticks` more
+    // ticks, so that the player finds the picture again before play goes on.
+    void freezeGame(int ticks);
+
     // The current game; never null. Replaced at the tick after a new-game request.
     Game& game() { return *game_; }
     const Game& game() const { return *game_; }

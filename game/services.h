@@ -4,6 +4,7 @@
 #include "audio/sound_system.h"
 #include "game/input_devices.h"
 #include "game/switches.h"
+#include "game/tick_observer.h"
 #include "platform/midi_output.h"
 #include "platform/resources.h"
 #include "platform/timer.h"
@@ -21,6 +22,8 @@ struct Services {
     Switches& switches;                         // the main loop's switches and play times
     // The registration record's tamper flag: cleared by every new game, raised by its counters.
     bool& tampered;
+    // Told where games and ticks begin and end (a recorder of the game's inputs); may be null.
+    TickObserver* observer = nullptr;
 };
 
 }  // namespace game

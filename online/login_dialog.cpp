@@ -62,6 +62,7 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
 
     r.score = p_.bestScore.get();
     r.gameTime = static_cast<std::int32_t>(p_.scores.bestScoreTime);
+    r.replayFile = p_.scores.replayFile;
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
                                             static_cast<std::uint32_t>(p_.scores.runPlayTime));
     dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_sending_btn]"));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "online/endpoints.h"
 #include "online/http_transport.h"
@@ -41,6 +42,7 @@ struct ScoreContext {
     std::int32_t storedPlayTime = 0;         // ms, the "time" setting read at start-up
     std::int32_t runPlayTime = 0;            // ms, played in this run
     scene::Counter* currentScore = nullptr;  // the current game's score; set to 0 when recorded
+    std::vector<std::uint8_t> replayFile;    // the recording of the best score's game; may be empty
 };
 
 // One for the whole run, created by app/ before the main loop and living until it ends. It owns

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scene/counter.h"
 
@@ -42,6 +43,9 @@ struct RegistrationRecord {
     // The one-time code of the last recorded answer that opens the user's page logged in; empty
     // when the server sent none. Held for this run only, never stored or logged.
     std::string loginCode;
+    // The recording of the game that made the score, sent as its proof after a recorded answer
+    // that carries a login code; empty sends none.
+    std::vector<std::uint8_t> replayFile;
     std::int32_t gameId = 23;
     std::int32_t reservedNumber = 0;
     // The best score's stored form: the best-score counter keeps its value in these cells, so the

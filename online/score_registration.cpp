@@ -41,6 +41,18 @@ int ScoreRegistration::registerScore(RegistrationRecord& record) {
     return send(record, nullptr);
 }
 
+void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancelled) {
+    const bool recorded =
+        record.resultCode == resultcode::recorded || record.resultCode == resultcode::recordedToo;
+    if (!recorded || cancelled || record.loginCode.empty() || record.replayFile.empty()) return;
+    // The proof is extra: its failure leaves the recorded answer as it is.
+    RegistrationRecord scratch = record;
+    const std::string path = std::string(replayPath) + "?logincode=" + record.loginCode;
+    transport_.postForm(
+        scratch, path,
+        std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
+}
+
 int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>* cancel) {
     auto cancelled = [cancel] { return cancel && cancel->load(); };
     // A code belongs to one answer; no later attempt may open the page with an old one.
@@ -57,6 +69,7 @@ int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>*
         record.version = answer.version;
         record.message = std::move(answer.message);
         record.loginCode = std::move(answer.loginCode);
+        sendReplay(record, cancelled());
     }
     transport_.closeConnection();
     return record.resultCode == resultcode::recorded ? 0 : -2;

@@ -17,6 +17,8 @@ namespace online {
 class ScoreRegistration {
 public:
     static constexpr const char* formPath = "/r0005.asp";
+    // Where the recording of a recorded score's game goes, with the answer's login code.
+    static constexpr const char* replayPath = "/replay.asp";
 
     // Nothing is owned; all outlive the registration.
     ScoreRegistration(HttpTransport& transport, MachineIdentity& identity, platform::SystemInfo& system,
@@ -47,6 +49,9 @@ public:
     void setFixedSpeed(std::optional<std::int32_t> speed) { fixedSpeed_ = speed; }
 
 private:
+    // After a recorded answer with a login code: the score's recording, to be played again.
+    void sendReplay(const RegistrationRecord& record, bool cancelled);
+
     HttpTransport& transport_;
     MachineIdentity& identity_;
     platform::SystemInfo& system_;

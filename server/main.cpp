@@ -13,6 +13,7 @@
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
+#include "server/migrate.h"
 #include "server/postgres_store.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
@@ -36,6 +37,7 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
     server::ConfigResult loaded = server::loadConfig(args, defaults);

@@ -436,4 +436,35 @@ std::int64_t SqliteStore::registrationCount() {
     return s.integer(0);
 }
 
+std::vector<std::pair<User, Millis>> SqliteStore::allUsers() {
+    Lease lease(*this);
+    Statement s(*lease, "SELECT id, email, password_hash, created FROM users ORDER BY id");
+    std::vector<std::pair<User, Millis>> out;
+    while (s.step()) out.emplace_back(User{s.integer(0), s.text(1), s.text(2)}, s.integer(3));
+    return out;
+}
+
+void SqliteStore::forEachRegistration(const std::function<void(Registration)>& each) {
+    Lease lease(*this);
+    Statement s(*lease,
+                "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
+                " client_address, hidden_reason, at FROM registrations ORDER BY id");
+    while (s.step()) {
+        Registration r;
+        r.userId = s.integer(0);
+        r.score = static_cast<std::int32_t>(s.integer(1));
+        r.gameTime = static_cast<std::int32_t>(s.integer(2));
+        r.totalTime = static_cast<std::int32_t>(s.integer(3));
+        r.speed = static_cast<std::int32_t>(s.integer(4));
+        r.system = s.text(5);
+        r.checksum = static_cast<std::uint32_t>(s.integer(6));
+        r.length = static_cast<std::uint32_t>(s.integer(7));
+        r.machineId = s.text(8);
+        r.clientAddress = s.text(9);
+        r.hiddenReason = s.text(10);
+        r.at = s.integer(11);
+        each(std::move(r));
+    }
+}
+
 }  // namespace server

@@ -2,6 +2,7 @@
 // numbered here and applied at opening.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,11 @@ public:
 
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;
+
+    // For moving to another store: every account with its creation time, and every
+    // registration in the order it came.
+    std::vector<std::pair<User, Millis>> allUsers();
+    void forEachRegistration(const std::function<void(Registration)>& each);
 
     struct Connection;
 

@@ -110,7 +110,8 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
       options_(std::move(options)),
       gameTimer_(platform.timer),
       settings_(platform.store),
-      keyboard_(platform.keys) {}
+      recorder_(gameTimer_, platform.keys),
+      keyboard_(recorder_.keys()) {}
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
@@ -177,8 +178,8 @@ bool MainLoop::startUp() {
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
 
     services_ = std::make_unique<game::Services>(
-        game::Services{gameTimer_, platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-                       platform_.midi, switches_, platform_.online.record().tampered});
+        game::Services{recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
+                       platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
@@ -221,10 +222,15 @@ void MainLoop::pass() {
     updateNote();
     updateChecks();
 
+    if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
+        options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
+    wasGameOver_ = controller.gameOver;
+
     scene::Counter& bestScore = platform_.online.bestScore();
     if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
+        bestRecording_ = recorder_.current();
         bool registerNow = false;
         withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
         if (registerNow) registerRequested_ = true;
@@ -237,6 +243,8 @@ void MainLoop::pass() {
             scores.storedPlayTime = storedPlayTime_;
             scores.runPlayTime = switches_.runPlayTime;
             scores.currentScore = &controller_->game().scoreDisplay();
+            if (platform_.compressor && bestRecording_.finished)
+                scores.replayFile = replay::encode(bestRecording_, *platform_.compressor);
             withDialog([&] { platform_.online.runLogin(scores); });
             afterDialog();
         }
@@ -367,7 +375,7 @@ void MainLoop::leavePause() {
     // The stream was paused where it stood; a song switched off meanwhile stays off.
     if (switches_.musicOn) platform_.midi.restart();
     controller_->rebase();
-    controller_->game().freeze(3);
+    controller_->freezeGame(3);
 }
 
 void MainLoop::showPausedFrame() {
@@ -539,7 +547,7 @@ void MainLoop::explain(const char* bodyKey) {
 
 void MainLoop::afterDialog() {
     controller_->rebase();
-    controller_->game().freeze(3);
+    controller_->freezeGame(3);
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "game/pausable_timer.h"
 #include "game/services.h"
 #include "game/switches.h"
+#include "platform/compression.h"
+#include "replay/recorder.h"
 #include "shell/settings_store.h"
 
 namespace audio {
@@ -58,6 +61,8 @@ struct ShellPlatform {
     text::TextTable& texts;
     online::OnlineServices& online;
     platform::PictureFiles* pictures = nullptr;  // where screenshots go; null takes none
+    // Packs the recording sent with a registration; null sends none.
+    platform::Compressor* compressor = nullptr;
 };
 
 // What the command line and the desktop ask of this run. Nothing here is stored.
@@ -68,6 +73,9 @@ struct StartOptions {
     // The language of the desktop's locale, used while no language is stored.
     std::int32_t localeLanguage = 1;
     std::string programName = "kelvara-energy-saver";  // the start of screenshot file names
+    // Given the packed recording of every game at its game over (needs the platform's
+    // compressor); for testers who play a game and replay it.
+    std::function<void(const std::vector<std::uint8_t>&)> gameRecorded;
 };
 
 // Main thread only; run() blocks until the player quits.
@@ -151,9 +159,14 @@ private:
     game::PausableTimer gameTimer_;
     SettingsStore settings_;
     game::Switches switches_;
+    // What the game reads from its timer and keys passes through the recorder, so that the game
+    // that made the best score can be sent with its registration and played again.
+    replay::Recorder recorder_;
     game::KeyboardInput keyboard_;
     game::MouseInput mouse_;
     std::uint32_t bestScoreTime_ = 0;
+    replay::Recording bestRecording_;  // of the game that made the best score
+    bool wasGameOver_ = false;
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;
     std::optional<std::string> infoBody_;

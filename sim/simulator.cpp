@@ -107,8 +107,8 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 }
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
-    : timer_(seed), services_{timer_,       resources, keyboard_, mouse_,
-                              soundSystem_, midi_,     switches_, tampered_} {
+    : timer_(seed), services_{recorder_.timer(), resources, keyboard_, mouse_, soundSystem_, midi_,
+                              switches_,         tampered_, &recorder_} {
     controller_ = std::make_unique<game::GameController>(frame_, services_);
 }
 
@@ -174,8 +174,7 @@ std::optional<std::string> Simulator::violation() const {
     return std::nullopt;
 }
 
-std::string Simulator::traceLine() const {
-    const Game& g = game();
+std::string traceLine(const Game& g, std::uint32_t tick, bool drawn, std::uint32_t time) {
     const PlayState& p = g.play();
     char head[640];
     std::snprintf(head, sizeof head,
@@ -184,11 +183,11 @@ std::string Simulator::traceLine() const {
                   "\"litEmptyRooms\":%d,\"heroFloor\":%d,\"heroPlace\":%d,\"fiddlerCountdown\":%d,"
                   "\"fiddlerFloor\":%d,\"accident\":%s,\"timeUp\":%s,\"quizCursor\":%d,"
                   "\"time\":%u,",
-                  ticks_ == 0 ? 0u : ticks_ - 1, static_cast<int>(g.state()), g.ticksInState(),
-                  g.frozen() ? "true" : "false", lastDrawn_ ? "true" : "false", g.scoreValue(), g.level(),
-                  g.lives(), static_cast<double>(p.energy), p.energyLimit, g.litEmptyRooms(), p.heroFloor,
-                  p.heroPlace, p.fiddlerCountdown, p.fiddlerFloor, p.accident ? "true" : "false",
-                  g.timeUp() ? "true" : "false", p.quizCursor, timer_.now());
+                  tick, static_cast<int>(g.state()), g.ticksInState(), g.frozen() ? "true" : "false",
+                  drawn ? "true" : "false", g.scoreValue(), g.level(), g.lives(),
+                  static_cast<double>(p.energy), p.energyLimit, g.litEmptyRooms(), p.heroFloor, p.heroPlace,
+                  p.fiddlerCountdown, p.fiddlerFloor, p.accident ? "true" : "false",
+                  g.timeUp() ? "true" : "false", p.quizCursor, time);
     std::string out = head;
     auto flags = [&](const char* name, bool Room::*flag) {
         out += '"';
@@ -208,6 +207,10 @@ std::string Simulator::traceLine() const {
     flags("occupied", &Room::occupied);
     out += '}';
     return out;
+}
+
+std::string Simulator::traceLine() const {
+    return sim::traceLine(game(), ticks_ == 0 ? 0u : ticks_ - 1, lastDrawn_, timer_.now());
 }
 
 }  // namespace sim

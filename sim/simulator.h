@@ -18,6 +18,7 @@
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
+#include "replay/recorder.h"
 #include "scene/memory_frame_buffer.h"
 
 namespace game {
@@ -40,6 +41,9 @@ std::string_view keyName(platform::Key key);
 // Lines "TICK KEY [KEY...]"; blank lines and lines starting with '#' are skipped. Nullopt, with
 // the line and the reason in `error`, for anything else.
 std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& error);
+
+// The state after a tick as one JSON object (no line break): the trace of kes-tool sim and replay.
+std::string traceLine(const game::Game& game, std::uint32_t tick, bool drawn, std::uint32_t time);
 
 // Owns the fake platform and the controller; shares nothing with other simulators, so several may
 // exist at once. Main thread only.
@@ -78,6 +82,8 @@ public:
     platform::fake::ScriptedKeys& keys() { return keys_; }
     game::KeyboardInput& keyboard() { return keyboard_; }
     game::Switches& switches() { return switches_; }
+    // Everything the current game has read from its timer and keys (or, once over, the last game's).
+    const replay::Recording& recording() const { return recorder_.current(); }
     // The tamper flag the game's counters raise.
     bool tampered() const { return tampered_; }
 
@@ -86,7 +92,8 @@ private:
 
     mutable platform::fake::FakeTimer timer_;  // reading it changes nothing
     platform::fake::ScriptedKeys keys_;
-    game::KeyboardInput keyboard_{keys_};
+    replay::Recorder recorder_{timer_, keys_};  // what the game reads passes through it
+    game::KeyboardInput keyboard_{recorder_.keys()};
     game::MouseInput mouse_;
     platform::fake::SilentSoundOutput soundOutput_;
     audio::SoundSystem soundSystem_{soundOutput_};

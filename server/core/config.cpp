@@ -309,6 +309,7 @@ ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig
 std::string configUsage() {
     std::string text =
         "usage: kes-server [--config FILE] [--NAME VALUE ...]\n"
+        "       kes-server migrate --from sqlite:FILE --to postgresql://USER@HOST/NAME\n"
         "       kes-server --help\n\n"
         "Serves the score server, the web site and the redirect service of the game on one port.\n"
         "Every setting may stand in the configuration file as 'NAME = VALUE' (# starts a note)\n"

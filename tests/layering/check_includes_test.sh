@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 tree() {  # a tree with every core folder and one file in game/ (or $2) holding the given include line
   rm -rf "$work/src"
-  for d in scene game audio text online shell resources server/core; do mkdir -p "$work/src/$d"; done
+  for d in scene game replay audio text online shell resources server/core; do mkdir -p "$work/src/$d"; done
   printf '%s\n' "$1" >"$work/src/${2:-game}/probe.cpp"
 }
 
@@ -19,7 +19,7 @@ tree '#include "scene/image.h"'
 "$check" "$work/src" >/dev/null || fail "a core header was refused"
 for bad in '#include "platform/fake/fake_timer.h"' '#include "platform/qt/main_window.h"' \
            '#  include <platform/sdl/audio_backend.h>' '#include <QWidget>' '#include <SDL.h>' \
-           '#include <curl/curl.h>' '#include <fluidsynth.h>'; do
+           '#include <curl/curl.h>' '#include <fluidsynth.h>' '#include <zlib.h>'; do
   tree "$bad"
   "$check" "$work/src" >/dev/null && fail "not refused: $bad"
 done

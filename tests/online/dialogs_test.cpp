@@ -71,7 +71,7 @@ protected:
     ObservedHttpClient http;
     text::TextTable text;
     scene::Counter currentScore;
-    ScoreContext scores{5000, 100000, 20000, &currentScore};
+    ScoreContext scores{5000, 100000, 20000, &currentScore, {}};
     std::unique_ptr<OnlineServices> online;
 };
 

@@ -9,8 +9,13 @@
 #include "loopback_server.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
+#include "online/machine_identity.h"
+#include "online/score_registration.h"
+#include "online_test_support.h"
 #include "platform/curl/curl_http_client.h"
+#include "platform/fake/memory_store.h"
 #include "platform/fake/scripted_http_client.h"
+#include "quick_clock_system_info.h"
 
 using namespace online;
 using onlinetest::LoopbackServer;
@@ -361,4 +366,45 @@ TEST(HttpTransport, HostOverridesMustBeHostNames) {
     EXPECT_EQ(configuredCaFile(), "/tmp/kes-test-ca.pem");
     for (const char* v : {"KES_SCORE_HOST", "KES_WEB_HOST", "KES_REDIRECT_HOST", "KES_CA_FILE"}) unsetenv(v);
     EXPECT_EQ(configuredCaFile(), buildconfig::caFile);
+}
+
+// After a recorded answer with a login code the game's recording follows, keyed by that code; it
+// never changes what the registration reports.
+TEST(ScoreRegistration, ARecordedScoreSendsItsRecordingWithTheLoginCode) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool replayFails;
+        std::size_t posts;
+    } cases[] = {
+        {"recorded with a code", "0\r\n1\r\nAbC-123\r\n", false, 2},
+        {"recorded, the proof refused", "0\r\n1\r\nAbC-123\r\n", true, 2},
+        {"recorded without a code", "0\r\n1\r\n", false, 1},
+        {"unknown user", "2\r\n1\r\nAbC-123\r\n", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::fake::ScriptedHttpClient client;
+        platform::fake::MemoryStore store;
+        onlinetest::QuickClockSystemInfo system;
+        MachineIdentity identity(store, system);
+        HttpTransport transport(client, "score.example");
+        ScoreRegistration registration(transport, identity, system, onlinetest::testKey);
+        registration.setFixedSpeed(100);
+        client.queueReply(c.answer);
+        if (c.replayFails) client.queueFailure(400, "Bad Request");
+        RegistrationRecord record;
+        record.userName = "a@b.example";
+        record.score = 700;
+        record.replayFile = {'K', 'E', 'S', 'R', 0, 0xFF};
+        const int status = registration.registerScore(record);
+        ASSERT_EQ(client.posts().size(), c.posts);
+        EXPECT_EQ(status, c.answer[0] == '0' ? 0 : -2);
+        EXPECT_EQ(record.resultCode, c.answer[0] - '0');
+        if (c.posts == 2) {
+            EXPECT_EQ(client.posts()[1].path, "/replay.asp?logincode=AbC-123");
+            EXPECT_EQ(client.posts()[1].body, std::string("KESR\0\xFF", 6));
+            EXPECT_EQ(record.loginCode, "AbC-123");
+        }
+    }
 }

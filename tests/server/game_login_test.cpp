@@ -79,7 +79,7 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
             d.press(online::dlg::loginOk);
             d.runTicker();  // the dialog's event loop, until the attempt has been answered
         });
-        game.runLogin({61000, 3600000, 120000, &currentScore});
+        game.runLogin({61000, 3600000, 120000, &currentScore, {}});
     };
 
     // Unknown: the game opens the sign-up page, which the server leads to its form.

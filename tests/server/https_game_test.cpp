@@ -127,7 +127,7 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
         d.press(online::dlg::loginOk);
         d.runTicker();  // the dialog's event loop, until the attempt has been answered
     });
-    game.runLogin({61000, 3600000, 120000, &currentScore});
+    game.runLogin({61000, 3600000, 120000, &currentScore, {}});
 
     EXPECT_EQ(game.record().resultCode, 0) << game.record().message;
     EXPECT_EQ(game.bestScore().get(), 0);

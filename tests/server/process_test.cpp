@@ -275,3 +275,96 @@ TEST(ServerProcess, TwoInstancesOverOnePostgresDatabaseAgree) {
     ASSERT_TRUE(traded);
     EXPECT_EQ(traded->status, 303);
 }
+
+TEST(ServerProcess, APostgresRestartUnderLoadLosesNothingAnsweredAndHealsByItself) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    const std::string db = pg->freshDatabase();
+    ServerProcess server(
+        args(dir, {"--database", db, "--limit-register-account", "0/60", "--limit-register-address", "0/60"}),
+        dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    httplib::Client setup("127.0.0.1", server.port());
+    signUp(setup, "anna%40example.org", "password1");
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> recorded = 0, refused = 0, wrong = 0;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 4; ++c)
+        clients.emplace_back([&] {
+            for (int i = 0; !stop && i < 2000; ++i) {
+                httplib::Client one("127.0.0.1", server.port());
+                auto r = one.Post("/r0005.asp", gameForm("anna@example.org", "password1", 10 + i),
+                                  "application/x-www-form-urlencoded");
+                if (r && r->status == 200 && r->body.starts_with("0\n"))
+                    ++recorded;
+                else if (r && r->status == 200)
+                    ++wrong;  // a "2" or "3" would send the player astray
+                else
+                    ++refused;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pg->restart());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    stop = true;
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(recorded, 0);
+
+    // Healed without a restart of its own, and every "0" is there once.
+    auto after = setup.Post("/r0005.asp", gameForm("anna@example.org", "password1", 5),
+                            "application/x-www-form-urlencoded");
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->body.starts_with("0\n")) << after->status << " " << after->body;
+    // A commit whose answer the restart cut off is kept though the player heard of a failure.
+    server::PostgresStore store(db);
+    EXPECT_GE(store.registrationCount(), recorded + 1);
+    EXPECT_LE(store.registrationCount(), recorded + 1 + refused);
+}
+
+TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    {
+        ServerProcess server(args(dir, {"--limit-register-account", "0/60"}), dir.file("log"));
+        ASSERT_TRUE(server.running()) << server.log();
+        httplib::Client c("127.0.0.1", server.port());
+        signUp(c, "anna%40example.org", "password1");
+        signUp(c, "bert%40example.org", "password1");
+        for (int score : {300, 500, 400})
+            c.Post("/r0005.asp", gameForm("anna@example.org", "password1", score),
+                   "application/x-www-form-urlencoded");
+        c.Post("/r0005.asp", gameForm("bert@example.org", "password1", 450),
+               "application/x-www-form-urlencoded");
+        c.Post("/r0005.asp", gameForm("bert@example.org", "password1", -900),
+               "application/x-www-form-urlencoded");
+    }
+    const std::string db = pg->freshDatabase();
+    const std::string migrate =
+        KES_BINARY_DIR "/server/kes-server migrate --from sqlite:" + dir.file("scores.db") + " --to " + db +
+        " > " + dir.file("out") + " 2>&1";
+    ASSERT_EQ(std::system(migrate.c_str()), 0);
+    {
+        server::PostgresStore store(db);
+        EXPECT_EQ(store.registrationCount(), 5);
+        auto list = store.bestScores(0, 10);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].email, "anna@example.org");
+        EXPECT_EQ(list[0].score, 500);
+        EXPECT_EQ(list[1].score, 450);
+        EXPECT_EQ(store.hiddenRegistrations().size(), 1u);
+    }
+    EXPECT_NE(std::system(migrate.c_str()), 0) << "a second run finds the target not empty";
+
+    // The moved passwords still open the accounts.
+    ServerProcess moved(args(dir, {"--database", db}), dir.file("moved.log"));
+    ASSERT_TRUE(moved.running()) << moved.log();
+    auto r = httplib::Client("127.0.0.1", moved.port())
+                 .Post("/r0005.asp", gameForm("bert@example.org", "password1", 1),
+                       "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->body.starts_with("0\n")) << r->body;
+}

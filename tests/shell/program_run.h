@@ -19,6 +19,7 @@
 #include "platform/fake/scripted_http_client.h"
 #include "platform/fake/scripted_keys.h"
 #include "platform/fake/silent_audio.h"
+#include "platform/zlib/zlib_compressor.h"
 #include "scene/number_display.h"
 #include "shell/app_window.h"
 #include "shell/main_loop.h"
@@ -54,7 +55,7 @@ struct ProgramRun {
     explicit ProgramRun(Machine& m, shell::StartOptions options = {}) : machine(m) {
         loop = std::make_unique<MainLoop>(
             shell::ShellPlatform{machine.store, window, display, keys, dialogs, timer, resources, soundSystem,
-                                 midi, texts, online, &pictures},
+                                 midi, texts, online, &pictures, &zlib},
             std::move(options));
     }
     ~ProgramRun() { loop.reset(); }
@@ -77,6 +78,7 @@ struct ProgramRun {
     platform::fake::RecordingBrowser browser;
     platform::fake::FixedSystemInfo system;
     platform::fake::MemoryPictureFiles pictures;
+    platform::zlib::ZlibCompressor zlib;
     online::OnlineServices online{{http, browser, system, machine.store, dialogs},
                                   texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},

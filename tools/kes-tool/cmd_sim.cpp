@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/zlib/zlib_compressor.h"
 #include "png_io.h"
+#include "replay/recording.h"
 #include "resources/embedded.h"
 #include "scene/palette.h"
 #include "sim/simulator.h"
@@ -23,6 +25,7 @@ void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: kes-tool sim [--seed N] [--ticks N] [--keys FILE] [--random-keys P]\n"
                  "                    [--monkey-seed N] [--trace] [--frames T1,T2,... --out DIR]\n"
+                 "                    [--record FILE]\n"
                  "  --seed N         timer value when the game is created (default 0)\n"
                  "  --ticks N        ticks to run, 40 ms of game time each (default 1000)\n"
                  "  --keys FILE      lines 'TICK KEY [KEY...]', keys up down left right space return f1\n"
@@ -30,6 +33,7 @@ void usage(std::FILE* out) {
                  "  --monkey-seed N  seed of the random key presses (default: the game seed)\n"
                  "  --trace          one JSON object per tick on standard output\n"
                  "  --frames LIST    write the frames of these ticks as PNG files into --out DIR\n"
+                 "  --record FILE    write the last game's recording (its timer readings and key polls)\n"
                  "Exit status 2 when an invariant of the rules is broken.\n");
 }
 
@@ -75,7 +79,7 @@ int runSim(Args args) {
     std::uint32_t seed = 0, ticks = 1000, monkeySeed = 0;
     bool monkeySeedGiven = false, trace = false;
     double probability = 0.0;
-    std::string keysPath, outDir;
+    std::string keysPath, outDir, recordPath;
     std::set<std::uint32_t> frames;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -122,6 +126,9 @@ int runSim(Args args) {
         } else if (a == "--keys") {
             if (!value()) return 1;
             keysPath = std::string(v);
+        } else if (a == "--record") {
+            if (!value()) return 1;
+            recordPath = std::string(v);
         } else if (a == "--out") {
             if (!value()) return 1;
             outDir = std::string(v);
@@ -196,6 +203,16 @@ int runSim(Args args) {
             std::fflush(stdout);
             std::fprintf(stderr, "kes-tool sim: invariant broken at %s\n", broken->c_str());
             return 2;
+        }
+    }
+    if (!recordPath.empty()) {
+        platform::zlib::ZlibCompressor zlib;
+        const std::vector<std::uint8_t> bytes = replay::encode(sim.recording(), zlib);
+        std::ofstream out(recordPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (bytes.empty() || !out.flush()) {
+            std::fprintf(stderr, "kes-tool sim: cannot write the recording '%s'\n", recordPath.c_str());
+            return 1;
         }
     }
     return 0;

@@ -12,6 +12,7 @@ using Args = std::span<const std::string_view>;
 int runRle(Args args);        // rle info|decode|encode
 int runResources(Args args);  // resources list|extract|sheet
 int runSim(Args args);        // sim: the real game, headless
+int runReplay(Args args);     // replay: a recorded game played again
 int runMidi(Args args);       // midi info
 int runScoreForm(Args args);  // score-form: the body a registration would post
 int runRegister(Args args);   // register: post it to the configured score server

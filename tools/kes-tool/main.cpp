@@ -18,6 +18,7 @@ const Command commands[] = {
     {"rle", kestool::runRle, "info|decode|encode run-length image resources"},
     {"resources", kestool::runResources, "list|extract|sheet the resources linked into the game"},
     {"sim", kestool::runSim, "run the real game headless with a fake clock"},
+    {"replay", kestool::runReplay, "play a recorded game again and print its score"},
     {"midi", kestool::runMidi, "info about a Standard MIDI File, from the game's reader"},
     {"score-form", kestool::runScoreForm, "print the form a score registration would post"},
     {"register", kestool::runRegister, "post a score registration to the score server"},

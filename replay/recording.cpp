@@ -1,0 +1,161 @@
+// The recording's file form: the event bytes and the timer deltas as varints, then zlib.
+#include "replay/recording.h"
+
+#include <algorithm>
+
+namespace replay {
+
+namespace {
+
+constexpr std::uint8_t magic[4] = {'K', 'E', 'S', 'R'};
+constexpr std::uint8_t version = 1;
+constexpr std::uint8_t flagInTick = 1, flagStartRequest = 2, flagFinished = 4;
+constexpr std::size_t headerBytes = 4 + 1 + 1 + 4;
+
+void putVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+bool getVarint(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& v) {
+    v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (pos >= in.size()) return false;
+        const std::uint8_t b = in[pos++];
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+// Zigzag, so that a timer that steps back (it never should) still costs a byte or two.
+std::uint32_t zig(std::int32_t d) {
+    return (static_cast<std::uint32_t>(d) << 1) ^ static_cast<std::uint32_t>(d < 0 ? -1 : 0);
+}
+std::int32_t unzig(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u))); }
+
+}  // namespace
+
+bool op::valid(std::uint8_t b) {
+    switch (b & 0xF0) {
+    case 0x00: return b == time;
+    case key: return ((b >> 1) & 7) <= static_cast<unsigned>(platform::Key::F1);
+    case foreground: return (b & 0x0E) == 0;
+    case tick: return (b & 0x0E) == 0;
+    case freeze: return true;
+    default: return b == tickEnd || b == rebase || b == gameOver;
+    }
+}
+
+std::optional<std::uint32_t> Recording::seed() const {
+    if (times.empty()) return std::nullopt;
+    return times.front();
+}
+
+std::size_t Recording::tickCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(ops.begin(), ops.end(), [](std::uint8_t b) { return (b & 0xF0) == op::tick; }));
+}
+
+std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compressor) {
+    // Events and times in two runs of their own: each is far more regular alone.
+    std::vector<std::uint8_t> payload;
+    payload.reserve(r.ops.size() + r.times.size() + 16);
+    for (int i = 0; i < game::maxTenants; ++i) {
+        payload.push_back(static_cast<std::uint8_t>(r.carry.roomKind[i]));
+        payload.push_back(static_cast<std::uint8_t>(r.carry.floor[i]));
+        payload.push_back(r.carry.pauseTicks[i]);
+    }
+    putVarint(payload, r.carry.drawCount);
+    putVarint(payload, r.carry.houseDrawCount);
+    payload.push_back(r.carry.facingRight ? 1 : 0);
+    putVarint(payload, r.ops.size());
+    payload.insert(payload.end(), r.ops.begin(), r.ops.end());
+    std::uint32_t previous = 0;
+    for (std::uint32_t t : r.times) {
+        putVarint(payload, zig(static_cast<std::int32_t>(t - previous)));
+        previous = t;
+    }
+    std::vector<std::uint8_t> packed = compressor.compress(payload);
+    if (packed.empty()) return {};
+
+    std::vector<std::uint8_t> out(magic, magic + 4);
+    out.push_back(version);
+    out.push_back(static_cast<std::uint8_t>((r.createdInTick ? flagInTick : 0) |
+                                            (r.startRequestAtCreation ? flagStartRequest : 0) |
+                                            (r.finished ? flagFinished : 0)));
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
+std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::Compressor& compressor,
+                                std::string& error) {
+    auto fail = [&error](const char* why) {
+        error = why;
+        return std::optional<Recording>{};
+    };
+    if (bytes.size() > maxFileBytes) return fail("recording too large");
+    if (bytes.size() < headerBytes || !std::equal(magic, magic + 4, bytes.begin()))
+        return fail("not a recording");
+    if (bytes[4] != version) return fail("unknown recording version");
+    const std::uint8_t flags = bytes[5];
+    if (flags & ~(flagInTick | flagStartRequest | flagFinished)) return fail("unknown recording flags");
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(bytes[6 + i]) << (8 * i);
+    // Each event costs at least one byte, each reading at least one more.
+    if (size > 2 * maxEvents + 16) return fail("recording too large");
+    auto payload = compressor.decompress(bytes.subspan(headerBytes), size);
+    if (!payload) return fail("damaged recording");
+
+    Recording r;
+    r.createdInTick = flags & flagInTick;
+    r.startRequestAtCreation = flags & flagStartRequest;
+    r.finished = flags & flagFinished;
+    std::span<const std::uint8_t> in(*payload);
+    std::size_t pos = 0;
+    if (in.size() < 3 * game::maxTenants) return fail("damaged recording");
+    for (int i = 0; i < game::maxTenants; ++i) {
+        r.carry.roomKind[i] = static_cast<std::int8_t>(in[pos++]);
+        r.carry.floor[i] = static_cast<std::int8_t>(in[pos++]);
+        r.carry.pauseTicks[i] = in[pos++];
+        if (r.carry.roomKind[i] < 0 || r.carry.roomKind[i] > 4 || r.carry.floor[i] < 0 ||
+            r.carry.floor[i] > 6)
+            return fail("damaged recording");
+    }
+    std::uint64_t drawCount = 0, houseDrawCount = 0;
+    if (!getVarint(in, pos, drawCount) || !getVarint(in, pos, houseDrawCount) || drawCount > 0xFFFFFFFFull ||
+        houseDrawCount > 0xFFFFFFFFull || pos >= in.size() || in[pos] > 1)
+        return fail("damaged recording");
+    r.carry.drawCount = static_cast<std::uint32_t>(drawCount);
+    r.carry.houseDrawCount = static_cast<std::uint32_t>(houseDrawCount);
+    r.carry.facingRight = in[pos++] == 1;
+    std::uint64_t count = 0;
+    if (!getVarint(in, pos, count) || count > maxEvents || count > in.size() - pos)
+        return fail("damaged recording");
+    r.ops.assign(in.begin() + static_cast<std::ptrdiff_t>(pos),
+                 in.begin() + static_cast<std::ptrdiff_t>(pos + count));
+    pos += count;
+    std::size_t readings = 0;
+    for (std::uint8_t b : r.ops) {
+        if (!op::valid(b)) return fail("unknown event in recording");
+        if (b == op::time) ++readings;
+    }
+    if (readings > in.size() - pos) return fail("damaged recording");
+    r.times.reserve(readings);
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < readings; ++i) {
+        std::uint64_t v = 0;
+        if (!getVarint(in, pos, v) || v > 0xFFFFFFFFull) return fail("damaged recording");
+        previous += static_cast<std::uint32_t>(unzig(static_cast<std::uint32_t>(v)));
+        r.times.push_back(previous);
+    }
+    if (pos != in.size()) return fail("damaged recording");
+    return r;
+}
+
+}  // namespace replay

@@ -1,0 +1,78 @@
+// Copying a store into another through their interfaces, so the target's own rules (the list of
+// best scores, unique addresses) are built as by the server itself.
+#include "server/migrate.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "server/postgres_store.h"
+#include "server/sqlite_store.h"
+
+namespace server {
+
+namespace {
+
+std::unique_ptr<Store> open(const std::string& address) {
+    if (address.starts_with("postgresql://") || address.starts_with("postgres://"))
+        return std::make_unique<PostgresStore>(address);
+    return std::make_unique<SqliteStore>(address.starts_with("sqlite:") ? address.substr(7) : address);
+}
+
+}  // namespace
+
+int runMigrate(const std::vector<std::string>& args) {
+    std::string from, to;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--from")
+            from = args[i + 1];
+        else if (args[i] == "--to")
+            to = args[i + 1];
+        else
+            from.clear(), to.clear(), i = args.size();
+    }
+    if (from.empty() || to.empty() || args.size() != 4) {
+        std::fprintf(stderr,
+                     "usage: kes-server migrate --from sqlite:FILE --to postgresql://USER@HOST/NAME\n");
+        return 1;
+    }
+    try {
+        auto* source = dynamic_cast<SqliteStore*>(open(from).release());
+        std::unique_ptr<Store> keep(source);
+        if (!source) {
+            std::fprintf(stderr, "kes-server migrate: the source must be a SQLite database\n");
+            return 1;
+        }
+        std::unique_ptr<Store> target = open(to);
+        if (target->registrationCount() != 0 || target->playerCount() != 0) {
+            std::fprintf(stderr,
+                         "kes-server migrate: the target already holds registrations; it must be empty\n");
+            return 1;
+        }
+        std::map<std::int64_t, std::int64_t> ids;
+        std::int64_t users = 0, registrations = 0;
+        for (const auto& [user, created] : source->allUsers()) {
+            auto id = target->createUser(user.email, user.passwordHash, created);
+            if (!id) {
+                std::fprintf(stderr,
+                             "kes-server migrate: the target already has an account for an address\n");
+                return 1;
+            }
+            ids[user.id] = *id;
+            ++users;
+        }
+        source->forEachRegistration([&](Registration r) {
+            r.userId = ids.at(r.userId);
+            target->addRegistration(r);
+            ++registrations;
+        });
+        std::printf("kes-server migrate: %lld accounts and %lld registrations copied\n",
+                    static_cast<long long>(users), static_cast<long long>(registrations));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kes-server migrate: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace server
