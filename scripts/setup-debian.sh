@@ -28,6 +28,8 @@ packages=(
   libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libpq-dev openssl
   # score server tests: a PostgreSQL server of their own
   postgresql-15
+  # score server tests: its pages in a real browser
+  chromium
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
