@@ -138,9 +138,7 @@ private:
     bool done_ = false;
 };
 
-std::string n(std::int64_t v) {
-    return std::to_string(v);
-}
+std::string n(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
