@@ -47,14 +47,12 @@ std::string oneLine(std::string text) {
 
 std::string formatOutcome(const ReplayOutcome& o) {
     switch (o.kind) {
-        case ReplayOutcome::Kind::unreadable:
-            return "unreadable " + oneLine(o.error) + "\n";
-        case ReplayOutcome::Kind::replayed:
-            return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
-                   std::to_string(o.score) + " " + std::to_string(o.playTime) + " " +
-                   std::to_string(o.ticks) + " " + std::to_string(o.tickSpan) + " " + oneLine(o.error) + "\n";
-        default:
-            return "failed " + oneLine(o.error) + "\n";
+    case ReplayOutcome::Kind::unreadable: return "unreadable " + oneLine(o.error) + "\n";
+    case ReplayOutcome::Kind::replayed:
+        return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
+               std::to_string(o.score) + " " + std::to_string(o.playTime) + " " + std::to_string(o.ticks) +
+               " " + std::to_string(o.tickSpan) + " " + oneLine(o.error) + "\n";
+    default: return "failed " + oneLine(o.error) + "\n";
     }
 }
 

@@ -10,14 +10,10 @@ namespace server {
 std::string verdictReason(const ReplayOutcome& o, const Registration& r) {
     using namespace verification;
     switch (o.kind) {
-        case ReplayOutcome::Kind::replayed:
-            break;
-        case ReplayOutcome::Kind::unreadable:
-            return "the recording is damaged (" + o.error + ")";
-        case ReplayOutcome::Kind::failed:
-            return "the recording could not be replayed (" + o.error + ")";
-        case ReplayOutcome::Kind::busy:
-            return "the server was too busy to replay the recording";
+    case ReplayOutcome::Kind::replayed: break;
+    case ReplayOutcome::Kind::unreadable: return "the recording is damaged (" + o.error + ")";
+    case ReplayOutcome::Kind::failed: return "the recording could not be replayed (" + o.error + ")";
+    case ReplayOutcome::Kind::busy: return "the server was too busy to replay the recording";
     }
     if (!o.ok) return "the recording does not replay as played (" + o.error + ")";
     if (!o.finished) return "the recording ends before game over";

@@ -268,9 +268,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     return plain(200, "0\n" + version + "\n" + code + "\n");
 }
 
-std::string ScoreService::replayDigest(const std::string& code) {
-    return crypto_.digest("replay:" + code);
-}
+std::string ScoreService::replayDigest(const std::string& code) { return crypto_.digest("replay:" + code); }
 
 // Synchronous: the game waits for this answer on its registration thread anyway, and the worker's
 // limits bound the wait; a verdict is in the store before the game opens the player's page.
