@@ -51,7 +51,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
         d.pressReturn();
         d.runTicker();
     });
-    online.runLogin({61000, 3600000, 120000, &currentScore});
+    online.runLogin({61000, 3600000, 120000, &currentScore, {}});
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -131,7 +131,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
         answerCaption = box->windowTitle();
         buttonLabelled(box, QStringLiteral("OK"))->click();
     });
-    online.runLogin({61000, 3600000, 0, nullptr});
+    online.runLogin({61000, 3600000, 0, nullptr, {}});
 
     EXPECT_EQ(title, QStringLiteral("Register your score (1234)"));
     EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
@@ -208,7 +208,7 @@ TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
             });
             beat->start(5);
         });
-        online.runLogin({1000, 2000, 0, nullptr});
+        online.runLogin({1000, 2000, 0, nullptr, {}});
         EXPECT_EQ(line.toStdString(), c.line.toStdString());
         EXPECT_EQ(caption, QStringLiteral("OK")) << c.line.toStdString();
         EXPECT_EQ(painted, QStringLiteral("Sending...")) << c.line.toStdString();
@@ -239,7 +239,7 @@ TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
         });
         beat->start(5);
     });
-    online.runLogin({1000, 2000, 0, nullptr});
+    online.runLogin({1000, 2000, 0, nullptr, {}});
     EXPECT_TRUE(askedServer);
     EXPECT_EQ(server.answered(), 0) << "the dialog did not wait for the stalled server";
     EXPECT_EQ(online.bestScore().get(), 50);
@@ -330,7 +330,7 @@ TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
         else
             text.loadSwedish();
         steps.push_back(check);
-        online.runLogin({61000, 3600000, 0, nullptr});
+        online.runLogin({61000, 3600000, 0, nullptr, {}});
         steps.push_back(check);
         online.runSendGame();
     }

@@ -161,3 +161,34 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
         EXPECT_NE(o.error.find(c.error), std::string::npos) << c.what << ": " << o.error;
     }
 }
+
+// The tester's way in: kes-tool register sends a recording as the game sends its own.
+TEST_F(ReplayServer, KesToolRegisterSendsTheRecordingItIsGiven) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) unsetenv(v);
+    const servertest::PlayedGame p = servertest::playGame(31337);
+    ASSERT_TRUE(p.recording.finished);
+    const std::string path = dir.file("game.kesr");
+    std::ofstream(path, std::ios::binary) << file(p.recording);
+
+    const std::string command =
+        "XDG_CONFIG_HOME=" + dir.file("config") + " " KES_BINARY_DIR "/tools/kes-tool register" +
+        " --host 127.0.0.1:" + std::to_string(server.port()) +
+        " --user anna@example.org --password password1 --speed 100 --score " + std::to_string(p.score) +
+        " --game-time " + std::to_string(p.playTime) + " --replay " + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+
+    auto verified = client.Get("/scores?verified=1");
+    ASSERT_TRUE(verified);
+    EXPECT_NE(verified->body.find(">" + std::to_string(p.score) + "<"), std::string::npos) << verified->body;
+
+    EXPECT_NE(std::system((KES_BINARY_DIR "/tools/kes-tool register --replay " + dir.file("missing.kesr") +
+                           " --user a@b.example --password x >/dev/null 2>&1")
+                              .c_str()),
+              0);
+}

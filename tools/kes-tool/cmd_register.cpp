@@ -1,6 +1,8 @@
 // kes-tool register: a score registration posted by the game's own code, through the real
 // internet library, to the configured score server.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "build_config.h"
@@ -30,7 +32,9 @@ int usage(std::FILE* out = stderr) {
                  "                      https unless NAME is a loopback host. $KES_CA_FILE names the\n"
                  "                      authorities its certificate must chain to\n"
                  "  --curl-library SO   the internet library to load (default libcurl.so.4, then\n"
-                 "                      libcurl-gnutls.so.4)\n",
+                 "                      libcurl-gnutls.so.4)\n"
+                 "  --replay FILE       a game's recording (kes-tool sim --record), sent as the game\n"
+                 "                      sends its own after a recorded answer with a login code\n",
                  scoreOptionsUsage);
     return 1;
 }
@@ -62,6 +66,14 @@ int runRegister(Args args) {
     registration.setFixedSpeed(o.speed);
 
     online::RegistrationRecord& r = o.record;
+    if (!o.replayPath.empty()) {
+        std::ifstream in(o.replayPath, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "kes-tool register: cannot read the recording '%s'\n", o.replayPath.c_str());
+            return 1;
+        }
+        r.replayFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     registration.registerScore(r);
     std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
     // The one-time code the game would open the user's page with; only the caller sees it.

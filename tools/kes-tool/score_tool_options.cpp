@@ -103,6 +103,8 @@ bool parseScoreToolOptions(const char* command, Args args, bool forRegister, Sco
             ok = text(o.host, 300);
         } else if (forRegister && a == "--curl-library") {
             ok = text(o.curlLibrary, 4096);
+        } else if (forRegister && a == "--replay") {
+            ok = text(o.replayPath, 4096);
         } else {
             std::fprintf(stderr, "kes-tool %s: unknown option '%.*s'\n", command, int(a.size()), a.data());
             return false;

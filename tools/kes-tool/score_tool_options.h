@@ -18,6 +18,7 @@ struct ScoreToolOptions {
     std::string program;                // the file whose checksum is sent; empty: kes-tool itself
     std::string host;                   // register: overrides the configured score server
     std::string curlLibrary;            // empty: the default libraries
+    std::string replayPath;             // register: the recording sent after a recorded answer
 };
 
 // Reads the record's options (and, for register, --host and --curl-library). Prints the problem
