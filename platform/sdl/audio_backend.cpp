@@ -70,8 +70,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.frames = options.callbackFrames;
     m.sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
-    if (m.sdlStarted)
-        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
+    if (m.sdlStarted) m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
     if (m.mixerOpen) {
         // Counted from the first callback: the device already runs while the soundfont loads.
         Mix_SetPostMix(&Impl::countFrames, &m);
