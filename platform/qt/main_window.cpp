@@ -707,8 +707,9 @@ void MainWindow::updateScale() {
         return;
     }
     int w = area_->width(), h = area_->height();
-    scale_ = fullScreen_ ? std::max(1, std::min(w / std::max(1, contentWidth_), h / std::max(1, contentHeight_)))
-                         : windowScale_;
+    scale_ = fullScreen_
+                 ? std::max(1, std::min(w / std::max(1, contentWidth_), h / std::max(1, contentHeight_)))
+                 : windowScale_;
     // The remainder that whole virtual pixels leave is split evenly around the content.
     offset_ = QPoint((w % scale_) / 2, (h % scale_) / 2);
 }

@@ -402,7 +402,8 @@ TEST(QtWindow, AWindowMadeLargerFromOutsideCentresTheContentOnBlack) {
         EXPECT_EQ(QColor(shot.pixel(at)), QColor(10, 200, 30)) << "the play area's corner";
         EXPECT_EQ(QColor(shot.pixel(at + QPoint(332 * k - 1, 440 * k - 1))), QColor(10, 200, 30));
         for (QPoint p : {QPoint(0, 0), at - QPoint(1, 1), QPoint(area.width() - 1, area.height() - 1)})
-            EXPECT_EQ(QColor(shot.pixel(p)), QColor(Qt::black)) << "the surround at " << p.x() << "," << p.y();
+            EXPECT_EQ(QColor(shot.pixel(p)), QColor(Qt::black))
+                << "the surround at " << p.x() << "," << p.y();
 
         // Without a window manager the window then goes back to its factor's size.
         rig.window.pumpMessages();
