@@ -70,11 +70,14 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.frames = options.callbackFrames;
     m.sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
-    if (m.sdlStarted)
-        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
-    if (m.mixerOpen) {
-        // Counted from the first callback: the device already runs while the soundfont loads.
+    // Counted from the very first callback: the device starts inside the open, and a hook set after
+    // it would miss what a slow thread lets it mix meanwhile (the count would lag the output).
+    if (m.sdlStarted) {
         Mix_SetPostMix(&Impl::countFrames, &m);
+        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
+        if (!m.mixerOpen) Mix_SetPostMix(nullptr, nullptr);
+    }
+    if (m.mixerOpen) {
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (readable(font.c_str()))
             m.loading = std::async(std::launch::async, [font, rate = m.rate] {
