@@ -32,6 +32,7 @@ bool readable(const char* path) {
 struct AudioBackend::Impl {
     bool sdlStarted = false;
     bool mixerOpen = false;
+    bool closed = false;
     int rate = 44100;
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
@@ -96,27 +97,49 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
 }
 
 AudioBackend::~AudioBackend() {
+    close();
     Impl& m = *impl_;
-    m.midi->close();
-    m.sound.reset();
-    if (m.mixerOpen) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_CloseAudio();
-    }
     m.midi.reset();
     m.loadedSynth();
     m.synth.reset();
     if (m.sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }
-platform::MidiOutput& AudioBackend::midiOutput() { return *impl_->midi; }
-bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
-bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->loadedSynth() != nullptr; }
-std::uint64_t AudioBackend::framesMixed() const { return impl_->framesMixed.load(std::memory_order_relaxed); }
-int AudioBackend::sampleRate() const { return impl_->rate; }
-int AudioBackend::callbackFrames() const { return impl_->frames; }
+void AudioBackend::close() {
+    Impl& m = *impl_;
+    if (m.closed) return;
+    m.closed = true;
+    m.midi->close();
+    m.sound.reset();
+    if (m.mixerOpen) {
+        Mix_HookMusic(nullptr, nullptr);
+        // Unhooked after the close: the last callbacks before it are written out too.
+        Mix_CloseAudio();
+        Mix_SetPostMix(nullptr, nullptr);
+    }
+}
+
+platform::SoundOutput& AudioBackend::soundOutput() {
+    return *impl_->sound;
+}
+platform::MidiOutput& AudioBackend::midiOutput() {
+    return *impl_->midi;
+}
+bool AudioBackend::hasDevice() const {
+    return impl_->mixerOpen;
+}
+bool AudioBackend::hasSynth() const {
+    return impl_->mixerOpen && impl_->loadedSynth() != nullptr;
+}
+std::uint64_t AudioBackend::framesMixed() const {
+    return impl_->framesMixed.load(std::memory_order_relaxed);
+}
+int AudioBackend::sampleRate() const {
+    return impl_->rate;
+}
+int AudioBackend::callbackFrames() const {
+    return impl_->frames;
+}
 
 std::optional<std::string> AudioBackend::findSoundfont() {
     if (const char* env = std::getenv("KES_SOUNDFONT"); readable(env)) return std::string(env);

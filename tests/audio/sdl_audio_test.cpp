@@ -15,9 +15,9 @@
 #include "audio/music_player.h"
 #include "audio/sound_effect.h"
 #include "audio/sound_system.h"
+#include "audio/wave_reader.h"
 #include "crafted_audio.h"
 #include "platform/fake/memory_resources.h"
-#include "audio/wave_reader.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/mixer_sound_output.h"
 #include "resources/embedded.h"
@@ -60,23 +60,31 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     void finish() {
+        backend->close();
+        const std::uint64_t counted = backend->framesMixed();
         backend.reset();
         std::ifstream in(path, std::ios::binary);
         Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         pcm.resize(raw.size() / 2);
         for (std::size_t i = 0; i < pcm.size(); ++i)
             pcm[i] = static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+        // SDL writes silence while the device is still paused inside the open, before the first
+        // callback; on a loaded machine that is many buffers. Frame 0 here is the count's frame 0.
+        ASSERT_GE(frames(), counted) << "every mixed frame reaches the file";
+        pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(2 * (frames() - counted)));
     }
     std::size_t frames() const { return pcm.size() / 2; }
     // Root mean square of both channels over [from, to) frames, as a fraction of full scale.
     double rms(double from, double to) const {
-        auto a = static_cast<std::size_t>(std::max(0.0, from)), b = std::min(frames(), static_cast<std::size_t>(to));
+        auto a = static_cast<std::size_t>(std::max(0.0, from)),
+             b = std::min(frames(), static_cast<std::size_t>(to));
         double sum = 0;
         for (std::size_t i = 2 * a; i < 2 * b; ++i) sum += double(pcm[i]) * pcm[i];
         return b > a ? std::sqrt(sum / double(2 * (b - a))) / 32768.0 : 0.0;
     }
     int peak(double from, double to) const {
-        auto a = static_cast<std::size_t>(std::max(0.0, from)), b = std::min(frames(), static_cast<std::size_t>(to));
+        auto a = static_cast<std::size_t>(std::max(0.0, from)),
+             b = std::min(frames(), static_cast<std::size_t>(to));
         int p = 0;
         for (std::size_t i = 2 * a; i < 2 * b; ++i) p = std::max(p, std::abs(int(pcm[i])));
         return p;
@@ -192,7 +200,8 @@ TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginnin
     EXPECT_GT(loudest(firstPlaying, firstPlaying + seconds(0.3)), 0.02) << "the chord sounds";
     // Every callback after stop returned is silent; one period more is what the promise allows.
     EXPECT_EQ(peak(stopped + period, secondPlay), 0) << "silent from the callback after stop";
-    EXPECT_GT(loudest(secondPlaying, secondPlaying + seconds(0.2)), 0.02) << "the chord again: the song restarted";
+    EXPECT_GT(loudest(secondPlaying, secondPlaying + seconds(0.2)), 0.02)
+        << "the chord again: the song restarted";
 }
 
 TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {
@@ -233,7 +242,8 @@ TEST(NoAudioDevice, EverythingIsSilentAndTheGameRunsOn) {
 TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
     const auto& res = resources::embedded();
     auto song = res.find(platform::ResourceType::RcData, 393);
-    if (!song || !res.find(platform::ResourceType::Wave, 386)) GTEST_SKIP() << "the game's sounds are not generated";
+    if (!song || !res.find(platform::ResourceType::Wave, 386))
+        GTEST_SKIP() << "the game's sounds are not generated";
     start();
     if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
     audio::SoundSystem system(backend->soundOutput());
@@ -299,7 +309,7 @@ TEST_F(DiskAudio, EachBufferHasItsOwnChannelAndANewDeviceRefusesTheOldHandles) {
     EXPECT_EQ(out.createBuffer(noChannels, wave->samples), 0u);
     // Rates the converter cannot turn into the device's sensibly (1 Hz asks for gigabytes for a
     // full-length sound) are refused like any other unreadable sound.
-    const std::pair<std::uint32_t, bool> rates[] = {{1, false},     {3999, false},  {4000, true},
+    const std::pair<std::uint32_t, bool> rates[] = {{1, false},     {3999, false},   {4000, true},
                                                     {192000, true}, {192001, false}, {384000, false}};
     for (auto [hz, accepted] : rates) {
         platform::WaveFormat f = wave->format;

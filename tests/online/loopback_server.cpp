@@ -3,15 +3,15 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/tcp.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 
 namespace onlinetest {
 
@@ -134,8 +134,8 @@ void LoopbackServer::handle(int client) {
     }
     pause(response.stallMs);
 
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: " +
-                       std::to_string(response.body.size()) +
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) +
+                       " X\r\nContent-Length: " + std::to_string(response.body.size()) +
                        "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
     std::string reply = head + response.body;
     auto sendAll = [client](const char* data, std::size_t size) {

@@ -9,10 +9,10 @@
 #include "loopback_server.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
-#include "platform/curl/curl_http_client.h"
 #include "online/machine_identity.h"
 #include "online/score_registration.h"
 #include "online_test_support.h"
+#include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/scripted_http_client.h"
 #include "quick_clock_system_info.h"
@@ -330,10 +330,28 @@ TEST(HttpTransport, HostsAreHttpsUnlessOnLoopback) {
     }
     // Plain http leaves the machine only in the clear, so it is refused for any other host, also
     // for names that merely start like a loopback address.
-    for (const char* bad : {"", ":80", "h:", "h:0", "h:65536", "h:8o", "user@h", "h/path", "h?q", "h h",
-                            "http://scores.example", "http://127.0.0.1.evil.example", "http://127.0.0",
-                            "http://127.0.0.256", "ftp://h", "HTTPS://h", "https://", "https://u@h",
-                            "https://h/p", "https://h:443/", "https://h#f", "http://localhost.evil"})
+    for (const char* bad : {"",
+                            ":80",
+                            "h:",
+                            "h:0",
+                            "h:65536",
+                            "h:8o",
+                            "user@h",
+                            "h/path",
+                            "h?q",
+                            "h h",
+                            "http://scores.example",
+                            "http://127.0.0.1.evil.example",
+                            "http://127.0.0",
+                            "http://127.0.0.256",
+                            "ftp://h",
+                            "HTTPS://h",
+                            "https://",
+                            "https://u@h",
+                            "https://h/p",
+                            "https://h:443/",
+                            "https://h#f",
+                            "http://localhost.evil"})
         EXPECT_FALSE(parseHost(bad)) << bad;
 }
 
