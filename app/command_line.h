@@ -15,7 +15,7 @@ struct CommandLine {
     int scale = 0;                         // --scale N, 1 to 4; 0 when not given
     std::optional<std::int32_t> language;  // --lang: the "language" setting's value
     bool noSound = false;
-    std::string soundfont;                 // --soundfont FILE; empty when not given
+    std::string soundfont;  // --soundfont FILE; empty when not given
 };
 
 // The options in argv[1..argc-1]. False, with a one-line reason in `error`, for an unknown

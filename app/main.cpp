@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "audio/sound_system.h"
 #include "build_config.h"
+#include "game/merged_keys.h"
 #include "online/online_services.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/silent_audio.h"
@@ -30,12 +31,11 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/display_modes.h"
 #include "platform/qt/key_latch.h"
-#include "platform/zlib/zlib_compressor.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/quit_signals.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/gamepad_keys.h"
-#include "game/merged_keys.h"
+#include "platform/zlib/zlib_compressor.h"
 #include "resources/embedded.h"
 #include "shell/main_loop.h"
 #include "text/desktop_language.h"
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
 
     platform::png::PictureFiles pictures;
     platform::zlib::ZlibCompressor zlib;
-    shell::ShellPlatform platform{store,     window,      display,    keys,  dialogs, timer,   resources,
-                                  soundSystem, midiOutput, texts,     online, &pictures, &zlib};
+    shell::ShellPlatform platform{store,       window,     display, keys,   dialogs,   timer, resources,
+                                  soundSystem, midiOutput, texts,   online, &pictures, &zlib};
     shell::StartOptions start;
     start.fullScreen = options.fullScreen;
     start.scale = options.scale;
@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
     if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
         start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) std::fprintf(stderr, "%s: cannot write the recording %s\n", kProgram, path.c_str());
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush())
+                std::fprintf(stderr, "%s: cannot write the recording %s\n", kProgram, path.c_str());
         };
     int status;
     {

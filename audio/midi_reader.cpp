@@ -127,7 +127,8 @@ std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t>
     if (in.failed()) return MidiReadError{in.error()};
     if (timed.empty()) return MidiReadError{"the song has no channel or tempo event"};
 
-    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.time < b.time; });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const Timed& a, const Timed& b) { return a.time < b.time; });
     song.events.resize(timed.size());
     std::uint32_t previous = 0;
     for (std::size_t i = 0; i < timed.size(); ++i) {

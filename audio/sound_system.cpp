@@ -27,6 +27,8 @@ void SoundSystem::setFatalErrorHandler(FatalErrorHandler handler) {
     fatal_ = handler ? std::move(handler) : FatalErrorHandler(printAndExit);
 }
 
-void SoundSystem::reportFatalError(const std::string& text, const std::string& caption) { fatal_(text, caption); }
+void SoundSystem::reportFatalError(const std::string& text, const std::string& caption) {
+    fatal_(text, caption);
+}
 
 }  // namespace audio

@@ -18,22 +18,19 @@ void useFound(const platform::ResourceSource& table, platform::ResourceType type
     auto again = id >= 0 ? table.find(type, id) : table.find(type, name);
     KES_FUZZ_CHECK(again && again->data() == bytes.data() && again->size() == bytes.size());
     switch (type) {
-        case platform::ResourceType::RcData: {
-            scene::ImageSet set;
-            if (id >= 0) set.loadFromResource(table, id);
-            (void)audio::readMidiSong(bytes);
-            break;
-        }
-        case platform::ResourceType::Wave:
-            (void)audio::readWave(bytes);
-            break;
-        case platform::ResourceType::Bitmap: {
-            scene::Palette palette;
-            if (id >= 0) KES_FUZZ_CHECK(palette.loadFromBitmap(table, id) == palette.loadFromBitmap(bytes));
-            break;
-        }
-        default:
-            break;
+    case platform::ResourceType::RcData: {
+        scene::ImageSet set;
+        if (id >= 0) set.loadFromResource(table, id);
+        (void)audio::readMidiSong(bytes);
+        break;
+    }
+    case platform::ResourceType::Wave: (void)audio::readWave(bytes); break;
+    case platform::ResourceType::Bitmap: {
+        scene::Palette palette;
+        if (id >= 0) KES_FUZZ_CHECK(palette.loadFromBitmap(table, id) == palette.loadFromBitmap(bytes));
+        break;
+    }
+    default: break;
     }
 }
 

@@ -64,17 +64,17 @@ public:
     void loadSounds();
     void loadPictures();
 
-    scene::ImageSet housePictures;   // HousePicture
-    scene::ImageSet titlePictures;   // TitlePicture
-    scene::ImageSet quizPictures;    // QuizPicture
-    scene::ImageSet fontStrip;       // the text console's glyph strip
-    scene::ImageSet digitImages;     // digits 0 to 9 of the score and the clocks
-    scene::ImageSet heroImages;      // HeroPicture
+    scene::ImageSet housePictures;                // HousePicture
+    scene::ImageSet titlePictures;                // TitlePicture
+    scene::ImageSet quizPictures;                 // QuizPicture
+    scene::ImageSet fontStrip;                    // the text console's glyph strip
+    scene::ImageSet digitImages;                  // digits 0 to 9 of the score and the clocks
+    scene::ImageSet heroImages;                   // HeroPicture
     std::array<scene::ImageSet, 4> tenantImages;  // TenantPicture, once extended by the game
-    scene::ImageSet meterImages;     // MeterPicture
-    scene::ImageSet energyBarImages; // the energy bar
-    scene::ImageSet answerMarkers;   // 1, X, 2: by the quiz cursor
-    scene::ImageSet fiddlerImages;   // FiddlerPicture
+    scene::ImageSet meterImages;                  // MeterPicture
+    scene::ImageSet energyBarImages;              // the energy bar
+    scene::ImageSet answerMarkers;                // 1, X, 2: by the quiz cursor
+    scene::ImageSet fiddlerImages;                // FiddlerPicture
 
     // The colours of the three screens. They live as long as the assets, so the window never
     // holds a palette of a game already replaced.

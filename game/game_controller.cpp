@@ -38,7 +38,8 @@ std::uint32_t GameController::tick() {
     tickStart_ = timer.now();
     // Sleep until the slot is due rather than in 1 ms steps: the same wake-up time, without
     // waking forty times a tick.
-    for (std::uint32_t elapsed = timer.now() - base_; tickMs * tickIndex_ > elapsed; elapsed = timer.now() - base_)
+    for (std::uint32_t elapsed = timer.now() - base_; tickMs * tickIndex_ > elapsed;
+         elapsed = timer.now() - base_)
         timer.sleep(tickMs * tickIndex_ - elapsed);
 
     if (newGameRequested) {

@@ -15,8 +15,8 @@ void Game::createCounters() {
     litEmptyRooms_ = std::make_unique<scene::Counter>(&services_.tampered);
     litEmptyRooms_->set(0);
 
-    scoreDisplay_ = std::make_unique<scene::NumberDisplay>(&assets_.digitImages, &window_,
-                                                          &services_.tampered);
+    scoreDisplay_ =
+        std::make_unique<scene::NumberDisplay>(&assets_.digitImages, &window_, &services_.tampered);
     scoreDisplay_->spacing = 0;
     scoreDisplay_->alignment = scene::NumberDisplay::kEndsAtX;
     scoreDisplay_->minDigits = 0;
@@ -26,8 +26,8 @@ void Game::createCounters() {
     levelCounter_->set(1);
 
     scene::Image* bulb = assets_.housePictures.count() > HousePicture::bulbIcon
-                              ? assets_.housePictures.get(HousePicture::bulbIcon)
-                              : nullptr;
+                             ? assets_.housePictures.get(HousePicture::bulbIcon)
+                             : nullptr;
     livesDisplay_ = std::make_unique<scene::NumberDisplay>(bulb, 3, &window_, &services_.tampered);
     livesDisplay_->spacing = 0;
     livesDisplay_->alignment = scene::NumberDisplay::kStartsAtX;
@@ -73,7 +73,8 @@ void Game::drawPointsMeters() {
             const int erased = static_cast<int>((200 - timer) * rowsPerPoint);
             const int x = side == 0 ? 74 : 320;
             const int y = floorY[floor] - 30;
-            if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased)) window_.blit(meterScratch_, x, y);
+            if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased))
+                window_.blit(meterScratch_, x, y);
             drawPicture(assets_.meterImages, MeterPicture::frame, x, y);
         }
     }
@@ -94,7 +95,8 @@ void Game::drawStatus() {
         const int w = std::min(static_cast<int>(shown), bar.width());
         for (int y = 0; y < bar.height(); ++y) {
             std::memcpy(barScratch_.row(y), bar.row(y), static_cast<std::size_t>(w));
-            std::memset(barScratch_.row(y) + w, scene::kTransparent, static_cast<std::size_t>(bar.width() - w));
+            std::memset(barScratch_.row(y) + w, scene::kTransparent,
+                        static_cast<std::size_t>(bar.width() - w));
         }
         barScratch_.freeRunList();
         barScratch_.setHasTransparency(true);

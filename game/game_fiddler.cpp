@@ -32,7 +32,8 @@ void Game::updateFiddler() {
 
 void Game::drawFuseMeter(int y0, int countdown) {
     const int erased = static_cast<int>((100 - countdown) * 0.48);
-    if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased)) window_.blit(meterScratch_, 300, y0);
+    if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased))
+        window_.blit(meterScratch_, 300, y0);
     drawPicture(assets_.meterImages, MeterPicture::frame, 300, y0);
 }
 
@@ -42,7 +43,8 @@ void Game::drawFiddler() {
     // The fuse meter blinks, four ticks shown and four hidden.
     if (play_.fiddlerCountdown & 4) drawFuseMeter(y0, play_.fiddlerCountdown);
     drawPicture(assets_.fiddlerImages,
-                (run_.houseDrawCount / 4) % 2 ? FiddlerPicture::playingToo : FiddlerPicture::playing, 260, y0);
+                (run_.houseDrawCount / 4) % 2 ? FiddlerPicture::playingToo : FiddlerPicture::playing, 260,
+                y0);
 }
 
 void Game::drawAccident() {

@@ -18,7 +18,8 @@ void Game::extendTenantImages() {
         set.appendCopy(*set.get(1));  // walking cycle 0, 1, 2, 1 facing left
         for (int i = 0; i < 4; ++i) {
             scene::Image* image = set.appendCopy(*set.get(i));
-            for (int y = 0; y < image->height(); ++y) std::reverse(image->row(y), image->row(y) + image->width());
+            for (int y = 0; y < image->height(); ++y)
+                std::reverse(image->row(y), image->row(y) + image->width());
             image->buildRunList();
         }
     }

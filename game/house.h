@@ -15,9 +15,9 @@ inline constexpr std::array<int, floorCount> floorY = {39, 98, 159, 220, 281, 34
 
 // One room kind: side and floor parity decide where its lit picture and its tenants are.
 struct RoomKind {
-    int litX, litWidth;        // the lit-picture rectangle; its rows are the floor's band
-    int walkLeft, walkRight;   // tenant walking limits (x)
-    int entryX;                // where a tenant appears
+    int litX, litWidth;       // the lit-picture rectangle; its rows are the floor's band
+    int walkLeft, walkRight;  // tenant walking limits (x)
+    int entryX;               // where a tenant appears
 };
 
 // Kinds 1 to 4: even left, even right, odd left, odd right. Index 0 is unused.

@@ -31,9 +31,9 @@ struct PlayState {
     bool accident = false;              // an accident happened and is being shown
 
     // Energy.
-    float energy = 0.0f;            // smoothed count of lit empty rooms
-    std::int32_t energyLimit = 9;   // the level's limit
-    int tenantCount = 3;            // tenants of the level
+    float energy = 0.0f;           // smoothed count of lit empty rooms
+    std::int32_t energyLimit = 9;  // the level's limit
+    int tenantCount = 3;           // tenants of the level
 
     // Quiz (not reset by the level set-up).
     std::int32_t quizCursor = 0;    // answer position on screen, 0 to 2

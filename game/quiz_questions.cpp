@@ -76,8 +76,10 @@ const QuizQuestion table[quizQuestionCount] = {
      }},
     // 3
     {{
-         "Vad \xE4r tr\xE5" "den i   ",
-         "en gl\xF6" "dlampa      ",
+         "Vad \xE4r tr\xE5"
+         "den i   ",
+         "en gl\xF6"
+         "dlampa      ",
          "gjord av?         ",
          "                  ",
      },
@@ -110,8 +112,10 @@ const QuizQuestion table[quizQuestionCount] = {
     // 4
     {{
          "Hur h\xF6g temperatur",
-         "t\xE5l tr\xE5" "den i en   ",
-         "gl\xF6" "dlampa?        ",
+         "t\xE5l tr\xE5"
+         "den i en   ",
+         "gl\xF6"
+         "dlampa?        ",
          "                  ",
      },
      {
@@ -209,8 +213,10 @@ const QuizQuestion table[quizQuestionCount] = {
     // 7
     {{
          "Vad g\xF6r man om    ",
-         "br\xF6" "d fastnar      ",
-         "i br\xF6" "drosten?     ",
+         "br\xF6"
+         "d fastnar      ",
+         "i br\xF6"
+         "drosten?     ",
          "                  ",
      },
      {
@@ -267,7 +273,8 @@ const QuizQuestion table[quizQuestionCount] = {
              "                   ",
              "                   ",
              " Prova             ",
-             "   gl\xF6" "dlampor      ",
+             "   gl\xF6"
+             "dlampor      ",
              "                   ",
              "                   ",
          },
@@ -505,7 +512,8 @@ const QuizQuestion table[quizQuestionCount] = {
      }},
     // 16
     {{
-         "Hur sl\xE4" "cker man   ",
+         "Hur sl\xE4"
+         "cker man   ",
          "en elljusstake?   ",
          "                  ",
          "                  ",
@@ -606,7 +614,8 @@ const QuizQuestion table[quizQuestionCount] = {
     {{
          "Vad ska man g\xF6ra  ",
          "n\xE4r man byter     ",
-         "gl\xF6" "dlampor?       ",
+         "gl\xF6"
+         "dlampor?       ",
          "                  ",
      },
      {

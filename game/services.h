@@ -13,13 +13,13 @@ namespace game {
 
 // Every member outlives the controller that is given the Services; nothing here is owned.
 struct Services {
-    platform::Timer& timer;                    // the millisecond timer that paces ticks
-    const platform::ResourceSource& resources; // pictures, palettes, sounds and the song
-    KeyboardInput& keyboard;                   // polled first at every tick
-    MouseInput& mouse;                         // polled second; the rules do not use it
-    audio::SoundSystem& soundSystem;           // initialised by every new game
-    platform::MidiOutput& midi;                // the music player's stream
-    Switches& switches;                        // the main loop's switches and play times
+    platform::Timer& timer;                     // the millisecond timer that paces ticks
+    const platform::ResourceSource& resources;  // pictures, palettes, sounds and the song
+    KeyboardInput& keyboard;                    // polled first at every tick
+    MouseInput& mouse;                          // polled second; the rules do not use it
+    audio::SoundSystem& soundSystem;            // initialised by every new game
+    platform::MidiOutput& midi;                 // the music player's stream
+    Switches& switches;                         // the main loop's switches and play times
     // The registration record's tamper flag: cleared by every new game, raised by its counters.
     bool& tampered;
     // Told where games and ticks begin and end (a recorder of the game's inputs); may be null.

@@ -91,8 +91,8 @@ std::optional<HostPort> parseHost(std::string_view text) {
     }
     if (name.empty()) return std::nullopt;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' ||
-                  c == '-' || c == '_';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == '-' ||
+                  c == '_';
         if (!ok) return std::nullopt;
     }
     if (numericButNotPlainAddress(name)) return std::nullopt;

@@ -76,8 +76,7 @@ std::string systemDescription(const platform::OsRelease& release) {
     else if (m == "i586" || m == "i686" || m == "x86" || m == "x86_64" || m == "amd64")
         family = "INTEL PENTIUM";
     char text[96];
-    std::snprintf(text, sizeof text, "CPU %s Ver %u.%u Build %u", family, version[0], version[1],
-                  version[2]);
+    std::snprintf(text, sizeof text, "CPU %s Ver %u.%u Build %u", family, version[0], version[1], version[2]);
     return text;
 }
 

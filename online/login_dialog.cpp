@@ -5,9 +5,9 @@
 
 #include "online/dialog_templates.h"
 #include "online/machine_identity.h"
-#include "online/registration_attempt.h"
 #include "online/message_texts.h"
 #include "online/online_services.h"
+#include "online/registration_attempt.h"
 #include "text/text_table.h"
 
 namespace online {
@@ -50,8 +50,7 @@ void LoginDialog::command(platform::DialogContext& dialog, int id) {
         // The page's address goes through the internet library, which the attempt is using.
         if (!p_.attempt.running()) p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -142,7 +141,8 @@ std::string LoginDialog::failureLine(const text::TextTable& text, std::int32_t c
 
 void LoginDialog::storeLastLogin() {
     const std::string& name = p_.record.userName;
-    platform::StoredValue value{platform::ValueType::Text, std::vector<std::uint8_t>(name.begin(), name.end())};
+    platform::StoredValue value{platform::ValueType::Text,
+                                std::vector<std::uint8_t>(name.begin(), name.end())};
     value.data.push_back(0);
     p_.settings.write(OnlineServices::settingsKey, OnlineServices::lastLoginName, value);
 }

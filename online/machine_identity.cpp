@@ -11,8 +11,8 @@ std::string guidText(const Guid& b) {
     unsigned d2 = unsigned(b[4]) | unsigned(b[5]) << 8;
     unsigned d3 = unsigned(b[6]) | unsigned(b[7]) << 8;
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", d1, d2, d3,
-                  b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", d1, d2, d3, b[8],
+                  b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 

@@ -1,10 +1,10 @@
 // The online services' entry points for the main loop.
 #include "online/online_services.h"
 
+#include "online/dialog_templates.h"
 #include "online/login_dialog.h"
 #include "online/register_query_dialog.h"
 #include "online/send_game_dialog.h"
-#include "online/dialog_templates.h"
 #include "text/text_table.h"
 
 namespace online {
@@ -52,8 +52,8 @@ bool OnlineServices::runRegisterQuery() {
 }
 
 void OnlineServices::runLogin(const ScoreContext& scores) {
-    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_,
-                        platform_.dialogs, platform_.store});
+    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_, platform_.dialogs,
+                        platform_.store});
     platform_.dialogs.run(loginTemplate(), dialog);
 }
 

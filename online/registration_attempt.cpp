@@ -5,8 +5,7 @@
 
 namespace online {
 
-RegistrationAttempt::RegistrationAttempt(ScoreRegistration& registration)
-    : registration_(registration) {}
+RegistrationAttempt::RegistrationAttempt(ScoreRegistration& registration) : registration_(registration) {}
 
 RegistrationAttempt::~RegistrationAttempt() {
     cancel();

@@ -14,8 +14,8 @@ namespace resultcode {
 inline constexpr std::int32_t libraryMissing = -1;  // the internet library or a function is missing
 inline constexpr std::int32_t recorded = 0;         // 0 and 1: the score was recorded
 inline constexpr std::int32_t recordedToo = 1;
-inline constexpr std::int32_t unknownUser = 2;      // send the user to the sign-up page
-inline constexpr std::int32_t wrongPassword = 3;    // send the user to the password page
+inline constexpr std::int32_t unknownUser = 2;    // send the user to the sign-up page
+inline constexpr std::int32_t wrongPassword = 3;  // send the user to the password page
 // The server answered, but not with a number: nothing that could read as recorded.
 inline constexpr std::int32_t unreadableAnswer = 11000;
 // A failed connection, send or read: this plus the internet library's own error number.

@@ -42,13 +42,15 @@ int ScoreRegistration::registerScore(RegistrationRecord& record) {
 }
 
 void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancelled) {
-    const bool recorded = record.resultCode == resultcode::recorded || record.resultCode == resultcode::recordedToo;
+    const bool recorded =
+        record.resultCode == resultcode::recorded || record.resultCode == resultcode::recordedToo;
     if (!recorded || cancelled || record.loginCode.empty() || record.replayFile.empty()) return;
     // The proof is extra: its failure leaves the recorded answer as it is.
     RegistrationRecord scratch = record;
     const std::string path = std::string(replayPath) + "?logincode=" + record.loginCode;
-    transport_.postForm(scratch, path,
-                        std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
+    transport_.postForm(
+        scratch, path,
+        std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
 }
 
 int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>* cancel) {

@@ -21,8 +21,8 @@ public:
     static constexpr const char* replayPath = "/replay.asp";
 
     // Nothing is owned; all outlive the registration.
-    ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
-                      platform::SystemInfo& system, const ScrambleKey& key);
+    ScoreRegistration(HttpTransport& transport, MachineIdentity& identity, platform::SystemInfo& system,
+                      const ScrambleKey& key);
 
     // The fingerprint as the form carries it now. Blocks three to four seconds for the speed
     // figure unless a fixed one was set (less when `stop` becomes true).

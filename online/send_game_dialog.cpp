@@ -8,8 +8,8 @@
 
 namespace online {
 
-SendGameDialog::SendGameDialog(const text::TextTable& text, const RegistrationRecord& record,
-                               WebLinks& links, platform::DialogHost& dialogs)
+SendGameDialog::SendGameDialog(const text::TextTable& text, const RegistrationRecord& record, WebLinks& links,
+                               platform::DialogHost& dialogs)
     : text_(text), record_(record), links_(links), dialogs_(dialogs) {}
 
 void SendGameDialog::init(platform::DialogContext& dialog) {
@@ -35,8 +35,8 @@ void SendGameDialog::command(platform::DialogContext& dialog, int id) {
     // The web service cannot answer the player about a bad address, so it is refused here.
     if (!looksLikeAddress(sender) || !looksLikeAddress(recipient)) {
         bool senderBad = !looksLikeAddress(sender);
-        dialog.setControlText(dlg::sendError, text_.lookup(senderBad ? "[sendgame_err_sender]"
-                                                                     : "[sendgame_err_recipient]"));
+        dialog.setControlText(dlg::sendError,
+                              text_.lookup(senderBad ? "[sendgame_err_sender]" : "[sendgame_err_recipient]"));
         dialog.setFocus(senderBad ? dlg::sendSender : dlg::sendRecipient);
         return;
     }

@@ -10,8 +10,8 @@ std::string encodeQueryValue(std::string_view text) {
     std::string out;
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '.' || c == '_' || c == '~' || c == '@';
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == '~' || c == '@';
         if (keep) {
             out.push_back(ch);
         } else {
@@ -25,8 +25,12 @@ std::string encodeQueryValue(std::string_view text) {
 
 WebLinks::WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
                    platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text)
-    : endpoints_(endpoints), transport_(transport), identity_(identity), browser_(browser),
-      dialogs_(dialogs), text_(text) {}
+    : endpoints_(endpoints),
+      transport_(transport),
+      identity_(identity),
+      browser_(browser),
+      dialogs_(dialogs),
+      text_(text) {}
 
 namespace {
 
@@ -63,8 +67,8 @@ std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender
 
 std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userName,
                                       std::string_view loginCode) const {
-    std::string address = origin(endpoints_.webHost) + "/user/default.asp?computerid=" +
-                          identity_.text() + "&gameid=" + std::to_string(game);
+    std::string address = origin(endpoints_.webHost) + "/user/default.asp?computerid=" + identity_.text() +
+                          "&gameid=" + std::to_string(game);
     if (!loginCode.empty())
         address += "&loginname=" + encodeQueryValue(userName) + "&logincode=" + encodeQueryValue(loginCode);
     return address + "&showable=1";

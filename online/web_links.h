@@ -46,7 +46,8 @@ public:
     // password: with the one-time login code of a recorded score it logs the player in,
     // without one it is the page that asks the player to log in. Never logged or stored.
     std::string sendGameAddress(std::int32_t game, std::string_view sender, std::string_view recipient) const;
-    std::string userPageAddress(std::int32_t game, std::string_view userName, std::string_view loginCode) const;
+    std::string userPageAddress(std::int32_t game, std::string_view userName,
+                                std::string_view loginCode) const;
 
     // Starts the browser on the address; when none can be started, the box "Unable to open web
     // browser window" with the caption "error" and an OK button. The caller goes on either way.

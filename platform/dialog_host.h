@@ -19,22 +19,22 @@ struct ControlTemplate {
     int x = 0, y = 0, width = 0, height = 0;
     std::string text;
 
-    bool defaultButton = false;  // push button: answers Return
-    bool multiLine = false;      // edit: several lines, Return inserts a line break
-    bool readOnly = false;       // edit: shows its text, takes no typing
-    bool password = false;       // edit: shows placeholder characters
-    bool border = true;          // edit: a sunken frame; false draws the text on the dialog face
-    bool verticalScroll = false; // edit: a vertical scroll bar when the text is longer
-    int maxLength = 0;           // edit: the most characters typing may enter; 0 = no limit
+    bool defaultButton = false;   // push button: answers Return
+    bool multiLine = false;       // edit: several lines, Return inserts a line break
+    bool readOnly = false;        // edit: shows its text, takes no typing
+    bool password = false;        // edit: shows placeholder characters
+    bool border = true;           // edit: a sunken frame; false draws the text on the dialog face
+    bool verticalScroll = false;  // edit: a vertical scroll bar when the text is longer
+    int maxLength = 0;            // edit: the most characters typing may enter; 0 = no limit
 };
 
 struct DialogTemplate {
-    int resourceId = 0;          // which dialog this is (129, 131, 135, 393); for tests and records
-    int width = 0, height = 0;   // client area, dialog units
+    int resourceId = 0;         // which dialog this is (129, 131, 135, 393); for tests and records
+    int width = 0, height = 0;  // client area, dialog units
     std::string title;
     std::string fontName = "MS Sans Serif";
     int fontPointSize = 8;
-    bool closeBox = false;       // a close box in the caption; it sends the command 2
+    bool closeBox = false;                  // a close box in the caption; it sends the command 2
     std::vector<ControlTemplate> controls;  // in tab order
 };
 
@@ -108,8 +108,8 @@ public:
     // A message box over the open dialog (or the main window), with the buttons' texts given.
     // Closing it without a choice answers Cancel or No (Ok for an Ok box). Without a display the
     // answer is Cancel, No or Ok at once.
-    virtual MessageAnswer messageBox(std::string_view text, std::string_view caption,
-                                     MessageButtons buttons, const MessageTexts& texts) = 0;
+    virtual MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                                     const MessageTexts& texts) = 0;
 
     // Called whenever a dialog has been moved, so the play area behind it is painted again (the
     // shell passes its window's present). Set once by the main loop before the first dialog.

@@ -19,9 +19,8 @@ public:
     // Writes `height` rows of `width` palette indices, rows `pitch` bytes apart, as an indexed PNG
     // with these colours (0xFFRRGGBB per index). The file appears whole or not at all. False,
     // with the reason in `error`, on failure.
-    virtual bool writeIndexedPng(const std::string& path, int width, int height,
-                                 const std::uint8_t* pixels, int pitch,
-                                 const std::array<std::uint32_t, 256>& colours,
+    virtual bool writeIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                                 int pitch, const std::array<std::uint32_t, 256>& colours,
                                  std::string& error) = 0;
 };
 

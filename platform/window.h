@@ -16,8 +16,8 @@ namespace platform {
 // an item of a popup. Texts are Windows-1252 (keys until the text table relabels them).
 struct MenuItemSpec {
     std::string text;
-    int commandId = 0;     // sent as a command when chosen; 0 for a top-level entry with a popup
-    bool greyed = false;   // shown but cannot be chosen
+    int commandId = 0;                // sent as a command when chosen; 0 for a top-level entry with a popup
+    bool greyed = false;              // shown but cannot be chosen
     std::vector<MenuItemSpec> items;  // the popup's items; empty for a plain item
 };
 
@@ -29,12 +29,12 @@ struct ShortcutSpec {
 };
 
 struct WindowSpec {
-    std::string title;             // Windows-1252; caption and application name
-    int clientWidth = 0;           // the client area below the menu bar, in pixels
+    std::string title;    // Windows-1252; caption and application name
+    int clientWidth = 0;  // the client area below the menu bar, in pixels
     int clientHeight = 0;
-    std::vector<MenuItemSpec> menu;            // empty: no menu bar
-    std::span<const std::uint8_t> icon;        // PNG bytes of the window icon; may be empty
-    std::vector<ShortcutSpec> shortcuts;       // sent through WindowEvents::onCommand
+    std::vector<MenuItemSpec> menu;       // empty: no menu bar
+    std::span<const std::uint8_t> icon;   // PNG bytes of the window icon; may be empty
+    std::vector<ShortcutSpec> shortcuts;  // sent through WindowEvents::onCommand
 };
 
 // A push button, a child of the main window. Owned by the window; valid until it is destroyed.
@@ -51,8 +51,8 @@ enum class MouseAction { Move, LeftDown, LeftUp, RightDown, RightUp };
 
 struct MouseEvent {
     MouseAction action = MouseAction::Move;
-    int x = 0, y = 0;          // client coordinates
-    bool leftDown = false;     // the buttons held during the event
+    int x = 0, y = 0;       // client coordinates
+    bool leftDown = false;  // the buttons held during the event
     bool rightDown = false;
 };
 
@@ -149,8 +149,7 @@ public:
     // From inside onPaint only: paints `height` rows of `width` palette indices, rows `pitch`
     // bytes apart, with their top-left corner at (x, y) of the client area, through the colour
     // table. The pixels are only read during the call.
-    virtual void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
-                           int y) = 0;
+    virtual void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) = 0;
 };
 
 }  // namespace platform

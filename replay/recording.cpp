@@ -35,9 +35,7 @@ bool getVarint(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t
 std::uint32_t zig(std::int32_t d) {
     return (static_cast<std::uint32_t>(d) << 1) ^ static_cast<std::uint32_t>(d < 0 ? -1 : 0);
 }
-std::int32_t unzig(std::uint32_t v) {
-    return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u)));
-}
+std::int32_t unzig(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u))); }
 
 }  // namespace
 
@@ -58,7 +56,8 @@ std::optional<std::uint32_t> Recording::seed() const {
 }
 
 std::size_t Recording::tickCount() const {
-    return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [](std::uint8_t b) { return (b & 0xF0) == op::tick; }));
+    return static_cast<std::size_t>(
+        std::count_if(ops.begin(), ops.end(), [](std::uint8_t b) { return (b & 0xF0) == op::tick; }));
 }
 
 std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compressor) {
@@ -124,7 +123,8 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
         r.carry.roomKind[i] = static_cast<std::int8_t>(in[pos++]);
         r.carry.floor[i] = static_cast<std::int8_t>(in[pos++]);
         r.carry.pauseTicks[i] = in[pos++];
-        if (r.carry.roomKind[i] < 0 || r.carry.roomKind[i] > 4 || r.carry.floor[i] < 0 || r.carry.floor[i] > 6)
+        if (r.carry.roomKind[i] < 0 || r.carry.roomKind[i] > 4 || r.carry.floor[i] < 0 ||
+            r.carry.floor[i] > 6)
             return fail("damaged recording");
     }
     std::uint64_t drawCount = 0, houseDrawCount = 0;
@@ -137,7 +137,8 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
     std::uint64_t count = 0;
     if (!getVarint(in, pos, count) || count > maxEvents || count > in.size() - pos)
         return fail("damaged recording");
-    r.ops.assign(in.begin() + static_cast<std::ptrdiff_t>(pos), in.begin() + static_cast<std::ptrdiff_t>(pos + count));
+    r.ops.assign(in.begin() + static_cast<std::ptrdiff_t>(pos),
+                 in.begin() + static_cast<std::ptrdiff_t>(pos + count));
     pos += count;
     std::size_t readings = 0;
     for (std::uint8_t b : r.ops) {

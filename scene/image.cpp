@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace scene {
 
 namespace {
@@ -150,8 +149,8 @@ void Image::buildRunList() {
         int column = 0;
         auto endRun = [&] {
             if (!transparent && length > 0)
-                list->spans.push_back({y, static_cast<std::uint16_t>(column - length),
-                                       static_cast<std::uint16_t>(length)});
+                list->spans.push_back(
+                    {y, static_cast<std::uint16_t>(column - length), static_cast<std::uint16_t>(length)});
         };
         for (; column < width_; ++column) {
             bool t = p[column] == kTransparent;

@@ -6,8 +6,7 @@
 
 namespace scene {
 
-ImageElement::ImageElement(ImageSet* frames, Image* target)
-    : SceneElement(target), frames_(frames) {
+ImageElement::ImageElement(ImageSet* frames, Image* target) : SceneElement(target), frames_(frames) {
     selectFrame(0);
     setPosition(100, 100, 100);
 }

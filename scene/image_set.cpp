@@ -53,8 +53,7 @@ void ImageSet::drawFrame(Image& target, int x, int y, int index) {
     draw(target, x, y);
 }
 
-bool ImageSet::loadFromResource(const platform::ResourceSource& resources, int id,
-                                rle::Problem* problem) {
+bool ImageSet::loadFromResource(const platform::ResourceSource& resources, int id, rle::Problem* problem) {
     ResourceBlob blob;
     if (!blob.load(resources, id)) return false;
     return loadFromBlob(blob, problem);

@@ -58,8 +58,7 @@ public:
     // False, set unchanged, when the resource cannot be loaded. A record with a wrong magic, or a
     // truncated one, leaves its 16 x 16 stand-in image (all 253, draws as nothing) and stops the
     // reading of further records; the load still returns true and `problem` tells what happened.
-    bool loadFromResource(const platform::ResourceSource& resources, int id,
-                          rle::Problem* problem = nullptr);
+    bool loadFromResource(const platform::ResourceSource& resources, int id, rle::Problem* problem = nullptr);
     bool loadFromResource(const platform::ResourceSource& resources, std::string_view name,
                           rle::Problem* problem = nullptr);
     // The same from a loaded blob at its position (tools and tests).

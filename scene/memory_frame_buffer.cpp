@@ -5,8 +5,6 @@ namespace scene {
 
 MemoryFrameBuffer::MemoryFrameBuffer() : MemoryFrameBuffer(kScreenWidth, kScreenHeight) {}
 
-MemoryFrameBuffer::MemoryFrameBuffer(int width, int height) : FrameBuffer(width, height) {
-    fill(0);
-}
+MemoryFrameBuffer::MemoryFrameBuffer(int width, int height) : FrameBuffer(width, height) { fill(0); }
 
 }  // namespace scene

@@ -36,9 +36,8 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
 
 Palette::Palette() { setGradient(0, 236, 255, 255, 255, 0, 0, 0); }
 
-void Palette::setGradient(int first, int count, std::uint8_t red0, std::uint8_t green0,
-                          std::uint8_t blue0, std::uint8_t red1, std::uint8_t green1,
-                          std::uint8_t blue1) {
+void Palette::setGradient(int first, int count, std::uint8_t red0, std::uint8_t green0, std::uint8_t blue0,
+                          std::uint8_t red1, std::uint8_t green1, std::uint8_t blue1) {
     std::int64_t n = std::llabs(static_cast<std::int64_t>(count));
     if (n > 256) n = 256;
     if (n == 0) return;

@@ -29,9 +29,8 @@ public:
 
     // Entries first ... first + |count| - 1 (|count| at most 256) run from c0 towards c1 with a
     // per-channel float step (c1 - c0) / n, truncated. Entries outside 0 ... 255 are skipped.
-    void setGradient(int first, int count, std::uint8_t red0, std::uint8_t green0,
-                     std::uint8_t blue0, std::uint8_t red1, std::uint8_t green1,
-                     std::uint8_t blue1);
+    void setGradient(int first, int count, std::uint8_t red0, std::uint8_t green0, std::uint8_t blue0,
+                     std::uint8_t red1, std::uint8_t green1, std::uint8_t blue1);
 
     // Replaces the colours with the colour table of a bitmap: the BITMAP resource of this id; by
     // name, that resource or else the file of that name; or the

@@ -58,8 +58,7 @@ void ResourceBlob::adoptOwned(std::vector<std::uint8_t> bytes) {
 
 bool ResourceBlob::load(const platform::ResourceSource& resources, int id) {
     auto found = resources.find(platform::ResourceType::RcData, id);
-    if (!found || found->data() == nullptr ||
-        found->size() > std::numeric_limits<std::uint32_t>::max())
+    if (!found || found->data() == nullptr || found->size() > std::numeric_limits<std::uint32_t>::max())
         return false;
     adoptResource(*found);
     return true;
@@ -88,9 +87,7 @@ bool ResourceBlob::loadBytes(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-const std::uint8_t* ResourceBlob::currentPointer() const {
-    return data_ ? data_ + position_ : nullptr;
-}
+const std::uint8_t* ResourceBlob::currentPointer() const { return data_ ? data_ + position_ : nullptr; }
 
 std::span<const std::uint8_t> ResourceBlob::remaining() const {
     if (!data_) return {};

@@ -119,8 +119,8 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
             std::memcpy(image.row(y), decoded.pixels.data() + static_cast<std::size_t>(y) * width,
                         static_cast<std::size_t>(width));
     image.setHotSpot(width / 2, height / 2);
-    image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(),
-                                       kTransparent) != decoded.pixels.end());
+    image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(), kTransparent) !=
+                             decoded.pixels.end());
     report(decoded.status, decoded.status == Status::Ok ? 0 : codesStart + decoded.consumed - 3);
     return true;
 }
@@ -141,12 +141,10 @@ Parsed parse(std::span<const std::uint8_t> resource) {
         const std::uint32_t start = static_cast<std::uint32_t>(pos);
         std::size_t left = resource.size() - pos;
         if (left < magicSize) {
-            if (std::memcmp(resource.data() + pos, kMagic, left) != 0)
-                return fail(Status::BadMagic, start);
+            if (std::memcmp(resource.data() + pos, kMagic, left) != 0) return fail(Status::BadMagic, start);
             return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));
         }
-        if (std::memcmp(resource.data() + pos, kMagic, magicSize) != 0)
-            return fail(Status::BadMagic, start);
+        if (std::memcmp(resource.data() + pos, kMagic, magicSize) != 0) return fail(Status::BadMagic, start);
         pos += magicSize;
         if (resource.size() - pos < 4)
             return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));
@@ -158,8 +156,8 @@ Parsed parse(std::span<const std::uint8_t> resource) {
         const std::size_t codes = pos;
         if (static_cast<std::int64_t>(image.width) * image.height >= (std::int64_t{1} << 31))
             return fail(Status::TooLarge, start);
-        Decoded decoded = decode(resource.subspan(pos),
-                                 static_cast<std::int64_t>(image.width) * image.height);
+        Decoded decoded =
+            decode(resource.subspan(pos), static_cast<std::int64_t>(image.width) * image.height);
         if (decoded.status == Status::Truncated)
             return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));
         pos += decoded.consumed;

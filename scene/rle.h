@@ -46,7 +46,7 @@ struct Problem {
     // The record's first byte (BadMagic, TooLarge), the overrunning run (Overrun), or where the
     // data ran out (Truncated).
     std::uint32_t offset = 0;
-    int imageIndex = -1;       // which record, counted from 0
+    int imageIndex = -1;  // which record, counted from 0
 };
 
 // Decodes the record at the blob's position into `image` (reset to its size, hot-spot at the
@@ -70,8 +70,8 @@ struct DecodedImage {
 struct Parsed {
     std::vector<DecodedImage> images;  // the records read before any problem
     std::uint16_t declaredCount = 0;
-    Problem problem;                    // status Ok when the whole resource was read
-    std::uint32_t consumed = 0;         // bytes used; trailing bytes beyond are allowed
+    Problem problem;             // status Ok when the whole resource was read
+    std::uint32_t consumed = 0;  // bytes used; trailing bytes beyond are allowed
 };
 
 Parsed parse(std::span<const std::uint8_t> resource);

@@ -1,7 +1,6 @@
 // Scene elements: positions and ageing.
 #include "scene/scene_element.h"
 
-
 namespace scene {
 
 SceneElement::SceneElement(Image* target) : target_(target) {}
@@ -32,8 +31,6 @@ void SceneElement::setPositionXY(float x, float y) { setPosition(x, y, posZ_); }
 
 void SceneElement::moveBy(float dx, float dy) { setPosition(posX_ + dx, posY_ + dy, posZ_); }
 
-void SceneElement::moveBy(float dx, float dy, float dz) {
-    setPosition(posX_ + dx, posY_ + dy, posZ_ + dz);
-}
+void SceneElement::moveBy(float dx, float dy, float dz) { setPosition(posX_ + dx, posY_ + dy, posZ_ + dz); }
 
 }  // namespace scene

@@ -24,7 +24,8 @@ struct GlyphTable {
     std::array<std::uint8_t, 256> index{};
     constexpr GlyphTable() {
         for (auto& i : index) i = kHashGlyph;
-        for (int i = 0; i < 94; ++i) index[static_cast<std::uint8_t>(kOrder[i])] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 94; ++i)
+            index[static_cast<std::uint8_t>(kOrder[i])] = static_cast<std::uint8_t>(i);
     }
 };
 

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
+  # the format check (test format.check) and formatting by hand
+  clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
@@ -26,6 +28,8 @@ packages=(
   libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libpq-dev openssl
   # score server tests: a PostgreSQL server of their own
   postgresql-15
+  # score server tests: its pages in a real browser
+  chromium
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

@@ -111,12 +111,8 @@ bool HttpFrontend::bind() {
     return true;
 }
 
-void HttpFrontend::run() {
-    http_->listen_after_bind();
-}
+void HttpFrontend::run() { http_->listen_after_bind(); }
 
-void HttpFrontend::stop() {
-    http_->stop();
-}
+void HttpFrontend::stop() { http_->stop(); }
 
 }  // namespace server

@@ -111,6 +111,9 @@ std::unique_ptr<PostgresStore::Connection> connect(const std::string& conninfo) 
     auto c = std::make_unique<PostgresStore::Connection>();
     c->db = PQconnectdb(conninfo.c_str());
     if (PQstatus(c->db) != CONNECTION_OK) c->fail("cannot connect to the database");
+    // The server's notices ("already exists, skipping") are no news to the operator.
+    PQsetNoticeProcessor(
+        c->db, [](void*, const char*) {}, nullptr);
     return c;
 }
 
@@ -130,9 +133,7 @@ private:
     bool done_ = false;
 };
 
-std::string n(std::int64_t v) {
-    return std::to_string(v);
-}
+std::string n(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 

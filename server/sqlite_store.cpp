@@ -204,9 +204,7 @@ SqliteStore::SqliteStore(const std::string& path, Sync sync) : path_(path), sync
 
 SqliteStore::~SqliteStore() = default;
 
-int SqliteStore::schemaVersion() {
-    return static_cast<int>(migrations().size());
-}
+int SqliteStore::schemaVersion() { return static_cast<int>(migrations().size()); }
 
 std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, const std::string& hash,
                                                     Millis at) {

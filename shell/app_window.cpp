@@ -94,9 +94,7 @@ void AppWindow::leaveFullScreen() {
     window_.place(10, 10, clientWidth_ + kFrameWidth, clientHeight_ + kFrameHeight);
 }
 
-void AppWindow::setPalette(const scene::Palette* palette) {
-    requested_ = palette ? palette : &ownPalette_;
-}
+void AppWindow::setPalette(const scene::Palette* palette) { requested_ = palette ? palette : &ownPalette_; }
 
 void AppWindow::present() {
     if (!window_.exists()) return;
@@ -192,8 +190,8 @@ void AppWindow::fullScreenStep() {
 bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
     for (int rate : {60, 0, 1}) {
         for (auto& record : displayModes_) {
-            if (record.bitsPerPixel != bitsPerPixel || record.width != width ||
-                record.height != height || record.refreshRate != rate)
+            if (record.bitsPerPixel != bitsPerPixel || record.width != width || record.height != height ||
+                record.refreshRate != rate)
                 continue;
             if (display_.change(record)) return true;
 
@@ -203,8 +201,8 @@ bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
             record.bitsPerPixel = bitsPerPixel;
             record.width = width;
             record.height = height;
-            record.fields = platform::kDisplayBitsPerPixel | platform::kDisplayWidth |
-                            platform::kDisplayHeight;
+            record.fields =
+                platform::kDisplayBitsPerPixel | platform::kDisplayWidth | platform::kDisplayHeight;
             if (display_.change(record)) return true;
 
             record.fields = platform::kDisplayWidth | platform::kDisplayHeight;
@@ -251,8 +249,8 @@ void AppWindow::onMouse(const platform::MouseEvent& event) {
     switch (event.action) {
     case platform::MouseAction::Move:
         mouse_->movedTo(static_cast<std::int16_t>(event.x - originX_),
-                        static_cast<std::int16_t>(event.y - originY_),
-                        event.leftDown && !event.rightDown, event.rightDown && !event.leftDown);
+                        static_cast<std::int16_t>(event.y - originY_), event.leftDown && !event.rightDown,
+                        event.rightDown && !event.leftDown);
         break;
     case platform::MouseAction::LeftDown: mouse_->setPrimaryHeld(true); break;
     case platform::MouseAction::LeftUp: mouse_->setPrimaryHeld(false); break;

@@ -22,8 +22,7 @@ inline constexpr int kInfoTextBox = 1007;
 // closes. Escape and the close box do nothing. The texts and the table must outlive the run.
 class InfoBox : public platform::DialogProcedure {
 public:
-    InfoBox(std::optional<std::string>& head, std::optional<std::string>& body,
-            const text::TextTable& texts)
+    InfoBox(std::optional<std::string>& head, std::optional<std::string>& body, const text::TextTable& texts)
         : head_(head), body_(body), texts_(texts) {}
 
     void init(platform::DialogContext& dialog) override;

@@ -48,14 +48,19 @@ constexpr ButtonRow kButtons[] = {
 const std::vector<platform::ShortcutSpec>& shortcuts() {
     namespace cmd = text::command;
     static const std::vector<platform::ShortcutSpec> keys = {
-        {"P", cmd::pause},           {"Pause", cmd::pause},
-        {"F5", cmd::musicSofter},    {"F6", cmd::musicLouder},
-        {"F7", cmd::effectsSofter},  {"F8", cmd::effectsLouder},
+        {"P", cmd::pause},
+        {"Pause", cmd::pause},
+        {"F5", cmd::musicSofter},
+        {"F6", cmd::musicLouder},
+        {"F7", cmd::effectsSofter},
+        {"F8", cmd::effectsLouder},
         {"M", cmd::mute},
-        {"Ctrl++", cmd::scaleUp},    {"Ctrl+=", cmd::scaleUp},
+        {"Ctrl++", cmd::scaleUp},
+        {"Ctrl+=", cmd::scaleUp},
         {"Ctrl+-", cmd::scaleDown},
         {"Escape", cmd::leaveFullScreen},
-        {"F12", cmd::screenshot},    {"Shift+F12", cmd::screenshotWindow},
+        {"F12", cmd::screenshot},
+        {"Shift+F12", cmd::screenshotWindow},
     };
     return keys;
 }
@@ -172,9 +177,9 @@ bool MainLoop::startUp() {
                                               : options_.localeLanguage;
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
 
-    services_ = std::make_unique<game::Services>(game::Services{
-        recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-        platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
+    services_ = std::make_unique<game::Services>(
+        game::Services{recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
+                       platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
 
@@ -261,8 +266,8 @@ void MainLoop::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
-    auto total = static_cast<std::uint32_t>(storedPlayTime_) +
-                 static_cast<std::uint32_t>(switches_.runPlayTime);
+    auto total =
+        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
@@ -281,9 +286,7 @@ void MainLoop::dispatch(int commandId) {
     case cmd::startGame: switches_.startRequest = true; break;
     case cmd::quit: window_->requestQuit(); break;
     case cmd::gameRules: showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); break;
-    case cmd::competitionRules:
-        showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]");
-        break;
+    case cmd::competitionRules: showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); break;
     case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
     case cmd::registerScore:
         // Registering is possible on the title or after a game with a score not yet registered;
@@ -451,7 +454,8 @@ void MainLoop::takeScreenshot(bool wholeWindow) {
     std::string base = folder + "/" + options_.programName + "-" + stamp + (wholeWindow ? "-window" : "");
     std::string path = base + ".png";
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n) path = base + "-" + std::to_string(n) + ".png";
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n)
+        path = base + "-" + std::to_string(n) + ".png";
 
     std::string error;
     bool saved;
@@ -536,8 +540,8 @@ void MainLoop::runInfoBox() {
 
 void MainLoop::explain(const char* bodyKey) {
     const text::TextTable& t = platform_.texts;
-    platform_.dialogs.messageBox(t.lookup(bodyKey), t.lookup("[regquery_head]"),
-                                 platform::MessageButtons::Ok, online::messageTexts(t));
+    platform_.dialogs.messageBox(t.lookup(bodyKey), t.lookup("[regquery_head]"), platform::MessageButtons::Ok,
+                                 online::messageTexts(t));
     afterDialog();
 }
 

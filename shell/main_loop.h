@@ -14,8 +14,8 @@
 #include "game/pausable_timer.h"
 #include "game/services.h"
 #include "game/switches.h"
-#include "replay/recorder.h"
 #include "platform/compression.h"
+#include "replay/recorder.h"
 #include "shell/settings_store.h"
 
 namespace audio {
@@ -67,9 +67,9 @@ struct ShellPlatform {
 
 // What the command line and the desktop ask of this run. Nothing here is stored.
 struct StartOptions {
-    std::optional<bool> fullScreen;          // --fullscreen / --windowed; else a window
-    int scale = 0;                           // --scale N (1 to 4); 0: the stored factor
-    std::optional<std::int32_t> language;    // --lang: a "language" value for this run
+    std::optional<bool> fullScreen;        // --fullscreen / --windowed; else a window
+    int scale = 0;                         // --scale N (1 to 4); 0: the stored factor
+    std::optional<std::int32_t> language;  // --lang: a "language" value for this run
     // The language of the desktop's locale, used while no language is stored.
     std::int32_t localeLanguage = 1;
     std::string programName = "kelvara-energy-saver";  // the start of screenshot file names
@@ -100,7 +100,6 @@ public:
 
     // Carries out one command id as the menu or a button gives it; unknown ids do nothing.
     void dispatch(int commandId);
-
 
     // State, for tests and the dialogs.
     AppWindow* window() { return window_.get(); }
@@ -182,7 +181,7 @@ private:
     bool shutDown_ = false;
 
     unsigned holds_ = 0;
-    std::vector<std::uint8_t> pausedFrame_;  // the picture the pause stands over
+    std::vector<std::uint8_t> pausedFrame_;   // the picture the pause stands over
     std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
     int musicVolume_ = 100;
     int effectsVolume_ = 100;

@@ -40,8 +40,7 @@ bool SettingsStore::writeInt(std::string_view name, std::int32_t value) {
     auto v = static_cast<std::uint32_t>(value);
     platform::StoredValue stored{platform::ValueType::Number32,
                                  {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                  static_cast<std::uint8_t>(v >> 16),
-                                  static_cast<std::uint8_t>(v >> 24)}};
+                                  static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}};
     return store_.write(key_, name, stored);
 }
 

@@ -41,8 +41,10 @@ public:
             return last_;
         }
         if (!failed()) {
-            if (atEnd()) fail("the recording ends inside a tick");
-            else if (peek() != op::time) fail("the game read the timer where the recording holds another event");
+            if (atEnd())
+                fail("the recording ends inside a tick");
+            else if (peek() != op::time)
+                fail("the game read the timer where the recording holds another event");
             else {
                 ++pos_;
                 return last_ = r_.times[ti_++];
@@ -52,9 +54,12 @@ public:
     }
     bool key(std::uint8_t expected) {
         if (!failed()) {
-            if (atEnd()) fail("the recording ends inside a tick");
-            else if ((peek() & ~1u) != expected) fail("the game polled a key where the recording holds another event");
-            else return r_.ops[pos_++] & 1u;
+            if (atEnd())
+                fail("the recording ends inside a tick");
+            else if ((peek() & ~1u) != expected)
+                fail("the game polled a key where the recording holds another event");
+            else
+                return r_.ops[pos_++] & 1u;
         }
         return false;
     }
@@ -119,11 +124,11 @@ std::uint64_t fold(std::uint64_t h, std::int64_t v) {
 LevelDigest digestOf(const game::Game& g, std::uint32_t tick) {
     const game::PlayState& p = g.play();
     std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::int64_t v : {std::int64_t{g.level()}, std::int64_t{g.scoreValue()}, std::int64_t{g.lives()},
-                           std::int64_t{g.litEmptyRooms()}, std::int64_t{tick},
-                           std::int64_t{static_cast<int>(g.state())}, std::int64_t{p.heroFloor},
-                           std::int64_t{p.heroPlace}, std::int64_t{p.energyLimit},
-                           static_cast<std::int64_t>(p.energy * 1000.0f)})
+    for (std::int64_t v :
+         {std::int64_t{g.level()}, std::int64_t{g.scoreValue()}, std::int64_t{g.lives()},
+          std::int64_t{g.litEmptyRooms()}, std::int64_t{tick}, std::int64_t{static_cast<int>(g.state())},
+          std::int64_t{p.heroFloor}, std::int64_t{p.heroPlace}, std::int64_t{p.energyLimit},
+          static_cast<std::int64_t>(p.energy * 1000.0f)})
         h = fold(h, v);
     return {g.level(), tick, g.scoreValue(), h};
 }
@@ -178,7 +183,8 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     scene::MemoryFrameBuffer frame;
     bool tampered = false;
     CarryBack carryBack(recording.carry);
-    game::Services services{timer, resources, keyboard, mouse, soundSystem, midi, switches, tampered, &carryBack};
+    game::Services services{timer, resources, keyboard, mouse,     soundSystem,
+                            midi,  switches,  tampered, &carryBack};
 
     ReplayResult result;
     game::GameController controller(frame, services);
@@ -223,8 +229,10 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
             controller.freezeGame(b & 0x0F);
         } else if (b == op::gameOver) {
             stream.skip();
-            if (!controller.gameOver) stream.fail("the recording ends the game before it is over");
-            else result.finished = true;
+            if (!controller.gameOver)
+                stream.fail("the recording ends the game before it is over");
+            else
+                result.finished = true;
             if (!stream.atEnd()) stream.fail("events after game over");
             break;
         } else {

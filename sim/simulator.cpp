@@ -24,16 +24,14 @@ struct NamedKey {
 };
 
 constexpr NamedKey keyNames[] = {
-    {"up", platform::Key::Up},         {"down", platform::Key::Down},
-    {"left", platform::Key::Left},     {"right", platform::Key::Right},
-    {"space", platform::Key::Space},   {"return", platform::Key::Return},
+    {"up", platform::Key::Up},       {"down", platform::Key::Down},   {"left", platform::Key::Left},
+    {"right", platform::Key::Right}, {"space", platform::Key::Space}, {"return", platform::Key::Return},
     {"f1", platform::Key::F1},
 };
 
 // The keys of monkey play: everything but F1, so that games run their course.
-constexpr platform::Key monkeyKeys[] = {platform::Key::Up,    platform::Key::Down,
-                                        platform::Key::Left,  platform::Key::Right,
-                                        platform::Key::Space, platform::Key::Return};
+constexpr platform::Key monkeyKeys[] = {platform::Key::Up,    platform::Key::Down,  platform::Key::Left,
+                                        platform::Key::Right, platform::Key::Space, platform::Key::Return};
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
@@ -109,8 +107,8 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 }
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
-    : timer_(seed),
-      services_{recorder_.timer(), resources, keyboard_, mouse_, soundSystem_, midi_, switches_, tampered_, &recorder_} {
+    : timer_(seed), services_{recorder_.timer(), resources, keyboard_, mouse_, soundSystem_, midi_,
+                              switches_,         tampered_, &recorder_} {
     controller_ = std::make_unique<game::GameController>(frame_, services_);
 }
 
@@ -185,12 +183,11 @@ std::string traceLine(const Game& g, std::uint32_t tick, bool drawn, std::uint32
                   "\"litEmptyRooms\":%d,\"heroFloor\":%d,\"heroPlace\":%d,\"fiddlerCountdown\":%d,"
                   "\"fiddlerFloor\":%d,\"accident\":%s,\"timeUp\":%s,\"quizCursor\":%d,"
                   "\"time\":%u,",
-                  tick, static_cast<int>(g.state()), g.ticksInState(),
-                  g.frozen() ? "true" : "false", drawn ? "true" : "false", g.scoreValue(),
-                  g.level(), g.lives(), static_cast<double>(p.energy), p.energyLimit,
-                  g.litEmptyRooms(), p.heroFloor, p.heroPlace, p.fiddlerCountdown, p.fiddlerFloor,
-                  p.accident ? "true" : "false", g.timeUp() ? "true" : "false", p.quizCursor,
-                  time);
+                  tick, static_cast<int>(g.state()), g.ticksInState(), g.frozen() ? "true" : "false",
+                  drawn ? "true" : "false", g.scoreValue(), g.level(), g.lives(),
+                  static_cast<double>(p.energy), p.energyLimit, g.litEmptyRooms(), p.heroFloor, p.heroPlace,
+                  p.fiddlerCountdown, p.fiddlerFloor, p.accident ? "true" : "false",
+                  g.timeUp() ? "true" : "false", p.quizCursor, time);
     std::string out = head;
     auto flags = [&](const char* name, bool Room::*flag) {
         out += '"';

@@ -50,15 +50,16 @@ private:
             if (b.empty()) break;
             std::size_t at = below(b.size());
             std::size_t n = std::min<std::size_t>(1 + below(8), b.size() - at);
-            b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                    b.begin() + static_cast<std::ptrdiff_t>(at + n));
             break;
         }
         case 4:  // cut short
             b.resize(below(b.size() + 1));
             break;
         default: {  // a huge or extreme value in a 16- or 32-bit field, either byte order
-            static constexpr std::uint32_t kValues[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u,
-                                                        0x0000FFFFu, 0xFFFF0000u, 0x00010000u, 0};
+            static constexpr std::uint32_t kValues[] = {
+                0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x0000FFFFu, 0xFFFF0000u, 0x00010000u, 0};
             const std::uint32_t v = kValues[below(std::size(kValues))];
             const std::size_t width = below(2) ? 4 : 2;
             if (b.size() < width) break;
@@ -79,7 +80,8 @@ private:
 
 // Lengths to cut `good` at: every length when it is small, else every length of the first and
 // last `edge` bytes and `spread` lengths evenly between.
-inline std::vector<std::size_t> cutLengths(std::size_t size, std::size_t edge = 512, std::size_t spread = 256) {
+inline std::vector<std::size_t> cutLengths(std::size_t size, std::size_t edge = 512,
+                                           std::size_t spread = 256) {
     std::vector<std::size_t> out;
     if (size <= 2 * edge + spread) {
         for (std::size_t n = 0; n < size; ++n) out.push_back(n);

@@ -5,8 +5,7 @@
 
 namespace text {
 
-std::int32_t languageForLocale(std::string_view lcAll, std::string_view lcMessages,
-                               std::string_view lang) {
+std::int32_t languageForLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang) {
     std::string_view chosen = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
     return static_cast<std::int32_t>(chosen.starts_with("sv") ? Language::Swedish : Language::English);
 }

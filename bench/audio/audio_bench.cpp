@@ -37,8 +37,8 @@ void BM_MusicCallback10ms(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     // Time per iteration over the 10 ms it renders: the share of real time the callback takes.
-    state.counters["share_of_10ms"] =
-        benchmark::Counter(0.010 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_10ms"] = benchmark::Counter(
+        0.010 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MusicCallback10ms)->Unit(benchmark::kMicrosecond);
 

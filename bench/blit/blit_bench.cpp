@@ -103,10 +103,14 @@ std::unique_ptr<Image> either(std::unique_ptr<Image> game, Make standIn) {
 }
 
 struct Sprites {
-    std::unique_ptr<Image> bulb = either(gamePicture(249, 0, 24, 30), [] { return makeSprite(24, 30, ::bulb); });
-    std::unique_ptr<Image> person = either(gamePicture(378, 0, 22, 43), [] { return makeSprite(22, 43, ::person); });
-    std::unique_ptr<Image> boy = either(gamePicture(385, 0, 31, 43), [] { return makeSprite(31, 43, ::boy); });
-    std::unique_ptr<Image> meter = either(gamePicture(382, 1, 12, 48), [] { return makeSprite(12, 48, ::meter); });
+    std::unique_ptr<Image> bulb =
+        either(gamePicture(249, 0, 24, 30), [] { return makeSprite(24, 30, ::bulb); });
+    std::unique_ptr<Image> person =
+        either(gamePicture(378, 0, 22, 43), [] { return makeSprite(22, 43, ::person); });
+    std::unique_ptr<Image> boy =
+        either(gamePicture(385, 0, 31, 43), [] { return makeSprite(31, 43, ::boy); });
+    std::unique_ptr<Image> meter =
+        either(gamePicture(382, 1, 12, 48), [] { return makeSprite(12, 48, ::meter); });
     std::unique_ptr<Image> glyph = either(gameGlyph(), [] { return makeSprite(8, 14, ::glyph); });
     std::unique_ptr<Image> background = either(gamePicture(563, 0, 332, 440), makeBackground);
 };
@@ -172,10 +176,10 @@ void sdlSprite(benchmark::State& state, const Image& sprite, bool keyed) {
     SDL_FreeSurface(src);
 }
 
-#define SPRITE_PAIR(name, member)                                                           \
-    void BM_Ours_##name(benchmark::State& s) { oursSprite(s, *sprites().member); }         \
-    void BM_Sdl_##name(benchmark::State& s) { sdlSprite(s, *sprites().member, true); }     \
-    BENCHMARK(BM_Ours_##name);                                                              \
+#define SPRITE_PAIR(name, member)                                                      \
+    void BM_Ours_##name(benchmark::State& s) { oursSprite(s, *sprites().member); }     \
+    void BM_Sdl_##name(benchmark::State& s) { sdlSprite(s, *sprites().member, true); } \
+    BENCHMARK(BM_Ours_##name);                                                         \
     BENCHMARK(BM_Sdl_##name)
 
 SPRITE_PAIR(Bulb24x30, bulb);
@@ -331,9 +335,11 @@ int main(int argc, char** argv) {
     argv = args.data();
     benchmark::Initialize(&argc, argv);
     const Sprites& s = sprites();
-    const std::pair<const char*, const Image*> named[] = {
-        {"bulb", s.bulb.get()}, {"person", s.person.get()}, {"boy", s.boy.get()},
-        {"meter", s.meter.get()}, {"glyph", s.glyph.get()}};
+    const std::pair<const char*, const Image*> named[] = {{"bulb", s.bulb.get()},
+                                                          {"person", s.person.get()},
+                                                          {"boy", s.boy.get()},
+                                                          {"meter", s.meter.get()},
+                                                          {"glyph", s.glyph.get()}};
     std::printf("drawn by");
     for (const auto& [name, image] : named)
         std::printf(" %s: %s;", name, image->runList() ? "run list" : "pixel path (quarter rule)");

@@ -4,10 +4,10 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "sim/simulator.h"
 #include "resources/embedded.h"
 #include "scene/counter.h"
 #include "scene/number_display.h"
+#include "sim/simulator.h"
 
 namespace {
 
@@ -66,7 +66,10 @@ void BM_PlayingTickWithFullDraw(benchmark::State& state) {
     }
     state.counters["drawnShare"] = benchmark::Counter(static_cast<double>(drawn) / state.iterations());
 }
-BENCHMARK(BM_PlayingTickWithFullDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayingTickWithFullDraw)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // The frame alone: what a skipped frame saves.
 void BM_PlayingFrameDrawOnly(benchmark::State& state) {

@@ -71,7 +71,7 @@ double processCpu(pid_t pid) {
 
 struct ThreadSample {
     std::string name;
-    double seconds = 0;           // time on a processor
+    double seconds = 0;              // time on a processor
     unsigned long long wakeups = 0;  // voluntary context switches
 };
 
@@ -131,7 +131,8 @@ void sampleThreads(pid_t pid, const std::string& prefix, benchmark::State& state
 }
 
 void key(const std::string& name) {
-    if (std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0) std::fprintf(stderr, "xdotool failed\n");
+    if (std::system(("xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0)
+        std::fprintf(stderr, "xdotool failed\n");
 }
 
 // Waits for the game's top-level window to be mapped and to show a picture in its play area (at
@@ -160,7 +161,8 @@ double waitForFirstFrame(xcb_connection_t* c, Clock::time_point start) {
                 std::set<std::uint32_t> colours;
                 for (int i = 0; i < n && colours.size() < 16; i += 7) colours.insert(px[i] & 0xFFFFFF);
                 std::free(reply);
-                if (colours.size() >= 16) return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (colours.size() >= 16)
+                    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -191,7 +193,8 @@ void BM_Game(benchmark::State& state, const std::string& game) {
     fs::create_directories(config / "ovista");
     // The rules were shown before and the window keeps its own size: the game starts on its title,
     // 1:1.
-    std::ofstream(config / "ovista" / "Kelvara_Energy_Saver") << "\"hasDisplayedInstructions\"=dword:00000001\n\"scale\"=dword:00000001\n";
+    std::ofstream(config / "ovista" / "Kelvara_Energy_Saver")
+        << "\"hasDisplayedInstructions\"=dword:00000001\n\"scale\"=dword:00000001\n";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
            fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
         ++display;
     displayName = ":" + std::to_string(display);
-    pid_t xvfb = spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1");
+    pid_t xvfb =
+        spawn("Xvfb " + displayName + " -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1");
     setenv("DISPLAY", displayName.c_str(), 1);
     for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

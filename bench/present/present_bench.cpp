@@ -38,7 +38,8 @@ struct Window {
         app.setMenu(128);
         app.setImageSize(kWidth, kHeight);
         app.buttonBar().layout(333, 2, 120);
-        for (int h : {50, 50, 50, 40, 40, 50, 157}) app.buttonBar().addButton(new shell::PushButton("[x]", 0), h);
+        for (int h : {50, 50, 50, 40, 40, 50, 157})
+            app.buttonBar().addButton(new shell::PushButton("[x]", 0), h);
         app.create();
         palettes[0].setGradient(0, 256, 0, 0, 40, 250, 240, 10);
         palettes[1].setGradient(0, 256, 250, 240, 10, 0, 0, 40);
@@ -79,8 +80,10 @@ struct Floor {
 
     explicit Floor(int scale) : out(static_cast<std::size_t>(kWidth * kHeight * scale * scale)) {
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) frame[static_cast<std::size_t>(y * kWidth + x)] = busyPixel(x, y);
-        for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
+            for (int x = 0; x < kWidth; ++x)
+                frame[static_cast<std::size_t>(y * kWidth + x)] = busyPixel(x, y);
+        for (int i = 0; i < 256; ++i)
+            table[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
+#include "game/random.h"
 #include "game/services.h"
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/scripted_keys.h"
@@ -12,7 +13,6 @@
 #include "replay/recorder.h"
 #include "resources/embedded.h"
 #include "scene/memory_frame_buffer.h"
-#include "game/random.h"
 
 namespace {
 
@@ -34,7 +34,13 @@ struct Rig {
         : recorder(timer, keys),
           keyboard(record ? recorder.keys() : static_cast<platform::KeyLatch&>(keys)),
           services{record ? recorder.timer() : static_cast<platform::Timer&>(timer),
-                   resources::embedded(), keyboard, mouse, soundSystem, midi, switches, tampered,
+                   resources::embedded(),
+                   keyboard,
+                   mouse,
+                   soundSystem,
+                   midi,
+                   switches,
+                   tampered,
                    record ? &recorder : nullptr},
           controller(frame, services) {}
 
@@ -59,8 +65,9 @@ struct Rig {
     game::Services services;
     game::GameController controller;
     game::Random monkey{4242};
-    static constexpr platform::Key presses[] = {platform::Key::Up,   platform::Key::Down,  platform::Key::Left,
-                                                platform::Key::Right, platform::Key::Space, platform::Key::Return};
+    static constexpr platform::Key presses[] = {platform::Key::Up,    platform::Key::Down,
+                                                platform::Key::Left,  platform::Key::Right,
+                                                platform::Key::Space, platform::Key::Return};
 };
 
 void BM_Tick(benchmark::State& state) {

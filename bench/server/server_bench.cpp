@@ -15,9 +15,11 @@
 #include "scene/counter.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
+#include "server/postgres_store.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
+#include "tests/server/postgres_server.h"
 
 namespace {
 
@@ -251,6 +253,130 @@ void BM_ScorePage100kPlayers(benchmark::State& state) {
     percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
 BENCHMARK(BM_ScorePage100kPlayers)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// One service over any store, on a free loopback port.
+struct Instance {
+    Instance(const server::ServerConfig& c, server::Store& store)
+        : crypto(c.hashOps, c.hashMemoryKiB),
+          mailer("", "x@example.org"),
+          service(c, store, crypto, mailer, wallClock),
+          frontend(c, service, [](const std::string&) {}) {
+        frontend.bind();
+        thread = std::thread([this] { frontend.run(); });
+        for (int i = 0; i < 200; ++i) {
+            if (httplib::Client("127.0.0.1", frontend.port()).Get("/style.css")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~Instance() {
+        frontend.stop();
+        thread.join();
+    }
+    server::SodiumCrypto crypto;
+    server::SendmailMailer mailer;
+    server::ScoreService service;
+    server::HttpFrontend frontend;
+    std::thread thread;
+};
+
+// 64 clients split over argument 0 instances (1 or 2) on one PostgreSQL database, each
+// registration on a connection of its own, at the lowest hash cost (the hash's own cost is
+// BM_PasswordCheck).
+void BM_PostgresRegistrations64Clients(benchmark::State& state) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) {
+        state.SkipWithError("PostgreSQL is not installed");
+        return;
+    }
+    const int instances = static_cast<int>(state.range(0)), clients = 64, perClient = 40;
+    for (auto _ : state) {
+        const std::string db = pg->freshDatabase();
+        server::ServerConfig config = benchConfig(1, 8);
+        std::vector<std::unique_ptr<server::PostgresStore>> stores;
+        std::vector<std::unique_ptr<Instance>> running;
+        for (int i = 0; i < instances; ++i) {
+            stores.push_back(std::make_unique<server::PostgresStore>(db));
+            running.push_back(std::make_unique<Instance>(config, *stores.back()));
+        }
+        for (int c = 0; c < clients; ++c)
+            stores[0]->createUser("p" + std::to_string(c) + "@example.org",
+                                  running[0]->crypto.hashPassword("password1"), 0);
+        std::vector<std::vector<double>> latencies(clients);
+        std::atomic<int> failures = 0;
+        auto start = Clock::now();
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&, c] {
+                const int port = running[c % instances]->frontend.port();
+                for (int i = 0; i < perClient; ++i) {
+                    std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
+                    auto t0 = Clock::now();
+                    httplib::Client http("127.0.0.1", port);
+                    http.set_read_timeout(60, 0);
+                    auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
+                    latencies[c].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    if (!r || !r->body.starts_with("0\n")) ++failures;
+                }
+            });
+        for (auto& t : threads) t.join();
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::vector<double> all;
+        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+        percentiles(state, all, seconds);
+        state.counters["failures"] = failures.load();
+    }
+}
+BENCHMARK(BM_PostgresRegistrations64Clients)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first high-score page over HTTP with 1000000 registrations of 100000 players in PostgreSQL.
+void BM_PostgresScorePage1MRegistrations(benchmark::State& state) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) {
+        state.SkipWithError("PostgreSQL is not installed");
+        return;
+    }
+    const std::string db = pg->freshDatabase();
+    server::PostgresStore store(db);
+    {
+        // Filled by the database itself: a million rows through the service would take an hour.
+        // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
+        std::string fill =
+            std::string("psql -q -d '") + db +
+            "' -c \"INSERT INTO users(id, email, email_key, password_hash, created)"
+            " SELECT i, 'player' || i || '@example.org', 'player' || i || '@example.org', 'x', 0"
+            " FROM generate_series(1, 100000) i;"
+            " INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum,"
+            " length, machine_id, client_address, hidden_reason, at)"
+            " SELECT 1 + i % 100000, (i::bigint * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i"
+            " FROM generate_series(1, 1000000) i;"
+            " INSERT INTO best_scores(user_id, score, at, registration_id)"
+            " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
+            " ORDER BY user_id, score DESC, at ASC;\" -c 'VACUUM ANALYZE' > /dev/null";
+        if (std::system(fill.c_str()) != 0) {
+            state.SkipWithError("could not fill the database");
+            return;
+        }
+    }
+    Instance server(benchConfig(1, 8), store);
+    httplib::Client http("127.0.0.1", server.frontend.port());
+    http.set_keep_alive(true);
+    std::vector<double> ms;
+    auto start = Clock::now();
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto r = http.Get("/scores");
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!r || r->status != 200) state.SkipWithError("no page");
+    }
+    percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
+}
+BENCHMARK(BM_PostgresScorePage1MRegistrations)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

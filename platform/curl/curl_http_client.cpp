@@ -230,11 +230,10 @@ bool CurlHttpClient::connect(std::string_view host, std::uint16_t port, bool tls
     }
     // The host comes from the build or the environment; a character that would end the host
     // part of the URL must not smuggle in a path, a user or another port.
-    bool valid = !host.empty() && port != 0 &&
-                 std::all_of(host.begin(), host.end(), [](char c) {
-                     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-                 });
+    bool valid = !host.empty() && port != 0 && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-' || c == '_';
+    });
     if (!valid) {
         fail(kTransportBase + CURLE_URL_MALFORMAT, "invalid host name");
         return false;

@@ -72,8 +72,7 @@ void FakeWindow::repaint() {
     painting_ = false;
 }
 
-void FakeWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
-                           int y) {
+void FakeWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) {
     if (!painting_ || !pixels || width <= 0 || height <= 0) return;
     ++framesDrawn_;
     lastX_ = x, lastY_ = y, lastWidth_ = width;

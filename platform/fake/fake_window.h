@@ -46,8 +46,7 @@ public:
     void repaint() override;
     // Counts as a repaint; the frame is drawn whole, as a real window may do too.
     void repaintPart(int x, int y, int width, int height) override;
-    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
-                   int y) override;
+    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) override;
     void setTitle(std::string_view title) override { title_ = std::string(title); }
     bool menuOpen() const override { return menuOpen_; }
     void setScale(int factor) override { scale_ = factor; }

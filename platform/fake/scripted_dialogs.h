@@ -91,8 +91,8 @@ public:
     void setAvailable(bool available) { available_ = available; }
 
     int run(const DialogTemplate& dialog, DialogProcedure& procedure) override;
-    MessageAnswer messageBox(std::string_view text, std::string_view caption,
-                             MessageButtons buttons, const MessageTexts& texts) override;
+    MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                             const MessageTexts& texts) override;
     void setOwnerRepaint(std::function<void()> repaint) override { repaint_ = std::move(repaint); }
 
     // Calls the owner repaint, as a real host does when a dialog is dragged.

@@ -48,8 +48,8 @@ public:
     HttpLoadStatus load() override;
     bool openSession(std::string_view userAgent) override;
     bool connect(std::string_view host, std::uint16_t port, bool tls) override;
-    std::optional<std::string> post(std::string_view path, std::string_view header,
-                                    std::string_view body, std::size_t maxReply) override;
+    std::optional<std::string> post(std::string_view path, std::string_view header, std::string_view body,
+                                    std::size_t maxReply) override;
     void close() override;
     void abort() override { aborted_ = true; }
     bool aborted() const { return aborted_; }

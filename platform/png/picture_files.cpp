@@ -41,9 +41,9 @@ std::string PictureFiles::picturesFolder() {
     return folder_;
 }
 
-bool PictureFiles::writeIndexedPng(const std::string& path, int width, int height,
-                                   const std::uint8_t* pixels, int pitch,
-                                   const std::array<std::uint32_t, 256>& colours, std::string& error) {
+bool PictureFiles::writeIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                                   int pitch, const std::array<std::uint32_t, 256>& colours,
+                                   std::string& error) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) {
         error = "no picture";
         return false;

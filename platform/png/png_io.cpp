@@ -73,8 +73,7 @@ std::optional<Picture> read(const std::string& path, std::string& error) {
             supported = true;
         } else {
             std::snprintf(sink.message, sizeof sink.message,
-                          "not an 8-bit indexed or grey PNG (colour type %d, bit depth %d)", colour,
-                          depth);
+                          "not an 8-bit indexed or grey PNG (colour type %d, bit depth %d)", colour, depth);
         }
         if (supported) {
             if (depth < 8) png_set_packing(png);
@@ -171,14 +170,13 @@ bool write(const std::string& path, int width, int height, std::span<const std::
 
 }  // namespace
 
-bool writeIndexed(const std::string& path, int width, int height,
-                  std::span<const std::uint8_t> pixels, std::span<const Rgb> palette,
-                  std::string& error) {
+bool writeIndexed(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
+                  std::span<const Rgb> palette, std::string& error) {
     return write(path, width, height, pixels, &palette, error);
 }
 
-bool writeGrey(const std::string& path, int width, int height,
-               std::span<const std::uint8_t> pixels, std::string& error) {
+bool writeGrey(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
+               std::string& error) {
     return write(path, width, height, pixels, nullptr, error);
 }
 

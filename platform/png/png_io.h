@@ -31,10 +31,9 @@ std::optional<Picture> read(const std::string& path, std::string& error);
 // Writes width x height bytes as an indexed PNG with this palette (1 to 256 entries), or as an
 // 8-bit grey PNG. The file appears whole or not at all: it is written beside the target and
 // renamed. False, with the reason in `error`, on failure.
-bool writeIndexed(const std::string& path, int width, int height,
-                  std::span<const std::uint8_t> pixels, std::span<const Rgb> palette,
-                  std::string& error);
-bool writeGrey(const std::string& path, int width, int height,
-               std::span<const std::uint8_t> pixels, std::string& error);
+bool writeIndexed(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
+                  std::span<const Rgb> palette, std::string& error);
+bool writeGrey(const std::string& path, int width, int height, std::span<const std::uint8_t> pixels,
+               std::string& error);
 
 }  // namespace platform::png

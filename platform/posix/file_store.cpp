@@ -160,7 +160,8 @@ void removeStaleTempFiles(const std::filesystem::path& file) {
     std::error_code ec;
     const std::string name = file.filename().string();
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (!isTempOf(it->path().filename().string(), name) || !it->is_regular_file(ec)) continue;
         auto written = it->last_write_time(ec);
         if (!ec && now - written > kStaleAfter) std::filesystem::remove(it->path(), ec);
@@ -290,8 +291,7 @@ std::string FileStore::format(std::string_view keyPath, const Parsed& parsed) {
         switch (e.value.type) {
         case ValueType::Number32: {
             std::uint32_t v = static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-                              static_cast<std::uint32_t>(d[2]) << 16 |
-                              static_cast<std::uint32_t>(d[3]) << 24;
+                              static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
             out += "dword:";
             for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
             break;

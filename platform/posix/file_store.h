@@ -44,8 +44,8 @@ public:
         StoredValue value;
     };
     struct Parsed {
-        std::vector<Entry> entries;            // in file order, one per name (the last one wins)
-        std::vector<std::string> unreadable;   // lines kept verbatim
+        std::vector<Entry> entries;           // in file order, one per name (the last one wins)
+        std::vector<std::string> unreadable;  // lines kept verbatim
     };
     static Parsed parse(std::span<const std::uint8_t> bytes);
     static std::string format(std::string_view keyPath, const Parsed& parsed);

@@ -52,8 +52,8 @@ PosixBrowser::Chain PosixBrowser::defaultChain(const char* browserEnv) {
             start = end + 1;
         }
     }
-    for (const char* name : {"x-www-browser", "firefox", "chromium", "google-chrome", "epiphany-browser",
-                             "konqueror"})
+    for (const char* name :
+         {"x-www-browser", "firefox", "chromium", "google-chrome", "epiphany-browser", "konqueror"})
         chain.push_back({name});
     return chain;
 }

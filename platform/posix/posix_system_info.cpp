@@ -19,8 +19,8 @@ std::array<std::uint8_t, 16> PosixSystemInfo::randomBytes16() {
     }
     // Without /dev/urandom (a bare chroot) the identity still has to differ between machines.
     std::random_device device;
-    std::mt19937_64 mix(device() ^ static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count()));
+    std::mt19937_64 mix(
+        device() ^ static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     for (auto& b : bytes) b = static_cast<std::uint8_t>(mix() >> 24);
     return bytes;
 }

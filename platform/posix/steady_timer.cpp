@@ -13,8 +13,6 @@ std::uint32_t SteadyTimer::now() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
-void SteadyTimer::sleep(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SteadyTimer::sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace platform::posix

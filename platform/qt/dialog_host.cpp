@@ -112,9 +112,7 @@ public:
         ticker_.start(ms);
     }
 
-    void init() {
-        procedure_.init(*this);
-    }
+    void init() { procedure_.init(*this); }
 
     void commandFrom(int id) {
         if (ended_) return;
@@ -284,20 +282,18 @@ platform::MessageAnswer DialogHost::messageBox(std::string_view text, std::strin
     return showMessageBox(parent(), text, caption, buttons, texts);
 }
 
-platform::MessageAnswer DialogHost::messageBoxWithoutOwner(std::string_view text,
-                                                           std::string_view caption,
+platform::MessageAnswer DialogHost::messageBoxWithoutOwner(std::string_view text, std::string_view caption,
                                                            platform::MessageButtons buttons,
                                                            const platform::MessageTexts& texts) {
     return showMessageBox(nullptr, text, caption, buttons, texts);
 }
 
 platform::MessageAnswer DialogHost::showMessageBox(QWidget* ownerWidget, std::string_view text,
-                                                   std::string_view caption,
-                                                   platform::MessageButtons buttons,
+                                                   std::string_view caption, platform::MessageButtons buttons,
                                                    const platform::MessageTexts& texts) {
     using platform::MessageAnswer;
     using platform::MessageButtons;
-    MessageAnswer none = buttons == MessageButtons::Ok       ? MessageAnswer::Ok
+    MessageAnswer none = buttons == MessageButtons::Ok      ? MessageAnswer::Ok
                          : buttons == MessageButtons::YesNo ? MessageAnswer::No
                                                             : MessageAnswer::Cancel;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return none;
@@ -316,7 +312,9 @@ platform::MessageAnswer DialogHost::showMessageBox(QWidget* ownerWidget, std::st
         return b;
     };
     switch (buttons) {
-    case MessageButtons::Ok: box.setEscapeButton(add(texts.ok, QMessageBox::AcceptRole, MessageAnswer::Ok)); break;
+    case MessageButtons::Ok:
+        box.setEscapeButton(add(texts.ok, QMessageBox::AcceptRole, MessageAnswer::Ok));
+        break;
     case MessageButtons::OkCancel:
         box.setDefaultButton(add(texts.ok, QMessageBox::AcceptRole, MessageAnswer::Ok));
         box.setEscapeButton(add(texts.cancel, QMessageBox::RejectRole, MessageAnswer::Cancel));

@@ -46,8 +46,7 @@ public:
 
 private:
     QWidget* parent() const;
-    platform::MessageAnswer showMessageBox(QWidget* owner, std::string_view text,
-                                           std::string_view caption,
+    platform::MessageAnswer showMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
                                            platform::MessageButtons buttons,
                                            const platform::MessageTexts& texts);
 

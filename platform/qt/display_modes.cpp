@@ -45,7 +45,8 @@ std::optional<platform::DisplayMode> DisplayModes::mode(int index) const {
 
 bool DisplayModes::change(const platform::DisplayMode& mode) {
     // A request naming only the depth (after a size change) keeps the mode in force.
-    if (mode.fields == platform::kDisplayBitsPerPixel) return mode.bitsPerPixel == 8 || mode.bitsPerPixel == desktop().bitsPerPixel;
+    if (mode.fields == platform::kDisplayBitsPerPixel)
+        return mode.bitsPerPixel == 8 || mode.bitsPerPixel == desktop().bitsPerPixel;
     if (matches(mode, kGameMode)) {
         window_.enterFullScreen();
         return window_.inFullScreen();

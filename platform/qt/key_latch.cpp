@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 #include "platform/qt/main_window.h"

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -18,15 +20,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QFontMetrics>
 #include <QPushButton>
-#include <QStringList>
-#include <QStyle>
 #include <QRegion>
 #include <QSaveFile>
-#include <QFontInfo>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -37,8 +37,8 @@
 #ifdef KES_HAVE_XCB
 #include <xcb/xcb.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #endif
 
 #include "platform/qt/cp1252.h"
@@ -62,7 +62,8 @@ class CoverWatch : public QAbstractNativeEventFilter {
 public:
     CoverWatch(MainWindow& owner, xcb_connection_t* connection, xcb_window_t window)
         : owner_(owner), window_(window) {
-        auto* reply = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        auto* reply = xcb_get_window_attributes_reply(connection,
+                                                      xcb_get_window_attributes(connection, window), nullptr);
         if (!reply) return;
         std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
         std::free(reply);
@@ -204,8 +205,7 @@ protected:
                 break;
             case QEvent::FocusOut:
                 // A popup of the bar takes the focus for a while; anything else ends the wish.
-                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                    wanted_ = false;
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) wanted_ = false;
                 break;
             default: break;
             }
@@ -262,8 +262,7 @@ public:
         label_->setWordWrap(multiLine);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QObject::connect(button_, &QPushButton::clicked, button_,
-                         [this] { owner_.command(0, this); });
+        QObject::connect(button_, &QPushButton::clicked, button_, [this] { owner_.command(0, this); });
         button_->show();
     }
 
@@ -283,7 +282,9 @@ public:
     }
 
     // The caption's room on the face for the window's current enlargement.
-    int faceWidth() const { return std::max(0, owner_.deviceRect(0, 0, logical_.width(), 0).width() - 12 * owner_.scale()); }
+    int faceWidth() const {
+        return std::max(0, owner_.deviceRect(0, 0, logical_.width(), 0).width() - 12 * owner_.scale());
+    }
 
     // The largest font size, in pixels, at which every line (on a wrapping button, every word)
     // of the caption fits the face; `from` at most, `to` at least.
@@ -355,8 +356,7 @@ protected:
 
 private:
     void send(platform::MouseAction action, QMouseEvent* e) {
-        owner_.mouse(action, e->position(), e->buttons() & Qt::LeftButton,
-                     e->buttons() & Qt::RightButton);
+        owner_.mouse(action, e->position(), e->buttons() & Qt::LeftButton, e->buttons() & Qt::RightButton);
     }
 
     MainWindow& owner_;
@@ -458,7 +458,8 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
 #ifdef KES_HAVE_XCB
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
-        coverWatch_ = std::make_unique<CoverWatch>(*this, x11->connection(), static_cast<xcb_window_t>(frame_->winId()));
+        coverWatch_ = std::make_unique<CoverWatch>(*this, x11->connection(),
+                                                   static_cast<xcb_window_t>(frame_->winId()));
         qApp->installNativeEventFilter(coverWatch_.get());
     }
 #endif
@@ -483,8 +484,8 @@ void MainWindow::pumpMessages() {
 
 platform::MenuBar* MainWindow::menuBar() { return menu_.get(); }
 
-platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, int y, int width,
-                                                 int height, bool multiLine) {
+platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, int y, int width, int height,
+                                                 bool multiLine) {
     if (!frame_) return nullptr;
     auto button = std::make_unique<ButtonWindow>(area_, *this, multiLine);
     button->setText(text);
@@ -558,7 +559,9 @@ int MainWindow::largestScale() const {
     // grows with the factor like the rest.
     QRect outer = frame_->frameGeometry();
     int extraWidth = std::max(0, outer.width() - area_->width());
-    int menuHeight = frame_->menuBar() && frame_->menuBar()->isVisible() ? frame_->menuBar()->height() / std::max(1, scale_) : 0;
+    int menuHeight = frame_->menuBar() && frame_->menuBar()->isVisible()
+                         ? frame_->menuBar()->height() / std::max(1, scale_)
+                         : 0;
     int frameHeight = std::max(0, outer.height() - area_->height() - menuHeight * scale_);
     int best = 1;
     for (int k = 2; k <= 8; ++k) {
@@ -583,9 +586,7 @@ bool MainWindow::saveClientPicture(const std::string& path, std::string& error) 
     return true;
 }
 
-void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
-    colours_ = colours;
-}
+void MainWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) { colours_ = colours; }
 
 void MainWindow::repaint() {
     if (!frame_ || !area_) return;
@@ -644,12 +645,10 @@ void MainWindow::paint(QPainter& painter, const QRect& dirty) {
         uncovered -= drawn_;
     }
     painter_ = nullptr;
-    for (const QRect& r : uncovered & dirty)
-        painter.fillRect(r, Qt::black);
+    for (const QRect& r : uncovered& dirty) painter.fillRect(r, Qt::black);
 }
 
-void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
-                           int y) {
+void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) {
     if (!painter_ || !pixels || width <= 0 || height <= 0) return;
     const int k = scale_;
     QRect target = deviceRect(x, y, width, height);
@@ -685,8 +684,7 @@ void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, in
 }
 
 QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
-    return QRect(offset_.x() + x * scale_, offset_.y() + y * scale_, width * scale_,
-                 height * scale_);
+    return QRect(offset_.x() + x * scale_, offset_.y() + y * scale_, width * scale_, height * scale_);
 }
 
 void MainWindow::updateScale() {

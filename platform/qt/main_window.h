@@ -33,8 +33,8 @@ public:
     bool exists() const override;
     void pumpMessages() override;
     platform::MenuBar* menuBar() override;
-    platform::ButtonWindow* createButton(std::string_view text, int x, int y, int width,
-                                         int height, bool multiLine) override;
+    platform::ButtonWindow* createButton(std::string_view text, int x, int y, int width, int height,
+                                         bool multiLine) override;
     int clientWidth() const override;
     int clientHeight() const override;
     void place(int x, int y, int width, int height) override;
@@ -43,8 +43,7 @@ public:
     // Paints only the part; a minimised or unexposed window paints nothing and is painted whole
     // when it is shown again.
     void repaintPart(int x, int y, int width, int height) override;
-    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x,
-                   int y) override;
+    void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) override;
     void setTitle(std::string_view title) override;
     bool menuOpen() const override;
     void setScale(int factor) override;
@@ -93,23 +92,23 @@ private:
     PlayArea* area_ = nullptr;
     std::unique_ptr<MenuBar> menu_;
     std::vector<std::unique_ptr<ButtonWindow>> buttons_;
-    int contentWidth_ = 0;   // the client as created: play area and button column
+    int contentWidth_ = 0;  // the client as created: play area and button column
     int contentHeight_ = 0;
-    int clientWidth_ = 0;    // the client as placed, in window pixels
+    int clientWidth_ = 0;  // the client as placed, in window pixels
     int clientHeight_ = 0;
     std::optional<QRect> pendingPlacement_;  // frame position and client size, applied at pumps
     bool fullScreen_ = false;
     bool restoringFromFullScreen_ = false;
     int scale_ = 1;
-    int windowScale_ = 1;    // the factor in a window; full screen picks its own
+    int windowScale_ = 1;  // the factor in a window; full screen picks its own
     int maximizeCommand_ = 0;
-    int menuFontPixels_ = 0; // the menu bar's own font size at factor 1
-    QPoint offset_;          // where the enlarged content starts, in the area's device pixels
+    int menuFontPixels_ = 0;  // the menu bar's own font size at factor 1
+    QPoint offset_;           // where the enlarged content starts, in the area's device pixels
     std::array<std::uint32_t, 256> colours_{};
-    QImage rgb_;             // the converted frame when the surface cannot take it directly
+    QImage rgb_;  // the converted frame when the surface cannot take it directly
     QPainter* painter_ = nullptr;
-    QRect dirty_;            // what the paint in progress has to cover, in the area's pixels
-    QRect drawn_;            // where the last frame went in this paint
+    QRect dirty_;  // what the paint in progress has to cover, in the area's pixels
+    QRect drawn_;  // where the last frame went in this paint
     bool covered_ = false;
     std::unique_ptr<CoverWatch> coverWatch_;
 };

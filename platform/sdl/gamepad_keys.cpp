@@ -41,8 +41,8 @@ void GamepadKeys::update() {
     SDL_PumpEvents();
     SDL_Event events[32];
     for (;;) {
-        int n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION,
-                               SDL_CONTROLLERDEVICEREMAPPED);
+        int n =
+            SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED);
         if (n <= 0) break;
         for (int i = 0; i < n; ++i) {
             const SDL_Event& e = events[i];

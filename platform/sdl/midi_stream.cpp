@@ -19,7 +19,9 @@ constexpr int kMaxEventsPerInstant = 20000;
 
 MidiStream::MidiStream(MidiSynth* synth, int sampleRate, std::function<void()> holdOutput,
                        std::function<void()> releaseOutput)
-    : synth_(synth), sampleRate_(static_cast<std::uint32_t>(sampleRate)), hold_(std::move(holdOutput)),
+    : synth_(synth),
+      sampleRate_(static_cast<std::uint32_t>(sampleRate)),
+      hold_(std::move(holdOutput)),
       release_(std::move(releaseOutput)) {}
 
 MidiStream::~MidiStream() { close(); }
@@ -160,7 +162,8 @@ void MidiStream::dispatch(std::uint32_t event) {
     if (type != platform::kMidiEventShort) return;
     auto status = static_cast<std::uint8_t>(event & 0xFF);
     if (status < 0x80 || status >= 0xF0) return;
-    synth_->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F), static_cast<std::uint8_t>((event >> 16) & 0x7F));
+    synth_->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F),
+                 static_cast<std::uint8_t>((event >> 16) & 0x7F));
 }
 
 void MidiStream::finishEvent() {

@@ -34,8 +34,8 @@ std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
 }
 
 // The sound in the device's format (S16, stereo, the device rate), made with SDL's converter.
-std::optional<std::vector<std::uint8_t>> convert(const platform::WaveFormat& f, std::span<const std::uint8_t> pcm,
-                                                 int rate) {
+std::optional<std::vector<std::uint8_t>> convert(const platform::WaveFormat& f,
+                                                 std::span<const std::uint8_t> pcm, int rate) {
     auto format = sdlFormat(f);
     if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond < kMinRate ||
         f.samplesPerSecond > kMaxRate || f.blockAlign != f.channels * f.bitsPerSample / 8)

@@ -19,7 +19,8 @@ public:
     ~MixerSoundOutput() override;
 
     bool createDevice() override;
-    platform::SoundBuffer createBuffer(const platform::WaveFormat& format, std::span<const std::uint8_t> pcm) override;
+    platform::SoundBuffer createBuffer(const platform::WaveFormat& format,
+                                       std::span<const std::uint8_t> pcm) override;
     platform::SoundBuffer duplicate(platform::SoundBuffer source) override;
     platform::SoundBufferStatus status(platform::SoundBuffer buffer) override;
     bool restore(platform::SoundBuffer buffer) override;

@@ -11,14 +11,15 @@ std::vector<std::uint8_t> ZlibCompressor::compress(std::span<const std::uint8_t>
     if (bytes.size() > std::numeric_limits<uLong>::max() / 2) return {};
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::vector<std::uint8_t> out(size);
-    if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) !=
+        Z_OK)
         return {};
     out.resize(size);
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> ZlibCompressor::decompress(std::span<const std::uint8_t> bytes,
-                                                                   std::size_t expectedSize) {
+                                                                    std::size_t expectedSize) {
     if (expectedSize > std::numeric_limits<uInt>::max() || bytes.size() > std::numeric_limits<uInt>::max())
         return std::nullopt;
     std::vector<std::uint8_t> out(expectedSize);
@@ -37,8 +38,8 @@ std::optional<std::vector<std::uint8_t>> ZlibCompressor::decompress(std::span<co
         rc = inflate(&stream, Z_FINISH);
         if (rc == Z_STREAM_END && stream.avail_out == 0) rc = Z_DATA_ERROR;  // longer than expected
     }
-    const bool whole = rc == Z_STREAM_END && stream.avail_in == 0 &&
-                       stream.total_out == static_cast<uLong>(expectedSize);
+    const bool whole =
+        rc == Z_STREAM_END && stream.avail_in == 0 && stream.total_out == static_cast<uLong>(expectedSize);
     inflateEnd(&stream);
     if (!whole) return std::nullopt;
     return out;

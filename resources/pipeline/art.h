@@ -43,20 +43,20 @@ void drawLumo(Canvas& c, const Palette& pal, float cx, float baseY, float size, 
 
 // Sprites (each returns the frames of one resource in stored order): lumo.cpp, tenants.cpp,
 // fiddler.cpp, gauges.cpp.
-std::vector<Canvas> heroFrames(const ArtContext& a);            // 249
-std::vector<Canvas> tenantFrames(const ArtContext& a, const TenantLook& look);  // 378 to 381
-std::vector<Canvas> fiddlerFrames(const ArtContext& a);          // 385
-std::vector<Canvas> meterFrames(const ArtContext& a);            // 382
-Canvas energyBar(const ArtContext& a);                           // 383
-std::vector<Canvas> markerFrames(const ArtContext& a);           // 384
+std::vector<Canvas> heroFrames(const ArtContext& a);                                   // 249
+std::vector<Canvas> tenantFrames(const ArtContext& a, const TenantLook& look);         // 378 to 381
+std::vector<Canvas> fiddlerFrames(const ArtContext& a);                                // 385
+std::vector<Canvas> meterFrames(const ArtContext& a);                                  // 382
+Canvas energyBar(const ArtContext& a);                                                 // 383
+std::vector<Canvas> markerFrames(const ArtContext& a);                                 // 384
 std::vector<Canvas> digitFrames(const ArtContext& a, const std::string& digitSource);  // 250
-Canvas bulbIcon(const ArtContext& a);                            // 563 image 2
-Canvas timeUpPanel(const ArtContext& a);                         // 563 image 3
-Canvas fontStripImage(const ArtContext& a);                      // 246
+Canvas bulbIcon(const ArtContext& a);                                                  // 563 image 2
+Canvas timeUpPanel(const ArtContext& a);                                               // 563 image 3
+Canvas fontStripImage(const ArtContext& a);                                            // 246
 
 // Full-screen pictures.
-Canvas houseDark(const ArtContext& a);   // 563 image 0
-Canvas houseLit(const ArtContext& a);    // 563 image 1
+Canvas houseDark(const ArtContext& a);                   // 563 image 0
+Canvas houseLit(const ArtContext& a);                    // 563 image 1
 std::vector<Canvas> titlePictures(const ArtContext& a);  // 247
 std::vector<Canvas> quizPictures(const ArtContext& a);   // 248, without the font copy
 

@@ -95,7 +95,8 @@ void Canvas::polygon(const std::vector<Point>& pts, std::uint8_t c) {
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-            for (int i = static_cast<int>(std::ceil(xs[k] - 0.5f)); i <= static_cast<int>(std::floor(xs[k + 1] - 0.5f)); ++i)
+            for (int i = static_cast<int>(std::ceil(xs[k] - 0.5f));
+                 i <= static_cast<int>(std::floor(xs[k + 1] - 0.5f)); ++i)
                 set(i, j, c);
     }
 }

@@ -62,7 +62,8 @@ Canvas fiddlerFrame(const Palette& p, int frame) {
     } else {
         fig.set(static_cast<int>(headCx + 2), static_cast<int>(headCy - 1), ink);
         fig.set(static_cast<int>(headCx + 4), static_cast<int>(headCy - 1), ink);
-        fig.hline(static_cast<int>(headCx + 1), static_cast<int>(headCx + 4), static_cast<int>(headCy + 2), ink);
+        fig.hline(static_cast<int>(headCx + 1), static_cast<int>(headCx + 4), static_cast<int>(headCy + 2),
+                  ink);
         fig.set(static_cast<int>(headCx + 4), static_cast<int>(headCy + 1), ink);
         fig.disc(headCx - 0.5f, headCy + 1.0f, 1.0f, 0.8f, p("orange", 4));
     }
@@ -102,8 +103,8 @@ Canvas fiddlerFrame(const Palette& p, int frame) {
         std::uint8_t bolt2 = frame == 2 ? p("teal", 5) : p("orange", 4);
         auto zig = [&](std::vector<Point> pts, std::uint8_t c) {
             for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-                fig.line(static_cast<int>(pts[i].x), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].x),
-                         static_cast<int>(pts[i + 1].y), c);
+                fig.line(static_cast<int>(pts[i].x), static_cast<int>(pts[i].y),
+                         static_cast<int>(pts[i + 1].x), static_cast<int>(pts[i + 1].y), c);
         };
         if (frame == 2) {
             zig({{27, 20}, {25, 15}, {28, 12}, {26, 7}}, bolt);

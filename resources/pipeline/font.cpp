@@ -56,7 +56,8 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
             std::istringstream words(line.substr(2));
             std::string label;
             int first = -1;
-            if (!(words >> label >> first) || first < 0 || first >= kGlyphH) return fail("expected '= CHAR ROW'");
+            if (!(words >> label >> first) || first < 0 || first >= kGlyphH)
+                return fail("expected '= CHAR ROW'");
             if (++glyph >= kGlyphs) return fail("more than 94 glyphs");
             std::string ch = label == "space" ? std::string(" ") : cp1252(label);
             if (ch.size() != 1 || ch[0] != glyphOrder()[glyph])
@@ -68,8 +69,10 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
         if (row >= kGlyphH) return fail("glyph taller than 14 rows");
         if (line.size() > kGlyphW) return fail("row wider than 8 pixels");
         for (std::size_t x = 0; x < line.size(); ++x) {
-            if (line[x] == '#') f.glyphs[glyph][row] |= static_cast<std::uint8_t>(1u << x);
-            else if (line[x] != '.') return fail("unexpected character in a glyph row");
+            if (line[x] == '#')
+                f.glyphs[glyph][row] |= static_cast<std::uint8_t>(1u << x);
+            else if (line[x] != '.')
+                return fail("unexpected character in a glyph row");
         }
         ++row;
     }
@@ -86,8 +89,10 @@ Canvas fontStrip(const Font& font, std::uint8_t ink, std::uint8_t shadow) {
         for (int y = 0; y < kGlyphH; ++y)
             for (int x = 0; x < kGlyphW; ++x) {
                 int px = g * kGlyphW + x;
-                if (font.ink(g, x, y)) strip.set(px, y, ink);
-                else if (shadow != kTransparent && (font.ink(g, x - 1, y - 1) || font.ink(g, x - 1, y) || font.ink(g, x, y - 1)))
+                if (font.ink(g, x, y))
+                    strip.set(px, y, ink);
+                else if (shadow != kTransparent &&
+                         (font.ink(g, x - 1, y - 1) || font.ink(g, x - 1, y) || font.ink(g, x, y - 1)))
                     strip.set(px, y, shadow);
             }
     return strip;
@@ -99,7 +104,8 @@ void drawText(Canvas& c, const Font& font, int x, int y, std::string_view text, 
         for (int gy = 0; gy < kGlyphH; ++gy)
             for (int gx = 0; gx < kGlyphW; ++gx)
                 if (font.ink(g, gx, gy))
-                    c.rect(x + (static_cast<int>(i) * kGlyphW + gx) * scale, y + gy * scale, scale, scale, ink);
+                    c.rect(x + (static_cast<int>(i) * kGlyphW + gx) * scale, y + gy * scale, scale, scale,
+                           ink);
     }
 }
 
@@ -110,8 +116,8 @@ int displayTextWidth(std::string_view text, int scale, int spacing) {
 }
 
 void drawDisplayText(Canvas& c, const Font& font, int x, int y, std::string_view text, int scale,
-                     const std::vector<std::uint8_t>& fill, std::uint8_t outline, std::uint8_t shadow, int border,
-                     int spacing) {
+                     const std::vector<std::uint8_t>& fill, std::uint8_t outline, std::uint8_t shadow,
+                     int border, int spacing) {
     int w = displayTextWidth(text, scale, spacing) + 2 * border + 4, h = kGlyphH * scale + 2 * border + 4;
     Canvas mask(w, h);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -129,7 +135,8 @@ void drawDisplayText(Canvas& c, const Font& font, int x, int y, std::string_view
     // Shadow first, then outline, then the fill.
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            if (edge.get(i, j) != kTransparent && shadow != kTransparent) c.set(x + i - border + 2, y + j - border + 2, shadow);
+            if (edge.get(i, j) != kTransparent && shadow != kTransparent)
+                c.set(x + i - border + 2, y + j - border + 2, shadow);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
             if (edge.get(i, j) == 2) c.set(x + i - border, y + j - border, outline);

@@ -35,7 +35,8 @@ struct Font {
 Canvas fontStrip(const Font& font, std::uint8_t ink, std::uint8_t shadow);
 
 // Draws Windows-1252 text with its top-left at (x, y), each font pixel as scale x scale.
-void drawText(Canvas& c, const Font& font, int x, int y, std::string_view text, std::uint8_t ink, int scale = 1);
+void drawText(Canvas& c, const Font& font, int x, int y, std::string_view text, std::uint8_t ink,
+              int scale = 1);
 int textWidth(std::string_view text, int scale = 1);
 
 // Display lettering for titles: the font at `scale`, filled with a vertical ramp, with an outline

@@ -15,14 +15,16 @@ void wallpaper(Painter& P, int x, int y, int w, int h, const std::string& hue, i
         for (int i = x; i < x + w; ++i) {
             bool mark = false;
             switch (pattern) {
-            case 1: mark = (i % 8) == 0; break;                                 // stripes
+            case 1: mark = (i % 8) == 0; break;                                              // stripes
             case 2: mark = (i % 8 == 3 && j % 8 == 3) || (i % 8 == 7 && j % 8 == 7); break;  // dots
-            case 3: mark = ((i + j) % 10 == 0) || ((i - j + 1000) % 10 == 0); break;  // diamonds
-            case 4: mark = j % 6 == 0 && i % 2 == 0; break;                      // tiles (bath, kitchen)
+            case 3: mark = ((i + j) % 10 == 0) || ((i - j + 1000) % 10 == 0); break;         // diamonds
+            case 4: mark = j % 6 == 0 && i % 2 == 0; break;  // tiles (bath, kitchen)
             default: break;
             }
-            if (pattern == 4 && (i % 7 == 0 || j % 6 == 0)) P.c.set(i, j, p(hue, 4));
-            else if (mark) P.c.set(i, j, p(hue, 5));
+            if (pattern == 4 && (i % 7 == 0 || j % 6 == 0))
+                P.c.set(i, j, p(hue, 4));
+            else if (mark)
+                P.c.set(i, j, p(hue, 5));
         }
     // The ceiling's shadow.
     P.c.hline(x, x + w - 1, y, p(hue, 3));
@@ -60,10 +62,10 @@ void skirting(Painter& P, int x, int y, int w) {
 
 void bed(Painter& P, int x, int fy, int w, const std::string& hue) {
     const Palette& p = P.p;
-    P.box(x, fy - 22, 5, 22, p("wood", 5));            // headboard
-    P.box(x + w - 4, fy - 14, 4, 14, p("wood", 5));    // footboard
-    P.box(x + 3, fy - 12, w - 6, 8, p(hue, 6));        // mattress and cover
-    P.box(x + 5, fy - 15, 11, 5, p("grey", 13));       // pillow
+    P.box(x, fy - 22, 5, 22, p("wood", 5));          // headboard
+    P.box(x + w - 4, fy - 14, 4, 14, p("wood", 5));  // footboard
+    P.box(x + 3, fy - 12, w - 6, 8, p(hue, 6));      // mattress and cover
+    P.box(x + 5, fy - 15, 11, 5, p("grey", 13));     // pillow
     P.c.rect(x + 16, fy - 13, w - 22, 2, p(hue, 7));
     for (int i = x + 18; i < x + w - 6; i += 6) P.c.vline(i, fy - 11, fy - 6, p(hue, 4));
     P.c.rect(x + 3, fy - 4, 3, 4, p("wood", 3));
@@ -84,19 +86,19 @@ void nightTable(Painter& P, int x, int fy) {
 }
 void sofa(Painter& P, int x, int fy, int w, const std::string& hue) {
     const Palette& p = P.p;
-    P.box(x, fy - 19, w, 11, p(hue, 5));               // back
-    P.box(x + 3, fy - 11, w - 6, 7, p(hue, 6));        // seat
-    P.box(x - 2, fy - 14, 6, 10, p(hue, 4));           // arm rests
+    P.box(x, fy - 19, w, 11, p(hue, 5));         // back
+    P.box(x + 3, fy - 11, w - 6, 7, p(hue, 6));  // seat
+    P.box(x - 2, fy - 14, 6, 10, p(hue, 4));     // arm rests
     P.box(x + w - 4, fy - 14, 6, 10, p(hue, 4));
     P.c.vline(x + w / 2, fy - 11, fy - 5, p(hue, 3));
     P.c.rect(x + 1, fy - 4, 2, 4, p("wood", 2));
     P.c.rect(x + w - 3, fy - 4, 2, 4, p("wood", 2));
-    P.box(x + 6, fy - 17, 7, 6, p("yellow", 6));       // cushion
+    P.box(x + 6, fy - 17, 7, 6, p("yellow", 6));  // cushion
 }
 void tv(Painter& P, int x, int fy) {
     const Palette& p = P.p;
-    P.box(x, fy - 10, 22, 10, p("wood", 4));           // stand
-    P.box(x + 1, fy - 26, 20, 16, p("grey", 4));       // set
+    P.box(x, fy - 10, 22, 10, p("wood", 4));      // stand
+    P.box(x + 1, fy - 26, 20, 16, p("grey", 4));  // set
     P.c.rect(x + 3, fy - 24, 14, 12, P.lit ? p("teal", 3) : p("grey", 2));
     P.c.set(x + 5, fy - 22, p("grey", 13));
     P.c.vline(x + 18, fy - 23, fy - 14, p("grey", 8));
@@ -109,7 +111,7 @@ void fridge(Painter& P, int x, int fy) {
     P.c.hline(x + 1, x + 14, fy - 27, P.ink());
     P.c.vline(x + 13, fy - 37, fy - 31, p("grey", 6));
     P.c.vline(x + 13, fy - 23, fy - 14, p("grey", 6));
-    P.c.rect(x + 4, fy - 36, 3, 3, p("red", 5));  // a magnet
+    P.c.rect(x + 4, fy - 36, 3, 3, p("red", 5));    // a magnet
     P.c.rect(x + 6, fy - 20, 4, 5, p("grey", 13));  // a note
 }
 void counter(Painter& P, int x, int fy, int w) {
@@ -226,12 +228,12 @@ void workbench(Painter& P, int x, int fy, int w) {
     P.c.rect(x + 2, fy - 5, w - 4, 2, p("wood", 4));
     P.box(x, fy - 42, w, 22, p("wood", 8));  // tool board
     for (int i = x + 4; i < x + w - 4; i += 3) P.c.set(i, fy - 39, p("wood", 5));
-    P.c.rect(x + 4, fy - 36, 2, 10, p("grey", 8));      // screwdriver
+    P.c.rect(x + 4, fy - 36, 2, 10, p("grey", 8));  // screwdriver
     P.c.rect(x + 4, fy - 27, 2, 3, p("red", 5));
-    P.c.rect(x + 10, fy - 36, 8, 3, p("grey", 6));      // hammer
+    P.c.rect(x + 10, fy - 36, 8, 3, p("grey", 6));  // hammer
     P.c.rect(x + 13, fy - 33, 2, 8, p("wood", 4));
-    P.c.ring(x + 26, fy - 31, 4, 4, p("grey", 7));      // tape
-    P.box(x + 6, fy - 21, 12, 5, p("red", 5));          // toolbox
+    P.c.ring(x + 26, fy - 31, 4, 4, p("grey", 7));  // tape
+    P.box(x + 6, fy - 21, 12, 5, p("red", 5));      // toolbox
 }
 void crib(Painter& P, int x, int fy, int w) {
     const Palette& p = P.p;
@@ -261,11 +263,11 @@ void bunkBed(Painter& P, int x, int fy, int w) {
 }
 void toys(Painter& P, int x, int fy) {
     const Palette& p = P.p;
-    P.box(x, fy - 10, 16, 10, p("yellow", 6));      // toy box
+    P.box(x, fy - 10, 16, 10, p("yellow", 6));  // toy box
     P.c.rect(x + 3, fy - 6, 10, 2, p("red", 5));
-    P.c.disc(x + 21, fy - 4, 4, 4, p("red", 5));     // ball
+    P.c.disc(x + 21, fy - 4, 4, 4, p("red", 5));  // ball
     P.c.hline(x + 18, x + 24, fy - 4, p("grey", 13));
-    P.box(x + 28, fy - 6, 6, 6, p("blue", 6));       // blocks
+    P.box(x + 28, fy - 6, 6, 6, p("blue", 6));  // blocks
     P.box(x + 31, fy - 12, 6, 6, p("green", 6));
 }
 void piano(Painter& P, int x, int fy, int w) {
@@ -314,7 +316,9 @@ void coatRack(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.c.rect(x + 4, fy - 40, 2, 40, p("wood", 3));
     P.c.rect(x, fy - 2, 10, 2, p("wood", 3));
-    P.c.polygon({{x + 5.0f, fy - 38.0f}, {x + 11.0f, fy - 34.0f}, {x + 12.0f, fy - 18.0f}, {x + 3.0f, fy - 18.0f}}, p("blue", 4));
+    P.c.polygon(
+        {{x + 5.0f, fy - 38.0f}, {x + 11.0f, fy - 34.0f}, {x + 12.0f, fy - 18.0f}, {x + 3.0f, fy - 18.0f}},
+        p("blue", 4));
     P.c.disc(x + 3, fy - 38, 3, 2, p("red", 5));  // hat
     P.box(x + 14, fy - 6, 10, 6, p("wood", 2));   // boots
 }
@@ -343,7 +347,9 @@ void floorLamp(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.c.rect(x + 4, fy - 34, 2, 34, p("grey", 4));
     P.c.rect(x + 1, fy - 2, 8, 2, p("grey", 4));
-    P.c.polygon({{x + 2.0f, fy - 42.0f}, {x + 8.0f, fy - 42.0f}, {x + 10.0f, fy - 33.0f}, {x + 0.0f, fy - 33.0f}}, p("yellow", 6));
+    P.c.polygon(
+        {{x + 2.0f, fy - 42.0f}, {x + 8.0f, fy - 42.0f}, {x + 10.0f, fy - 33.0f}, {x + 0.0f, fy - 33.0f}},
+        p("yellow", 6));
     P.c.hline(x, x + 10, fy - 33, p("yellow", 4));
 }
 void clockOnWall(Painter& P, int cx, int cy) {
@@ -382,7 +388,8 @@ const FurnitureKind kKinds[] = {
     {"basin", "x", [](Painter& P, const Piece& k) { basin(P, k.x, k.y); }},
     {"toilet", "x", [](Painter& P, const Piece& k) { toilet(P, k.x, k.y); }},
     {"bathtub", "xn", [](Painter& P, const Piece& k) { bathtub(P, k.x, k.y, k.numbers[0]); }},
-    {"wardrobe", "xnn", [](Painter& P, const Piece& k) { wardrobe(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
+    {"wardrobe", "xnn",
+     [](Painter& P, const Piece& k) { wardrobe(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
     {"nighttable", "x", [](Painter& P, const Piece& k) { nightTable(P, k.x, k.y); }},
     {"bed", "xnc", [](Painter& P, const Piece& k) { bed(P, k.x, k.y, k.numbers[0], k.ramps[0]); }},
     {"fridge", "x", [](Painter& P, const Piece& k) { fridge(P, k.x, k.y); }},
@@ -393,10 +400,12 @@ const FurnitureKind kKinds[] = {
     {"basket", "x", [](Painter& P, const Piece& k) { basket(P, k.x, k.y); }},
     {"washingline", "xyn", washingLine},
     {"socket", "xy", [](Painter& P, const Piece& k) { P.socket(k.x, k.y); }},
-    {"bookshelf", "xnn", [](Painter& P, const Piece& k) { bookshelf(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
+    {"bookshelf", "xnn",
+     [](Painter& P, const Piece& k) { bookshelf(P, k.x, k.y, k.numbers[0], k.numbers[1]); }},
     {"desk", "xn", [](Painter& P, const Piece& k) { desk(P, k.x, k.y, k.numbers[0]); }},
     {"chair", "xd", [](Painter& P, const Piece& k) { chair(P, k.x, k.y, !k.right); }},
-    {"picture", "xynnc", [](Painter& P, const Piece& k) { P.picture(k.x, k.y, k.numbers[0], k.numbers[1], k.ramps[0]); }},
+    {"picture", "xynnc",
+     [](Painter& P, const Piece& k) { P.picture(k.x, k.y, k.numbers[0], k.numbers[1], k.ramps[0]); }},
     {"rug", "xnc", [](Painter& P, const Piece& k) { rug(P, k.x, k.y + 6, k.numbers[0], k.ramps[0]); }},
     {"sofa", "xnc", [](Painter& P, const Piece& k) { sofa(P, k.x, k.y, k.numbers[0], k.ramps[0]); }},
     {"plant", "x", [](Painter& P, const Piece& k) { P.plant(k.x, k.y); }},
@@ -404,9 +413,8 @@ const FurnitureKind kKinds[] = {
     {"table", "xn", [](Painter& P, const Piece& k) { table(P, k.x, k.y, k.numbers[0]); }},
     {"workbench", "xn", [](Painter& P, const Piece& k) { workbench(P, k.x, k.y, k.numbers[0]); }},
     {"crib", "xn", [](Painter& P, const Piece& k) { crib(P, k.x, k.y, k.numbers[0]); }},
-    {"moonlamp", "xyn", [](Painter& P, const Piece& k) {
-         P.c.disc(k.x, k.y, k.numbers[0], k.numbers[0], P.p("yellow", 8));
-     }},
+    {"moonlamp", "xyn",
+     [](Painter& P, const Piece& k) { P.c.disc(k.x, k.y, k.numbers[0], k.numbers[0], P.p("yellow", 8)); }},
     {"bunkbed", "xn", [](Painter& P, const Piece& k) { bunkBed(P, k.x, k.y, k.numbers[0]); }},
     {"poster", "xyc", [](Painter& P, const Piece& k) { poster(P, k.x, k.y, k.ramps[0]); }},
     {"toys", "x", [](Painter& P, const Piece& k) { toys(P, k.x, k.y); }},

@@ -30,8 +30,8 @@ std::vector<Canvas> meterFrames(const ArtContext& a) {
 Canvas energyBar(const ArtContext& a) {
     const Palette& p = a.play;
     Canvas bar(97, 12);
-    std::vector<std::uint8_t> ramp = {p("green", 5), p("green", 6), p("yellow", 6), p("yellow", 5),
-                                      p("orange", 3), p("red", 4), p("red", 3)};
+    std::vector<std::uint8_t> ramp = {p("green", 5),  p("green", 6), p("yellow", 6), p("yellow", 5),
+                                      p("orange", 3), p("red", 4),   p("red", 3)};
     bar.gradient(1, 1, 95, 10, ramp, true);
     // Shading: a bright top and a darker bottom make it a tube.
     for (int x = 1; x < 96; ++x) {
@@ -86,7 +86,10 @@ std::vector<Canvas> digitFrames(const ArtContext& a, const std::string& source) 
         }
         for (int x = 0; x < 7 && x < static_cast<int>(line.size()); ++x) {
             char ch = line[x];
-            std::uint8_t col = ch == '#' ? p("yellow", 8) : ch == '+' ? p("yellow", 5) : ch == ':' ? p("night", 3) : p("night", 1);
+            std::uint8_t col = ch == '#'   ? p("yellow", 8)
+                               : ch == '+' ? p("yellow", 5)
+                               : ch == ':' ? p("night", 3)
+                                           : p("night", 1);
             cur.set(x, row, col);
         }
         ++row;

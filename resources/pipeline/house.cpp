@@ -38,7 +38,8 @@ void drawRoom(Painter& P, int floor, int side, const RoomPlan& s) {
     // The switch by the door the hero reaches for.
     // On the odd floors the right room's far end is Fiddler's place: its switch stays out of it.
     int sx = side == 0 ? r.x + 49 : floor % 2 ? r.x + 44 : r.x + r.w - 62;
-    if (s.windowX >= 0 && sx + 10 > r.x + s.windowX && sx < r.x + s.windowX + s.windowW + 8) sx = r.x + s.windowX - 13;
+    if (s.windowX >= 0 && sx + 10 > r.x + s.windowX && sx < r.x + s.windowX + s.windowW + 8)
+        sx = r.x + s.windowX - 13;
     P.switchPlate(sx, y0 + 23);
     for (const auto& placed : s.pieces) {
         Piece at = placed.piece;
@@ -56,7 +57,8 @@ void drawStairwell(Painter& P, int floor) {
     int y0 = top(floor);
     P.c.rect(3, y0, 64, 57, p("stone", 5));
     for (int j = y0 + 2; j < y0 + 47; j += 6)
-        for (int i = 3 + ((j / 6) % 2) * 6; i < 67; i += 12) P.c.hline(i, i + 10, j, p("stone", 4));  // blocks
+        for (int i = 3 + ((j / 6) % 2) * 6; i < 67; i += 12)
+            P.c.hline(i, i + 10, j, p("stone", 4));  // blocks
     P.c.hline(3, 66, y0, p("stone", 2));
     // A flight of stairs rising to the right, to the floor above.
     for (int s = 0; s < 8; ++s) {
@@ -68,7 +70,8 @@ void drawStairwell(Painter& P, int floor) {
     // Handrail.
     P.c.line(8, y0 + 36, 64, y0 - 6, p("wood", 2));
     P.c.line(8, y0 + 37, 64, y0 - 5, p("wood", 3));
-    for (int s = 0; s < 8; s += 2) P.c.vline(10 + s * 7, y0 + 47 - s * 6 - 10 + 0, y0 + 47 - s * 6, p("wood", 3));
+    for (int s = 0; s < 8; s += 2)
+        P.c.vline(10 + s * 7, y0 + 47 - s * 6 - 10 + 0, y0 + 47 - s * 6, p("wood", 3));
     // The landing where the hero waits, and the floor number.
     floorStrip(P, 3, y0 + 47, 64, 0);
     P.c.rect(44, y0 + 6, 13, 13, p("grey", 13));
@@ -85,7 +88,6 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     Canvas c(kW, kH, p("stone", 3));
     Canvas mask(kW, kH, Darken);
     Painter P{p, c, mask, lit, {}};
-
 
     for (int f = 0; f < 7; ++f) {
         drawStairwell(P, f);
@@ -129,18 +131,28 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         c.hline(x, x + w - 1, y + h - 1, p("wood", 9));
         c.vline(x + w - 1, y, y + h - 1, p("wood", 9));
     };
-    recess(56, 421, 22, 14);   // seconds: digits at 59-74, 423-432
-    recess(90, 418, 48, 21);   // lives: bulbs from 93, 419-438
-    recess(150, 421, 58, 14);  // score: digits end at 205
-    recess(221, 420, 101, 16); // energy bar at 223-319, 422-433
+    recess(56, 421, 22, 14);    // seconds: digits at 59-74, 423-432
+    recess(90, 418, 48, 21);    // lives: bulbs from 93, 419-438
+    recess(150, 421, 58, 14);   // score: digits end at 205
+    recess(221, 420, 101, 16);  // energy bar at 223-319, 422-433
     // Icons: a clock for the seconds, a star for the score, a bolt for the energy.
     c.disc(44.5f, 428, 6, 6, p("ink", 0));
     c.disc(44.5f, 428, 5, 5, p("grey", 13));
     c.vline(44, 424, 428, p("ink", 0));
     c.hline(44, 47, 428, p("ink", 0));
-    c.polygon({{144, 421}, {146, 426}, {150, 426}, {147, 429}, {148, 434}, {144, 431}, {140, 434}, {141, 429}, {138, 426}, {142, 426}},
+    c.polygon({{144, 421},
+               {146, 426},
+               {150, 426},
+               {147, 429},
+               {148, 434},
+               {144, 431},
+               {140, 434},
+               {141, 429},
+               {138, 426},
+               {142, 426}},
               p("yellow", 7));
-    c.polygon({{216, 420}, {211, 429}, {215, 429}, {212, 436}, {219, 426}, {215, 426}, {218, 420}}, p("yellow", 7));
+    c.polygon({{216, 420}, {211, 429}, {215, 429}, {212, 436}, {219, 426}, {215, 426}, {218, 420}},
+              p("yellow", 7));
     c.line(216, 420, 211, 429, p("orange", 2));
 
     // The stairwell is lit only by a small night light on each landing, the same in both pictures.
@@ -148,15 +160,17 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         std::array<std::uint8_t, 256> dim{};
         for (int i = 0; i < 256; ++i) {
             Rgb col = p.colours()[i];
-            dim[i] = p.nearest({static_cast<std::uint8_t>(col.r * 0.5f), static_cast<std::uint8_t>(col.g * 0.52f),
-                                static_cast<std::uint8_t>(std::min(255.0f, col.b * 0.62f + 8))});
+            dim[i] =
+                p.nearest({static_cast<std::uint8_t>(col.r * 0.5f), static_cast<std::uint8_t>(col.g * 0.52f),
+                           static_cast<std::uint8_t>(std::min(255.0f, col.b * 0.62f + 8))});
         }
         for (int f = 0; f < 7; ++f)
             for (int j = top(f); j < top(f) + 57; ++j)
                 for (int i = 3; i < 67; ++i) {
                     float dx = (i - 9.0f) / 30.0f, dy = (j - top(f) - 8.0f) / 40.0f;
                     float q = dx * dx + dy * dy;
-                    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+                    static const int bayer[4][4] = {
+                        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
                     if (q * 16.0f > bayer[j & 3][i & 3] + 2.0f) c.set(i, j, dim[c.get(i, j)]);
                 }
     }

@@ -33,9 +33,12 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
         if (!room) return fail("'" + key + "' before the first room");
         if (key == "wall") {
             std::string hue, pattern;
-            if (!(w >> hue >> pattern) || !ramp(hue)) return fail("expected 'wall RAMP PATTERN' with a ramp of the palette");
-            static const std::pair<const char*, Wallpaper> patterns[] = {{"plain", Wallpaper::Plain}, {"stripes", Wallpaper::Stripes},
-                                                                         {"dots", Wallpaper::Dots}, {"diamonds", Wallpaper::Diamonds},
+            if (!(w >> hue >> pattern) || !ramp(hue))
+                return fail("expected 'wall RAMP PATTERN' with a ramp of the palette");
+            static const std::pair<const char*, Wallpaper> patterns[] = {{"plain", Wallpaper::Plain},
+                                                                         {"stripes", Wallpaper::Stripes},
+                                                                         {"dots", Wallpaper::Dots},
+                                                                         {"diamonds", Wallpaper::Diamonds},
                                                                          {"tiles", Wallpaper::Tiles}};
             bool found = false;
             for (const auto& [name, value] : patterns)
@@ -45,14 +48,19 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
         } else if (key == "floor") {
             std::string kind;
             w >> kind;
-            if (kind == "boards") room->floor = Floor::Boards;
-            else if (kind == "tiles") room->floor = Floor::Tiles;
-            else if (kind == "carpet") room->floor = Floor::Carpet;
-            else return fail("unknown floor '" + kind + "'");
+            if (kind == "boards")
+                room->floor = Floor::Boards;
+            else if (kind == "tiles")
+                room->floor = Floor::Tiles;
+            else if (kind == "carpet")
+                room->floor = Floor::Carpet;
+            else
+                return fail("unknown floor '" + kind + "'");
         } else if (key == "window") {
             if (!(w >> room->windowX >> room->windowW) || room->windowX < 0 || room->windowW < 4)
                 return fail("expected 'window X WIDTH [CURTAIN]'");
-            if (w >> room->curtain && !ramp(room->curtain)) return fail("unknown curtain ramp '" + room->curtain + "'");
+            if (w >> room->curtain && !ramp(room->curtain))
+                return fail("unknown curtain ramp '" + room->curtain + "'");
         } else if (key == "lamp") {
             if (!(w >> room->lampX)) return fail("expected 'lamp X'");
         } else {
@@ -61,20 +69,27 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
             PlacedPiece placed{kind, {}};
             for (const char* a = kind->args; *a; ++a) {
                 std::string word;
-                if (!(w >> word)) return fail(key + " needs " + std::to_string(std::string(kind->args).size()) + " arguments");
+                if (!(w >> word))
+                    return fail(key + " needs " + std::to_string(std::string(kind->args).size()) +
+                                " arguments");
                 if (*a == 'c') {
                     if (!ramp(word)) return fail("unknown ramp '" + word + "'");
                     placed.piece.ramps.push_back(word);
                 } else if (*a == 'd') {
-                    if (word != "left" && word != "right") return fail("expected left or right, not '" + word + "'");
+                    if (word != "left" && word != "right")
+                        return fail("expected left or right, not '" + word + "'");
                     placed.piece.right = word == "right";
                 } else {
                     int v = 0;
                     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-                    if (ec != std::errc() || end != word.data() + word.size()) return fail("'" + word + "' is not a number");
-                    if (*a == 'x') placed.piece.x = v;
-                    else if (*a == 'y') placed.piece.y = v;
-                    else placed.piece.numbers.push_back(v);
+                    if (ec != std::errc() || end != word.data() + word.size())
+                        return fail("'" + word + "' is not a number");
+                    if (*a == 'x')
+                        placed.piece.x = v;
+                    else if (*a == 'y')
+                        placed.piece.y = v;
+                    else
+                        placed.piece.numbers.push_back(v);
                 }
             }
             std::string extra;

@@ -15,8 +15,10 @@ std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size) {
     c.disc(s / 2, s / 2, s * 0.44f, s * 0.44f, p("glow", 4));
     c.disc(s / 2, s / 2, s * 0.36f, s * 0.36f, p("glow", 5));
     // Small icons show the bulb alone and larger, so that it still reads at 16 pixels.
-    if (size <= 32) drawLumo(c, p, s * 0.5f, s * 0.97f, s * 0.66f, LumoPose{true, false, true, false, false, true});
-    else drawLumo(c, p, s * 0.5f, s * 0.95f, s * 0.56f, LumoPose{true, false, true, false});
+    if (size <= 32)
+        drawLumo(c, p, s * 0.5f, s * 0.97f, s * 0.66f, LumoPose{true, false, true, false, false, true});
+    else
+        drawLumo(c, p, s * 0.5f, s * 0.95f, s * 0.56f, LumoPose{true, false, true, false});
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {

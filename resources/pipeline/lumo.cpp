@@ -66,7 +66,8 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
         std::uint8_t col = band % 2 ? p("grey", 6) : p("grey", 10);
         for (float x = cx - w / 2; x < cx + w / 2; x += 1.0f) {
             float u = (x - (cx - w / 2)) / w;
-            std::uint8_t sh = u < 0.3f ? p("grey", band % 2 ? 8 : 12) : (u > 0.75f ? p("grey", band % 2 ? 4 : 7) : col);
+            std::uint8_t sh =
+                u < 0.3f ? p("grey", band % 2 ? 8 : 12) : (u > 0.75f ? p("grey", band % 2 ? 4 : 7) : col);
             fig.set(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), sh);
         }
     }
@@ -77,8 +78,10 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     std::uint8_t g1 = pose.lit ? p("yellow", 6) : p("grey", 9);
     std::uint8_t g2 = pose.lit ? p("yellow", 8) : p("grey", 11);
     std::uint8_t g3 = pose.lit ? p("yellow", 9) : p("grey", 13);
-    fig.polygon({{cx - r * 0.62f, glassCy + r * 0.5f}, {cx + r * 0.62f, glassCy + r * 0.5f},
-                 {cx + baseW * 0.52f, baseTop + 0.5f}, {cx - baseW * 0.52f, baseTop + 0.5f}},
+    fig.polygon({{cx - r * 0.62f, glassCy + r * 0.5f},
+                 {cx + r * 0.62f, glassCy + r * 0.5f},
+                 {cx + baseW * 0.52f, baseTop + 0.5f},
+                 {cx - baseW * 0.52f, baseTop + 0.5f}},
                 g0);
     for (int j = static_cast<int>(glassCy - r) - 1; j <= static_cast<int>(glassCy + r) + 1; ++j)
         for (int i = static_cast<int>(cx - r) - 1; i <= static_cast<int>(cx + r) + 1; ++i) {
@@ -97,7 +100,8 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
             fig.set(i, j, col);
         }
     // A highlight glint.
-    fig.disc(cx - r * 0.45f, glassCy - r * 0.45f, std::max(1.0f, r * 0.16f), std::max(1.0f, r * 0.22f), p("grey", 13));
+    fig.disc(cx - r * 0.45f, glassCy - r * 0.45f, std::max(1.0f, r * 0.16f), std::max(1.0f, r * 0.22f),
+             p("grey", 13));
 
     // The face looks the way he faces: features shifted to that side, pupils at the front of
     // the eyes.
@@ -153,8 +157,10 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     }
     if (d >= 18) {
         std::uint8_t cheek = pose.lit ? p("orange", 4) : p("grey", 8);
-        fig.disc(fxc - eyeDx * 0.95f, my - r * 0.05f, std::max(0.8f, r * 0.12f), std::max(0.6f, r * 0.08f), cheek);
-        fig.disc(fxc + eyeDx * 0.95f, my - r * 0.05f, std::max(0.8f, r * 0.12f), std::max(0.6f, r * 0.08f), cheek);
+        fig.disc(fxc - eyeDx * 0.95f, my - r * 0.05f, std::max(0.8f, r * 0.12f), std::max(0.6f, r * 0.08f),
+                 cheek);
+        fig.disc(fxc + eyeDx * 0.95f, my - r * 0.05f, std::max(0.8f, r * 0.12f), std::max(0.6f, r * 0.08f),
+                 cheek);
     }
     fig.outline(ink);
     if (d >= 40) fig.outline(ink);
@@ -178,14 +184,19 @@ Canvas bulbIcon(const ArtContext& a) {
     // A plain bulb without face: the lives are counted in spare bulbs.
     Canvas fig(14, 20);
     float cx = 7.0f, r = 5.6f, cy = 6.6f;
-    fig.polygon({{cx - 3.2f, cy + 3}, {cx + 3.2f, cy + 3}, {cx + 2.6f, 13.5f}, {cx - 2.6f, 13.5f}}, p("yellow", 5));
+    fig.polygon({{cx - 3.2f, cy + 3}, {cx + 3.2f, cy + 3}, {cx + 2.6f, 13.5f}, {cx - 2.6f, 13.5f}},
+                p("yellow", 5));
     for (int j = 0; j < 20; ++j)
         for (int i = 0; i < 14; ++i) {
             float dx = (i + 0.5f - cx) / r, dy = (j + 0.5f - cy) / r;
             float q = dx * dx + dy * dy;
             if (q > 1.0f) continue;
             float lx = dx + 0.35f, ly = dy + 0.4f, l = lx * lx + ly * ly;
-            fig.set(i, j, l < 0.25f ? p("yellow", 9) : l < 0.75f ? p("yellow", 8) : l < 1.5f ? p("yellow", 6) : p("yellow", 4));
+            fig.set(i, j,
+                    l < 0.25f   ? p("yellow", 9)
+                    : l < 0.75f ? p("yellow", 8)
+                    : l < 1.5f  ? p("yellow", 6)
+                                : p("yellow", 4));
         }
     fig.set(4, 4, p("grey", 13));
     fig.set(4, 5, p("grey", 13));

@@ -13,8 +13,8 @@
 #include "formats.h"
 #include "house_plan.h"
 #include "song.h"
-#include "tenant_looks.h"
 #include "sounds.h"
+#include "tenant_looks.h"
 
 namespace fs = std::filesystem;
 using namespace resgen;
@@ -29,7 +29,8 @@ struct Args {
 
 bool loadPalette(const std::string& src, const std::string& name, Palette& out) {
     std::string common, own;
-    if (!readTextFile(src + "/palettes/common.pal", common) || !readTextFile(src + "/palettes/" + name + ".pal", own)) {
+    if (!readTextFile(src + "/palettes/common.pal", common) ||
+        !readTextFile(src + "/palettes/" + name + ".pal", own)) {
         std::fprintf(stderr, "kes-resgen: cannot read the palette sources for '%s'\n", name.c_str());
         return false;
     }
@@ -67,11 +68,13 @@ public:
         fs::create_directories(args_.preview);
         for (std::size_t i = 0; i < imgs.size(); ++i) {
             int scale = imgs[i].width() * imgs[i].height() < 4000 ? 4 : 1;
-            writeIndexedPng(args_.preview + "/" + std::to_string(id) + "_" + std::to_string(i) + ".png", imgs[i], pal, scale);
+            writeIndexedPng(args_.preview + "/" + std::to_string(id) + "_" + std::to_string(i) + ".png",
+                            imgs[i], pal, scale);
         }
     }
     void icon(int size, const Bytes& png) {
-        fs::path path = fs::path(args_.icons) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+        fs::path path = fs::path(args_.icons) / "hicolor" /
+                        (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
                         "kelvara-energy-saver.png";
         fs::create_directories(path.parent_path());
         if (!writeFile(path.string(), png)) ok = false;
@@ -88,10 +91,14 @@ int main(int argc, char** argv) {
     Args args;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i];
-        if (k == "--src") args.src = argv[i + 1];
-        else if (k == "--out") args.out = argv[i + 1];
-        else if (k == "--icons") args.icons = argv[i + 1];
-        else if (k == "--preview") args.preview = argv[i + 1];
+        if (k == "--src")
+            args.src = argv[i + 1];
+        else if (k == "--out")
+            args.out = argv[i + 1];
+        else if (k == "--icons")
+            args.icons = argv[i + 1];
+        else if (k == "--preview")
+            args.preview = argv[i + 1];
         else {
             std::fprintf(stderr, "kes-resgen: unknown option %s\n", argv[i]);
             return 1;
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
     }
 
     ArtContext a;
-    if (!loadPalette(args.src, "play", a.play) || !loadPalette(args.src, "title", a.title) || !loadPalette(args.src, "quiz", a.quiz))
+    if (!loadPalette(args.src, "play", a.play) || !loadPalette(args.src, "title", a.title) ||
+        !loadPalette(args.src, "quiz", a.quiz))
         return 1;
     std::string text, error;
     if (!readTextFile(args.src + "/font/font.txt", text)) {
@@ -149,7 +157,9 @@ int main(int argc, char** argv) {
     std::map<int, int> haveBits;
     for (const auto& s : *sounds) haveBits[s.id] = s.bits;
     if (haveBits != wantedBits) {
-        std::fprintf(stderr, "kes-resgen: sounds: the recipes must give 386 in 16 bits and 387, 388, 389, 391, 392 in 8\n");
+        std::fprintf(
+            stderr,
+            "kes-resgen: sounds: the recipes must give 386 in 16 bits and 387, 388, 389, 391, 392 in 8\n");
         return 1;
     }
     std::string houseText;
@@ -210,7 +220,8 @@ int main(int argc, char** argv) {
     out.resource("BITMAP/140.bmp", paletteBitmap(a.title));
     out.resource("BITMAP/141.bmp", paletteBitmap(a.quiz));
 
-    for (const auto& s : *sounds) out.resource("WAVE/" + std::to_string(s.id) + ".wav", waveFile(s.samples, s.bits));
+    for (const auto& s : *sounds)
+        out.resource("WAVE/" + std::to_string(s.id) + ".wav", waveFile(s.samples, s.bits));
 
     out.resource("RCDATA/393.mid", song->smf);
 
@@ -220,7 +231,7 @@ int main(int argc, char** argv) {
         if (size == 256) out.resource("ICON/341.png", png);
     }
     if (!out.ok) return 1;
-    std::printf("kes-resgen: wrote the resources to %s (song: %d events, last at tick %u)\n", args.out.c_str(),
-                song->storedEvents, song->lastTick);
+    std::printf("kes-resgen: wrote the resources to %s (song: %d events, last at tick %u)\n",
+                args.out.c_str(), song->storedEvents, song->lastTick);
     return 0;
 }

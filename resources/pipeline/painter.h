@@ -73,12 +73,16 @@ struct Painter {
         box(x, baseY - 8, 9, 8, p("brick", 5));
         for (int i = 0; i < 7; ++i) {
             float a = -1.4f + i * 0.45f;
-            stroke(c, x + 4.5f, baseY - 8, x + 4.5f + std::sin(a) * 7, baseY - 8 - std::cos(a) * 10, 2.2f, p("green", 3 + i % 3));
+            stroke(c, x + 4.5f, baseY - 8, x + 4.5f + std::sin(a) * 7, baseY - 8 - std::cos(a) * 10, 2.2f,
+                   p("green", 3 + i % 3));
         }
     }
     void lamp(int cx, int y0, int drop) {
         c.vline(cx, y0, y0 + drop, p("grey", 3));
-        c.polygon({{cx - 3.0f, y0 + drop + 0.0f}, {cx + 4.0f, y0 + drop + 0.0f}, {cx + 7.0f, y0 + drop + 6.0f}, {cx - 6.0f, y0 + drop + 6.0f}},
+        c.polygon({{cx - 3.0f, y0 + drop + 0.0f},
+                   {cx + 4.0f, y0 + drop + 0.0f},
+                   {cx + 7.0f, y0 + drop + 6.0f},
+                   {cx - 6.0f, y0 + drop + 6.0f}},
                   p("peach", 6));
         c.hline(cx - 6, cx + 6, y0 + drop + 6, p("peach", 3));
         c.line(cx - 3, y0 + drop, cx - 6, y0 + drop + 5, ink());
@@ -113,6 +117,5 @@ struct Painter {
         c.set(x + 4, y + 3, ink());
     }
 };
-
 
 }  // namespace resgen::house

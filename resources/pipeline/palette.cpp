@@ -16,7 +16,8 @@ std::optional<Rgb> hexColour(const std::string& s) {
     char* end = nullptr;
     unsigned long v = std::strtoul(s.c_str(), &end, 16);
     if (*end != 0) return std::nullopt;
-    return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+               static_cast<std::uint8_t>(v)};
 }
 
 }  // namespace

@@ -60,10 +60,11 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     bg.gradient(8, 8, kW - 16, kH - 16, p.ramp("board", 3, 6));
     bg.frame(7, 7, kW - 14, kH - 14, p("ink", 0));
     bg.frame(8, 8, kW - 16, kH - 16, p("board", 1));
-    for (int i = 0; i < 400; ++i) bg.set(10 + (i * 97) % (kW - 20), 10 + (i * 61) % (kH - 20), p("board", 7));  // chalk dust
+    for (int i = 0; i < 400; ++i)
+        bg.set(10 + (i * 97) % (kW - 20), 10 + (i * 61) % (kH - 20), p("board", 7));  // chalk dust
     std::string head = a.text("quiz.heading");
-    drawDisplayText(bg, a.font, (kW - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2, p.ramp("gold", 5, 7), p("ink", 0),
-                    p("board", 1), 1, 2);
+    drawDisplayText(bg, a.font, (kW - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2,
+                    p.ramp("gold", 5, 7), p("ink", 0), p("board", 1), 1, 2);
     centredText(bg, a.font, 56, a.text("quiz.subtitle"), p("chalk", 5), kW / 2);
     doodles(bg, p);
     // Formulas chalked in the corner, as a physics teacher leaves them.
@@ -78,8 +79,8 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
 
     // The question overlay: a question box, an answer box and the quizmaster.
     Canvas q(kW, kH);
-    paperBox(q, p, 174, 124, 156, 68);   // question text: 144 x 56 from (180, 130)
-    paperBox(q, p, 128, 212, 180, 98);   // answer text: 152 x 84 from (150, 220), marker at (134, 244)
+    paperBox(q, p, 174, 124, 156, 68);  // question text: 144 x 56 from (180, 130)
+    paperBox(q, p, 128, 212, 180, 98);  // answer text: 152 x 84 from (150, 220), marker at (134, 244)
     centredText(q, a.font, 98, a.text("quiz.question"), p("gold", 7), 252);
     // The keys in both languages, as every other screen speaks both.
     centredText(q, a.font, 312, a.text("quiz.choose"), p("chalk", 5), 218);
@@ -110,17 +111,29 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
         // A large tick or cross above the box, thick and outlined like a stamp.
         Canvas mark(kW, kH);
         if (right) {
-            mark.polygon({{188, 186}, {198, 176}, {212, 192}, {246, 146}, {257, 155}, {213, 214}}, p(ramp, 5));
+            mark.polygon({{188, 186}, {198, 176}, {212, 192}, {246, 146}, {257, 155}, {213, 214}},
+                         p(ramp, 5));
         } else {
-            mark.polygon({{200, 156}, {210, 146}, {228, 166}, {246, 146}, {256, 156}, {237, 176}, {256, 196}, {246, 206},
-                          {228, 186}, {210, 206}, {200, 196}, {219, 176}},
+            mark.polygon({{200, 156},
+                          {210, 146},
+                          {228, 166},
+                          {246, 146},
+                          {256, 156},
+                          {237, 176},
+                          {256, 196},
+                          {246, 206},
+                          {228, 186},
+                          {210, 206},
+                          {200, 196},
+                          {219, 176}},
                          p(ramp, 5));
         }
         Canvas shade = mark;
         mark.outline(p("ink", 0));
         for (int j = 0; j < kH; ++j)
             for (int i = 0; i < kW; ++i)
-                if (shade.get(i, j) != kTransparent && shade.get(i - 2, j - 2) == kTransparent) mark.set(i, j, p(ramp, 7));
+                if (shade.get(i, j) != kTransparent && shade.get(i - 2, j - 2) == kTransparent)
+                    mark.set(i, j, p(ramp, 7));
         v.blit(mark, 0, 0);
         drawLumo(v, p, 70, 330, 70, LumoPose{true, false, right, right, !right});
         centredText(v, a.font, 312, a.text(right ? "verdict.right" : "verdict.wrong"), p(ramp, 8), 230);
@@ -136,8 +149,8 @@ Canvas timeUpPanel(const ArtContext& a) {
     c.roundRect(2, 2, 193, 106, 9, p("yellow", 6));
     c.roundRect(5, 5, 187, 100, 7, p("cream", 8));
     std::string t = a.text("timeup.heading");
-    drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, -2)) / 2 + 1, 10, t, 2, p.ramp("red", 3, 5), p("ink", 0),
-                    p("cream", 5), 1, -2);
+    drawDisplayText(c, a.font, (197 - displayTextWidth(t, 2, -2)) / 2 + 1, 10, t, 2, p.ramp("red", 3, 5),
+                    p("ink", 0), p("cream", 5), 1, -2);
     auto line = [&](int y, const char* key, std::uint8_t ink) {
         std::string x = a.text(key);
         drawText(c, a.font, (197 - textWidth(x)) / 2, y, x, ink);

@@ -38,18 +38,22 @@ struct Event {
 constexpr int kDivision = 384, kEighth = kDivision / 2, kBar = kDivision * 4;
 
 std::optional<int> parsePitch(const std::string& s) {
-    static const std::map<char, int> base = {{'c', 0}, {'d', 2}, {'e', 4}, {'f', 5}, {'g', 7}, {'a', 9}, {'b', 11}};
+    static const std::map<char, int> base = {{'c', 0}, {'d', 2}, {'e', 4}, {'f', 5},
+                                             {'g', 7}, {'a', 9}, {'b', 11}};
     if (s.size() < 2 || !base.count(s[0])) return std::nullopt;
     int pc = base.at(s[0]);
     std::size_t i = 1;
-    if (s[i] == '#') ++pc, ++i;
-    else if (s[i] == 'b' && s.size() > 2) --pc, ++i;
+    if (s[i] == '#')
+        ++pc, ++i;
+    else if (s[i] == 'b' && s.size() > 2)
+        --pc, ++i;
     if (i >= s.size() || s[i] < '0' || s[i] > '8') return std::nullopt;
     return pc + 12 * (s[i] - '0' + 1);
 }
 
 std::optional<Chord> parseChord(const std::string& s) {
-    static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                             {'G', 7}, {'A', 9}, {'B', 11}};
     if (s.empty() || !base.count(s[0])) return std::nullopt;
     Chord c;
     c.root = base.at(s[0]);
@@ -75,11 +79,18 @@ public:
         pitch = std::clamp(pitch, 0, 127);
         vel = std::clamp(vel, 1, 127);
         std::uint32_t off = t + static_cast<std::uint32_t>(std::max(12, len - gap));
-        events.push_back({t, 1, {static_cast<std::uint8_t>(0x90 | ch_), static_cast<std::uint8_t>(pitch), static_cast<std::uint8_t>(vel)}});
-        events.push_back({off, 0, {static_cast<std::uint8_t>(0x80 | ch_), static_cast<std::uint8_t>(pitch), 64}});
+        events.push_back({t,
+                          1,
+                          {static_cast<std::uint8_t>(0x90 | ch_), static_cast<std::uint8_t>(pitch),
+                           static_cast<std::uint8_t>(vel)}});
+        events.push_back(
+            {off, 0, {static_cast<std::uint8_t>(0x80 | ch_), static_cast<std::uint8_t>(pitch), 64}});
     }
     void control(std::uint32_t t, int cc, int value) {
-        events.push_back({t, 1, {static_cast<std::uint8_t>(0xB0 | ch_), static_cast<std::uint8_t>(cc), static_cast<std::uint8_t>(value)}});
+        events.push_back({t,
+                          1,
+                          {static_cast<std::uint8_t>(0xB0 | ch_), static_cast<std::uint8_t>(cc),
+                           static_cast<std::uint8_t>(value)}});
     }
     void program(std::uint32_t t, int p) {
         events.push_back({t, 1, {static_cast<std::uint8_t>(0xC0 | ch_), static_cast<std::uint8_t>(p)}});
@@ -131,7 +142,9 @@ std::vector<std::uint8_t> trackChunk(const std::string& name, std::vector<Event>
 int storedIn(const std::vector<Event>& events) {
     int n = 0;
     for (const auto& e : events)
-        if ((e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0) || (e.bytes[0] == 0xFF && e.bytes.size() > 1 && e.bytes[1] == 0x51)) ++n;
+        if ((e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0) ||
+            (e.bytes[0] == 0xFF && e.bytes.size() > 1 && e.bytes[1] == 0x51))
+            ++n;
     return n;
 }
 
@@ -163,8 +176,10 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             w >> bars;
         } else if (key == "instrument") {
             Instrument i;
-            if (!(w >> i.name >> i.channel >> i.program >> i.volume >> i.pan >> i.part)) return fail("bad instrument");
-            if (i.channel < 1 || i.channel > 16 || i.program < 1 || i.program > 128) return fail("channel or program out of range");
+            if (!(w >> i.name >> i.channel >> i.program >> i.volume >> i.pan >> i.part))
+                return fail("bad instrument");
+            if (i.channel < 1 || i.channel > 16 || i.program < 1 || i.program > 128)
+                return fail("channel or program out of range");
             i.channel -= 1;
             i.program -= 1;
             instruments.push_back(i);
@@ -177,8 +192,10 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             while (w >> tok) {
                 std::vector<Chord> bar;
                 std::size_t slash = tok.find('/');
-                for (const auto& part : slash == std::string::npos ? std::vector<std::string>{tok}
-                                                                   : std::vector<std::string>{tok.substr(0, slash), tok.substr(slash + 1)}) {
+                for (const auto& part :
+                     slash == std::string::npos
+                         ? std::vector<std::string>{tok}
+                         : std::vector<std::string>{tok.substr(0, slash), tok.substr(slash + 1)}) {
                     auto c = parseChord(part);
                     if (!c) return fail("bad chord '" + part + "'");
                     bar.push_back(*c);
@@ -215,10 +232,12 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
         const Section& sec = sections[s];
         int eighths = 0;
         for (const auto& n : sec.melody) eighths += n.eighths;
-        if (eighths != static_cast<int>(sec.bars.size()) * 8) return fail("melody of section " + s + " does not fill its bars");
+        if (eighths != static_cast<int>(sec.bars.size()) * 8)
+            return fail("melody of section " + s + " does not fill its bars");
         total += static_cast<int>(sec.bars.size());
     }
-    if (total != bars) return fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
+    if (total != bars)
+        return fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
 
     const std::uint32_t end = static_cast<std::uint32_t>(bars) * kBar;
     std::vector<Builder> tracks;
@@ -283,7 +302,9 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             for (std::size_t bi = 0; bi < nBars; ++bi) {
                 std::uint32_t bs = sectionStart + static_cast<std::uint32_t>(bi) * kBar;
                 const auto& chords = sec.bars[bi];
-                auto chordAt = [&](int eighth) -> const Chord& { return chords.size() == 2 && eighth >= 4 ? chords[1] : chords[0]; };
+                auto chordAt = [&](int eighth) -> const Chord& {
+                    return chords.size() == 2 && eighth >= 4 ? chords[1] : chords[0];
+                };
                 bool lastBar = bi + 1 == nBars;
                 if (part == "bass") {
                     static const int step[8] = {0, -1, 12, -1, 7, -1, 0, 10};
@@ -302,12 +323,15 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                     for (int e = 0; e < 8; ++e) {
                         bool hit = brass ? (bi % 2 == 0 && (e == 0 || e == 3)) : (e == 3 || e == 7);
                         if (!hit) continue;
-                        for (int p : tones(chordAt(e), 60)) b.note(bs + e * kEighth, p > 69 ? p - 12 : p, brass ? 2 * kEighth : kEighth, brass ? 96 : 70, 60);
+                        for (int p : tones(chordAt(e), 60))
+                            b.note(bs + e * kEighth, p > 69 ? p - 12 : p, brass ? 2 * kEighth : kEighth,
+                                   brass ? 96 : 70, 60);
                     }
                 } else if (part == "pad") {
                     for (std::size_t h = 0; h < chords.size(); ++h) {
                         int len = kBar / static_cast<int>(chords.size());
-                        for (int p : tones(chords[h], 60)) b.note(bs + static_cast<std::uint32_t>(h * len), p < 64 ? p + 12 : p, len, 64, 8);
+                        for (int p : tones(chords[h], 60))
+                            b.note(bs + static_cast<std::uint32_t>(h * len), p < 64 ? p + 12 : p, len, 64, 8);
                     }
                 } else if (part == "arp") {
                     static const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
@@ -322,7 +346,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         auto t4 = tones(chordAt(e), 48);
                         t4.resize(3);
                         for (std::size_t k = 0; k < t4.size(); ++k)
-                            b.note(bs + e * kEighth + static_cast<std::uint32_t>(k) * 8, t4[k], 2 * kEighth - static_cast<int>(k) * 8, 78);
+                            b.note(bs + e * kEighth + static_cast<std::uint32_t>(k) * 8, t4[k],
+                                   2 * kEighth - static_cast<int>(k) * 8, 78);
                     }
                 } else if (part == "pizz") {
                     static const int pick[4] = {0, 2, 1, 2};
@@ -332,7 +357,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                     }
                 } else if (part == "fill" && lastBar) {
                     auto t3 = tones(chordAt(4), 72);
-                    for (int e = 4; e < 8; ++e) b.note(bs + e * kEighth, t3[(e - 4) % 3] + (e == 7 ? 12 : 0), kEighth, 80);
+                    for (int e = 4; e < 8; ++e)
+                        b.note(bs + e * kEighth, t3[(e - 4) % 3] + (e == 7 ? 12 : 0), kEighth, 80);
                 } else if (part == "drums") {
                     bool fillBar = lastBar;
                     if (bi == 0) b.note(bs, 49, kDivision * 2, 100, 0);  // crash at each section
@@ -344,10 +370,13 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                             if (e == 7) b.note(at + kEighth / 2, 38, kEighth / 2, 90);
                             continue;
                         }
-                        if (e == 0 || e == 4 || (e == 5 && bi % 2 == 1)) b.note(at, 36, kEighth, e == 0 ? 112 : 100);
+                        if (e == 0 || e == 4 || (e == 5 && bi % 2 == 1))
+                            b.note(at, 36, kEighth, e == 0 ? 112 : 100);
                         if (e == 2 || e == 6) b.note(at, 38, kEighth, 104);
-                        if (bi % 4 == 3 && e == 7) b.note(at, 46, kEighth, 80);  // the open hat rings on
-                        else if (!(bi == 0 && e == 0) && (!light(inst) || e % 2 == 0)) b.note(at, 42, kEighth / 2, e % 2 ? 64 : 84, 12);
+                        if (bi % 4 == 3 && e == 7)
+                            b.note(at, 46, kEighth, 80);  // the open hat rings on
+                        else if (!(bi == 0 && e == 0) && (!light(inst) || e % 2 == 0))
+                            b.note(at, 42, kEighth / 2, e % 2 ? 64 : 84, 12);
                     }
                 }
             }
@@ -362,7 +391,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     if (leadTrack < tracks.size() && lastLeadPitch >= 0) {
         auto& ev = tracks[leadTrack].events;
         for (auto& e : ev)
-            if ((e.bytes[0] & 0xF0) == 0x80 && e.bytes[1] == lastLeadPitch && e.time > lastLeadOn) e.time = end + 1;
+            if ((e.bytes[0] & 0xF0) == 0x80 && e.bytes[1] == lastLeadPitch && e.time > lastLeadOn)
+                e.time = end + 1;
     }
 
     // Ghost notes on the hi-hat make up the exact number of events the player's buffers expect.
@@ -370,7 +400,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     for (const auto& tr : tracks) count += storedIn(tr.events);
     int missing = targetEvents - count;
     if (missing < 0) {
-        error = "the arrangement has " + std::to_string(count) + " events, more than " + std::to_string(targetEvents);
+        error = "the arrangement has " + std::to_string(count) + " events, more than " +
+                std::to_string(targetEvents);
         return std::nullopt;
     }
     if (drums && missing > 0) {
@@ -392,8 +423,10 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
 
     SongResult r;
     std::vector<Event> conductor;
-    conductor.push_back({0, 1, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
-                                static_cast<std::uint8_t>(tempo)}});
+    conductor.push_back({0,
+                         1,
+                         {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
+                          static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)}});
     conductor.push_back({0, 1, {0xFF, 0x58, 0x04, 4, 2, 24, 8}});  // 4/4
     r.smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     r.smf.push_back(static_cast<std::uint8_t>((tracks.size() + 1) >> 8));

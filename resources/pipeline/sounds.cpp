@@ -26,8 +26,8 @@ private:
 enum class Shape { Sine, Square, Triangle };
 
 // Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
-void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape, float attack,
-          float vibrato) {
+void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape,
+          float attack, float vibrato) {
     std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
     std::size_t n = static_cast<std::size_t>(length * kSampleRate);
     if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
@@ -112,8 +112,8 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             close();
             SoundEffect e;
             cur = Pending{};
-            if (!(w >> e.id >> e.bits >> cur.seconds >> cur.peak) || (e.bits != 8 && e.bits != 16) || cur.seconds <= 0 ||
-                cur.peak <= 0 || cur.peak > 1)
+            if (!(w >> e.id >> e.bits >> cur.seconds >> cur.peak) || (e.bits != 8 && e.bits != 16) ||
+                cur.seconds <= 0 || cur.peak <= 0 || cur.peak > 1)
                 return fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
             w >> cur.fadeIn >> cur.fadeOut;
             out.push_back(std::move(e));
@@ -125,19 +125,25 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
         if (key == "tone") {
             float f0 = 0, f1 = 0, attack = 0.005f, vibrato = 0;
             std::string shape;
-            if (!(w >> start >> length >> f0 >> f1 >> amp >> shape) || start < 0 || length <= 0 || f0 <= 0 || f1 <= 0)
+            if (!(w >> start >> length >> f0 >> f1 >> amp >> shape) || start < 0 || length <= 0 || f0 <= 0 ||
+                f1 <= 0)
                 return fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
             w >> attack >> vibrato;
             Shape sh;
-            if (shape == "sine") sh = Shape::Sine;
-            else if (shape == "square") sh = Shape::Square;
-            else if (shape == "triangle") sh = Shape::Triangle;
-            else return fail("unknown shape '" + shape + "'");
+            if (shape == "sine")
+                sh = Shape::Sine;
+            else if (shape == "square")
+                sh = Shape::Square;
+            else if (shape == "triangle")
+                sh = Shape::Triangle;
+            else
+                return fail("unknown shape '" + shape + "'");
             if (start + length > cur.seconds + 1e-4f) return fail("the tone runs past the end of the sound");
             tone(s, start, length, f0, f1, amp, sh, std::max(attack, 1e-4f), vibrato);
         } else if (key == "noise") {
             float smooth = 1;
-            if (!(w >> start >> length >> amp >> smooth) || start < 0 || length <= 0 || smooth <= 0 || smooth > 1)
+            if (!(w >> start >> length >> amp >> smooth) || start < 0 || length <= 0 || smooth <= 0 ||
+                smooth > 1)
                 return fail("expected 'noise START LENGTH AMP SMOOTH'");
             if (start + length > cur.seconds + 1e-4f) return fail("the noise runs past the end of the sound");
             noiseBurst(s, start, length, amp, smooth, cur.noise);

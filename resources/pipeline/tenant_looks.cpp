@@ -8,9 +8,10 @@
 
 namespace resgen {
 
-std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette, std::string& error) {
-    static const std::set<std::string> kKeys = {"skin", "hair", "top", "legs", "belt", "shoes", "height",
-                                                "glasses", "chest", "cap", "carries"};
+std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette,
+                                                        std::string& error) {
+    static const std::set<std::string> kKeys = {"skin",   "hair",    "top",   "legs", "belt",   "shoes",
+                                                "height", "glasses", "chest", "cap",  "carries"};
     std::vector<TenantLook> looks;
     std::set<std::string> given;
     KeywordLines lines(text);
@@ -23,14 +24,15 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
         if (looks.empty() || given == kKeys) return true;
         for (const auto& k : kKeys)
             if (!given.count(k)) {
-                error = "line " + std::to_string(tenantLine) + ": tenant " + std::to_string(looks.back().id) + " has no '" + k + "'";
+                error = "line " + std::to_string(tenantLine) + ": tenant " + std::to_string(looks.back().id) +
+                        " has no '" + k + "'";
                 break;
             }
         return false;
     };
     auto colour = [&](std::istringstream& w, Shade& out) {
-        return static_cast<bool>(w >> out.ramp >> out.shade) && palette.shades(out.ramp) > 0 && out.shade >= 0 &&
-               out.shade < palette.shades(out.ramp);
+        return static_cast<bool>(w >> out.ramp >> out.shade) && palette.shades(out.ramp) > 0 &&
+               out.shade >= 0 && out.shade < palette.shades(out.ramp);
     };
     while (lines.next()) {
         std::istringstream& w = lines.words();
@@ -51,18 +53,28 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
         TenantLook& t = looks.back();
         std::string word;
         bool ok = true;
-        if (key == "skin") ok = colour(w, t.skin);
-        else if (key == "top") ok = colour(w, t.top);
-        else if (key == "belt") ok = colour(w, t.belt);
-        else if (key == "shoes") ok = colour(w, t.shoes);
-        else if (key == "cap") ok = colour(w, t.cap);
+        if (key == "skin")
+            ok = colour(w, t.skin);
+        else if (key == "top")
+            ok = colour(w, t.top);
+        else if (key == "belt")
+            ok = colour(w, t.belt);
+        else if (key == "shoes")
+            ok = colour(w, t.shoes);
+        else if (key == "cap")
+            ok = colour(w, t.cap);
         else if (key == "hair") {
             ok = colour(w, t.hair) && static_cast<bool>(w >> word);
-            if (word == "short") t.hairStyle = HairStyle::Short;
-            else if (word == "long") t.hairStyle = HairStyle::Long;
-            else if (word == "fringe") t.hairStyle = HairStyle::Fringe;
-            else if (word == "cap") t.hairStyle = HairStyle::Cap;
-            else ok = false;
+            if (word == "short")
+                t.hairStyle = HairStyle::Short;
+            else if (word == "long")
+                t.hairStyle = HairStyle::Long;
+            else if (word == "fringe")
+                t.hairStyle = HairStyle::Fringe;
+            else if (word == "cap")
+                t.hairStyle = HairStyle::Cap;
+            else
+                ok = false;
         } else if (key == "legs") {
             ok = colour(w, t.legs) && static_cast<bool>(w >> word) && (word == "trousers" || word == "dress");
             t.dress = word == "dress";
@@ -73,20 +85,31 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
             t.glasses = word == "yes";
         } else if (key == "chest") {
             ok = static_cast<bool>(w >> word);
-            if (word == "none") t.chest = Chest::None;
-            else if (word == "tie") t.chest = Chest::Tie;
-            else if (word == "buttons") t.chest = Chest::Buttons;
-            else if (word == "stripes") t.chest = Chest::Stripes;
-            else ok = false;
+            if (word == "none")
+                t.chest = Chest::None;
+            else if (word == "tie")
+                t.chest = Chest::Tie;
+            else if (word == "buttons")
+                t.chest = Chest::Buttons;
+            else if (word == "stripes")
+                t.chest = Chest::Stripes;
+            else
+                ok = false;
             if (ok && t.chest != Chest::None) ok = colour(w, t.chestColour);
         } else if (key == "carries") {
             ok = static_cast<bool>(w >> word);
-            if (word == "nothing") t.carries = Carry::Nothing;
-            else if (word == "mug") t.carries = Carry::Mug;
-            else if (word == "handbag") t.carries = Carry::Handbag;
-            else if (word == "stick") t.carries = Carry::Stick;
-            else if (word == "backpack") t.carries = Carry::Backpack;
-            else ok = false;
+            if (word == "nothing")
+                t.carries = Carry::Nothing;
+            else if (word == "mug")
+                t.carries = Carry::Mug;
+            else if (word == "handbag")
+                t.carries = Carry::Handbag;
+            else if (word == "stick")
+                t.carries = Carry::Stick;
+            else if (word == "backpack")
+                t.carries = Carry::Backpack;
+            else
+                ok = false;
         }
         if (!ok) return fail("bad value for '" + key + "' (see the file's header)");
     }
@@ -94,7 +117,7 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
     std::vector<int> ids;
     for (const auto& t : looks) ids.push_back(t.id);
     if (ids != std::vector<int>{378, 379, 380, 381}) {
-            return fail("the tenants must be 378, 379, 380 and 381, in that order");
+        return fail("the tenants must be 378, 379, 380 and 381, in that order");
     }
     return looks;
 }

@@ -37,6 +37,7 @@ struct TenantLook {
 
 // The tenants in id order; every key given for each, every ramp one of the palette's, and exactly
 // the ids 378 to 381. Nullopt with "line N: what" in error otherwise.
-std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette, std::string& error);
+std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette,
+                                                        std::string& error);
 
 }  // namespace resgen

@@ -14,7 +14,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     const std::uint8_t skin = p(k.skin.ramp, k.skin.shade), skinDark = p(k.skin.ramp, k.skin.shade - 2);
     const std::uint8_t top = p(k.top.ramp, k.top.shade), topDark = p(k.top.ramp, k.top.shade - 2),
                        topLight = p(k.top.ramp, k.top.shade + 2);
-    const std::uint8_t legs = p(k.legs.ramp, k.legs.shade), legsDark = p(k.legs.ramp, std::max(0, k.legs.shade - 2));
+    const std::uint8_t legs = p(k.legs.ramp, k.legs.shade),
+                       legsDark = p(k.legs.ramp, std::max(0, k.legs.shade - 2));
     const std::uint8_t hair = p(k.hair.ramp, k.hair.shade);
     const std::uint8_t shoes = p(k.shoes.ramp, k.shoes.shade);
     const int h = k.height;
@@ -50,7 +51,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     if (k.dress) {
         fig.polygon({{7.5f, shoulderY}, {14.0f, shoulderY}, {16.5f, hipY + 6}, {5.0f, hipY + 6}}, top);
         fig.hline(5, 16, static_cast<int>(hipY + 6), topDark);
-        for (int y = static_cast<int>(shoulderY) + 2; y < static_cast<int>(hipY + 6); ++y) fig.set(13 + (y - static_cast<int>(shoulderY)) / 5, y, topDark);
+        for (int y = static_cast<int>(shoulderY) + 2; y < static_cast<int>(hipY + 6); ++y)
+            fig.set(13 + (y - static_cast<int>(shoulderY)) / 5, y, topDark);
     } else {
         fig.polygon({{7.5f, shoulderY}, {14.0f, shoulderY}, {14.0f, hipY + 1}, {8.0f, hipY + 1}}, top);
         fig.vline(13, static_cast<int>(shoulderY) + 1, static_cast<int>(hipY), topDark);
@@ -59,7 +61,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     fig.hline(8, 10, static_cast<int>(shoulderY) + 1, topLight);
     // Neck and collar or tie.
     fig.rect(9, static_cast<int>(headCy + headR) - 1, 3, 3, skinDark);
-    const std::uint8_t chest = k.chest == Chest::None ? kTransparent : p(k.chestColour.ramp, k.chestColour.shade);
+    const std::uint8_t chest =
+        k.chest == Chest::None ? kTransparent : p(k.chestColour.ramp, k.chestColour.shade);
     if (k.chest == Chest::Tie) {
         fig.vline(9, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 6, chest);
         fig.vline(10, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 5, chest);
@@ -85,7 +88,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     case HairStyle::Long:  // down the back
         fig.disc(headCx + 0.8f, headCy - 2.0f, headR + 0.5f, 3.0f, hair);
         fig.rect(static_cast<int>(headCx + 1), static_cast<int>(headCy - 2), 4, 10, hair);
-        fig.rect(static_cast<int>(headCx + 3), static_cast<int>(headCy + 2), 2, 8, p(k.hair.ramp, k.hair.shade - 1));
+        fig.rect(static_cast<int>(headCx + 3), static_cast<int>(headCy + 2), 2, 8,
+                 p(k.hair.ramp, k.hair.shade - 1));
         break;
     case HairStyle::Fringe:  // round a bald crown
         fig.rect(static_cast<int>(headCx + 1), static_cast<int>(headCy - 1), 4, 3, hair);
@@ -93,7 +97,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
         break;
     case HairStyle::Cap:  // its peak to the front
         fig.disc(headCx + 0.5f, headCy - 2.6f, headR, 2.4f, p(k.cap.ramp, k.cap.shade));
-        fig.rect(static_cast<int>(headCx - headR) - 2, static_cast<int>(headCy - 2), 5, 1, p(k.cap.ramp, k.cap.shade - 2));
+        fig.rect(static_cast<int>(headCx - headR) - 2, static_cast<int>(headCy - 2), 5, 1,
+                 p(k.cap.ramp, k.cap.shade - 2));
         fig.rect(static_cast<int>(headCx + 2), static_cast<int>(headCy - 1), 3, 4, hair);
         break;
     }
@@ -102,7 +107,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     if (k.glasses) {
         fig.set(static_cast<int>(headCx - 3), static_cast<int>(headCy - 1), p("grey", 2));
         fig.set(static_cast<int>(headCx - 1), static_cast<int>(headCy - 1), p("grey", 2));
-        fig.hline(static_cast<int>(headCx - 3), static_cast<int>(headCx + 1), static_cast<int>(headCy - 1), p("grey", 2));
+        fig.hline(static_cast<int>(headCx - 3), static_cast<int>(headCx + 1), static_cast<int>(headCy - 1),
+                  p("grey", 2));
         fig.set(static_cast<int>(headCx - 3), static_cast<int>(headCy + 1), p("grey", 2));
         fig.set(static_cast<int>(headCx - 1), static_cast<int>(headCy + 1), p("grey", 2));
     }
@@ -126,7 +132,8 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     case Carry::Handbag:
         fig.vline(static_cast<int>(hx), static_cast<int>(hy) + 1, static_cast<int>(hy) + 2, p("ink", 0));
         fig.rect(static_cast<int>(hx) - 2, static_cast<int>(hy) + 3, 5, 4, p("purple", 3));
-        fig.hline(static_cast<int>(hx) - 1, static_cast<int>(hx) + 1, static_cast<int>(hy) + 4, p("purple", 5));
+        fig.hline(static_cast<int>(hx) - 1, static_cast<int>(hx) + 1, static_cast<int>(hy) + 4,
+                  p("purple", 5));
         break;
     case Carry::Stick:
         fig.line(static_cast<int>(hx) - 1, static_cast<int>(hy), static_cast<int>(hx) - 6, 41, p("grey", 1));

@@ -53,12 +53,14 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     struct House {
         int x, w, h, roof;
     };
-    const House houses[] = {{4, 40, 52, 16}, {48, 30, 38, 12}, {84, 44, 64, 18}, {206, 36, 46, 14},
-                            {246, 46, 70, 18}, {296, 34, 40, 14}};
+    const House houses[] = {{4, 40, 52, 16},   {48, 30, 38, 12},  {84, 44, 64, 18},
+                            {206, 36, 46, 14}, {246, 46, 70, 18}, {296, 34, 40, 14}};
     for (const auto& h : houses) {
         int by = 372;
         bg.rect(h.x, by - h.h, h.w, h.h, p("roof", 1));
-        bg.polygon({{h.x - 3.0f, by - h.h + 0.5f}, {h.x + h.w / 2.0f, by - h.h - h.roof + 0.0f}, {h.x + h.w + 3.0f, by - h.h + 0.5f}},
+        bg.polygon({{h.x - 3.0f, by - h.h + 0.5f},
+                    {h.x + h.w / 2.0f, by - h.h - h.roof + 0.0f},
+                    {h.x + h.w + 3.0f, by - h.h + 0.5f}},
                    p("roof", 3));
         for (int wy = by - h.h + 8; wy < by - 10; wy += 14)
             for (int wx = h.x + 5; wx < h.x + h.w - 8; wx += 12)
@@ -83,10 +85,12 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Name of the game.
     std::string kelvara = a.text("title.name");
     int w1 = displayTextWidth(kelvara, 4, 2);
-    drawDisplayText(bg, a.font, (kW - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0), p("dusk", 0), 2, 2);
+    drawDisplayText(bg, a.font, (kW - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0),
+                    p("dusk", 0), 2, 2);
     std::string saver = a.text("title.subtitle");
     int w2 = displayTextWidth(saver, 3, 0);
-    drawDisplayText(bg, a.font, (kW - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0), p("dusk", 0), 2, 0);
+    drawDisplayText(bg, a.font, (kW - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0),
+                    p("dusk", 0), 2, 0);
     centredText(bg, a.font, 110, a.text("title.swedish"), p("gold", 8));
 
     // Lumo, big and waving, with a glow round him.
@@ -95,7 +99,8 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
         halo.disc(166, 250, r, r, 1);
         for (int j = 0; j < kH; ++j)
             for (int i = 0; i < kW; ++i)
-                if (halo.get(i, j) == 1 && ((i + j) % (r > 54 ? 3 : r > 40 ? 2 : 1) == 0)) bg.set(i, j, p.shift(bg.get(i, j), 1));
+                if (halo.get(i, j) == 1 && ((i + j) % (r > 54 ? 3 : r > 40 ? 2 : 1) == 0))
+                    bg.set(i, j, p.shift(bg.get(i, j), 1));
     }
     drawLumo(bg, p, 166, 366, 92, LumoPose{true, false, true, true});
 
@@ -117,8 +122,8 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     Canvas over(kW, kH);
     panel(over, p, 16, 146, 300, 228, "panel", 3);
     std::string go = a.text("over.heading");
-    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3, p.ramp("roof", 4, 7), p("ink", 0),
-                    p("dusk", 0), 2, 0);
+    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3, p.ramp("roof", 4, 7),
+                    p("ink", 0), p("dusk", 0), 2, 0);
     centredText(over, a.font, 212, a.text("over.swedish"), p("gold", 8));
     over.hline(40, 292, 234, p("panel", 5));
     drawLumo(over, p, 62, 362, 48, LumoPose{true, false, false, false, true});

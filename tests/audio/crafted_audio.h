@@ -48,7 +48,8 @@ inline Bytes fmtBody(unsigned channels, std::uint32_t rate, unsigned bits, bool 
 inline Bytes riff(const Bytes& chunks, long riffSize = -1) {
     Bytes b;
     putTag(b, "RIFF");
-    put32le(b, riffSize < 0 ? static_cast<std::uint32_t>(chunks.size() + 4) : static_cast<std::uint32_t>(riffSize));
+    put32le(b, riffSize < 0 ? static_cast<std::uint32_t>(chunks.size() + 4)
+                            : static_cast<std::uint32_t>(riffSize));
     putTag(b, "WAVE");
     b.insert(b.end(), chunks.begin(), chunks.end());
     return b;
@@ -88,8 +89,9 @@ public:
     }
     Smf& endTrack(std::uint32_t delta = 0) { return event(delta, {0xFF, 0x2F, 0x00}); }
     Smf& tempo(std::uint32_t delta, std::uint32_t usPerQuarter) {
-        return event(delta, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(usPerQuarter >> 16),
-                             static_cast<std::uint8_t>(usPerQuarter >> 8), static_cast<std::uint8_t>(usPerQuarter)});
+        return event(delta,
+                     {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(usPerQuarter >> 16),
+                      static_cast<std::uint8_t>(usPerQuarter >> 8), static_cast<std::uint8_t>(usPerQuarter)});
     }
 
     Bytes bytes(int trackCount = -1) const {
@@ -98,7 +100,8 @@ public:
         put32be(b, 6);
         b.push_back(0);
         b.push_back(static_cast<std::uint8_t>(format_));
-        unsigned n = trackCount < 0 ? static_cast<unsigned>(tracks_.size()) : static_cast<unsigned>(trackCount);
+        unsigned n =
+            trackCount < 0 ? static_cast<unsigned>(tracks_.size()) : static_cast<unsigned>(trackCount);
         b.push_back(static_cast<std::uint8_t>(n >> 8));
         b.push_back(static_cast<std::uint8_t>(n));
         b.push_back(static_cast<std::uint8_t>(division_ >> 8));
@@ -140,8 +143,8 @@ inline Bytes songLikeTheGames(int channelEvents = 5669) {
         auto ch = static_cast<std::uint8_t>(t < 9 ? t : t + 1);  // channel 10 is the drums
         for (int i = 0; i < n; ++i) {
             bool on = i % 2 == 0;
-            s.event(step, {static_cast<std::uint8_t>((on ? 0x90 : 0x80) | ch), static_cast<std::uint8_t>(48 + t),
-                           static_cast<std::uint8_t>(on ? 90 : 0)});
+            s.event(step, {static_cast<std::uint8_t>((on ? 0x90 : 0x80) | ch),
+                           static_cast<std::uint8_t>(48 + t), static_cast<std::uint8_t>(on ? 90 : 0)});
             used += step;
         }
         s.endTrack(138241 - used);

@@ -17,7 +17,9 @@ audio::MidiSong read(const Bytes& file) {
     return std::holds_alternative<audio::MidiSong>(r) ? std::get<audio::MidiSong>(r) : audio::MidiSong{};
 }
 
-bool fails(const Bytes& file) { return std::holds_alternative<audio::MidiReadError>(audio::readMidiSong(file)); }
+bool fails(const Bytes& file) {
+    return std::holds_alternative<audio::MidiReadError>(audio::readMidiSong(file));
+}
 
 // (delta, event) pairs, for comparing whole songs at a glance.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> timeline(const audio::MidiSong& s) {
@@ -32,12 +34,12 @@ TEST(MidiReader, StoresChannelAndTempoEventsWithDeltasFromTheSortedTimes) {
     Smf s(480);
     s.track().tempo(0, 322580).tempo(960, 500000).endTrack();
     s.track()
-        .event(10, {0xC3, 5})          // program change: one data byte
-        .event(0, {0x93, 60, 100})     // note on
-        .event(100, {0xD3, 40})        // channel pressure
-        .event(20, {0xA3, 60, 30})     // key pressure
-        .event(30, {0xB3, 7, 99})      // control change
-        .event(40, {0x83, 60, 0})      // note off
+        .event(10, {0xC3, 5})       // program change: one data byte
+        .event(0, {0x93, 60, 100})  // note on
+        .event(100, {0xD3, 40})     // channel pressure
+        .event(20, {0xA3, 60, 30})  // key pressure
+        .event(30, {0xB3, 7, 99})   // control change
+        .event(40, {0x83, 60, 0})   // note off
         .endTrack(5);
     auto song = read(s.bytes());
     EXPECT_EQ(song.format, 1);
@@ -76,7 +78,8 @@ TEST(MidiReader, SystemAndMetaBytesSetTheRunningStatus) {
     s.track().event(0, {0x90, 60, 100}).event(0, {0xFF, 0x01, 0x02, 'h', 'i'}).event(7, {0x2F, 0x00});
     s.track().event(3, {0xE1, 0, 64}).endTrack();
     auto song = read(s.bytes());
-    EXPECT_EQ(timeline(song), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x643C90}, {3, 0x4000E1}}));
+    EXPECT_EQ(timeline(song),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x643C90}, {3, 0x4000E1}}));
     EXPECT_EQ(song.totalTicks, 7u);
 }
 
@@ -84,7 +87,8 @@ TEST(MidiReader, PitchBendOnChannelSixteenIsAChannelMessage) {
     Smf s;
     s.track().event(0, {0xEF, 0x00, 0x40}).event(12, {0x7F, 0x7F}).endTrack();
     auto song = read(s.bytes());
-    EXPECT_EQ(timeline(song), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x4000EF}, {12, 0x7F7FEF}}));
+    EXPECT_EQ(timeline(song),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x4000EF}, {12, 0x7F7FEF}}));
 }
 
 TEST(MidiReader, SysexAndOtherMetaEventsAreSteppedOverButTheirDeltasCount) {
@@ -98,13 +102,17 @@ TEST(MidiReader, SysexAndOtherMetaEventsAreSteppedOverButTheirDeltasCount) {
         .event(20, {0xC0, 2})
         .endTrack();
     auto song = read(s.bytes());
-    EXPECT_EQ(timeline(song), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x01C0}, {100, 0x02C0}}));
+    EXPECT_EQ(timeline(song),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0x01C0}, {100, 0x02C0}}));
 }
 
 TEST(MidiReader, EventsAtTheSameTickComeOutInTrackOrder) {
     Smf s;
     for (std::uint8_t t = 0; t < 4; ++t)
-        s.track().event(96, {static_cast<std::uint8_t>(0xC0 | t), t}).event(0, {static_cast<std::uint8_t>(0x90 | t), 60, 1}).endTrack();
+        s.track()
+            .event(96, {static_cast<std::uint8_t>(0xC0 | t), t})
+            .event(0, {static_cast<std::uint8_t>(0x90 | t), 60, 1})
+            .endTrack();
     auto song = read(s.bytes());
     ASSERT_EQ(song.events.size(), 8u);
     EXPECT_EQ(song.events[0].deltaTime, 96u);
@@ -160,8 +168,8 @@ TEST(MidiReader, ReadingGoesOnPastADamagedEvent) {
     using Timeline = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
     // A five-byte delta keeps its low 32 bits; the events behind it stay in step.
     Bytes longDelta = Smf().bytes(1);
-    longDelta.insert(longDelta.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 14, 0x81, 0x81, 0x81, 0x81, 0x01, 0xC0, 1,
-                                       0x05, 0xC0, 2, 0x00, 0xFF, 0x2F, 0x00});
+    longDelta.insert(longDelta.end(), {'M',  'T',  'r',  'k', 0,    0,    0, 14,   0x81, 0x81, 0x81,
+                                       0x81, 0x01, 0xC0, 1,   0x05, 0xC0, 2, 0x00, 0xFF, 0x2F, 0x00});
     EXPECT_EQ(timeline(read(longDelta)), (Timeline{{0x10204081, 0x01C0}, {5, 0x02C0}}));
 
     // A meta length of six bytes is a length all the same.

@@ -25,7 +25,9 @@ public:
     std::uint64_t frame = 0;
     int soundsOff = 0, resets = 0;
 
-    void send(std::uint8_t s, std::uint8_t a, std::uint8_t b) override { messages.push_back({frame, s, a, b}); }
+    void send(std::uint8_t s, std::uint8_t a, std::uint8_t b) override {
+        messages.push_back({frame, s, a, b});
+    }
     void render(std::int16_t* out, int frames) override {
         for (int i = 0; i < 2 * frames; ++i) out[i] = 1000;
         frame += static_cast<std::uint64_t>(frames);
@@ -49,7 +51,8 @@ MidiStreamEvent tempoEvent(std::uint32_t delta, std::uint32_t us) { return {delt
 // Renders in callback-sized pieces, as the audio thread does.
 std::vector<std::int16_t> renderFrames(MidiStream& s, int frames, int period = 512) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(2 * frames), 0);
-    for (int pos = 0; pos < frames; pos += period) s.render(out.data() + 2 * pos, std::min(period, frames - pos));
+    for (int pos = 0; pos < frames; pos += period)
+        s.render(out.data() + 2 * pos, std::min(period, frames - pos));
     return out;
 }
 
@@ -61,12 +64,12 @@ TEST(MidiStream, PlaysEventsAtTheFrameTheTempoAndDivisionPutThemOn) {
     Done done;
     // 384 ticks per quarter at 500000 us: a tick is 62.5 frames at 48 kHz.
     std::vector<MidiStreamEvent> events = {
-        shortEvent(0, 0x643C90),        // frame 0
-        shortEvent(1, 0x003C80),        // 62.5 -> frame 62
-        shortEvent(1, 0x643E90),        // 125 -> frame 125: the half frame is carried, not lost
-        tempoEvent(382, 250000),        // tick 384, frame 24000; twice as fast from here
-        shortEvent(384, 0x7F7FEF),      // + 12000 = 36000; pitch bend on channel 16
-        shortEvent(0, 0x2AC5),          // program change, same instant
+        shortEvent(0, 0x643C90),    // frame 0
+        shortEvent(1, 0x003C80),    // 62.5 -> frame 62
+        shortEvent(1, 0x643E90),    // 125 -> frame 125: the half frame is carried, not lost
+        tempoEvent(382, 250000),    // tick 384, frame 24000; twice as fast from here
+        shortEvent(384, 0x7F7FEF),  // + 12000 = 36000; pitch bend on channel 16
+        shortEvent(0, 0x2AC5),      // program change, same instant
     };
     ASSERT_TRUE(stream.open(done));
     ASSERT_TRUE(stream.setTimeDivision(384));
@@ -90,7 +93,8 @@ TEST(MidiStream, AFinishedBufferIsReportedAndTheRequeuedOneFollowsSeamlessly) {
     MidiStream stream(&synth, 48000);
     Done done;
     done.requeue = true;
-    std::vector<MidiStreamEvent> loop = {shortEvent(0, 0x90), shortEvent(24, 0x80)};  // 24 ticks = 6000 frames
+    std::vector<MidiStreamEvent> loop = {shortEvent(0, 0x90),
+                                         shortEvent(24, 0x80)};  // 24 ticks = 6000 frames
     ASSERT_TRUE(stream.open(done));
     stream.setTimeDivision(96);
     ASSERT_TRUE(stream.queue(stream.prepare(loop)));
@@ -156,8 +160,13 @@ TEST(MidiStream, TheSynthesiserRunsOnlyWhileTheStreamPlays) {
         std::uint64_t rendered;
     };
     const std::vector<Step> steps = {
-        {"opened and queued, not started", [&] { stream.open(done); stream.setTimeDivision(96);
-                                                 stream.queue(stream.prepare(events)); }, 0},
+        {"opened and queued, not started",
+         [&] {
+             stream.open(done);
+             stream.setTimeDivision(96);
+             stream.queue(stream.prepare(events));
+         },
+         0},
         {"started", [&] { stream.restart(); }, 2048},
         {"stopped", [&] { stream.stop(); }, 0},
         {"closed", [&] { stream.close(); }, 0},

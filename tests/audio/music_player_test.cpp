@@ -24,7 +24,10 @@ Bytes shortSong() {
 }
 
 void expectLogContains(const ScriptedMidiOutput& m, std::vector<std::string> expected) {
-    EXPECT_EQ(std::vector<std::string>(m.log().begin(), m.log().begin() + static_cast<long>(std::min(expected.size(), m.log().size()))), expected);
+    EXPECT_EQ(
+        std::vector<std::string>(
+            m.log().begin(), m.log().begin() + static_cast<long>(std::min(expected.size(), m.log().size()))),
+        expected);
 }
 
 }  // namespace

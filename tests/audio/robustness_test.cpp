@@ -24,7 +24,9 @@ Bytes resourceBytes(platform::ResourceType type, int id) {
     return Bytes(found->begin(), found->end());
 }
 
-Bytes prefix(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
+Bytes prefix(const Bytes& b, std::size_t n) {
+    return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 // The offsets of the RIFF size and of every chunk's size, for the mutator to aim at.
 std::vector<std::size_t> waveSizeFields(const Bytes& wave) {
@@ -182,7 +184,8 @@ TEST(AudioRobustness, MusicPlayerLoadsDamagedSongs) {
             if (loaded) {
                 EXPECT_EQ(player.state(), audio::MusicPlayer::State::Ready);
                 const auto sizes = player.bufferSizes();
-                EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), player.events().size());
+                EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}),
+                          player.events().size());
                 player.play();
                 EXPECT_EQ(player.state(), audio::MusicPlayer::State::Playing);
                 player.stop();

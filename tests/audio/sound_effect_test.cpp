@@ -74,7 +74,7 @@ TEST_F(Effects, EveryPlaySetsPanOnTheMasterAndVolumeOnAllThree) {
     ASSERT_TRUE(e.load(387));
     out.clearLog();
     e.play();
-    std::vector<std::string> expected = {"status 1", "status 2", "status 3", "pan 1 0",
+    std::vector<std::string> expected = {"status 1",   "status 2",   "status 3",   "pan 1 0",
                                          "volume 1 0", "volume 2 0", "volume 3 0", "play 2"};
     EXPECT_EQ(out.log(), expected);
 }

@@ -34,8 +34,8 @@ TEST(WaveReader, FindsFormatAndSamplesOfAPlainFile) {
 
 TEST(WaveReader, WalksOddChunksWithTheirPaddingAndTakesTheFirstOfEach) {
     Bytes chunks;
-    chunk(chunks, "LIST", samples(3));  // odd: one pad byte follows
-    chunk(chunks, "data", samples(5));  // data before fmt, odd as well
+    chunk(chunks, "LIST", samples(3));                  // odd: one pad byte follows
+    chunk(chunks, "data", samples(5));                  // data before fmt, odd as well
     chunk(chunks, "fmt ", fmtBody(1, 8000, 8, false));  // 14 bytes: the bits come from blockAlign
     chunk(chunks, "fmt ", fmtBody(2, 44100, 16));
     chunk(chunks, "data", samples(9));

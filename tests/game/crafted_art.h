@@ -18,7 +18,8 @@ inline std::vector<std::uint8_t> encodeFlat(const std::vector<Flat>& images) {
     std::vector<std::vector<std::uint8_t>> pixels;
     std::vector<scene::rle::SourceImage> sources;
     for (const auto& f : images) pixels.emplace_back(static_cast<std::size_t>(f.width) * f.height, f.value);
-    for (std::size_t i = 0; i < images.size(); ++i) sources.push_back({images[i].width, images[i].height, pixels[i]});
+    for (std::size_t i = 0; i < images.size(); ++i)
+        sources.push_back({images[i].width, images[i].height, pixels[i]});
     return scene::rle::encode(sources).bytes;
 }
 
@@ -40,9 +41,12 @@ inline std::vector<std::uint8_t> paletteBitmap(std::uint8_t red) {
 // 140 or 141 after the bitmap's id.
 inline void addCraftedArt(platform::fake::MemoryResources& r) {
     using platform::ResourceType;
-    r.add(ResourceType::RcData, 563, encodeFlat({{332, 440, 10}, {332, 440, 20}, {14, 20, 30}, {197, 110, 40}}));
-    r.add(ResourceType::RcData, 247, encodeFlat({{332, 440, 1}, {332, 440, 2}, {332, 440, 3}, {332, 440, 4}}));
-    r.add(ResourceType::RcData, 248, encodeFlat({{332, 440, 5}, {332, 440, 6}, {332, 440, 7}, {332, 440, 8}}));
+    r.add(ResourceType::RcData, 563,
+          encodeFlat({{332, 440, 10}, {332, 440, 20}, {14, 20, 30}, {197, 110, 40}}));
+    r.add(ResourceType::RcData, 247,
+          encodeFlat({{332, 440, 1}, {332, 440, 2}, {332, 440, 3}, {332, 440, 4}}));
+    r.add(ResourceType::RcData, 248,
+          encodeFlat({{332, 440, 5}, {332, 440, 6}, {332, 440, 7}, {332, 440, 8}}));
     r.add(ResourceType::RcData, 249, encodeFlat({{24, 30, 70}, {24, 30, 71}, {24, 30, 72}, {24, 30, 73}}));
     r.add(ResourceType::RcData, 385, encodeFlat({{31, 43, 80}, {31, 43, 81}, {31, 43, 82}, {31, 43, 83}}));
     r.add(ResourceType::RcData, 384, encodeFlat({{16, 19, 90}, {16, 19, 91}, {16, 19, 92}}));
@@ -56,7 +60,8 @@ inline void addCraftedArt(platform::fake::MemoryResources& r) {
     std::vector<scene::rle::SourceImage> walkImages;
     for (int i = 0; i < 3; ++i) {
         walk[i].assign(22 * 43, static_cast<std::uint8_t>(110 + i));
-        for (int y = 0; y < 43; ++y) walk[i][static_cast<std::size_t>(y) * 22] = static_cast<std::uint8_t>(200 + i);
+        for (int y = 0; y < 43; ++y)
+            walk[i][static_cast<std::size_t>(y) * 22] = static_cast<std::uint8_t>(200 + i);
         walkImages.push_back({22, 43, walk[i]});
     }
     for (int i = 0; i < 4; ++i) r.add(ResourceType::RcData, 378 + i, scene::rle::encode(walkImages).bytes);
@@ -67,7 +72,8 @@ inline void addCraftedArt(platform::fake::MemoryResources& r) {
     const scene::rle::SourceImage meter[] = {{12, 48, frame}, {12, 48, filling}};
     r.add(ResourceType::RcData, 382, scene::rle::encode(meter).bytes);
 
-    for (int id : {139, 140, 141}) r.add(ResourceType::Bitmap, id, paletteBitmap(static_cast<std::uint8_t>(id)));
+    for (int id : {139, 140, 141})
+        r.add(ResourceType::Bitmap, id, paletteBitmap(static_cast<std::uint8_t>(id)));
 }
 
 }  // namespace gametest

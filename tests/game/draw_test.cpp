@@ -36,8 +36,8 @@ TEST_F(DrawTest, HouseScreenPaintsLitRoomsMetersStatusAndFigures) {
     emptyHouse();
     lightEmptyRoom(2, 1, 100);  // kind 2: x 151 to 330, rows 120 to 176
     game().scoreDisplay().set(15);
-    play().energy = 4.5f;       // limit 9: the bar shows 97 / 9 * 4.5 = 48 columns
-    steps(45);                  // past the hero's blinking
+    play().energy = 4.5f;  // limit 9: the bar shows 97 / 9 * 4.5 = 48 columns
+    steps(45);             // past the hero's blinking
     EXPECT_EQ(paletteRed(), 139);
 
     EXPECT_EQ(pixel(200, 170), 20);  // lit room
@@ -171,8 +171,8 @@ TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
         ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::LifeLost; }, 40));
         step();
         ASSERT_EQ(play().accident, accident);
-        const bool plate = pixel(44, 186) != 10 && pixel(46, 190) != pixel(44, 186) &&
-                           pixel(287, 241) == pixel(44, 186);
+        const bool plate =
+            pixel(44, 186) != 10 && pixel(46, 190) != pixel(44, 186) && pixel(287, 241) == pixel(44, 186);
         EXPECT_EQ(plate, !accident) << (accident ? "accident" : "waste");
     }
 }

@@ -70,9 +70,14 @@ TEST(KeyScriptRobustness, TickNumbersAtTheirLimits) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"4294967295 up", true}, {"4294967296 up", false}, {"9999999999 up", false},
-        {"0000000001 up", true}, {"-1 up", false},         {"+1 up", false},
-        {"1", false},            {"1 UP", false},
+        {"4294967295 up", true},
+        {"4294967296 up", false},
+        {"9999999999 up", false},
+        {"0000000001 up", true},
+        {"-1 up", false},
+        {"+1 up", false},
+        {"1", false},
+        {"1 UP", false},
     };
     for (const auto& c : cases) {
         std::string error;

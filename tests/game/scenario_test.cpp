@@ -169,7 +169,6 @@ TEST_F(SimTest, LostLifeShowsTheLifeLostScreenThenReplaysTheLevel) {
     EXPECT_EQ(play().heroFloor, 6);
 }
 
-
 TEST_F(SimTest, FiddlerUnstoppedCausesTheAccidentInHis100thTick) {
     startPlaying(4242);
     Appearance seen;

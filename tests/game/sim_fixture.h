@@ -9,10 +9,10 @@
 #include "game/game.h"
 #include "game/game_assets.h"
 #include "game/game_controller.h"
-#include "sim/simulator.h"
 #include "platform/fake/memory_resources.h"
 #include "scene/counter.h"
 #include "scene/number_display.h"
+#include "sim/simulator.h"
 
 namespace gametest {
 
@@ -23,9 +23,7 @@ protected:
     platform::fake::MemoryResources resources;
     std::unique_ptr<sim::Simulator> sim;
 
-    void start(std::uint32_t seed = 1000) {
-        sim = std::make_unique<sim::Simulator>(resources, seed);
-    }
+    void start(std::uint32_t seed = 1000) { sim = std::make_unique<sim::Simulator>(resources, seed); }
     game::Game& game() { return sim->game(); }
     game::PlayState& play() { return sim->game().play(); }
 
@@ -73,9 +71,9 @@ protected:
     // From a new simulator to the first tick of the playing state.
     void startPlaying(std::uint32_t seed = 1000) {
         start(seed);
-        step();                 // enters the title
+        step();                   // enters the title
         tapThenStep(Key::Space);  // the title sees the press and sets up level 1
-        step();                 // enters play
+        step();                   // enters play
         ASSERT_EQ(game().state(), game::GameState::Playing);
     }
 

@@ -6,8 +6,8 @@
 
 #include "game/game.h"
 #include "game/game_controller.h"
-#include "sim/simulator.h"
 #include "resources/embedded.h"
+#include "sim/simulator.h"
 
 namespace {
 

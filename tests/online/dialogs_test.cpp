@@ -5,8 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "online/dialog_templates.h"
 #include "online/online_services.h"
@@ -19,10 +19,10 @@
 #include "text/text_table.h"
 
 using namespace online;
+using onlinetest::readForm;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::fake::ScriptedDialog;
-using onlinetest::readForm;
 
 namespace {
 
@@ -113,7 +113,9 @@ TEST_F(OnlineDialogs, LoginFocusFollowsWhatIsAlreadyKnown) {
         const char* user;
         const char* password;
         int focus;
-    } cases[] = {{"", "", dlg::loginUser}, {"", "pw", dlg::loginUser}, {"me@x.se", "", dlg::loginPassword},
+    } cases[] = {{"", "", dlg::loginUser},
+                 {"", "pw", dlg::loginUser},
+                 {"me@x.se", "", dlg::loginPassword},
                  {"me@x.se", "pw", dlg::loginOk}};
     for (const auto& c : cases) {
         online->record().userName = c.user;
@@ -162,8 +164,9 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
     EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), std::string("me@x.se\0", 8));
     ASSERT_EQ(browser.opened.size(), 1u);
     // The one-time code logs the player in; the password is in no address.
-    EXPECT_EQ(browser.opened[0], "https://web.example/user/default.asp?computerid=" + online->identity().text() +
-                                     "&gameid=23&loginname=me@x.se&logincode=Q7-x_y.z~&showable=1");
+    EXPECT_EQ(browser.opened[0],
+              "https://web.example/user/default.asp?computerid=" + online->identity().text() +
+                  "&gameid=23&loginname=me@x.se&logincode=Q7-x_y.z~&showable=1");
     EXPECT_EQ(online->record().message, "0\r\n1");
 
     auto form = readForm(http.posts()[0].body);
@@ -214,7 +217,10 @@ TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
         {[&] { http.queueReply("2"); }, "https://go.example/redirect.asp?gameid=23&button=new_user"},
         {[&] { http.queueReply(" 3\r\n"); },
          "https://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
-        {[&] { http.loadStatus = {false, "libcurl.so.4", ""}; }, "https://web.example/dll/"},
+        {[&] {
+             http.loadStatus = {false, "libcurl.so.4", ""};
+         },
+         "https://web.example/dll/"},
     };
     for (auto& c : cases) {
         browser.opened.clear();
@@ -241,8 +247,8 @@ TEST_F(OnlineDialogs, FailuresAreToldUnderTheFieldsAndOkTriesAgain) {
          "Ingen anslutning till po\xE4ngservern."},
         {[&] { http.queueFailure(12028, "no answer"); }, "The score server did not answer in time.",
          "Po\xE4ngservern svarade inte i tid."},
-        {[&] { http.queueReply("<html>busy</html>"); },
-         "The score server answered with an error (11000)", "Po\xE4ngservern svarade med ett fel (11000)"},
+        {[&] { http.queueReply("<html>busy</html>"); }, "The score server answered with an error (11000)",
+         "Po\xE4ngservern svarade med ett fel (11000)"},
         {[&] { http.queueFailure(500, "HTTP status 500"); }, "The score server answered with an error (500)",
          "Po\xE4ngservern svarade med ett fel (500)"},
         {[&] { http.queueReply("7"); }, "The score server answered with an error (7)",
@@ -362,7 +368,8 @@ TEST_F(OnlineDialogs, NewUserAndCancel) {
         d.pressEscape();
     });
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=new_user"});
+    EXPECT_EQ(browser.opened,
+              std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=new_user"});
 }
 
 TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
@@ -419,8 +426,9 @@ TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
     EXPECT_EQ(dialogs.messages()[0].caption, "The game has been sent");
     EXPECT_EQ(dialogs.messages()[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(dialogs.messages()[0].texts.yes, "Yes");
-    const std::string start = "https://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
-                              "&gameid=23&from=me@x.se&to=";
+    const std::string start =
+        "https://web.example/sendgamefromgame.asp?computerid=" + online->identity().text() +
+        "&gameid=23&from=me@x.se&to=";
     ASSERT_EQ(browser.opened.size(), 2u);
     EXPECT_EQ(browser.opened[0], start + "a.friend@y.se");
     EXPECT_EQ(browser.opened[1], start + "b@z.se%26to%3Devil@q.se");
@@ -453,8 +461,9 @@ TEST_F(OnlineDialogs, SendGameCancelAndEmptyFields) {
             d.press(dlg::sendSend);
             EXPECT_FALSE(d.ended());
             EXPECT_EQ(d.controlText(dlg::sendError), c.line) << c.sender << " / " << c.recipient;
-            EXPECT_EQ(d.focus(), std::string(c.line).find("friend") == std::string::npos ? dlg::sendSender
-                                                                                        : dlg::sendRecipient);
+            EXPECT_EQ(d.focus(), std::string(c.line).find("friend") == std::string::npos
+                                     ? dlg::sendSender
+                                     : dlg::sendRecipient);
             d.pressEscape();
         });
         online->runSendGame();
@@ -494,8 +503,9 @@ TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
 TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     online->openPublisherPage();
     online->openClientPage();
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
-                                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
+    EXPECT_EQ(browser.opened,
+              (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
+                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
     WebLinks& links = online->links();
     EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),

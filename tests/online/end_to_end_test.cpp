@@ -20,9 +20,9 @@
 #include "text/text_table.h"
 
 using namespace online;
-using platform::fake::ScriptedDialog;
 using onlinetest::LoopbackServer;
 using onlinetest::QuickClockSystemInfo;
+using platform::fake::ScriptedDialog;
 
 TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);

@@ -47,7 +47,8 @@ TEST(MachineIdentity, ReplacesOnlyAnOverlongValueAndReadsAShorterOneIntoItsFront
         platform::fake::MemoryStore store;
         platform::fake::FixedSystemInfo system;
         const std::vector<std::uint8_t> value(size, 0xAA);
-        store.write(MachineIdentity::keyPath, MachineIdentity::valueName, {platform::ValueType::Binary, value});
+        store.write(MachineIdentity::keyPath, MachineIdentity::valueName,
+                    {platform::ValueType::Binary, value});
         MachineIdentity id(store, system);
         id.ensure();
         if (size > 16) {
@@ -58,7 +59,8 @@ TEST(MachineIdentity, ReplacesOnlyAnOverlongValueAndReadsAShorterOneIntoItsFront
         }
         EXPECT_EQ(storedId(store), value) << size << ": shared with other programs, left as it is";
         EXPECT_EQ(system.randomCalls, 0) << size;
-        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(id.id()[i], i < size ? 0xAA : 0) << size << " byte " << i;
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(id.id()[i], i < size ? 0xAA : 0) << size << " byte " << i;
     }
 }
 
@@ -78,7 +80,8 @@ TEST(MachineIdentity, StaysZeroWithoutAStoreAndKeepsAnEarlierValue) {
 }
 
 TEST(MachineIdentity, TextFormReadsTheGuidLayoutLittleEndian) {
-    Guid id = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    Guid id = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF,
+               0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     EXPECT_EQ(guidText(id), "67452301-AB89-EFCD-0123-456789ABCDEF");
 }
 

@@ -291,8 +291,7 @@ TEST_F(QtDialogs, AFatalErrorShowsItsBoxAndEndsWithStatusZero) {
         owned.onShown = [](QWidget* box) {
             QTimer::singleShot(0, box, [box] {
                 auto buttons = box->findChildren<QPushButton*>();
-                std::fprintf(stderr, "[%s] %s; buttons %d:%s; owner %s\n",
-                             qPrintable(box->windowTitle()),
+                std::fprintf(stderr, "[%s] %s; buttons %d:%s; owner %s\n", qPrintable(box->windowTitle()),
                              qPrintable(static_cast<QMessageBox*>(box)->text()),
                              static_cast<int>(buttons.size()),
                              buttons.empty() ? "" : qPrintable(buttons[0]->text()),

@@ -64,7 +64,8 @@ TEST(OnlineRobustness, OverlongNumbersSaturate) {
     } cases[] = {
         {std::string(5000, '9'), std::numeric_limits<std::int32_t>::max(), 0},
         {"-" + std::string(5000, '9'), std::numeric_limits<std::int32_t>::min(), 0},
-        {"4294967296\n4294967297", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
+        {"4294967296\n4294967297", std::numeric_limits<std::int32_t>::max(),
+         std::numeric_limits<std::int32_t>::max()},
         {std::string(5000, '0') + "1\n" + std::string(300, '0') + "5", 1, 5},
         {"-\n7", resultcode::unreadableAnswer, 7},
     };
@@ -78,8 +79,11 @@ TEST(OnlineRobustness, OverlongNumbersSaturate) {
 
 // A host the parser accepts is a plain name and a port, and reads back the same.
 TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
-    const std::vector<std::string> hosts = {"scores.kelvara.example:8080", "127.0.0.1", "a-b_c:1",
-                                            "web.kelvara.example:65535", "https://s.example:8443",
+    const std::vector<std::string> hosts = {"scores.kelvara.example:8080",
+                                            "127.0.0.1",
+                                            "a-b_c:1",
+                                            "web.kelvara.example:65535",
+                                            "https://s.example:8443",
                                             "http://127.0.0.1:8080"};
     kestest::Mutator mutator(80);
     auto check = [](const std::string& text) {
@@ -87,7 +91,8 @@ TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
         if (!host) return;
         ASSERT_FALSE(host->name.empty());
         for (char c : host->name)
-            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') << text;
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')
+                << text;
         EXPECT_GE(host->port, 1);
         EXPECT_TRUE(host->tls || online::isLoopbackName(host->name)) << text;
         std::string rest = text.substr(text.find("://") == std::string::npos ? 0 : text.find("://") + 3);
@@ -109,9 +114,9 @@ TEST(OnlineRobustness, DamagedHostsAreRefusedOrPlain) {
         for (int trial = 0; trial < 3000; ++trial) check(mutator.damage(good));
     }
     using namespace std::string_view_literals;
-    for (std::string_view bad : {"host:65536"sv, "host:99999"sv, "host:0"sv, "host:00000"sv, "host:"sv,
-                                 ":80"sv, "host:+80"sv, "host: 80"sv, "user@host"sv, "host/path"sv,
-                                 "host?q"sv, "host:80:80x"sv, "h\0st"sv, "host\0:80"sv})
+    for (std::string_view bad :
+         {"host:65536"sv, "host:99999"sv, "host:0"sv, "host:00000"sv, "host:"sv, ":80"sv, "host:+80"sv,
+          "host: 80"sv, "user@host"sv, "host/path"sv, "host?q"sv, "host:80:80x"sv, "h\0st"sv, "host\0:80"sv})
         EXPECT_FALSE(parseHost(bad)) << bad;
 }
 
@@ -121,8 +126,8 @@ TEST(OnlineRobustness, NumericHostsAreTakenOnlyAsPlainDottedQuads) {
     for (const char* plain : {"127.0.0.1", "10.20.30.40:8443", "0.0.0.0", "255.255.255.255", "host.example",
                               "1.2.3.4a", "h0x7f.example", "0x7g", "x.0xg"})
         EXPECT_TRUE(parseHost(plain)) << plain;
-    for (const char* other : {"127.040", "127.1", "0x7f.1", "0x7f000001", "2130706433", "127.0.0.010",
-                              "1.2.3.04", "1.2.3.0x4", "10.0.0.1.5", "1.2.3.256", "example.7", "a.0x",
-                              "http://127.0.0.01", "https://0177.0.0.1"})
+    for (const char* other :
+         {"127.040", "127.1", "0x7f.1", "0x7f000001", "2130706433", "127.0.0.010", "1.2.3.04", "1.2.3.0x4",
+          "10.0.0.1.5", "1.2.3.256", "example.7", "a.0x", "http://127.0.0.01", "https://0177.0.0.1"})
         EXPECT_FALSE(parseHost(other)) << other;
 }

@@ -69,7 +69,8 @@ TEST(ScoreForm, BodyNeedsNoFurtherEncodingForAnyByte) {
     std::string form = buildScoreForm(r, sampleFingerprint(), testKey);
     for (char c : form)
         EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) || c == '&' || c == '=' ||
-                    std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+                    std::islower(static_cast<unsigned char>(c)) ||
+                    std::isdigit(static_cast<unsigned char>(c)))
             << c;
     EXPECT_EQ(readForm(form)["f1"], r.userName);
 }
@@ -82,7 +83,9 @@ struct AnswerCase {
 };
 
 // Failures show the answer, not the case's bytes.
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << testing::PrintToString(std::string(c.answer)); }
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.answer));
+}
 
 class ServerAnswers : public testing::TestWithParam<AnswerCase> {};
 
@@ -173,8 +176,8 @@ TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
     auto replaced = [&](const std::string& field, const std::string& value) {
         std::string body = "&" + good;
         std::size_t at = body.find("&" + field + "=") + field.size() + 2;
-        body.replace(at, body.find('&', at) == std::string::npos ? std::string::npos : body.find('&', at) - at,
-                     value);
+        body.replace(
+            at, body.find('&', at) == std::string::npos ? std::string::npos : body.find('&', at) - at, value);
         return body.substr(1);
     };
     struct Case {
@@ -205,7 +208,8 @@ TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
     for (const auto& c : cases) {
         ScoreFormReading read = readScoreForm(c.body, testKey);
         EXPECT_FALSE(read.form) << c.error;
-        EXPECT_NE(read.error.find(c.error), std::string::npos) << "wanted '" << c.error << "', got '" << read.error << "'";
+        EXPECT_NE(read.error.find(c.error), std::string::npos)
+            << "wanted '" << c.error << "', got '" << read.error << "'";
     }
     EXPECT_TRUE(readScoreForm(good, testKey).form);
 }

@@ -49,9 +49,8 @@ inline Certificate makeCertificate(const std::filesystem::path& dir, const std::
                                    const std::string& altNames) {
     Certificate c{(dir / (name + ".pem")).string(), (dir / (name + ".key")).string()};
     c.made = runQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                         "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                         "/CN=" + name, "-addext", "subjectAltName=" + altNames, "-keyout", c.key,
-                         "-out", c.cert}) == 0;
+                         "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=" + name,
+                         "-addext", "subjectAltName=" + altNames, "-keyout", c.key, "-out", c.cert}) == 0;
     return c;
 }
 

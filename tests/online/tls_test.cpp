@@ -29,7 +29,8 @@ protected:
 
     void SetUp() override {
         for (const char* v : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
-        if (!right.made || !other.made || !elsewhere.made) GTEST_SKIP() << "openssl could not make certificates";
+        if (!right.made || !other.made || !elsewhere.made)
+            GTEST_SKIP() << "openssl could not make certificates";
     }
 
     // One registration post to `host` trusting `caFile`; the record holds the outcome.
@@ -70,19 +71,21 @@ TEST_F(CurlTls, OnlyTheHandedAuthorityAndTheRightNamePass) {
     // The GnuTLS build, taken where the OpenSSL one is missing, checks the same way.
     EXPECT_TRUE(post("https://127.0.0.1:" + port, right.cert, "libcurl-gnutls.so.4")) << record.message;
     EXPECT_FALSE(post("https://127.0.0.1:" + port, other.cert, "libcurl-gnutls.so.4"));
-    EXPECT_EQ(record.resultCode, resultcode::transportBase + CURLE_PEER_FAILED_VERIFICATION) << record.message;
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + CURLE_PEER_FAILED_VERIFICATION)
+        << record.message;
     struct Refused {
         std::string caFile;
         std::int32_t code;
     };
     const Refused refused[] = {
-        {"", CURLE_PEER_FAILED_VERIFICATION},           // the system's authorities never signed it
-        {other.cert, CURLE_PEER_FAILED_VERIFICATION},   // another authority with the same names
+        {"", CURLE_PEER_FAILED_VERIFICATION},          // the system's authorities never signed it
+        {other.cert, CURLE_PEER_FAILED_VERIFICATION},  // another authority with the same names
         {(dir / "missing.pem").string(), CURLE_SSL_CACERT_BADFILE},
     };
     for (const Refused& r : refused) {
         EXPECT_FALSE(post("https://127.0.0.1:" + port, r.caFile)) << r.caFile;
-        EXPECT_EQ(record.resultCode, resultcode::transportBase + r.code) << r.caFile << ": " << record.message;
+        EXPECT_EQ(record.resultCode, resultcode::transportBase + r.code)
+            << r.caFile << ": " << record.message;
     }
     // Plain http to the TLS port is no way around it: the answer is no HTTP.
     EXPECT_FALSE(post("http://127.0.0.1:" + port, right.cert));
@@ -92,5 +95,6 @@ TEST_F(CurlTls, ACertificateForAnotherNameIsRefusedEvenWhenTrusted) {
     onlinetest::TlsAnswerServer server(elsewhere, "0");
     ASSERT_NE(server.port(), 0) << "the TLS server did not start";
     EXPECT_FALSE(post("https://127.0.0.1:" + std::to_string(server.port()), elsewhere.cert));
-    EXPECT_EQ(record.resultCode, resultcode::transportBase + CURLE_PEER_FAILED_VERIFICATION) << record.message;
+    EXPECT_EQ(record.resultCode, resultcode::transportBase + CURLE_PEER_FAILED_VERIFICATION)
+        << record.message;
 }

@@ -62,9 +62,9 @@ protected:
         return run;
     }
 
-    const std::vector<std::string> record = {"--user", "someone@example.org", "--password", "s&cret",
-                                             "--score", "1234", "--game-time", "61000",
-                                             "--total-time", "3600000", "--speed", "4242"};
+    const std::vector<std::string> record = {
+        "--user", "someone@example.org", "--password", "s&cret",  "--score", "1234", "--game-time",
+        "61000",  "--total-time",        "3600000",    "--speed", "4242"};
     fs::path home;
 };
 
@@ -123,7 +123,8 @@ TEST_F(KesTool, FlaggedScoresAtTheEndsOfTheRangeAreNegatedWithoutOverflow) {
 
 TEST_F(KesTool, RegisterWithoutTheLibraryNeverConnects) {
     LoopbackServer server;
-    ToolRun reg = tool(with({"register", "--host", server.host(), "--curl-library", "libkes-absent.so"}, record));
+    ToolRun reg =
+        tool(with({"register", "--host", server.host(), "--curl-library", "libkes-absent.so"}, record));
     EXPECT_EQ(reg.status, 2);
     EXPECT_EQ(reg.out, "result code: -1\nversion: 1\nmessage: Kunde inte hitta libkes-absent.so\n");
     EXPECT_EQ(server.connections(), 0);
@@ -155,6 +156,6 @@ TEST_F(KesTool, BadOptionsAreRefused) {
     EXPECT_EQ(tool({"score-form", "--decode", "f1=ZZ"}).status, 1);
     ToolRun decoded = tool({"score-form", "--decode", "f1=2A&f2=23&fg="});
     EXPECT_EQ(decoded.status, 0);
-    EXPECT_EQ(decoded.out, std::string("f1=") + static_cast<char>(0x2A ^ buildconfig::scrambleKey[0]) +
-                               "\nf2=23\nfg=\n");
+    EXPECT_EQ(decoded.out,
+              std::string("f1=") + static_cast<char>(0x2A ^ buildconfig::scrambleKey[0]) + "\nf2=23\nfg=\n");
 }

@@ -75,15 +75,19 @@ TEST(Gamepad, DpadStickAAndStartAreTheGameKeys) {
         int stepX, stepY, primary;
         Key key;
     } cases[] = {
-        {"d-pad right", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, d); }, 1, 0, 0, Key::Right},
+        {"d-pad right", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, d); }, 1, 0, 0,
+         Key::Right},
         {"d-pad left", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, d); }, -1, 0, 0, Key::Left},
         {"d-pad up", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, d); }, 0, -1, 0, Key::Up},
         {"d-pad down", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, d); }, 0, 1, 0, Key::Down},
         {"A", [&](bool d) { pad.button(SDL_CONTROLLER_BUTTON_A, d); }, 0, 0, 1, Key::Space},
-        {"stick right", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, d ? 30000 : 0); }, 1, 0, 0, Key::Right},
-        {"stick left", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, d ? -30000 : 0); }, -1, 0, 0, Key::Left},
+        {"stick right", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, d ? 30000 : 0); }, 1, 0, 0,
+         Key::Right},
+        {"stick left", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, d ? -30000 : 0); }, -1, 0, 0,
+         Key::Left},
         {"stick up", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTY, d ? -30000 : 0); }, 0, -1, 0, Key::Up},
-        {"stick down", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTY, d ? 30000 : 0); }, 0, 1, 0, Key::Down},
+        {"stick down", [&](bool d) { pad.axis(SDL_CONTROLLER_AXIS_LEFTY, d ? 30000 : 0); }, 0, 1, 0,
+         Key::Down},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,7 +31,8 @@ TEST(PictureFiles, TheIndexedPngReadsBackAsTheFrameThroughThePalette) {
     constexpr int width = 332, height = 440, pitch = 340;
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(pitch) * height, 0xEE);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) frame[static_cast<std::size_t>(y * pitch + x)] = static_cast<std::uint8_t>(x ^ (y * 5));
+        for (int x = 0; x < width; ++x)
+            frame[static_cast<std::size_t>(y * pitch + x)] = static_cast<std::uint8_t>(x ^ (y * 5));
     std::array<std::uint32_t, 256> colours{};
     for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | (i * 0x010305u & 0xFFFFFFu);
 
@@ -54,8 +55,8 @@ TEST(PictureFiles, TheIndexedPngReadsBackAsTheFrameThroughThePalette) {
         }
 
     // A folder that cannot be written leaves no file and says why.
-    EXPECT_FALSE(files.writeIndexedPng(dir.path + "/missing/shot.png", width, height, frame.data(),
-                                       pitch, colours, error));
+    EXPECT_FALSE(files.writeIndexedPng(dir.path + "/missing/shot.png", width, height, frame.data(), pitch,
+                                       colours, error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -104,7 +104,8 @@ TEST(Replay, DoctoredRecordingsDoNotReplayAsPlayed) {
     {
         SCOPED_TRACE("a key poll where the game reads the timer");
         Recording r = p.recording;
-        auto it = std::find(r.ops.begin() + static_cast<std::ptrdiff_t>(r.ops.size() / 3), r.ops.end(), op::time);
+        auto it =
+            std::find(r.ops.begin() + static_cast<std::ptrdiff_t>(r.ops.size() / 3), r.ops.end(), op::time);
         ASSERT_NE(it, r.ops.end());
         *it = op::keyOp(platform::Key::Up, false);
         const sim::ReplayResult out = sim::replayGame(r, res);
@@ -137,8 +138,10 @@ TEST(RecordingFile, DamagedAndOversizedFilesAreRefusedCleanly) {
     std::mt19937 random(17);
     for (int i = 0; i < 300; ++i) {
         std::vector<std::uint8_t> bad = good;
-        if (i % 3 == 0) bad.resize(random() % bad.size());
-        else bad[random() % bad.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        if (i % 3 == 0)
+            bad.resize(random() % bad.size());
+        else
+            bad[random() % bad.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         error.clear();
         auto r = replay::decode(bad, zlib, error);
         if (!r) {
@@ -146,7 +149,8 @@ TEST(RecordingFile, DamagedAndOversizedFilesAreRefusedCleanly) {
             continue;
         }
         // Whatever is accepted is consistent, and replaying it is harmless.
-        EXPECT_EQ(r->times.size(), static_cast<std::size_t>(std::count(r->ops.begin(), r->ops.end(), op::time)));
+        EXPECT_EQ(r->times.size(),
+                  static_cast<std::size_t>(std::count(r->ops.begin(), r->ops.end(), op::time)));
         (void)sim::replayGame(*r, resources::embedded());
     }
 

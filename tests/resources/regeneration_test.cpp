@@ -37,8 +37,9 @@ void expectSameTree(const fs::path& committed, const fs::path& fresh) {
         if (x == y) continue;
         std::size_t at = 0;
         while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
-        ADD_FAILURE() << rel << " differs from a fresh generation (first at byte " << at << "; committed " << x.size()
-                      << " bytes, fresh " << y.size() << "): run resources/regenerate.sh and commit the result";
+        ADD_FAILURE() << rel << " differs from a fresh generation (first at byte " << at << "; committed "
+                      << x.size() << " bytes, fresh " << y.size()
+                      << "): run resources/regenerate.sh and commit the result";
     }
 }
 
@@ -47,8 +48,9 @@ TEST(ResourceRegeneration, CommittedResourcesMatchTheSources) {
     fs::remove_all(tmp);
     fs::create_directories(tmp / "generated");
     const std::string src = std::string(KES_SOURCE_DIR) + "/resources/src";
-    const std::string cmd = std::string(KES_RESGEN) + " --src '" + src + "' --out '" + (tmp / "generated").string() +
-                            "' --icons '" + (tmp / "icons").string() + "' > /dev/null";
+    const std::string cmd = std::string(KES_RESGEN) + " --src '" + src + "' --out '" +
+                            (tmp / "generated").string() + "' --icons '" + (tmp / "icons").string() +
+                            "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     expectSameTree(fs::path(KES_SOURCE_DIR) / "resources/generated", tmp / "generated");
     expectSameTree(fs::path(KES_SOURCE_DIR) / "resources/icons", tmp / "icons");
@@ -71,7 +73,8 @@ TEST(ResourceRegeneration, RefusesABrokenSourceAndWritesNothing) {
         {"song/song.txt", "chords C Am F G C Am F/G C", "chords C Am F G C Xm F/G C", "bad chord"},
         {"song/song.txt", "bars 90", "bars 91", "not 91"},
         {"sprites/digits.txt", "= 9", "# nine", "not 10"},
-        {"sounds/sounds.txt", "tone 0 0.05 1480 1480 0.6 square", "tone 0 0.05 1480 1480 0.6 saw", "unknown shape"},
+        {"sounds/sounds.txt", "tone 0 0.05 1480 1480 0.6 square", "tone 0 0.05 1480 1480 0.6 saw",
+         "unknown shape"},
         {"sounds/sounds.txt", "sound 386 16", "sound 386 8", "386 in 16 bits"},
         {"pictures/house.txt", "  aquarium 104", "  aquarium 104 5", "too many arguments"},
         {"pictures/house.txt", "  bed 114 52 lilac", "  bed 114 52 lila", "unknown ramp 'lila'"},

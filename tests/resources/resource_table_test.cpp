@@ -64,7 +64,8 @@ TEST(ImageResources, HaveTheirCountsAndSizes) {
     for (const auto& expected : expectedImages()) {
         auto parsed = images(expected.id);
         ASSERT_EQ(parsed.problem.status, scene::rle::Status::Ok) << expected.id;
-        EXPECT_EQ(parsed.consumed, bytesOf(ResourceType::RcData, expected.id).size()) << expected.id << ": trailing bytes";
+        EXPECT_EQ(parsed.consumed, bytesOf(ResourceType::RcData, expected.id).size())
+            << expected.id << ": trailing bytes";
         ASSERT_EQ(parsed.images.size(), expected.sizes.size()) << expected.id;
         for (std::size_t i = 0; i < expected.sizes.size(); ++i) {
             EXPECT_EQ(parsed.images[i].width, expected.sizes[i].w) << expected.id << " image " << i;
@@ -115,7 +116,8 @@ TEST(ImageResources, QuizCarriesACopyOfTheFont) {
 
 // Full-screen backgrounds and the digits are opaque: 253 would show whatever the frame held before.
 TEST(ImageResources, OpaquePicturesHaveNoTransparentPixel) {
-    const std::vector<std::pair<int, std::vector<int>>> opaque = {{563, {0, 1}}, {247, {0}}, {248, {0}}, {250, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    const std::vector<std::pair<int, std::vector<int>>> opaque = {
+        {563, {0, 1}}, {247, {0}}, {248, {0}}, {250, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
     for (const auto& [id, which] : opaque) {
         auto parsed = images(id);
         for (int i : which) {
@@ -128,8 +130,9 @@ TEST(ImageResources, OpaquePicturesHaveNoTransparentPixel) {
 // Overlays and sprites are drawn over something: each has transparent pixels and visible ones.
 TEST(ImageResources, OverlaysAndSpritesAreTransparentAroundTheirFigures) {
     const std::vector<std::pair<int, std::vector<int>>> sprites = {
-        {247, {1, 2, 3}}, {248, {1, 2, 3}}, {249, {0, 1, 2, 3}}, {378, {0, 1, 2}}, {379, {0, 1, 2}}, {380, {0, 1, 2}},
-        {381, {0, 1, 2}}, {382, {0, 1}}, {385, {0, 1, 2, 3}}, {563, {2}}, {246, {0}}};
+        {247, {1, 2, 3}},    {248, {1, 2, 3}}, {249, {0, 1, 2, 3}}, {378, {0, 1, 2}},
+        {379, {0, 1, 2}},    {380, {0, 1, 2}}, {381, {0, 1, 2}},    {382, {0, 1}},
+        {385, {0, 1, 2, 3}}, {563, {2}},       {246, {0}}};
     for (const auto& [id, which] : sprites) {
         auto parsed = images(id);
         for (int i : which) {
@@ -173,8 +176,10 @@ TEST(ResourceHouse, DarkAndLitDifferOnlyInsideTheRooms) {
     for (int y = 0; y < 440; ++y)
         for (int x = 0; x < 332; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * 332 + x;
-            if (inRoom(x, y)) changedInRooms += dark[i] != lit[i];
-            else outside += dark[i] != lit[i];
+            if (inRoom(x, y))
+                changedInRooms += dark[i] != lit[i];
+            else
+                outside += dark[i] != lit[i];
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(changedInRooms, 14 * 1000) << "every room should look different with its light on";
@@ -188,9 +193,11 @@ TEST(ResourceFont, EveryGlyphIsDrawnAndTellsItselfApart) {
     for (int g = 0; g < 94; ++g) {
         std::vector<std::uint8_t> cell;
         for (int y = 0; y < 14; ++y)
-            for (int x = 0; x < 8; ++x) cell.push_back(strip.pixels[static_cast<std::size_t>(y) * 752 + g * 8 + x] != 253);
+            for (int x = 0; x < 8; ++x)
+                cell.push_back(strip.pixels[static_cast<std::size_t>(y) * 752 + g * 8 + x] != 253);
         bool blank = std::count(cell.begin(), cell.end(), 1) == 0;
-        EXPECT_EQ(blank, g == 19) << "glyph " << g << (g == 19 ? " (the space) must be blank" : " has no ink");
+        EXPECT_EQ(blank, g == 19) << "glyph " << g
+                                  << (g == 19 ? " (the space) must be blank" : " has no ink");
         EXPECT_TRUE(seen.insert(cell).second) << "glyph " << g << " looks like an earlier one";
     }
 }
@@ -199,7 +206,9 @@ TEST(ResourcePalettes, AreOneByOneBitmapsOf256Colours) {
     for (int id : {139, 140, 141}) {
         auto bmp = bytesOf(ResourceType::Bitmap, id);
         ASSERT_GE(bmp.size(), 54u + 1024u) << id;
-        auto le32 = [&](std::size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+        auto le32 = [&](std::size_t at) {
+            return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24;
+        };
         EXPECT_EQ(bmp[0], 'B');
         EXPECT_EQ(bmp[1], 'M');
         EXPECT_EQ(le32(18), 1) << "width";
@@ -221,7 +230,8 @@ struct WaveSpec {
 };
 
 TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
-    const WaveSpec table[] = {{386, 16, 1.0}, {387, 8, 2.0}, {388, 8, 2.0}, {389, 8, 2.0}, {391, 8, 0.07}, {392, 8, 2.0}};
+    const WaveSpec table[] = {{386, 16, 1.0}, {387, 8, 2.0},  {388, 8, 2.0},
+                              {389, 8, 2.0},  {391, 8, 0.07}, {392, 8, 2.0}};
     for (const auto& s : table) {
         SCOPED_TRACE("WAVE " + std::to_string(s.id));
         auto wave = audio::readWave(bytesOf(ResourceType::Wave, s.id));
@@ -234,8 +244,10 @@ TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
         ASSERT_GT(n, 100u);
         EXPECT_LE(n, static_cast<std::size_t>(s.maxSeconds * 11025));
         auto sample = [&](std::size_t i) {
-            return s.bits == 16 ? static_cast<std::int16_t>(wave->samples[2 * i] | wave->samples[2 * i + 1] << 8) / 32768.0
-                                : (wave->samples[i] - 128) / 128.0;
+            return s.bits == 16
+                       ? static_cast<std::int16_t>(wave->samples[2 * i] | wave->samples[2 * i + 1] << 8) /
+                             32768.0
+                       : (wave->samples[i] - 128) / 128.0;
         };
         double sum = 0, peak = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -245,7 +257,8 @@ TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
         EXPECT_LT(std::fabs(sum / n), 0.01) << "DC offset";
         EXPECT_GT(peak, 0.3) << "too quiet";
         // Fades: the first and last few milliseconds start and end near silence.
-        for (std::size_t i : {std::size_t{0}, std::size_t{1}, n - 2, n - 1}) EXPECT_LT(std::fabs(sample(i)), 0.05) << "sample " << i;
+        for (std::size_t i : {std::size_t{0}, std::size_t{1}, n - 2, n - 1})
+            EXPECT_LT(std::fabs(sample(i)), 0.05) << "sample " << i;
     }
 }
 
@@ -254,7 +267,8 @@ TEST(ResourceSong, IsTheLoopThePlayerExpects) {
     ASSERT_GE(bytes.size(), 14u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "MThd");
     auto read = audio::readMidiSong(bytes);
-    ASSERT_TRUE(std::holds_alternative<audio::MidiSong>(read)) << std::get<audio::MidiReadError>(read).message;
+    ASSERT_TRUE(std::holds_alternative<audio::MidiSong>(read))
+        << std::get<audio::MidiReadError>(read).message;
     const auto& song = std::get<audio::MidiSong>(read);
     EXPECT_EQ(song.format, 1);
     EXPECT_EQ(song.trackCount, 16);
@@ -284,15 +298,18 @@ TEST(ResourceSong, IsTheLoopThePlayerExpects) {
         if ((ev >> 24) != 0) continue;
         int status = ev & 0xF0, ch = ev & 0x0F, key = (ev >> 8) & 0x7F, vel = (ev >> 16) & 0x7F;
         if (status == 0x90 && vel > 0) {
-            EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key << " struck while sounding";
+            EXPECT_EQ(sounding[ch][key], 0)
+                << "channel " << ch + 1 << " key " << key << " struck while sounding";
             ++sounding[ch][key];
         } else if (status == 0x80 || status == 0x90) {
-            EXPECT_EQ(sounding[ch][key], 1) << "channel " << ch + 1 << " key " << key << " released while silent";
+            EXPECT_EQ(sounding[ch][key], 1)
+                << "channel " << ch + 1 << " key " << key << " released while silent";
             sounding[ch][key] = 0;
         }
     }
     for (int ch = 0; ch < 16; ++ch)
-        for (int key = 0; key < 128; ++key) EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key;
+        for (int key = 0; key < 128; ++key)
+            EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key;
 }
 
 TEST(ResourceIcon, IsALargePngWithTheDesktopSizesBeside) {
@@ -300,7 +317,9 @@ TEST(ResourceIcon, IsALargePngWithTheDesktopSizesBeside) {
     ASSERT_GE(icon.size(), 24u);
     const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     EXPECT_TRUE(std::equal(sig, sig + 8, icon.begin()));
-    auto be32 = [&](std::size_t at) { return icon[at] << 24 | icon[at + 1] << 16 | icon[at + 2] << 8 | icon[at + 3]; };
+    auto be32 = [&](std::size_t at) {
+        return icon[at] << 24 | icon[at + 1] << 16 | icon[at + 2] << 8 | icon[at + 3];
+    };
     EXPECT_EQ(be32(16), 256);
     EXPECT_EQ(be32(20), 256);
     for (int size : {16, 32, 48, 64, 128, 256}) {

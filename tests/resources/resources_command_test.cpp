@@ -62,9 +62,11 @@ TEST_F(ResourcesCommand, ListsEveryLinkedResourceWithItsSize) {
 }
 
 TEST_F(ResourcesCommand, ExtractsTheBytesExactlyAsLinked) {
-    for (const auto& [type, id] : {std::pair{"RCDATA", 393}, std::pair{"WAVE", 386}, std::pair{"BITMAP", 141}}) {
+    for (const auto& [type, id] :
+         {std::pair{"RCDATA", 393}, std::pair{"WAVE", 386}, std::pair{"BITMAP", 141}}) {
         fs::path file = dir / (std::string(type) + std::to_string(id));
-        ASSERT_EQ(tool(std::string("extract ") + type + " " + std::to_string(id) + " " + file.string()).status, 0);
+        ASSERT_EQ(
+            tool(std::string("extract ") + type + " " + std::to_string(id) + " " + file.string()).status, 0);
         std::ifstream f(file, std::ios::binary);
         std::string got{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
         auto want = resources::embedded().find(*platform::resourceTypeFromName(type), id);
@@ -85,7 +87,8 @@ TEST_F(ResourcesCommand, RefusesWhatIsNotLinkedAndLeavesNoFile) {
 TEST_F(ResourcesCommand, WritesOneSheetPerResource) {
     ASSERT_EQ(tool("sheet --out " + dir.string()).status, 0);
     for (const auto& e : resources::embedded().list()) {
-        std::string name = std::string(platform::resourceTypeName(e.type)) + "-" + (e.id >= 0 ? std::to_string(e.id) : e.name) + ".png";
+        std::string name = std::string(platform::resourceTypeName(e.type)) + "-" +
+                           (e.id >= 0 ? std::to_string(e.id) : e.name) + ".png";
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }
 }

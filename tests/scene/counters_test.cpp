@@ -211,8 +211,7 @@ TEST_F(ClockTest, DrawsMinutesAndSecondsEndingAtTheirPlaces) {
     clock.setPositionXY(60, 2);
     clock.draw();
     // "02" ends at x 60, "59" at x 105; each digit 7 wide plus spacing 1.
-    EXPECT_EQ(digitsOnRow(screen, 2),
-              (std::vector<std::pair<int, int>>{{44, 0}, {52, 2}, {89, 5}, {97, 9}}));
+    EXPECT_EQ(digitsOnRow(screen, 2), (std::vector<std::pair<int, int>>{{44, 0}, {52, 2}, {89, 5}, {97, 9}}));
     screen.fill(0);
     clock.showMinutes = false;
     clock.draw();

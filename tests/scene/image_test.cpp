@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
+#include "scene/frame_buffer.h"
 #include "scene/image.h"
 #include "scene/image_set.h"
-#include "scene/frame_buffer.h"
 #include "scene/memory_frame_buffer.h"
 
 using scene::Image;
@@ -21,7 +21,8 @@ void setPixels(Image& image, const Bytes& pixels) {
 
 Bytes pixelsOf(const Image& image) {
     Bytes out;
-    for (int y = 0; y < image.height(); ++y) out.insert(out.end(), image.row(y), image.row(y) + image.width());
+    for (int y = 0; y < image.height(); ++y)
+        out.insert(out.end(), image.row(y), image.row(y) + image.width());
     return out;
 }
 
@@ -59,9 +60,8 @@ std::unique_ptr<Image> randomSprite(std::mt19937& rng, int w, int h, int transpa
 
 TEST(Image, RunListRowsAndTheQuarterRule) {
     Image image(8, 3);
-    setPixels(image, {1, 2, 3, 4, 5, 6, 7, 8,
-                      253, 253, 253, 253, 253, 253, 253, 253,
-                      253, 253, 7, 7, 7, 7, 253, 253});
+    setPixels(image, {1,   2,   3,   4,   5,   6,   7, 8, 253, 253, 253, 253,
+                      253, 253, 253, 253, 253, 253, 7, 7, 7,   7,   253, 253});
     image.scanTransparency();
     image.buildRunList();
     ASSERT_NE(image.runList(), nullptr);
@@ -69,8 +69,10 @@ TEST(Image, RunListRowsAndTheQuarterRule) {
     EXPECT_EQ(image.runList()->count(), 6);
     const auto& spans = image.runList()->spans;
     ASSERT_EQ(spans.size(), 2u);
-    EXPECT_EQ(std::vector<int>({spans[0].row, spans[0].column, spans[0].length}), std::vector<int>({0, 0, 8}));
-    EXPECT_EQ(std::vector<int>({spans[1].row, spans[1].column, spans[1].length}), std::vector<int>({2, 2, 4}));
+    EXPECT_EQ(std::vector<int>({spans[0].row, spans[0].column, spans[0].length}),
+              std::vector<int>({0, 0, 8}));
+    EXPECT_EQ(std::vector<int>({spans[1].row, spans[1].column, spans[1].length}),
+              std::vector<int>({2, 2, 4}));
     EXPECT_EQ(image.runList()->rowEnd, (std::vector<std::int32_t>{1, 1, 2}));
 
     // A checkerboard needs a run per pixel: more than a quarter of the pixel count, so no list.
@@ -111,8 +113,8 @@ TEST(Image, ClippedBlitsAtEverySide) {
 
     const struct {
         int x, y;
-    } places[] = {{-3, 5}, {5, 15}, {15, 5}, {5, -4}, {-10, 0}, {0, -10}, {20, 0}, {0, 20},
-                  {-9, -9}, {19, 19}, {5, 5}, {0, 10}};
+    } places[] = {{-3, 5}, {5, 15}, {15, 5},  {5, -4},  {-10, 0}, {0, -10},
+                  {20, 0}, {0, 20}, {-9, -9}, {19, 19}, {5, 5},   {0, 10}};
     for (auto p : places) {
         SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
         Image dst(20, 20);
@@ -144,8 +146,8 @@ TEST(Image, ThreePathsAgreeWithTheReference) {
         const int y = static_cast<int>(rng() % (dst.height() + 2 * h)) - h;
         Bytes expected = referenceBlit(dst, *sprite, x, y);
         dst.blit(*sprite, x, y);
-        ASSERT_EQ(pixelsOf(dst), expected) << "trial " << trial << " " << w << "x" << h << " at "
-                                           << x << "," << y << (withList ? " run list" : "");
+        ASSERT_EQ(pixelsOf(dst), expected) << "trial " << trial << " " << w << "x" << h << " at " << x << ","
+                                           << y << (withList ? " run list" : "");
     }
 }
 
@@ -198,7 +200,8 @@ TEST(ImageSet, DrawGoesToTheTarget) {
 // step by the pitch and leave the padding alone.
 class PaddedFrameBuffer : public scene::FrameBuffer {
 public:
-    PaddedFrameBuffer(int width, int height, int pitch) : memory_(static_cast<std::size_t>(pitch) * height, 77) {
+    PaddedFrameBuffer(int width, int height, int pitch)
+        : memory_(static_cast<std::size_t>(pitch) * height, 77) {
         borrowPixels(memory_.data(), width, height, pitch);
     }
     void setPalette(const scene::Palette*) override {}
@@ -214,7 +217,8 @@ TEST(Image, BorrowedPaddedRowsKeepTheirPadding) {
     EXPECT_FALSE(screen.ownsPixels());
     EXPECT_EQ(screen.byteSize(), 36 * 20);
     Image background(30, 20);
-    for (int i = 0; i < background.byteSize(); ++i) background.pixels()[i] = static_cast<std::uint8_t>(i % 200);
+    for (int i = 0; i < background.byteSize(); ++i)
+        background.pixels()[i] = static_cast<std::uint8_t>(i % 200);
     Bytes expected = referenceBlit(screen, background, 0, 0);
     screen.blit(background, 0, 0);
     EXPECT_EQ(pixelsOf(screen), expected);

@@ -13,8 +13,7 @@ namespace {
 // Records its phases into a shared log and reports its destruction.
 class Probe : public scene::SceneElement {
 public:
-    Probe(std::string name, std::vector<std::string>& log, float z = 0)
-        : name_(std::move(name)), log_(log) {
+    Probe(std::string name, std::vector<std::string>& log, float z = 0) : name_(std::move(name)), log_(log) {
         setPosition(0, 0, z);
     }
     ~Probe() override { log_.push_back(name_ + "~"); }
@@ -64,7 +63,7 @@ TEST(ElementList, CursorAndInsertions) {
 
     list.first();
     list.next();
-    list.next();  // at b
+    list.next();                               // at b
     EXPECT_EQ(list.removeCurrent(), nullptr);  // b's last reference: destroyed
     EXPECT_EQ(log.back(), "b~");
     EXPECT_EQ(list.current(), c);  // the cursor moved on
@@ -136,8 +135,8 @@ TEST(SceneList, DepthOrderNewestFirstAmongEquals) {
               (std::vector<scene::SceneElement*>{deep, second100, first100, fifty, front}));
     log.clear();
     scene.masterList().drawAll();
-    EXPECT_EQ(log, (std::vector<std::string>{"deep.draw", "second100.draw", "first100.draw",
-                                             "fifty.draw", "front.draw"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"deep.draw", "second100.draw", "first100.draw", "fifty.draw",
+                                             "front.draw"}));
 }
 
 TEST(SceneList, PhaseOrderAndDeathDuringTheTick) {
@@ -152,8 +151,8 @@ TEST(SceneList, PhaseOrderAndDeathDuringTheTick) {
         scene.masterList().tickAll();
         scene.masterList().expireAll();
         scene.masterList().drawAll();  // purges b before drawing
-        EXPECT_EQ(log, (std::vector<std::string>{"a.move", "a.update", "b.move", "b.update",
-                                                 "a.expire", "b.expire", "b~", "a.draw"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"a.move", "a.update", "b.move", "b.update", "a.expire",
+                                                 "b.expire", "b~", "a.draw"}));
         log.clear();
         scene.clearAll();
         EXPECT_EQ(log, (std::vector<std::string>{"a~"}));

@@ -17,8 +17,17 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 Bytes record(int width, int height, Bytes codes) {
-    Bytes r = {'v', 'm', 'q', '/', 'r', 'l', 'e', 0, static_cast<std::uint8_t>(width >> 8),
-               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height >> 8),
+    Bytes r = {'v',
+               'm',
+               'q',
+               '/',
+               'r',
+               'l',
+               'e',
+               0,
+               static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(width),
+               static_cast<std::uint8_t>(height >> 8),
                static_cast<std::uint8_t>(height)};
     r.insert(r.end(), codes.begin(), codes.end());
     return r;
@@ -35,7 +44,8 @@ const Bytes kExample = resource({record(5, 2, {0x07, 0x07, 0xFD, 0x04, 0x12, 0x1
 
 Bytes pixelsOf(const scene::Image& image) {
     Bytes out;
-    for (int y = 0; y < image.height(); ++y) out.insert(out.end(), image.row(y), image.row(y) + image.width());
+    for (int y = 0; y < image.height(); ++y)
+        out.insert(out.end(), image.row(y), image.row(y) + image.width());
     return out;
 }
 
@@ -224,7 +234,8 @@ TEST(RleEncoder, RoundTripKeepsTheFormatsPromises) {
         }
         pixels.push_back(std::move(p));
     }
-    for (std::size_t i = 0; i < pixels.size(); ++i) images.push_back({sizes[i].first, sizes[i].second, pixels[i]});
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        images.push_back({sizes[i].first, sizes[i].second, pixels[i]});
     auto encoded = scene::rle::encode(images);
     ASSERT_TRUE(encoded.ok()) << encoded.error;
     auto parsed = scene::rle::parse(encoded.bytes);
@@ -262,4 +273,3 @@ TEST(RleEncoder, RefusesWhatItCannotEncode) {
         EXPECT_TRUE(encoded.bytes.empty());
     }
 }
-

@@ -83,7 +83,8 @@ TEST(SceneRobustness, DamagedGameImagesAreReportedNotOverrun) {
         inputs.push_back({"RCDATA " + std::to_string(id), resourceBytes(platform::ResourceType::RcData, id)});
     std::vector<Bytes> pixels = {Bytes(24 * 30, 253), Bytes(7 * 10, 4), Bytes(3 * 3, 9)};
     for (std::size_t i = 0; i < pixels[0].size(); i += 7) pixels[0][i] = static_cast<std::uint8_t>(i % 11);
-    const std::vector<scene::rle::SourceImage> crafted = {{24, 30, pixels[0]}, {7, 10, pixels[1]}, {3, 3, pixels[2]}};
+    const std::vector<scene::rle::SourceImage> crafted = {
+        {24, 30, pixels[0]}, {7, 10, pixels[1]}, {3, 3, pixels[2]}};
     inputs.push_back({"crafted", scene::rle::encode(crafted).bytes});
 
     kestest::Mutator mutator(2026);
@@ -96,7 +97,8 @@ TEST(SceneRobustness, DamagedGameImagesAreReportedNotOverrun) {
             checkImageResource(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
         // The first record's width and height. (A huge count only adds stand-ins.)
         const std::vector<std::size_t> fields = {10, 12};
-        for (int trial = 0; trial < (large ? 12 : 300); ++trial) checkImageResource(mutator.damage(good, fields));
+        for (int trial = 0; trial < (large ? 12 : 300); ++trial)
+            checkImageResource(mutator.damage(good, fields));
     }
 }
 
@@ -145,7 +147,8 @@ TEST(SceneRobustness, DamagedPaletteBitmapsKeepTheColours) {
                 EXPECT_EQ(palette.colours(), before);
             }
         };
-        for (std::size_t n : kestest::cutLengths(good.size())) check(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
+        for (std::size_t n : kestest::cutLengths(good.size()))
+            check(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
         for (int trial = 0; trial < 2000; ++trial) check(mutator.damage(good, fields));
     }
 }

@@ -24,8 +24,6 @@ inline std::unique_ptr<server::Store> makeStore(const std::string& kind, const T
     return std::make_unique<server::PostgresStore>(pg->freshDatabase());
 }
 
-inline std::string kindName(const testing::TestParamInfo<const char*>& info) {
-    return info.param;
-}
+inline std::string kindName(const testing::TestParamInfo<const char*>& info) { return info.param; }
 
 }  // namespace servertest

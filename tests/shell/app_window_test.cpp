@@ -227,7 +227,8 @@ TEST(AppWindow, PresentPaintsOnlyWhatChanged) {
         EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
                   (std::vector<int>{c.part.x, c.part.y, c.part.width, c.part.height}))
             << c.what;
-        EXPECT_EQ(rig.window.lastFrame(), std::vector<std::uint8_t>(rig.app.pixels(), rig.app.pixels() + 332 * 440));
+        EXPECT_EQ(rig.window.lastFrame(),
+                  std::vector<std::uint8_t>(rig.app.pixels(), rig.app.pixels() + 332 * 440));
     }
 
     // New colours for the same pixels, and a new place for the frame, paint it whole.

@@ -27,8 +27,11 @@ struct Clocks {
 Clocks clocks(ProgramRun& run) {
     game::Game& game = run.controller().game();
     const std::uint32_t now = run.loop->gameTimer().now();
-    Clocks c{now - game.run().levelClock.startTime(), {}, run.loop->switches().gamePlayTime,
-             game.ticksInState(), game.run().levelClock.secondsDisplay()->get()};
+    Clocks c{now - game.run().levelClock.startTime(),
+             {},
+             run.loop->switches().gamePlayTime,
+             game.ticksInState(),
+             game.run().levelClock.secondsDisplay()->get()};
     for (int i = 0; i < game.play().tenantCount; ++i)
         c.stayElapsed.push_back(now - game.run().tenants[static_cast<std::size_t>(i)].stayClock.startTime());
     return c;
@@ -61,11 +64,9 @@ TEST(Pause, EveryHoldFreezesEveryClockAndResumesAfterThreeTicks) {
         const char* name;
         std::function<void(ProgramRun&)> hold, release;
     } cases[] = {
-        {"the player",
-         [](ProgramRun& r) { r.window.queueCommand(cmd::pause); },
+        {"the player", [](ProgramRun& r) { r.window.queueCommand(cmd::pause); },
          [](ProgramRun& r) { r.window.queueCommand(cmd::pause); }},
-        {"an open menu",
-         [](ProgramRun& r) { r.window.setMenuOpen(true); },
+        {"an open menu", [](ProgramRun& r) { r.window.setMenuOpen(true); },
          [](ProgramRun& r) { r.window.setMenuOpen(false); }},
     };
     for (const Case& c : cases) {
@@ -190,13 +191,18 @@ TEST(Pause, ThePauseWordStandsOverThePictureAndLeavesItAsItWas) {
     shell::AppWindow& window = *run.loop->window();
     // Without pictures the title draws nothing over what the frame holds: a pattern of our own.
     for (int y = 0; y < window.height(); ++y)
-        for (int x = 0; x < window.width(); ++x) window.row(y)[x] = static_cast<std::uint8_t>(1 + (x + y) % 200);
-    const std::vector<std::uint8_t> picture(window.pixels(), window.pixels() + window.pitch() * window.height());
-    auto frame = [&] { return std::vector<std::uint8_t>(window.pixels(), window.pixels() + window.pitch() * window.height()); };
+        for (int x = 0; x < window.width(); ++x)
+            window.row(y)[x] = static_cast<std::uint8_t>(1 + (x + y) % 200);
+    const std::vector<std::uint8_t> picture(window.pixels(),
+                                            window.pixels() + window.pitch() * window.height());
+    auto frame = [&] {
+        return std::vector<std::uint8_t>(window.pixels(), window.pixels() + window.pitch() * window.height());
+    };
     auto changedRows = [&] {
         std::vector<int> rows;
         for (int y = 0; y < window.height(); ++y)
-            if (!std::equal(window.row(y), window.row(y) + window.width(), picture.begin() + y * window.pitch()))
+            if (!std::equal(window.row(y), window.row(y) + window.width(),
+                            picture.begin() + y * window.pitch()))
                 rows.push_back(y);
         return rows;
     };
@@ -233,8 +239,10 @@ TEST(Volume, StepsOfTenWithinTheirRangeMuteAndTheyOutliveTheRun) {
         struct Step {
             int command;
             int music, effects;
-        } steps[] = {{cmd::musicLouder, 100, 100}, {cmd::musicSofter, 90, 100},
-                     {cmd::musicSofter, 80, 100},  {cmd::effectsSofter, 80, 90}};
+        } steps[] = {{cmd::musicLouder, 100, 100},
+                     {cmd::musicSofter, 90, 100},
+                     {cmd::musicSofter, 80, 100},
+                     {cmd::effectsSofter, 80, 90}};
         for (const Step& s : steps) {
             run.window.queueCommand(s.command);
             run.loop->pass();
@@ -272,7 +280,8 @@ TEST(Volume, EffectsPlayAttenuatedAndNotAtAllAtZero) {
         int percent;
         std::int32_t hundredths;
     } cases[] = {{100, 0}, {50, -1204}, {10, -4000}, {0, -10000}, {-5, -10000}, {120, 0}};
-    for (const Case& c : cases) EXPECT_EQ(game::volumeToHundredthsOfDecibel(c.percent), c.hundredths) << c.percent;
+    for (const Case& c : cases)
+        EXPECT_EQ(game::volumeToHundredthsOfDecibel(c.percent), c.hundredths) << c.percent;
 }
 
 TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndClamped) {
@@ -287,8 +296,8 @@ TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndClamped) {
         EXPECT_EQ(run.window.maximizeCommand(), cmd::scaleLargest);
         struct Step {
             int command, scale;
-        } steps[] = {{cmd::scaleUp, 4}, {cmd::scaleUp, 4}, {cmd::scale1, 1}, {cmd::scaleDown, 1},
-                     {cmd::scale2, 2}, {cmd::scaleLargest, 3}, {cmd::scaleDown, 2}};
+        } steps[] = {{cmd::scaleUp, 4}, {cmd::scaleUp, 4},      {cmd::scale1, 1},   {cmd::scaleDown, 1},
+                     {cmd::scale2, 2},  {cmd::scaleLargest, 3}, {cmd::scaleDown, 2}};
         for (const Step& s : steps) {
             run.window.queueCommand(s.command);
             run.loop->pass();

@@ -162,7 +162,8 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
 
     // During play the command opens no dialog; the box says when registering works.
     run.window.queueCommand(40028);
-    for (int i = 0; i < 10 && run.controller().game().state() == game::GameState::Title; ++i) run.loop->pass();
+    for (int i = 0; i < 10 && run.controller().game().state() == game::GameState::Title; ++i)
+        run.loop->pass();
     ASSERT_NE(run.controller().game().state(), game::GameState::Title);
     run.window.queueCommand(40007);
     run.loop->pass();
@@ -247,8 +248,8 @@ TEST(MainLoop, WaitsForReturnToBeReleasedAtStart) {
     ProgramRun run(machine);
     HeldReturn keys;
     keys.press(platform::Key::Return);
-    MainLoop loop({machine.store, run.window, run.display, keys, run.dialogs, run.timer,
-                   run.resources, run.soundSystem, run.midi, run.texts, run.online});
+    MainLoop loop({machine.store, run.window, run.display, keys, run.dialogs, run.timer, run.resources,
+                   run.soundSystem, run.midi, run.texts, run.online});
     run.loop.reset();
     ASSERT_TRUE(loop.startUp());
     EXPECT_EQ(keys.queries, 5);

@@ -11,8 +11,8 @@
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/fake_window.h"
 #include "platform/fake/fixed_system_info.h"
-#include "platform/fake/memory_resources.h"
 #include "platform/fake/memory_picture_files.h"
+#include "platform/fake/memory_resources.h"
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
@@ -54,8 +54,8 @@ struct Machine {
 struct ProgramRun {
     explicit ProgramRun(Machine& m, shell::StartOptions options = {}) : machine(m) {
         loop = std::make_unique<MainLoop>(
-            shell::ShellPlatform{machine.store, window, display, keys, dialogs, timer, resources,
-                                 soundSystem, midi, texts, online, &pictures, &zlib},
+            shell::ShellPlatform{machine.store, window, display, keys, dialogs, timer, resources, soundSystem,
+                                 midi, texts, online, &pictures, &zlib},
             std::move(options));
     }
     ~ProgramRun() { loop.reset(); }
@@ -79,7 +79,8 @@ struct ProgramRun {
     platform::fake::FixedSystemInfo system;
     platform::fake::MemoryPictureFiles pictures;
     platform::zlib::ZlibCompressor zlib;
-    online::OnlineServices online{{http, browser, system, machine.store, dialogs}, texts,
+    online::OnlineServices online{{http, browser, system, machine.store, dialogs},
+                                  texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
                                   online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
     std::unique_ptr<MainLoop> loop;
@@ -88,4 +89,3 @@ struct ProgramRun {
 inline void pressOk(ScriptedDialog& d) { d.press(1); }
 
 }  // namespace shelltest
-

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBackingStore>
 #include <QFontInfo>
-#include <QImage>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -58,8 +58,13 @@ private:
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-const char* kCaptions[] = {"[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]",
-                           "[bgrp_clientwww]",  "[bgrp_send]",       ""};
+const char* kCaptions[] = {"[bgrp_gamerules]",
+                           "[bgrp_comporules]",
+                           "[bgrp_reg]",
+                           "[bgrp_ovistawww]",
+                           "[bgrp_clientwww]",
+                           "[bgrp_send]",
+                           ""};
 const int kCommands[] = {40002, 40004, 40007, 40010, 40009, 40031, 0};
 const int kHeights[] = {50, 50, 50, 40, 40, 50, 157};
 
@@ -81,10 +86,13 @@ struct QtRig {
 
     QMainWindow& frame() { return *window.widget(); }
     std::vector<QPushButton*> buttons() {
-        auto list = frame().centralWidget()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        auto list =
+            frame().centralWidget()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
         return {list.begin(), list.end()};
     }
-    QString buttonText(int i) { return buttons().at(static_cast<std::size_t>(i))->findChild<QLabel*>()->text(); }
+    QString buttonText(int i) {
+        return buttons().at(static_cast<std::size_t>(i))->findChild<QLabel*>()->text();
+    }
     QList<QAction*> topActions() { return frame().menuBar()->actions(); }
 };
 
@@ -216,8 +224,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(kCaptions[i]))) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(kCaptions[i]))) << i;
     EXPECT_EQ(rig.buttonText(6), "");
     EXPECT_TRUE(rig.buttonText(1).contains('\n')) << "multi-line caption keeps its line feed";
 
@@ -279,12 +286,14 @@ TEST(FrameConversion, MatchesAPlainLookupAtEveryScaleAndWidth) {
             std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch * height));
             for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
             std::vector<std::uint32_t> dst(static_cast<std::size_t>(stride * height * scale), 0xDEADBEEF);
-            platform::qt::convertFrame(src.data(), pitch, width, height, dst.data(), stride * 4, scale, table.data());
+            platform::qt::convertFrame(src.data(), pitch, width, height, dst.data(), stride * 4, scale,
+                                       table.data());
             for (int y = 0; y < height * scale; ++y)
                 for (int x = 0; x < stride; ++x) {
-                    std::uint32_t want = x < width * scale
-                                             ? table[src[static_cast<std::size_t>((y / scale) * pitch + x / scale)]]
-                                             : 0xDEADBEEF;
+                    std::uint32_t want =
+                        x < width * scale
+                            ? table[src[static_cast<std::size_t>((y / scale) * pitch + x / scale)]]
+                            : 0xDEADBEEF;
                     ASSERT_EQ(dst[static_cast<std::size_t>(y * stride + x)], want)
                         << "scale " << scale << " width " << width << " at " << x << "," << y;
                 }

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "platform/posix/file_store.h"
-#include "tests/mutations.h"
 #include "temp_dir.h"
+#include "tests/mutations.h"
 
 namespace fs = std::filesystem;
 using platform::StoredValue;
@@ -70,11 +70,13 @@ TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
         const auto before = FileStore::parse({reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()});
         ASSERT_TRUE(store.write(kKey, "probe", {ValueType::Number32, {7, 0, 0, 0}}));
         const std::string rewritten = slurp(file);
-        const auto after = FileStore::parse({reinterpret_cast<const std::uint8_t*>(rewritten.data()), rewritten.size()});
+        const auto after =
+            FileStore::parse({reinterpret_cast<const std::uint8_t*>(rewritten.data()), rewritten.size()});
         // Every value read before is still there, and the probe was added.
         for (const auto& e : before.entries) {
             if (e.name == "probe") continue;
-            auto same = std::find_if(after.entries.begin(), after.entries.end(), [&](const auto& a) { return a.name == e.name; });
+            auto same = std::find_if(after.entries.begin(), after.entries.end(),
+                                     [&](const auto& a) { return a.name == e.name; });
             ASSERT_NE(same, after.entries.end()) << e.name;
             EXPECT_EQ(same->value.type, e.value.type);
             EXPECT_EQ(same->value.data, e.value.data);
@@ -86,7 +88,8 @@ TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
         for (std::size_t i = 0; i < oldLines.size(); ++i) {
             const std::string_view line = oldLines[i];
             if (line.empty() || (i == 0 && line.front() == '[')) continue;
-            if (!FileStore::parse({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}).entries.empty())
+            if (!FileStore::parse({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()})
+                     .entries.empty())
                 continue;
             EXPECT_NE(std::find(newLines.begin(), newLines.end(), line), newLines.end())
                 << "line " << i << " lost: '" << line << "'";

@@ -90,9 +90,9 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
         bool terminated;
         std::size_t padTo;  // zero bytes after the text up to this size
         bool readable;
-    } cases[] = {{0, true, 0, true},       {1023, true, 0, true},    {1023, false, 0, true},
-                 {1024, false, 0, false},  {1024, true, 0, false},   {5000, true, 0, false},
-                 {5, true, 1024, true},    {5, true, 1025, false}};
+    } cases[] = {{0, true, 0, true},      {1023, true, 0, true},  {1023, false, 0, true},
+                 {1024, false, 0, false}, {1024, true, 0, false}, {5000, true, 0, false},
+                 {5, true, 1024, true},   {5, true, 1025, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " padded to " + std::to_string(c.padTo));
         StoredValue value = textValue(std::string(c.length, 'x'), c.terminated);
@@ -169,7 +169,8 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
     fs::path file = dir.path() / "ovista" / "Kelvara_Energy_Saver";
     {
         std::ofstream out(file, std::ios::binary);
-        out << "\x7f" "ELF garbage\n\"time\"=dword:0000002a\n\"language\"=dword:12\n\"x\"=\"open\n"
+        out << "\x7f"
+               "ELF garbage\n\"time\"=dword:0000002a\n\"language\"=dword:12\n\"x\"=\"open\n"
             << "# a note\n[stray]\n";
     }
     FileStore store(dir.path());
@@ -179,8 +180,8 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
 
     ASSERT_TRUE(store.write(kKey, "hasDisplayedInstructions", {ValueType::Number32, {1, 0, 0, 0}}));
     std::string content = slurp(file);
-    for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open", "\"time\"=dword:0000002a",
-                             "\n# a note\n", "\n[stray]\n"})
+    for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open",
+                             "\"time\"=dword:0000002a", "\n# a note\n", "\n[stray]\n"})
         EXPECT_NE(content.find(kept), std::string::npos) << kept;
 }
 

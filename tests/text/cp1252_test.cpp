@@ -49,11 +49,11 @@ TEST(Cp1252, LocaleTextBecomesOneBytePerCharacter) {
         std::optional<std::string> out;
     } cases[] = {
         {"plain@example.org", "plain@example.org"},
-        {"\xC3\x85sa \xE2\x82\xAC", "\xC5sa \x80"},     // Å and the euro sign have bytes
-        {"\xE6\x97\xA5\xF0\x9F\x98\x80", "??"},        // a CJK character and an emoji have none
+        {"\xC3\x85sa \xE2\x82\xAC", "\xC5sa \x80"},  // Å and the euro sign have bytes
+        {"\xE6\x97\xA5\xF0\x9F\x98\x80", "??"},      // a CJK character and an emoji have none
         {"", ""},
-        {"\xC3", std::nullopt},                        // cut in the middle of a character
-        {"a\xFF", std::nullopt},                       // never UTF-8
+        {"\xC3", std::nullopt},   // cut in the middle of a character
+        {"a\xFF", std::nullopt},  // never UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(text::cp1252FromLocale(c.in), c.out) << c.in;
 }

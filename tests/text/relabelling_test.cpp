@@ -46,64 +46,157 @@ void buildMenu128(FakeMenu& bar) {
 }
 
 const std::vector<std::string> kMenuKeys = {
-    "[mnu_game]", "[mnu_game_new]", "[mnu_game_start]", "[mnu_game_pause]", "[mnu_game_quit]",
-    "[mnu_info]", "[mnu_info_gamerules]", "[mnu_info_comporules]", "[mnu_info_ovista]",
-    "[mnu_inet]", "[mnu_inet_reg]", "[mnu_inet_send]", "[mnu_inet_ovista]", "[mnu_inet_client]",
-    "[mnu_settings]", "[mnu_settings_mus_on]", "[mnu_settings_mus_off]", "[mnu_settings_sfx_on]",
-    "[mnu_settings_sfx_off]", "[mnu_settings_mus_up]", "[mnu_settings_mus_down]",
-    "[mnu_settings_sfx_up]", "[mnu_settings_sfx_down]", "[mnu_settings_mute]",
+    "[mnu_game]",
+    "[mnu_game_new]",
+    "[mnu_game_start]",
+    "[mnu_game_pause]",
+    "[mnu_game_quit]",
+    "[mnu_info]",
+    "[mnu_info_gamerules]",
+    "[mnu_info_comporules]",
+    "[mnu_info_ovista]",
+    "[mnu_inet]",
+    "[mnu_inet_reg]",
+    "[mnu_inet_send]",
+    "[mnu_inet_ovista]",
+    "[mnu_inet_client]",
+    "[mnu_settings]",
+    "[mnu_settings_mus_on]",
+    "[mnu_settings_mus_off]",
+    "[mnu_settings_sfx_on]",
+    "[mnu_settings_sfx_off]",
+    "[mnu_settings_mus_up]",
+    "[mnu_settings_mus_down]",
+    "[mnu_settings_sfx_up]",
+    "[mnu_settings_sfx_down]",
+    "[mnu_settings_mute]",
     "[mnu_settings_focus_pause]",
-    "[mnu_window]", "[mnu_window_1x]", "[mnu_window_2x]", "[mnu_window_3x]", "[mnu_window_4x]",
-    "[mnu_window_larger]", "[mnu_window_smaller]", "[mnu_window_full]", "[mnu_window_shot]",
+    "[mnu_window]",
+    "[mnu_window_1x]",
+    "[mnu_window_2x]",
+    "[mnu_window_3x]",
+    "[mnu_window_4x]",
+    "[mnu_window_larger]",
+    "[mnu_window_smaller]",
+    "[mnu_window_full]",
+    "[mnu_window_shot]",
     "[mnu_window_shot_full]",
     " ",
-    "[mnu_lang]", "[mnu_lang_eng]", "[mnu_lang_swe]",
+    "[mnu_lang]",
+    "[mnu_lang_eng]",
+    "[mnu_lang_swe]",
 };
 
 const std::vector<std::string> kButtonKeys = {
-    "[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]", "[bgrp_clientwww]",
-    "[bgrp_send]", "",
+    "[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]",
+    "[bgrp_clientwww]", "[bgrp_send]",       "",
 };
 
 const std::string kSite = buildconfig::siteName;
 const std::string kClient = buildconfig::clientAddress;
 
 const std::vector<std::string> kEnglishMenu = {
-    "Game", "New Game (F1)", "Start Game (space)", "Pause (P)", "Quit (Alt+F4)",
-    "Info", "How to play", "Rules of competition", "About " + kSite,
-    "Internet", "Register score", "Send the game to a friend", "www." + kSite, kClient,
-    "Settings", "Music On", "Music Off", "Sound Fx On", "Sound Fx Off", "Music Louder (F6)",
-    "Music Softer (F5)", "Sound Fx Louder (F8)", "Sound Fx Softer (F7)", "Mute (M)",
+    "Game",
+    "New Game (F1)",
+    "Start Game (space)",
+    "Pause (P)",
+    "Quit (Alt+F4)",
+    "Info",
+    "How to play",
+    "Rules of competition",
+    "About " + kSite,
+    "Internet",
+    "Register score",
+    "Send the game to a friend",
+    "www." + kSite,
+    kClient,
+    "Settings",
+    "Music On",
+    "Music Off",
+    "Sound Fx On",
+    "Sound Fx Off",
+    "Music Louder (F6)",
+    "Music Softer (F5)",
+    "Sound Fx Louder (F8)",
+    "Sound Fx Softer (F7)",
+    "Mute (M)",
     "Pause in the Background",
-    "Window", "Size 1x", "Size 2x", "Size 3x", "Size 4x", "Larger (Ctrl+Plus)",
-    "Smaller (Ctrl+Minus)", "Full Screen (F11)", "Screenshot (F12)",
+    "Window",
+    "Size 1x",
+    "Size 2x",
+    "Size 3x",
+    "Size 4x",
+    "Larger (Ctrl+Plus)",
+    "Smaller (Ctrl+Minus)",
+    "Full Screen (F11)",
+    "Screenshot (F12)",
     "Screenshot of the Window (Shift+F12)",
     " ",
-    "Language", "English", "Swedish",
+    "Language",
+    "English",
+    "Swedish",
 };
 
 const std::vector<std::string> kSwedishMenu = {
-    "Spel", "Nytt spel (F1)", "Starta spel (mellanslag)", "Paus (P)", "Avsluta (Alt+F4)",
-    "Info", "Spelinstruktioner", "T\xE4vlingsregler", "Om " + kSite,
-    "Internet", "Registrera po\xE4ng", "Skicka spelet till en v\xE4n", "www." + kSite, kClient,
-    "Inst\xE4llningar", "Musik P\xE5", "Musik Av", "Ljudeffekter P\xE5", "Ljudeffekter Av",
-    "Musik H\xF6gre (F6)", "Musik L\xE4gre (F5)", "Ljudeffekter H\xF6gre (F8)",
-    "Ljudeffekter L\xE4gre (F7)", "Tyst (M)", "Paus i Bakgrunden",
-    "F\xF6nster", "Storlek 1x", "Storlek 2x", "Storlek 3x", "Storlek 4x", "St\xF6rre (Ctrl+Plus)",
-    "Mindre (Ctrl+Minus)", "Helsk\xE4rm (F11)", "Sk\xE4rmbild (F12)",
+    "Spel",
+    "Nytt spel (F1)",
+    "Starta spel (mellanslag)",
+    "Paus (P)",
+    "Avsluta (Alt+F4)",
+    "Info",
+    "Spelinstruktioner",
+    "T\xE4vlingsregler",
+    "Om " + kSite,
+    "Internet",
+    "Registrera po\xE4ng",
+    "Skicka spelet till en v\xE4n",
+    "www." + kSite,
+    kClient,
+    "Inst\xE4llningar",
+    "Musik P\xE5",
+    "Musik Av",
+    "Ljudeffekter P\xE5",
+    "Ljudeffekter Av",
+    "Musik H\xF6gre (F6)",
+    "Musik L\xE4gre (F5)",
+    "Ljudeffekter H\xF6gre (F8)",
+    "Ljudeffekter L\xE4gre (F7)",
+    "Tyst (M)",
+    "Paus i Bakgrunden",
+    "F\xF6nster",
+    "Storlek 1x",
+    "Storlek 2x",
+    "Storlek 3x",
+    "Storlek 4x",
+    "St\xF6rre (Ctrl+Plus)",
+    "Mindre (Ctrl+Minus)",
+    "Helsk\xE4rm (F11)",
+    "Sk\xE4rmbild (F12)",
     "Sk\xE4rmbild av F\xF6nstret (Shift+F12)",
     " ",
-    "Language", "English", "Swedish",
+    "Language",
+    "English",
+    "Swedish",
 };
 
 const std::vector<std::string> kEnglishButtons = {
-    "How to play", "Rules of\ncompetition", "Register score", "www." + kSite, kClient,
-    "Send the game\nto a friend", "",
+    "How to play",
+    "Rules of\ncompetition",
+    "Register score",
+    "www." + kSite,
+    kClient,
+    "Send the game\nto a friend",
+    "",
 };
 
 const std::vector<std::string> kSwedishButtons = {
-    "Spelinstruktioner", "T\xE4vlings-\nregler", "Registrera po\xE4ng", "www." + kSite, kClient,
-    "Skicka spelet\ntill en v\xE4n", "",
+    "Spelinstruktioner",
+    "T\xE4vlings-\nregler",
+    "Registrera po\xE4ng",
+    "www." + kSite,
+    kClient,
+    "Skicka spelet\ntill en v\xE4n",
+    "",
 };
 
 class Relabelling : public ::testing::Test {
@@ -138,10 +231,9 @@ TEST_F(Relabelling, TemplateIsMenu128) {
     EXPECT_EQ(menu.item(5).commandId, 65535);
     EXPECT_TRUE(menu.item(5).greyed);
     EXPECT_EQ(menu.popup(5), nullptr);
-    const std::vector<int> ids = {40001, 40028, 40040, 40024, 40002, 40004, 40006, 40007,
-                                  40031, 40010, 40009, 40032, 40033, 40034, 40035, 40041,
-                                  40042, 40043, 40044, 40045, 40046, 40051, 40052, 40053,
-                                  40054, 40055, 40056, 40058, 40060, 40061, 40025, 40026};
+    const std::vector<int> ids = {40001, 40028, 40040, 40024, 40002, 40004, 40006, 40007, 40031, 40010, 40009,
+                                  40032, 40033, 40034, 40035, 40041, 40042, 40043, 40044, 40045, 40046, 40051,
+                                  40052, 40053, 40054, 40055, 40056, 40058, 40060, 40061, 40025, 40026};
     std::vector<int> actual;
     for (int p = 0; p < menu.itemCount(); ++p)
         if (FakeMenu* popup = menu.popup(p))
@@ -266,8 +358,7 @@ TEST(RelabellingOddMenus, TextsThatAreNotKeysAndOverlongTexts) {
     table.attachWindow(&menu);
     table.loadEnglish();
     EXPECT_EQ(menu.walkTexts(), (std::vector<std::string>{" ", "[translation missing]", "Game",
-                                                           "[translation missing]",
-                                                           "[translation missing]"}));
+                                                          "[translation missing]", "[translation missing]"}));
     ASSERT_EQ(table.savedMenuTexts().size(), 5u);
     EXPECT_EQ(table.savedMenuTexts()[4], std::string(TextTable::maxMenuTextLength, 'x'));
     table.reset();

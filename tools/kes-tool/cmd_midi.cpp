@@ -69,8 +69,8 @@ int runInfo(Args args) {
     std::printf("tracks         %u\n", song.trackCount);
     std::printf("division       %u ticks per quarter note\n", song.division);
     if (firstTempo)
-        std::printf("tempo events   %zu (first: %u us per quarter note, %.1f beats per minute)\n", song.tempoEvents,
-                    firstTempo, 60e6 / firstTempo);
+        std::printf("tempo events   %zu (first: %u us per quarter note, %.1f beats per minute)\n",
+                    song.tempoEvents, firstTempo, 60e6 / firstTempo);
     else
         std::printf("tempo events   0 (the stream's default of 500000 us per quarter note applies)\n");
     std::printf("stored events  %zu\n", song.events.size());

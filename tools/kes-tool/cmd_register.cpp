@@ -5,7 +5,6 @@
 
 #include "build_config.h"
 #include "commands.h"
-#include "score_tool_options.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
@@ -13,6 +12,7 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/posix/file_store.h"
 #include "platform/posix/posix_system_info.h"
+#include "score_tool_options.h"
 
 namespace kestool {
 
@@ -66,7 +66,9 @@ int runRegister(Args args) {
     std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
     // The one-time code the game would open the user's page with; only the caller sees it.
     if (!r.loginCode.empty()) std::printf("login code: %s\n", r.loginCode.c_str());
-    return r.resultCode == online::resultcode::recorded || r.resultCode == online::resultcode::recordedToo ? 0 : 2;
+    return r.resultCode == online::resultcode::recorded || r.resultCode == online::resultcode::recordedToo
+               ? 0
+               : 2;
 }
 
 }  // namespace kestool

@@ -39,7 +39,8 @@ int runReplay(Args args) {
         } else if (path.empty() && !a.starts_with("--")) {
             path = std::string(a);
         } else {
-            std::fprintf(stderr, "kes-tool replay: unexpected argument '%.*s'\n", static_cast<int>(a.size()), a.data());
+            std::fprintf(stderr, "kes-tool replay: unexpected argument '%.*s'\n", static_cast<int>(a.size()),
+                         a.data());
             usage(stderr);
             return 1;
         }
@@ -71,13 +72,15 @@ int runReplay(Args args) {
     const sim::ReplayResult r = trace ? sim::replayGame(*recording, resources::embedded(), eachTick)
                                       : sim::replayGame(*recording, resources::embedded());
     const sim::TickTiming timing = sim::tickTiming(*recording);
-    std::printf("{\"ok\":%s,\"finished\":%s,\"score\":%d,\"level\":%d,\"playTime\":%u,\"ticks\":%u,"
-                "\"tickSpan\":%u,\"shortestTickGap\":%u,\"longestTickGap\":%u,\"levels\":[",
-                r.ok ? "true" : "false", r.finished ? "true" : "false", r.score, r.level, r.playTime, r.ticks,
-                timing.span, timing.shortestGap, timing.longestGap);
+    std::printf(
+        "{\"ok\":%s,\"finished\":%s,\"score\":%d,\"level\":%d,\"playTime\":%u,\"ticks\":%u,"
+        "\"tickSpan\":%u,\"shortestTickGap\":%u,\"longestTickGap\":%u,\"levels\":[",
+        r.ok ? "true" : "false", r.finished ? "true" : "false", r.score, r.level, r.playTime, r.ticks,
+        timing.span, timing.shortestGap, timing.longestGap);
     for (std::size_t i = 0; i < r.levels.size(); ++i)
-        std::printf("%s{\"level\":%d,\"tick\":%u,\"score\":%d,\"digest\":\"%016llx\"}", i ? "," : "", r.levels[i].level,
-                    r.levels[i].tick, r.levels[i].score, static_cast<unsigned long long>(r.levels[i].digest));
+        std::printf("%s{\"level\":%d,\"tick\":%u,\"score\":%d,\"digest\":\"%016llx\"}", i ? "," : "",
+                    r.levels[i].level, r.levels[i].tick, r.levels[i].score,
+                    static_cast<unsigned long long>(r.levels[i].digest));
     std::printf("]%s%s%s}\n", r.ok ? "" : ",\"error\":\"", r.ok ? "" : r.error.c_str(), r.ok ? "" : "\"");
     return r.ok ? 0 : 2;
 }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,21 +33,21 @@ int usage(std::FILE* out = stderr) {
     return out == stderr ? 1 : 0;
 }
 
-std::string label(const platform::ResourceEntry& e) {
-    return e.id >= 0 ? std::to_string(e.id) : e.name;
-}
+std::string label(const platform::ResourceEntry& e) { return e.id >= 0 ? std::to_string(e.id) : e.name; }
 
 int runList() {
     for (const auto& e : resources::embedded().list()) {
         auto type = platform::resourceTypeName(e.type);
-        std::printf("%-6.*s %-8s %zu\n", static_cast<int>(type.size()), type.data(), label(e).c_str(), e.bytes.size());
+        std::printf("%-6.*s %-8s %zu\n", static_cast<int>(type.size()), type.data(), label(e).c_str(),
+                    e.bytes.size());
     }
     return 0;
 }
 
 std::optional<std::span<const std::uint8_t>> findResource(platform::ResourceType type, std::string_view id) {
     const auto& source = resources::embedded();
-    bool numeric = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool numeric =
+        !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (numeric && id.size() < 10) return source.find(type, std::stoi(std::string(id)));
     return source.find(type, id);
 }
@@ -67,13 +67,15 @@ int runExtract(Args args) {
     if (args.size() != 3) return usage();
     auto type = platform::resourceTypeFromName(args[0]);
     if (!type) {
-        std::fprintf(stderr, "kes-tool resources: unknown type '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
+        std::fprintf(stderr, "kes-tool resources: unknown type '%.*s'\n", static_cast<int>(args[0].size()),
+                     args[0].data());
         return 1;
     }
     auto bytes = findResource(*type, args[1]);
     if (!bytes) {
-        std::fprintf(stderr, "kes-tool resources: no %.*s resource '%.*s' is linked in\n", static_cast<int>(args[0].size()),
-                     args[0].data(), static_cast<int>(args[1].size()), args[1].data());
+        std::fprintf(stderr, "kes-tool resources: no %.*s resource '%.*s' is linked in\n",
+                     static_cast<int>(args[0].size()), args[0].data(), static_cast<int>(args[1].size()),
+                     args[1].data());
         return 1;
     }
     std::string path(args[2]);
@@ -114,7 +116,8 @@ std::vector<png::Rgb> sheetPalette(const scene::Palette& palette) {
     return out;
 }
 
-bool imageSheet(const std::string& path, const scene::rle::Parsed& parsed, const scene::Palette& palette, std::string& error) {
+bool imageSheet(const std::string& path, const scene::rle::Parsed& parsed, const scene::Palette& palette,
+                std::string& error) {
     // Small sprites are enlarged so that their pixels can be judged; all images in one row.
     int maxSide = 0;
     for (const auto& img : parsed.images) maxSide = std::max({maxSide, img.width, img.height});
@@ -166,12 +169,15 @@ bool waveSheet(const std::string& path, std::span<const std::uint8_t> bytes, std
         std::size_t a = n * x / w, b = std::max(a + 1, n * (x + 1) / w);
         float lo = 0, hi = 0;
         for (std::size_t i = a; i < b && i < n; ++i) {
-            float v = bits == 16 ? static_cast<std::int16_t>(wave->samples[2 * i] | wave->samples[2 * i + 1] << 8) / 32768.0f
-                                 : (wave->samples[i] - 128) / 128.0f;
+            float v = bits == 16
+                          ? static_cast<std::int16_t>(wave->samples[2 * i] | wave->samples[2 * i + 1] << 8) /
+                                32768.0f
+                          : (wave->samples[i] - 128) / 128.0f;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
-        int y0 = static_cast<int>((1.0f - hi) * (h - 1) / 2), y1 = static_cast<int>((1.0f - lo) * (h - 1) / 2);
+        int y0 = static_cast<int>((1.0f - hi) * (h - 1) / 2),
+            y1 = static_cast<int>((1.0f - lo) * (h - 1) / 2);
         for (int y = y0; y <= y1; ++y) px[static_cast<std::size_t>(y) * w + x] = 2;
     }
     std::vector<png::Rgb> pal = {{24, 28, 40}, {70, 80, 110}, {250, 210, 80}};
@@ -195,7 +201,8 @@ bool songSheet(const std::string& path, std::span<const std::uint8_t> bytes, std
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h, 0);
     // Bar lines every four quarters.
     for (std::uint32_t t = 0; song.division && t < length; t += 4u * song.division)
-        for (int y = 0; y < h; ++y) px[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(t) * (w - 1) / length] = 1;
+        for (int y = 0; y < h; ++y)
+            px[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(t) * (w - 1) / length] = 1;
     std::uint32_t now = 0;
     std::array<std::array<std::uint32_t, 128>, 16> on{};
     for (auto& ch : on) ch.fill(UINT32_MAX);
@@ -218,7 +225,8 @@ bool songSheet(const std::string& path, std::span<const std::uint8_t> bytes, std
     std::vector<png::Rgb> pal = {{20, 22, 32}, {44, 48, 64}};
     for (int ch = 0; ch < 16; ++ch)
         pal.push_back(ch == 9 ? png::Rgb{200, 200, 200}
-                              : png::Rgb{static_cast<std::uint8_t>(110 + (ch * 67) % 146), static_cast<std::uint8_t>(110 + (ch * 101) % 146),
+                              : png::Rgb{static_cast<std::uint8_t>(110 + (ch * 67) % 146),
+                                         static_cast<std::uint8_t>(110 + (ch * 101) % 146),
                                          static_cast<std::uint8_t>(110 + (ch * 37) % 146)});
     return png::writeIndexed(path, w, h, px, pal, error);
 }
@@ -246,8 +254,11 @@ int runSheet(Args args) {
                 } else {
                     continue;
                 }
-                if (!ok) std::fprintf(stderr, "kes-tool resources: %s: %s\n", path.c_str(), error.c_str()), status = 1;
-                else std::printf("%s\n", path.c_str());
+                if (!ok)
+                    std::fprintf(stderr, "kes-tool resources: %s: %s\n", path.c_str(), error.c_str()),
+                        status = 1;
+                else
+                    std::printf("%s\n", path.c_str());
                 continue;
             }
             scene::Palette palette;

@@ -38,8 +38,8 @@ bool readResource(const std::string& path, scene::rle::Parsed& parsed) {
     parsed = scene::rle::parse(blob.bytes());
     const scene::rle::Problem& p = parsed.problem;
     if (p.status != scene::rle::Status::Ok) {
-        std::fprintf(stderr, "kes-tool rle: %s: image %d: %s at byte offset %u\n", path.c_str(),
-                     p.imageIndex, scene::rle::statusText(p.status), static_cast<unsigned>(p.offset));
+        std::fprintf(stderr, "kes-tool rle: %s: image %d: %s at byte offset %u\n", path.c_str(), p.imageIndex,
+                     scene::rle::statusText(p.status), static_cast<unsigned>(p.offset));
         return false;
     }
     return true;
@@ -59,9 +59,8 @@ int runInfo(Args args) {
         image.scanTransparency();
         image.buildRunList();
         const std::string runs = image.runList() ? std::to_string(image.runList()->count()) : "none";
-        std::printf("%zu width=%d height=%d marker=%u transparent=%s runs=%s\n", i, d.width,
-                    d.height, static_cast<unsigned>(d.marker), image.hasTransparency() ? "yes" : "no",
-                    runs.c_str());
+        std::printf("%zu width=%d height=%d marker=%u transparent=%s runs=%s\n", i, d.width, d.height,
+                    static_cast<unsigned>(d.marker), image.hasTransparency() ? "yes" : "no", runs.c_str());
     }
     return 0;
 }
@@ -112,8 +111,7 @@ int runDecode(Args args) {
         scene::ResourceBlob bmp;
         scene::Palette palette;
         if (!bmp.loadFile(palettePath) || !palette.loadFromBitmap(bmp.bytes())) {
-            std::fprintf(stderr, "kes-tool rle: %s: not a bitmap with a colour table\n",
-                         palettePath.c_str());
+            std::fprintf(stderr, "kes-tool rle: %s: not a bitmap with a colour table\n", palettePath.c_str());
             return 1;
         }
         for (const scene::Colour& c : palette.colours()) colours.push_back({c.r, c.g, c.b});

@@ -7,7 +7,6 @@
 
 #include "build_config.h"
 #include "commands.h"
-#include "score_tool_options.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
 #include "online/score_form.h"
@@ -17,6 +16,7 @@
 #include "platform/posix/file_store.h"
 #include "platform/posix/posix_system_info.h"
 #include "scene/counter.h"
+#include "score_tool_options.h"
 
 namespace kestool {
 

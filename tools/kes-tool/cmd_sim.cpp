@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "commands.h"
-#include "sim/simulator.h"
 #include "platform/zlib/zlib_compressor.h"
 #include "png_io.h"
 #include "replay/recording.h"
 #include "resources/embedded.h"
 #include "scene/palette.h"
+#include "sim/simulator.h"
 
 namespace kestool {
 
@@ -87,7 +87,8 @@ int runSim(Args args) {
         std::string_view v;
         auto value = [&]() {
             if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "kes-tool sim: %.*s needs a value\n", static_cast<int>(a.size()), a.data());
+                std::fprintf(stderr, "kes-tool sim: %.*s needs a value\n", static_cast<int>(a.size()),
+                             a.data());
                 return false;
             }
             v = args[++i];
@@ -117,7 +118,8 @@ int runSim(Args args) {
         } else if (a == "--random-keys") {
             if (!value()) return 1;
             if (!parseProbability(v, probability)) {
-                std::fprintf(stderr, "kes-tool sim: --random-keys wants a probability from 0 to 1, not '%.*s'\n",
+                std::fprintf(stderr,
+                             "kes-tool sim: --random-keys wants a probability from 0 to 1, not '%.*s'\n",
                              static_cast<int>(v.size()), v.data());
                 return 1;
             }
@@ -146,7 +148,8 @@ int runSim(Args args) {
                 list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
             }
         } else {
-            std::fprintf(stderr, "kes-tool sim: unknown option '%.*s'\n", static_cast<int>(a.size()), a.data());
+            std::fprintf(stderr, "kes-tool sim: unknown option '%.*s'\n", static_cast<int>(a.size()),
+                         a.data());
             usage(stderr);
             return 1;
         }
@@ -176,7 +179,8 @@ int runSim(Args args) {
         std::error_code ec;
         std::filesystem::create_directories(outDir, ec);
         if (ec) {
-            std::fprintf(stderr, "kes-tool sim: cannot create '%s': %s\n", outDir.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "kes-tool sim: cannot create '%s': %s\n", outDir.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }

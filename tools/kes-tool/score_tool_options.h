@@ -17,7 +17,7 @@ struct ScoreToolOptions {
     std::optional<std::int32_t> speed;  // fixed instead of measured
     std::string program;                // the file whose checksum is sent; empty: kes-tool itself
     std::string host;                   // register: overrides the configured score server
-    std::string curlLibrary;  // empty: the default libraries
+    std::string curlLibrary;            // empty: the default libraries
 };
 
 // Reads the record's options (and, for register, --host and --curl-library). Prints the problem
@@ -31,7 +31,9 @@ extern const char* const scoreOptionsUsage;
 class ToolSystemInfo : public platform::posix::PosixSystemInfo {
 public:
     explicit ToolSystemInfo(std::string program) : program_(std::move(program)) {}
-    std::string programPath() override { return program_.empty() ? PosixSystemInfo::programPath() : program_; }
+    std::string programPath() override {
+        return program_.empty() ? PosixSystemInfo::programPath() : program_;
+    }
 
 private:
     std::string program_;
