@@ -119,27 +119,13 @@ void AudioBackend::close() {
     }
 }
 
-platform::SoundOutput& AudioBackend::soundOutput() {
-    return *impl_->sound;
-}
-platform::MidiOutput& AudioBackend::midiOutput() {
-    return *impl_->midi;
-}
-bool AudioBackend::hasDevice() const {
-    return impl_->mixerOpen;
-}
-bool AudioBackend::hasSynth() const {
-    return impl_->mixerOpen && impl_->loadedSynth() != nullptr;
-}
-std::uint64_t AudioBackend::framesMixed() const {
-    return impl_->framesMixed.load(std::memory_order_relaxed);
-}
-int AudioBackend::sampleRate() const {
-    return impl_->rate;
-}
-int AudioBackend::callbackFrames() const {
-    return impl_->frames;
-}
+platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }
+platform::MidiOutput& AudioBackend::midiOutput() { return *impl_->midi; }
+bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
+bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->loadedSynth() != nullptr; }
+std::uint64_t AudioBackend::framesMixed() const { return impl_->framesMixed.load(std::memory_order_relaxed); }
+int AudioBackend::sampleRate() const { return impl_->rate; }
+int AudioBackend::callbackFrames() const { return impl_->frames; }
 
 std::optional<std::string> AudioBackend::findSoundfont() {
     if (const char* env = std::getenv("KES_SOUNDFONT"); readable(env)) return std::string(env);
