@@ -4,10 +4,12 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #include "online/score_form_reader.h"
+#include "server/core/replay_check.h"
 
 namespace server {
 
@@ -47,7 +49,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
     // Headers and body leave in separate writes; without this the body waits for a delayed ACK.
     s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(100);
-    s.set_payload_max_length(online::formlimit::body);
+    // A recording is the largest body; the service applies each path's own limit.
+    s.set_payload_max_length(std::max(online::formlimit::body, maxRecordingBytes));
     s.set_socket_options([this](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -58,6 +61,12 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        // The library's limit is a recording's; every other body is a form, far smaller.
+        if (req.body.size() > online::formlimit::body && req.path != "/replay.asp") {
+            res.status = 413;
+            res.set_content("request body too long\n", "text/plain");
+            return;
+        }
         WebRequest q;
         q.method = req.method;
         q.path = req.path;

@@ -15,6 +15,7 @@
 #include "server/http_frontend.h"
 #include "server/migrate.h"
 #include "server/postgres_store.h"
+#include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -37,6 +38,8 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The server starts itself in this mode for each recording it replays; not for people.
+    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
         server::Store& store = *chosen;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ScoreService service(config, store, crypto, mailer, wallClock);
+        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),

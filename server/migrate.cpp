@@ -63,7 +63,8 @@ int runMigrate(const std::vector<std::string>& args) {
         }
         source->forEachRegistration([&](Registration r) {
             r.userId = ids.at(r.userId);
-            target->addRegistration(r);
+            const std::int64_t id = target->addRegistration(r);
+            if (r.verified || !r.verdict.empty()) target->setVerdict(id, r.verified, r.verdict);
             ++registrations;
         });
         std::printf("kes-server migrate: %lld accounts and %lld registrations copied\n",

@@ -34,6 +34,11 @@ const std::vector<const char*>& migrations() {
         "NULL,"
         " recipient TEXT NOT NULL, client_address TEXT NOT NULL, mailed BOOLEAN NOT NULL, at BIGINT NOT "
         "NULL);",
+        // 2: the verdict of each registration's replayed recording.
+        "ALTER TABLE registrations ADD COLUMN verified BOOLEAN NOT NULL DEFAULT FALSE;"
+        "ALTER TABLE registrations ADD COLUMN verdict TEXT NOT NULL DEFAULT '';"
+        "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
+        " WHERE verified AND hidden_reason = '';",
     };
     return list;
 }
@@ -245,23 +250,66 @@ std::int64_t PostgresStore::addRegistration(const Registration& r) {
     return registration;
 }
 
-std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64_t limit) {
+std::optional<Registration> PostgresStore::registrationById(std::int64_t id) {
+    Lease lease(*this);
+    Result q = (*lease).run(
+        "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
+        " client_address, hidden_reason, at, verified::int, verdict FROM registrations WHERE id = $1",
+        {n(id)});
+    if (q.rows() == 0) return std::nullopt;
+    Registration r;
+    r.userId = q.integer(0, 0);
+    r.score = static_cast<std::int32_t>(q.integer(0, 1));
+    r.gameTime = static_cast<std::int32_t>(q.integer(0, 2));
+    r.totalTime = static_cast<std::int32_t>(q.integer(0, 3));
+    r.speed = static_cast<std::int32_t>(q.integer(0, 4));
+    r.system = q.text(0, 5);
+    r.checksum = static_cast<std::uint32_t>(q.integer(0, 6));
+    r.length = static_cast<std::uint32_t>(q.integer(0, 7));
+    r.machineId = q.text(0, 8);
+    r.clientAddress = q.text(0, 9);
+    r.hiddenReason = q.text(0, 10);
+    r.at = q.integer(0, 11);
+    r.verified = q.integer(0, 12) != 0;
+    r.verdict = q.text(0, 13);
+    return r;
+}
+
+void PostgresStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
+    Lease lease(*this);
+    (*lease).run("UPDATE registrations SET verified = $1::boolean, verdict = $2 WHERE id = $3",
+                 {verified ? "true" : "false", reason, n(registrationId)});
+}
+
+std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
     Lease lease(*this);
     Result r = (*lease).run(
-        "SELECT u.email, b.score, b.at FROM (SELECT user_id, score, at FROM best_scores"
-        " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN users u ON u.id = b.user_id"
-        " ORDER BY b.score DESC, b.at ASC, b.user_id ASC",
+        verifiedOnly
+            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT DISTINCT ON (user_id) user_id, score, at"
+              " FROM registrations WHERE verified AND hidden_reason = ''"
+              " ORDER BY user_id, score DESC, at ASC, id ASC) b JOIN users u ON u.id = b.user_id"
+              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC LIMIT $1 OFFSET $2"
+            : "SELECT u.email, b.score, b.at, r.verified::int FROM (SELECT user_id, score, at, "
+              "registration_id"
+              " FROM best_scores ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b"
+              " JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = b.registration_id"
+              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC",
         {n(limit), n(offset)});
     std::vector<ListEntry> out;
     for (int i = 0; i < r.rows(); ++i)
-        out.push_back(
-            {offset + i + 1, r.text(i, 0), static_cast<std::int32_t>(r.integer(i, 1)), r.integer(i, 2)});
+        out.push_back({offset + i + 1, r.text(i, 0), static_cast<std::int32_t>(r.integer(i, 1)),
+                       r.integer(i, 2), r.integer(i, 3) != 0});
     return out;
 }
 
-std::int64_t PostgresStore::playerCount() {
+std::int64_t PostgresStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    return (*lease).run("SELECT COUNT(*) FROM best_scores", {}).integer(0, 0);
+    return (*lease)
+        .run(verifiedOnly
+                 ? "SELECT COUNT(DISTINCT user_id) FROM registrations WHERE verified AND hidden_reason = ''"
+                 : "SELECT COUNT(*) FROM best_scores",
+             {})
+        .integer(0, 0);
 }
 
 std::optional<std::int64_t> PostgresStore::placeOf(std::int64_t userId) {
@@ -281,12 +329,14 @@ std::optional<std::int64_t> PostgresStore::placeOf(std::int64_t userId) {
 std::vector<OwnScore> PostgresStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(*this);
     Result r = (*lease).run(
-        "SELECT score, at FROM registrations WHERE user_id = $1 AND hidden_reason = ''"
+        "SELECT score, at, verified::int, verdict FROM registrations WHERE user_id = $1 AND hidden_reason = "
+        "''"
         " ORDER BY at DESC, id DESC LIMIT $2",
         {n(userId), n(limit)});
     std::vector<OwnScore> out;
     for (int i = 0; i < r.rows(); ++i)
-        out.push_back({static_cast<std::int32_t>(r.integer(i, 0)), r.integer(i, 1)});
+        out.push_back({static_cast<std::int32_t>(r.integer(i, 0)), r.integer(i, 1), r.integer(i, 2) != 0,
+                       r.text(i, 3)});
     return out;
 }
 

@@ -34,6 +34,11 @@ const std::vector<const char*>& migrations() {
         "CREATE TABLE send_requests(id INTEGER PRIMARY KEY, computer_id TEXT NOT NULL, sender TEXT NOT NULL,"
         " recipient TEXT NOT NULL, client_address TEXT NOT NULL, mailed INTEGER NOT NULL, at INTEGER NOT "
         "NULL);",
+        // 2: the verdict of each registration's replayed recording.
+        "ALTER TABLE registrations ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE registrations ADD COLUMN verdict TEXT NOT NULL DEFAULT '';"
+        "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
+        " WHERE verified = 1 AND hidden_reason = '';",
     };
     return list;
 }
@@ -146,6 +151,30 @@ std::unique_ptr<SqliteStore::Connection> openConnection(const std::string& path,
     c->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
     c->exec(sync == SqliteStore::Sync::full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     return c;
+}
+
+// A registration as kept: the columns in this order, then readRegistration on each row.
+constexpr const char* registrationColumns =
+    "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
+    " client_address, hidden_reason, at, verified, verdict FROM registrations";
+
+Registration readRegistration(Statement& s) {
+    Registration r;
+    r.userId = s.integer(0);
+    r.score = static_cast<std::int32_t>(s.integer(1));
+    r.gameTime = static_cast<std::int32_t>(s.integer(2));
+    r.totalTime = static_cast<std::int32_t>(s.integer(3));
+    r.speed = static_cast<std::int32_t>(s.integer(4));
+    r.system = s.text(5);
+    r.checksum = static_cast<std::uint32_t>(s.integer(6));
+    r.length = static_cast<std::uint32_t>(s.integer(7));
+    r.machineId = s.text(8);
+    r.clientAddress = s.text(9);
+    r.hiddenReason = s.text(10);
+    r.at = s.integer(11);
+    r.verified = s.integer(12) != 0;
+    r.verdict = s.text(13);
+    return r;
 }
 
 }  // namespace
@@ -281,25 +310,50 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
     return id;
 }
 
-std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t limit) {
+std::optional<Registration> SqliteStore::registrationById(std::int64_t id) {
+    Lease lease(*this);
+    Statement s(*lease, (std::string(registrationColumns) + " WHERE id = ?").c_str());
+    s.bind(id);
+    if (!s.step()) return std::nullopt;
+    return readRegistration(s);
+}
+
+void SqliteStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
+    Lease lease(*this, Lease::write);
+    Statement(*lease, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
+        .bind(std::int64_t{verified})
+        .bind(reason)
+        .bind(registrationId)
+        .step();
+}
+
+std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
     Lease lease(*this);
     // The offset walks the rank index alone; only the page's rows meet the users table.
     Statement s(
         *lease,
-        "SELECT u.email, b.score, b.at FROM (SELECT user_id, score, at FROM best_scores"
-        " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN users u ON u.id = b.user_id"
-        " ORDER BY b.score DESC, b.at ASC, b.user_id ASC");
+        verifiedOnly
+            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at, ROW_NUMBER() OVER"
+              " (PARTITION BY user_id ORDER BY score DESC, at ASC, id ASC) AS n FROM registrations"
+              " WHERE verified = 1 AND hidden_reason = '') b JOIN users u ON u.id = b.user_id"
+              " WHERE b.n = 1 ORDER BY b.score DESC, b.at ASC, b.user_id ASC LIMIT ? OFFSET ?"
+            : "SELECT u.email, b.score, b.at, r.verified FROM (SELECT user_id, score, at, registration_id"
+              " FROM best_scores ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b"
+              " JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = b.registration_id"
+              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC");
     s.bind(limit).bind(offset);
     std::vector<ListEntry> out;
     while (s.step())
         out.push_back({offset + static_cast<std::int64_t>(out.size()) + 1, s.text(0),
-                       static_cast<std::int32_t>(s.integer(1)), s.integer(2)});
+                       static_cast<std::int32_t>(s.integer(1)), s.integer(2), s.integer(3) != 0});
     return out;
 }
 
-std::int64_t SqliteStore::playerCount() {
+std::int64_t SqliteStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    Statement s(*lease, "SELECT COUNT(*) FROM best_scores");
+    Statement s(*lease, verifiedOnly ? "SELECT COUNT(DISTINCT user_id) FROM registrations"
+                                       " WHERE verified = 1 AND hidden_reason = ''"
+                                     : "SELECT COUNT(*) FROM best_scores");
     s.step();
     return s.integer(0);
 }
@@ -326,12 +380,14 @@ std::optional<std::int64_t> SqliteStore::placeOf(std::int64_t userId) {
 
 std::vector<OwnScore> SqliteStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(*this);
-    Statement s(*lease,
-                "SELECT score, at FROM registrations WHERE user_id = ? AND hidden_reason = ''"
-                " ORDER BY at DESC, id DESC LIMIT ?");
+    Statement s(
+        *lease,
+        "SELECT score, at, verified, verdict FROM registrations WHERE user_id = ? AND hidden_reason = ''"
+        " ORDER BY at DESC, id DESC LIMIT ?");
     s.bind(userId).bind(limit);
     std::vector<OwnScore> out;
-    while (s.step()) out.push_back({static_cast<std::int32_t>(s.integer(0)), s.integer(1)});
+    while (s.step())
+        out.push_back({static_cast<std::int32_t>(s.integer(0)), s.integer(1), s.integer(2) != 0, s.text(3)});
     return out;
 }
 
@@ -446,25 +502,8 @@ std::vector<std::pair<User, Millis>> SqliteStore::allUsers() {
 
 void SqliteStore::forEachRegistration(const std::function<void(Registration)>& each) {
     Lease lease(*this);
-    Statement s(*lease,
-                "SELECT user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
-                " client_address, hidden_reason, at FROM registrations ORDER BY id");
-    while (s.step()) {
-        Registration r;
-        r.userId = s.integer(0);
-        r.score = static_cast<std::int32_t>(s.integer(1));
-        r.gameTime = static_cast<std::int32_t>(s.integer(2));
-        r.totalTime = static_cast<std::int32_t>(s.integer(3));
-        r.speed = static_cast<std::int32_t>(s.integer(4));
-        r.system = s.text(5);
-        r.checksum = static_cast<std::uint32_t>(s.integer(6));
-        r.length = static_cast<std::uint32_t>(s.integer(7));
-        r.machineId = s.text(8);
-        r.clientAddress = s.text(9);
-        r.hiddenReason = s.text(10);
-        r.at = s.integer(11);
-        each(std::move(r));
-    }
+    Statement s(*lease, (std::string(registrationColumns) + " ORDER BY id").c_str());
+    while (s.step()) each(readRegistration(s));
 }
 
 }  // namespace server

@@ -33,8 +33,11 @@ public:
     std::optional<User> userById(std::int64_t id) override;
     void setPasswordHash(std::int64_t userId, const std::string& passwordHash) override;
     std::int64_t addRegistration(const Registration& registration) override;
-    std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit) override;
-    std::int64_t playerCount() override;
+    std::optional<Registration> registrationById(std::int64_t id) override;
+    void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
+                                      bool verifiedOnly = false) override;
+    std::int64_t playerCount(bool verifiedOnly = false) override;
     std::optional<std::int64_t> placeOf(std::int64_t userId) override;
     std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) override;
     void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,

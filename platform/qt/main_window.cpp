@@ -436,8 +436,8 @@ bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEven
     }
 
     area_ = new PlayArea(frame_, *this);
-    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
     scale_ = windowScale_;
+    fitArea();
     frame_->setCentralWidget(area_);
     if (menu_) new MenuKeyboardGuard(frame_->menuBar(), area_);
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -496,13 +496,26 @@ platform::ButtonWindow* MainWindow::createButton(std::string_view text, int x, i
 }
 
 int MainWindow::clientWidth() const {
-    if (fullScreen_ && area_) return (area_->width() - offset_.x() * 2) / scale_;
+    // A window made larger than its factor asks for (by a window manager, or before an outside
+    // resize is undone) centres the content in it as full screen does.
+    if (area_ && (fullScreen_ || !pendingPlacement_))
+        return std::max((area_->width() - offset_.x() * 2) / scale_, fullScreen_ ? 0 : clientWidth_);
     return clientWidth_;
 }
 
 int MainWindow::clientHeight() const {
-    if (fullScreen_ && area_) return (area_->height() - offset_.y() * 2) / scale_;
+    if (area_ && (fullScreen_ || !pendingPlacement_))
+        return std::max((area_->height() - offset_.y() * 2) / scale_, fullScreen_ ? 0 : clientHeight_);
     return clientHeight_;
+}
+
+void MainWindow::fitArea() {
+    // At least the client at the factor, which the frame's fixed-size constraint makes the
+    // window's size; larger only when something outside enlarges the window.
+    QSize size(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    area_->setMinimumSize(size);
+    area_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    area_->resize(size);
 }
 
 void MainWindow::place(int x, int y, int width, int height) {
@@ -517,7 +530,7 @@ void MainWindow::applyPlacement() {
     if (!pendingPlacement_ || !frame_ || fullScreen_) return;
     QRect p = *pendingPlacement_;
     pendingPlacement_.reset();
-    area_->setFixedSize(p.width() * windowScale_, p.height() * windowScale_);
+    fitArea();
     frame_->move(p.x(), p.y());
 }
 
@@ -537,7 +550,7 @@ void MainWindow::setScale(int factor) {
     }
     windowScale_ = factor;
     if (fullScreen_) return;
-    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    fitArea();
     layoutChanged();
     frame_->adjustSize();
     // Grown past the screen's edge, the window moves back inside the available area.
@@ -688,13 +701,15 @@ QRect MainWindow::deviceRect(int x, int y, int width, int height) const {
 }
 
 void MainWindow::updateScale() {
-    if (!fullScreen_ || !area_) {
+    if (!area_) {
         scale_ = windowScale_;
         offset_ = QPoint();
         return;
     }
     int w = area_->width(), h = area_->height();
-    scale_ = std::max(1, std::min(w / std::max(1, contentWidth_), h / std::max(1, contentHeight_)));
+    scale_ = fullScreen_
+                 ? std::max(1, std::min(w / std::max(1, contentWidth_), h / std::max(1, contentHeight_)))
+                 : windowScale_;
     // The remainder that whole virtual pixels leave is split evenly around the content.
     offset_ = QPoint((w % scale_) / 2, (h % scale_) / 2);
 }
@@ -739,7 +754,7 @@ void MainWindow::leaveFullScreen() {
         frame_->setWindowState(Qt::WindowMinimized);
     else
         frame_->showNormal();
-    area_->setFixedSize(clientWidth_ * windowScale_, clientHeight_ * windowScale_);
+    fitArea();
     frame_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     frame_->ignoreStateChanges = false;
     layoutChanged();

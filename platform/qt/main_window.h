@@ -56,7 +56,7 @@ public:
     void enterFullScreen();
     void leaveFullScreen();
     bool inFullScreen() const { return fullScreen_; }
-    // The factor the content is enlarged by now (1 in a window).
+    // The factor the content is enlarged by now (the window's own factor in a window).
     int scale() const { return scale_; }
 
     // The Qt widget, for the dialogs' parent, the key latch's foreground test and tests.
@@ -80,6 +80,7 @@ public:
 
 private:
     void applyPlacement();
+    void fitArea();
     void updateScale();
     bool canBeSeen() const;
     void repaintArea(const QRect& part);

@@ -145,8 +145,13 @@ bool plausibleEmail(std::string_view a) {
 }
 
 ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer,
-                           Clock clock)
-    : config_(config), store_(store), crypto_(crypto), mailer_(mailer), clock_(std::move(clock)) {}
+                           Clock clock, ReplayWorker* replays)
+    : config_(config),
+      store_(store),
+      crypto_(crypto),
+      mailer_(mailer),
+      clock_(std::move(clock)),
+      replays_(replays) {}
 
 WebResponse ScoreService::handle(const WebRequest& request) {
     try {
@@ -170,6 +175,7 @@ WebResponse ScoreService::route(const WebRequest& q) {
         return handler();
     };
     if (p == "/r0005.asp") return only(post, [&] { return registerScore(q); });
+    if (p == "/replay.asp") return only(post, [&] { return takeReplay(q); });
     if (p == "/" || p == "/scores") return only(get, [&] { return scoreList(q); });
     if (p == "/style.css")
         return only(get, [&] {
@@ -252,18 +258,58 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     r.grantedCode = crypto_.digest(code);
     r.grantedPurpose = "login";
     r.grantedExpires = r.at + lifetime::loginCode;
-    store_.addRegistration(r);  // durable, with its code, before the answer leaves
+    const std::int64_t id = store_.addRegistration(r);  // durable, with its code, before the answer leaves
+    // The same code keys the recording the game posts next, under a digest of its own so that
+    // taking one never uses up the other. Without it the score is still recorded, just never verified.
+    try {
+        store_.putCode("replay", replayDigest(code), id, r.at + lifetime::replayCode);
+    } catch (const StoreError&) {
+    }
     return plain(200, "0\n" + version + "\n" + code + "\n");
+}
+
+std::string ScoreService::replayDigest(const std::string& code) { return crypto_.digest("replay:" + code); }
+
+// Synchronous: the game waits for this answer on its registration thread anyway, and the worker's
+// limits bound the wait; a verdict is in the store before the game opens the player's page.
+WebResponse ScoreService::takeReplay(const WebRequest& q) {
+    if (q.body.size() > maxRecordingBytes)
+        return plain(413, "recording longer than " + std::to_string(maxRecordingBytes) + " bytes\n");
+    const std::string code = param(q.query, "logincode");
+    if (code.empty() || code.size() > 64) return plain(400, "no login code\n");
+    if (!replays_) return plain(503, "recordings are not checked here\n");
+    std::optional<std::int64_t> id = store_.takeCode("replay", replayDigest(code), clock_());
+    std::optional<Registration> registration;
+    if (id) registration = store_.registrationById(*id);
+    if (!registration) return plain(403, "that code has expired or was used already\n");
+
+    const ReplayOutcome outcome = replays_->replay(q.body);
+    const std::string reason = verdictReason(outcome, *registration);
+    store_.setVerdict(*id, reason.empty(), reason);
+    if (outcome.kind == ReplayOutcome::Kind::unreadable)
+        return plain(400, "not a recording: " + outcome.error + "\n");
+    if (outcome.kind == ReplayOutcome::Kind::busy) return plain(503, "too busy, try later\n");
+    return plain(200, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
 }
 
 WebResponse ScoreService::scoreList(const WebRequest& q) {
     std::int64_t pageNumber = number(param(q.query, "page")).value_or(1);
-    std::int64_t players = store_.playerCount();
+    const bool verifiedOnly = param(q.query, "verified") == "1";
+    const std::string filter = verifiedOnly ? "verified=1&" : "";
+    std::int64_t players = store_.playerCount(verifiedOnly);
     std::int64_t pagesTotal = std::max<std::int64_t>(1, (players + kPageSize - 1) / kPageSize);
     pageNumber = std::clamp<std::int64_t>(pageNumber, 1, pagesTotal);
-    auto entries = store_.bestScores((pageNumber - 1) * kPageSize, kPageSize);
-    std::string body = "<p>Every player's best registered score. Equal scores: the earlier one first. " +
-                       std::to_string(players) + (players == 1 ? " player." : " players.") + "</p>";
+    auto entries = store_.bestScores((pageNumber - 1) * kPageSize, kPageSize, verifiedOnly);
+    std::string body =
+        std::string("<p>") +
+        (verifiedOnly ? "Every player's best verified score: its recording was replayed to the "
+                        "same end. "
+                      : "Every player's best registered score. ") +
+        "Equal scores: the earlier one first. " + std::to_string(players) +
+        (players == 1 ? " player." : " players.") + "</p><p class=\"note\">" +
+        (verifiedOnly ? "<a href=\"/scores\">All scores</a> | <b>Verified scores only</b>"
+                      : "<b>All scores</b> | <a href=\"/scores?verified=1\">Verified scores only</a>") +
+        " &#10003; marks a verified score.</p>";
     if (entries.empty())
         body += "<p class=\"note\">No scores yet. Play, then register your score from the game.</p>";
     else
@@ -271,10 +317,12 @@ WebResponse ScoreService::scoreList(const WebRequest& q) {
     if (pagesTotal > 1) {
         body += "<p>";
         if (pageNumber > 1)
-            body += "<a href=\"/scores?page=" + std::to_string(pageNumber - 1) + "\">&larr; Higher</a> ";
+            body += "<a href=\"/scores?" + filter + "page=" + std::to_string(pageNumber - 1) +
+                    "\">&larr; Higher</a> ";
         body += "Page " + std::to_string(pageNumber) + " of " + std::to_string(pagesTotal);
         if (pageNumber < pagesTotal)
-            body += " <a href=\"/scores?page=" + std::to_string(pageNumber + 1) + "\">Lower &rarr;</a>";
+            body += " <a href=\"/scores?" + filter + "page=" + std::to_string(pageNumber + 1) +
+                    "\">Lower &rarr;</a>";
         body += "</p>";
     }
     return page(200, "High scores", body);
@@ -431,9 +479,13 @@ WebResponse ScoreService::userPage(const WebRequest& q) {
     }
     auto own = store_.scoresOf(user->id, 20);
     if (!own.empty()) {
-        body += "<h2>Your registered scores</h2><table><tr><th>Score</th><th>When</th></tr>";
+        body += "<h2>Your registered scores</h2><table><tr><th>Score</th><th>When</th><th>Replay</th></tr>";
         for (const auto& s : own)
             body += "<tr><td class=\"n\">" + std::to_string(s.score) + "</td><td>" + pages::dateText(s.at) +
+                    "</td><td>" +
+                    (s.verified          ? std::string("&#10003; verified")
+                     : s.verdict.empty() ? std::string("not verified: no recording received")
+                                         : "not verified: " + escapeHtml(s.verdict)) +
                     "</td></tr>";
         body += "</table>";
     }

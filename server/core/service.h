@@ -7,6 +7,7 @@
 #include "server/core/config.h"
 #include "server/core/crypto.h"
 #include "server/core/mailer.h"
+#include "server/core/replay_check.h"
 #include "server/core/store.h"
 #include "server/core/web.h"
 
@@ -15,6 +16,8 @@ namespace server {
 // How long the secrets the service hands out stay valid.
 namespace lifetime {
 inline constexpr Millis loginCode = 2 * 60 * 1000;
+// The game posts its recording right after the answer; a slow line gets a few minutes.
+inline constexpr Millis replayCode = 5 * 60 * 1000;
 inline constexpr Millis resetCode = 30 * 60 * 1000;
 inline constexpr Millis session = 24 * 60 * 60 * 1000;
 }  // namespace lifetime
@@ -25,8 +28,10 @@ class ScoreService {
 public:
     using Clock = std::function<Millis()>;
 
-    // All four must outlive the service. `clock` gives the wall time.
-    ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer, Clock clock);
+    // All must outlive the service. `clock` gives the wall time. Without `replays`, recordings
+    // are refused and no score becomes verified.
+    ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer, Clock clock,
+                 ReplayWorker* replays = nullptr);
 
     // One request, from any request thread. A StoreError becomes a 503 that no game reads as a
     // recorded score; nothing else escapes.
@@ -35,6 +40,7 @@ public:
 private:
     WebResponse route(const WebRequest& request);
     WebResponse registerScore(const WebRequest& request);
+    WebResponse takeReplay(const WebRequest& request);
     WebResponse scoreList(const WebRequest& request);
     WebResponse redirect(const WebRequest& request);
     WebResponse signUp(const WebRequest& request);
@@ -50,12 +56,14 @@ private:
     // The signed-in user of the request's session cookie.
     std::optional<User> sessionOf(const WebRequest& request);
     WebResponse startSession(std::int64_t userId);
+    std::string replayDigest(const std::string& code);
 
     const ServerConfig& config_;
     Store& store_;
     Crypto& crypto_;
     Mailer& mailer_;
     Clock clock_;
+    ReplayWorker* replays_;
 };
 
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.

@@ -41,6 +41,9 @@ struct Registration {
     // Off the public list when not empty: why (kept for the operator, never told the player).
     std::string hiddenReason;
     Millis at = 0;
+    // What the replay of its recording found (read back only; setVerdict writes them).
+    bool verified = false;
+    std::string verdict;
     // A one-time code that the registration grants, kept with it in the same commit (empty: none).
     std::string grantedCode;  // digest
     std::string grantedPurpose;
@@ -52,11 +55,14 @@ struct ListEntry {
     std::string email;
     std::int32_t score = 0;
     Millis at = 0;
+    bool verified = false;  // its recording replayed to the same score
 };
 
 struct OwnScore {
     std::int32_t score = 0;
     Millis at = 0;
+    bool verified = false;
+    std::string verdict;  // why not verified; empty while no recording has been checked
 };
 
 struct SendRequest {
@@ -85,9 +91,16 @@ public:
     // becomes their place on the list (an equal score keeps the earlier one). Returns its id.
     virtual std::int64_t addRegistration(const Registration& registration) = 0;
 
+    // The registration as kept, its code fields empty; nullopt when there is none of that id.
+    virtual std::optional<Registration> registrationById(std::int64_t id) = 0;
+    // What the replay of the registration's recording found; a later verdict replaces it.
+    virtual void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) = 0;
+
     // The list: each player's best listed score, the higher first, ties by the earlier time.
-    virtual std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit) = 0;
-    virtual std::int64_t playerCount() = 0;
+    // `verifiedOnly`: each player's best verified score instead, ranked the same way.
+    virtual std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
+                                              bool verifiedOnly = false) = 0;
+    virtual std::int64_t playerCount(bool verifiedOnly = false) = 0;
     // The player's place on that list, nullopt when not on it.
     virtual std::optional<std::int64_t> placeOf(std::int64_t userId) = 0;
     // The player's own listed registrations, the newest first.

@@ -1,5 +1,6 @@
 // The game's own login path and kes-tool register against a real kes-server on loopback: unknown
-// user, sign-up, recorded, wrong password, tampered and doctored scores.
+// user, sign-up, recorded, wrong password, tampered and doctored scores, the recording that goes
+// with a score.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,6 +13,7 @@
 #include "platform/fake/memory_store.h"
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
+#include "recorded_game.h"
 #include "server_test_support.h"
 #include "tests/online/quick_clock_system_info.h"
 #include "text/text_table.h"
@@ -174,4 +176,52 @@ TEST(GameAgainstServer, KesToolRegisterGetsEachAnswerAndDoubtfulScoresStayOffThe
     EXPECT_TRUE(r->body.starts_with("0\n")) << r->body;
     EXPECT_EQ(listed().find(">5000<"), std::string::npos);
     EXPECT_NE(listed().find(">700<"), std::string::npos);
+}
+
+TEST(GameAgainstServer, TheRecordingThatGoesWithTheScoreMakesItVerified) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) unsetenv(v);
+    TempDir dir;
+    ServerProcess server(serverArgs(dir), dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    const std::string host = server.host();
+    httplib::Client web("127.0.0.1", server.port());
+    auto created = web.Post("/signup", "email=anna%40example.org&password=password1",
+                            "application/x-www-form-urlencoded");
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->status, 200);
+
+    platform::curl::CurlHttpClient http({{"libcurl.so.4"}, 5000, 5000});
+    platform::fake::RecordingBrowser browser;
+    onlinetest::QuickClockSystemInfo system;
+    platform::fake::MemoryStore store;
+    platform::fake::ScriptedDialogs dialogs;
+    text::TextTable text;
+    text.loadEnglish();
+    online::OnlineServices game({http, browser, system, store, dialogs}, text,
+                                online::Endpoints{host, host, host}, servertest::testKey);
+    game.prepareAtStartup();
+
+    const servertest::PlayedGame played = servertest::playGame(2024);
+    ASSERT_GT(played.score, 0);
+    scene::Counter currentScore;
+    game.bestScore().set(played.score);
+    dialogs.queue([](platform::fake::ScriptedDialog& d) {
+        d.type(online::dlg::loginUser, "anna@example.org");
+        d.type(online::dlg::loginPassword, "password1");
+        d.press(online::dlg::loginOk);
+        d.runTicker();
+    });
+    dialogs.queueAnswer(platform::MessageAnswer::Ok);
+    game.runLogin({static_cast<std::uint32_t>(played.playTime), 3600000, 120000, &currentScore,
+                   servertest::recordingFile(played.recording)});
+    ASSERT_EQ(game.record().resultCode, 0) << game.record().message;
+
+    auto verified = web.Get("/scores?verified=1");
+    ASSERT_TRUE(verified);
+    EXPECT_NE(verified->body.find(">" + std::to_string(played.score) + "<"), std::string::npos)
+        << verified->body;
+    // The page the game opens next still takes the same code.
+    auto page = web.Get(onHost(browser.opened.back(), host));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 303);
 }

@@ -342,6 +342,12 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
         c.Post("/r0005.asp", gameForm("bert@example.org", "password1", -900),
                "application/x-www-form-urlencoded");
     }
+    {
+        // Verdicts of replayed recordings move with their registrations.
+        server::SqliteStore source(dir.file("scores.db"));
+        source.setVerdict(2, true, "");
+        source.setVerdict(1, false, "the recording ends before game over");
+    }
     const std::string db = pg->freshDatabase();
     const std::string migrate =
         KES_BINARY_DIR "/server/kes-server migrate --from sqlite:" + dir.file("scores.db") + " --to " + db +
@@ -355,7 +361,12 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
         EXPECT_EQ(list[0].email, "anna@example.org");
         EXPECT_EQ(list[0].score, 500);
         EXPECT_EQ(list[1].score, 450);
+        EXPECT_TRUE(list[0].verified);
+        EXPECT_FALSE(list[1].verified);
         EXPECT_EQ(store.hiddenRegistrations().size(), 1u);
+        auto own = store.scoresOf(store.findUser("anna@example.org")->id, 10);
+        ASSERT_EQ(own.size(), 3u);
+        EXPECT_EQ(own.back().verdict, "the recording ends before game over");
     }
     EXPECT_NE(std::system(migrate.c_str()), 0) << "a second run finds the target not empty";
 

@@ -46,12 +46,12 @@ private:
 
 // The form the game posts for `score` by `user`, with every check consistent.
 inline std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
-                            const online::ScrambleKey& key = testKey) {
+                            const online::ScrambleKey& key = testKey, std::int32_t gameTime = 61000) {
     online::RegistrationRecord r;
     r.userName = user;
     r.password = password;
     r.score = score;
-    r.gameTime = 61000;
+    r.gameTime = gameTime;
     r.totalTime = 3600000;
     r.checks = scene::Counter::encode(score < 0 ? -score : score);
     online::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,

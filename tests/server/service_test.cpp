@@ -28,7 +28,8 @@ protected:
 
     ScoreService& service() {
         if (!service_)
-            service_ = std::make_unique<ScoreService>(config, *made, crypto, mailer, [this] { return now; });
+            service_ = std::make_unique<ScoreService>(
+                config, *made, crypto, mailer, [this] { return now; }, replays);
         return *service_;
     }
 
@@ -76,6 +77,7 @@ protected:
     servertest::RecordingMailer mailer;
     ServerConfig config;
     Millis now = 1'800'000'000'000;
+    ReplayWorker* replays = nullptr;
 
 private:
     std::unique_ptr<ScoreService> service_;
@@ -431,4 +433,155 @@ TEST_P(ServiceTest, EveryOtherPathAndMethod) {
         EXPECT_EQ(r.status, c.status) << c.target;
         EXPECT_NE(r.body.find(c.says), std::string::npos) << c.target;
     }
+}
+
+namespace {
+
+// Answers every recording with the outcome it is given, and counts the calls.
+class FixedWorker : public ReplayWorker {
+public:
+    ReplayOutcome replay(std::string_view recording) override {
+        ++calls;
+        last = std::string(recording);
+        return outcome;
+    }
+    ReplayOutcome outcome;
+    int calls = 0;
+    std::string last;
+};
+
+ReplayOutcome honest(std::int32_t score, std::uint32_t playTime) {
+    ReplayOutcome o;
+    o.kind = ReplayOutcome::Kind::replayed;
+    o.ok = o.finished = true;
+    o.score = score;
+    o.playTime = playTime;
+    o.ticks = playTime / 40 + 1;
+    o.tickSpan = playTime;
+    return o;
+}
+
+}  // namespace
+
+TEST(Verification, TheRuleAndItsTolerances) {
+    Registration r;
+    r.score = 1200;
+    r.gameTime = 60000;
+    auto with = [](auto change) {
+        ReplayOutcome o = honest(1200, 60000);
+        change(o);
+        return o;
+    };
+    struct Case {
+        const char* what;
+        ReplayOutcome outcome;
+        const char* reason;  // empty: verified
+    } cases[] = {
+        {"as played", honest(1200, 60000), ""},
+        {"play time a second off", with([](auto& o) { o.playTime = 61000; }), ""},
+        {"play time just over a second off", with([](auto& o) { o.playTime = 58999; }), "ms of play"},
+        {"one point more", with([](auto& o) { o.score = 1201; }), "1201 points, not 1200"},
+        {"ticks 38 ms apart", with([](auto& o) { o.tickSpan = 38 * (o.ticks - 1); }), ""},
+        {"ticks 44 ms apart", with([](auto& o) { o.tickSpan = 44 * (o.ticks - 1); }), ""},
+        {"ticks 37.9 ms apart", with([](auto& o) { o.tickSpan = 379 * (o.ticks - 1) / 10; }),
+         "37.9 ms apart"},
+        {"a clock at half speed", with([](auto& o) { o.tickSpan *= 2; }), "80.0 ms apart"},
+        {"a single tick", with([](auto& o) { o.ticks = 1; }), "too few ticks"},
+        {"read other than recorded", with([](auto& o) {
+             o.ok = false;
+             o.error = "tick 9";
+         }),
+         "(tick 9)"},
+        {"cut short", with([](auto& o) { o.finished = false; }), "before game over"},
+        {"damaged", with([](auto& o) { o.kind = ReplayOutcome::Kind::unreadable; }), "damaged"},
+        {"worker killed", with([](auto& o) { o.kind = ReplayOutcome::Kind::failed; }),
+         "could not be replayed"},
+    };
+    for (const auto& c : cases) {
+        const std::string reason = verdictReason(c.outcome, r);
+        if (*c.reason == 0)
+            EXPECT_EQ(reason, "") << c.what;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+}
+
+TEST_P(ServiceTest, ARecordingIsTakenOnceWithTheAnswersCodeAndLeavesTheLoginCodeUsable) {
+    FixedWorker worker;
+    replays = &worker;
+    signUp("anna@example.org", "password1");
+    const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 500)));
+    worker.outcome = honest(500, 61000);  // the form's game time
+
+    WebResponse taken = post("/replay.asp?logincode=" + code, "KESR recording");
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_EQ(taken.body, "verified\n");
+    EXPECT_EQ(worker.last, "KESR recording");
+    EXPECT_EQ(post("/replay.asp?logincode=" + code, "again").status, 403) << "one recording per code";
+    EXPECT_EQ(worker.calls, 1);
+
+    EXPECT_EQ(get("/user/default.asp?loginname=anna@example.org&logincode=" + code).status, 303)
+        << "the login code is still good";
+    EXPECT_NE(listed().find("&#10003;</td>"), std::string::npos);
+    EXPECT_NE(get("/scores?verified=1").body.find(">500<"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"no code", "/replay.asp", "x", 400},
+        {"unknown code", "/replay.asp?logincode=0123456789abcdef0123456789abcdef", "x", 403},
+        {"a code too long to be one", "/replay.asp?logincode=" + std::string(65, 'a'), "x", 400},
+        {"over the size limit", "/replay.asp?logincode=" + code, std::string(maxRecordingBytes + 1, 'K'),
+         413},
+    };
+    for (const auto& c : cases) EXPECT_EQ(post(c.target, c.body).status, c.status) << c.what;
+    EXPECT_EQ(get("/replay.asp").status, 405);
+    EXPECT_EQ(worker.calls, 1);
+}
+
+TEST_P(ServiceTest, AnUnverifiedScoreStaysListedAndItsPlayerSeesWhy) {
+    FixedWorker worker;
+    replays = &worker;
+    for (const char* who : {"anna@example.org", "bert@example.org"}) signUp(who, "password1");
+    const std::string anna = loginCode(registerScore(gameForm("anna@example.org", "password1", 900)));
+    worker.outcome = honest(899, 61000);
+    EXPECT_EQ(post("/replay.asp?logincode=" + anna, "r").body,
+              "not verified: the replay ends with 899 points, not 900\n");
+    now += 1000;
+    const std::string bert = loginCode(registerScore(gameForm("bert@example.org", "password1", 300)));
+    worker.outcome = honest(300, 61000);
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert, "r").body, "verified\n");
+    worker.outcome.kind = ReplayOutcome::Kind::unreadable;
+    worker.outcome.error = "bad magic";
+    const std::string bert2 = loginCode(registerScore(gameForm("bert@example.org", "password1", 200)));
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r").status, 400);
+
+    const std::string all = listed();
+    EXPECT_NE(all.find(">900<"), std::string::npos) << "still on the list";
+    const std::string verified = get("/scores?verified=1").body;
+    EXPECT_EQ(verified.find(">900<"), std::string::npos);
+    EXPECT_NE(verified.find(">300<"), std::string::npos);
+    EXPECT_NE(verified.find(" 1 player."), std::string::npos);
+    EXPECT_EQ(made->bestScores(0, 10, true).size(), 1u);
+
+    WebResponse in = get("/user/default.asp?loginname=anna@example.org&logincode=" + anna);
+    ASSERT_EQ(in.status, 303);
+    const std::string cookie = header(in, "Set-Cookie");
+    const std::string own = get("/user/default.asp", cookie.substr(0, cookie.find(';'))).body;
+    EXPECT_NE(own.find("not verified: the replay ends with 899 points, not 900"), std::string::npos) << own;
+
+    auto bertScores = made->scoresOf(made->findUser("bert@example.org")->id, 10);
+    ASSERT_EQ(bertScores.size(), 2u);
+    EXPECT_NE(bertScores[0].verdict.find("damaged (bad magic)"), std::string::npos);
+    EXPECT_TRUE(bertScores[1].verified);
+}
+
+TEST_P(ServiceTest, WithoutAWorkerRecordingsAreRefusedAndTheCodeKept) {
+    signUp("anna@example.org", "password1");
+    const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 5)));
+    EXPECT_EQ(post("/replay.asp?logincode=" + code, "r").status, 503);
+    EXPECT_EQ(made->scoresOf(made->findUser("anna@example.org")->id, 1).at(0).verdict, "");
 }

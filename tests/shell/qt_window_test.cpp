@@ -367,6 +367,54 @@ TEST(QtWindow, AWholeFactorEnlargesPictureButtonsAndMenuWithSharpPixels) {
     EXPECT_GE(rig.window.largestScale(), 1);
 }
 
+TEST(QtWindow, AWindowMadeLargerFromOutsideCentresTheContentOnBlack) {
+    struct Case {
+        int factor, extraWidth, extraHeight;
+    };
+    for (Case c : {Case{1, 200, 150}, Case{2, 101, 71}}) {
+        SCOPED_TRACE(c.factor);
+        QtRig rig;
+        scene::Palette palette;
+        greyWithGreenAt9(palette);
+        rig.app.setPalette(&palette);
+        rig.window.setScale(c.factor);
+        rig.window.pumpMessages();
+        rig.app.present();
+        rig.app.fill(9);
+        rig.app.present();
+        const int k = c.factor;
+        const QSize fitting(454 * k, 440 * k);
+        ASSERT_EQ(rig.frame().centralWidget()->size(), fitting);
+
+        // What a window manager that ignores the size hints, or an X client without one, does:
+        // the native window is resized past the widget's own limits.
+        QWindow* native = rig.frame().windowHandle();
+        native->resize(native->size() + QSize(c.extraWidth, c.extraHeight));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 0);
+        QSize area = rig.frame().centralWidget()->size();
+        ASSERT_EQ(area, fitting + QSize(c.extraWidth, c.extraHeight));
+        rig.app.present();
+        const int x = (area.width() / k - 454) / 2, y = (area.height() / k - 440) / 2;
+        const QPoint at((area.width() % k) / 2 + x * k, (area.height() % k) / 2 + y * k);
+        EXPECT_EQ(QPoint(rig.app.imageOriginX(), rig.app.imageOriginY()), QPoint(x, y));
+        EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(at + QPoint(333 * k, 2 * k), QSize(120 * k, 50 * k)));
+        QImage shot = rig.frame().centralWidget()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(at)), QColor(10, 200, 30)) << "the play area's corner";
+        EXPECT_EQ(QColor(shot.pixel(at + QPoint(332 * k - 1, 440 * k - 1))), QColor(10, 200, 30));
+        for (QPoint p : {QPoint(0, 0), at - QPoint(1, 1), QPoint(area.width() - 1, area.height() - 1)})
+            EXPECT_EQ(QColor(shot.pixel(p)), QColor(Qt::black))
+                << "the surround at " << p.x() << "," << p.y();
+
+        // Without a window manager the window then goes back to its factor's size.
+        rig.window.pumpMessages();
+        rig.window.pumpMessages();
+        rig.app.present();
+        EXPECT_EQ(rig.frame().centralWidget()->size(), fitting);
+        EXPECT_EQ(QPoint(rig.app.imageOriginX(), rig.app.imageOriginY()), QPoint(0, 0));
+        EXPECT_EQ(rig.buttons()[0]->geometry(), QRect(333 * k, 2 * k, 120 * k, 50 * k));
+    }
+}
+
 TEST(QtWindow, CheckMarksAndTheMaximiseButtonsCommand) {
     QtRig rig;
     platform::Menu* game = rig.window.menuBar()->submenu(0);

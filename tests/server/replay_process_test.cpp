@@ -1,0 +1,163 @@
+// Recordings of simulated games sent to the real kes-server after real registrations: the honest
+// one is verified, doctored ones are not, damaged and oversized ones are refused, and the worker's
+// limits end whatever runs too long.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+
+#include "recorded_game.h"
+#include "server/replay_worker.h"
+#include "server_test_support.h"
+
+using servertest::gameForm;
+using servertest::ServerProcess;
+using servertest::TempDir;
+
+namespace {
+
+namespace op = replay::op;
+
+std::string file(const replay::Recording& r) {
+    const std::vector<std::uint8_t> bytes = servertest::recordingFile(r);
+    return {bytes.begin(), bytes.end()};
+}
+
+class ReplayServer : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << server.log();
+        auto r = client.Post("/signup", "email=anna%40example.org&password=password1",
+                             "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200);
+    }
+
+    // Registers `score` with `gameTime` and posts `recording` with the answer's code.
+    httplib::Result send(std::int32_t score, std::int32_t gameTime, const std::string& recording) {
+        auto answer = client.Post(
+            "/r0005.asp", gameForm("anna@example.org", "password1", score, servertest::testKey, gameTime),
+            "application/x-www-form-urlencoded");
+        std::smatch m;
+        static const std::regex recorded("^0\n\\d+\n([0-9a-f]{32})\n$");
+        if (!answer || !std::regex_match(answer->body, m, recorded)) {
+            ADD_FAILURE() << "not recorded";
+            return client.Get("/nothing");
+        }
+        lastCode = m[1].str();
+        return client.Post("/replay.asp?logincode=" + lastCode, recording,
+                           "application/x-www-form-urlencoded");
+    }
+
+    TempDir dir;
+    ServerProcess server{{"--database", dir.file("scores.db"), "--hash-ops", "1", "--hash-memory", "8",
+                          "--limit-register-account", "0/60"},
+                         dir.file("log")};
+    httplib::Client client{"127.0.0.1", server.port()};
+    std::string lastCode;
+};
+
+}  // namespace
+
+TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
+    const servertest::PlayedGame p = servertest::playGame(2024);
+    ASSERT_TRUE(p.recording.finished);
+    ASSERT_GT(p.score, 0);
+
+    replay::Recording keyChanged = p.recording;
+    {
+        auto it =
+            std::find(keyChanged.ops.begin(), keyChanged.ops.end(), op::keyOp(platform::Key::Space, true));
+        ASSERT_NE(it, keyChanged.ops.end());
+        *it = op::keyOp(platform::Key::Space, false);
+    }
+    replay::Recording slow = p.recording;
+    for (auto& t : slow.times) t = slow.times.front() + (t - slow.times.front()) * 2;
+    replay::Recording cut = p.recording;
+    cut.ops.resize(cut.ops.size() / 2);
+    cut.times.resize(static_cast<std::size_t>(std::count(cut.ops.begin(), cut.ops.end(), op::time)));
+    cut.finished = false;
+
+    struct Case {
+        const char* what;
+        std::int32_t score;
+        std::string recording;
+        const char* answer;
+    } cases[] = {
+        {"as played", p.score, file(p.recording), "verified\n"},
+        {"the form's score one higher", p.score + 1, file(p.recording), "not verified: the replay ends with"},
+        {"one key poll changed", p.score, file(keyChanged), "not verified: "},
+        {"the clock running at half speed", p.score, file(slow), "not verified: "},
+        {"cut short", p.score, file(cut), "not verified: "},
+    };
+    for (const auto& c : cases) {
+        auto r = send(c.score, p.playTime, c.recording);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 200) << c.what;
+        EXPECT_TRUE(r->body.starts_with(c.answer)) << c.what << ": " << r->body;
+    }
+
+    auto verified = client.Get("/scores?verified=1");
+    ASSERT_TRUE(verified);
+    EXPECT_NE(verified->body.find(">" + std::to_string(p.score) + "<"), std::string::npos);
+    EXPECT_NE(verified->body.find(" 1 player."), std::string::npos);
+    auto all = client.Get("/scores");
+    ASSERT_TRUE(all);
+    EXPECT_NE(all->body.find(">" + std::to_string(p.score + 1) + "<"), std::string::npos)
+        << "the unverified best score stays listed";
+}
+
+TEST_F(ReplayServer, DamagedAndOversizedRecordingsAreRefusedAndTheServerCarriesOn) {
+    const servertest::PlayedGame p = servertest::playGame(77);
+    const std::string good = file(p.recording);
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x5A;
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"empty", "", 400},
+        {"not a recording", "f1=41&f2=23", 400},
+        {"truncated", good.substr(0, good.size() - 7), 400},
+        {"a byte flipped in the compressed data", flipped, 400},
+        {"over the size limit", std::string(server::maxRecordingBytes + 1, 'K'), 413},
+    };
+    for (const auto& c : cases) {
+        auto r = send(p.score, p.playTime, c.body);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what << ": " << r->body;
+    }
+    auto r = send(p.score, p.playTime, good);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "verified\n");
+    EXPECT_TRUE(server.running());
+}
+
+TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        const char* script;
+        int wallSeconds;  // long where the CPU limit must strike first, even on a busy machine
+        const char* error;
+    } cases[] = {
+        {"spins", "while :; do :; done", 60, "CPU time"},
+        {"sleeps", "exec sleep 30", 1, "over 1 s"},
+        {"writes nonsense", "echo hello", 60, "no result"},
+        {"crashes", "kill -SEGV $$", 60, "signal 11"},
+        {"fails", "exit 3", 60, "failed"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("worker.sh");
+        std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\n" << c.script << "\n";
+        chmod(path.c_str(), 0700);
+        server::ProcessReplayWorker worker(
+            path, {.cpuSeconds = 1, .addressSpaceMiB = 0, .wallSeconds = c.wallSeconds});
+        const server::ReplayOutcome o = worker.replay(std::string(100000, 'x'));
+        EXPECT_EQ(o.kind, server::ReplayOutcome::Kind::failed) << c.what;
+        EXPECT_NE(o.error.find(c.error), std::string::npos) << c.what << ": " << o.error;
+    }
+}
