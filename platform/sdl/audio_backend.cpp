@@ -32,6 +32,7 @@ bool readable(const char* path) {
 struct AudioBackend::Impl {
     bool sdlStarted = false;
     bool mixerOpen = false;
+    bool closed = false;
     int rate = 44100;
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
@@ -70,10 +71,14 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.frames = options.callbackFrames;
     m.sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
-    if (m.sdlStarted) m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
-    if (m.mixerOpen) {
-        // Counted from the first callback: the device already runs while the soundfont loads.
+    // Counted from the very first callback: the device starts inside the open, and a hook set after
+    // it would miss what a slow thread lets it mix meanwhile (the count would lag the output).
+    if (m.sdlStarted) {
         Mix_SetPostMix(&Impl::countFrames, &m);
+        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
+        if (!m.mixerOpen) Mix_SetPostMix(nullptr, nullptr);
+    }
+    if (m.mixerOpen) {
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (readable(font.c_str()))
             m.loading = std::async(std::launch::async, [font, rate = m.rate] {
@@ -92,18 +97,26 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
 }
 
 AudioBackend::~AudioBackend() {
+    close();
     Impl& m = *impl_;
-    m.midi->close();
-    m.sound.reset();
-    if (m.mixerOpen) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_CloseAudio();
-    }
     m.midi.reset();
     m.loadedSynth();
     m.synth.reset();
     if (m.sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioBackend::close() {
+    Impl& m = *impl_;
+    if (m.closed) return;
+    m.closed = true;
+    m.midi->close();
+    m.sound.reset();
+    if (m.mixerOpen) {
+        Mix_HookMusic(nullptr, nullptr);
+        // Unhooked after the close: the last callbacks before it are written out too.
+        Mix_CloseAudio();
+        Mix_SetPostMix(nullptr, nullptr);
+    }
 }
 
 platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }

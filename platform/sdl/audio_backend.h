@@ -35,6 +35,9 @@ public:
     explicit AudioBackend(const Options& options);
     // Closes the device. Everything made through the outputs must be gone by then.
     ~AudioBackend();
+    // Closes the device now, as the destructor would; framesMixed() then stays at every frame the
+    // device wrote from its first callback on. Only the destructor may follow.
+    void close();
     AudioBackend(const AudioBackend&) = delete;
     AudioBackend& operator=(const AudioBackend&) = delete;
 

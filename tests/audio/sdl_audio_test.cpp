@@ -3,6 +3,7 @@
 
 #include <SDL_mixer.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -34,8 +35,11 @@ protected:
     double rate = 44100;
 
     void SetUp() override {
+        // One file per process: two runs of the same test at once must not write, read and
+        // remove each other's mix.
         path = std::string(KES_BINARY_DIR) + "/audio_disk_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
         // A millisecond per callback: about twenty times real time, and a bounded file.
@@ -56,12 +60,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     void finish() {
+        backend->close();
+        const std::uint64_t counted = backend->framesMixed();
         backend.reset();
         std::ifstream in(path, std::ios::binary);
         Bytes raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         pcm.resize(raw.size() / 2);
         for (std::size_t i = 0; i < pcm.size(); ++i)
             pcm[i] = static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+        // SDL writes silence while the device is still paused inside the open, before the first
+        // callback; on a loaded machine that is many buffers. Frame 0 here is the count's frame 0.
+        ASSERT_GE(frames(), counted) << "every mixed frame reaches the file";
+        pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(2 * (frames() - counted)));
     }
     std::size_t frames() const { return pcm.size() / 2; }
     // Root mean square of both channels over [from, to) frames, as a fraction of full scale.
@@ -247,11 +257,13 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
     auto player = std::make_unique<audio::MusicPlayer>(*song, backend->midiOutput());
     ASSERT_EQ(player->state(), audio::MusicPlayer::State::Ready);
     player->play();
-    // Each effect in turn, 2 s apart, from 4 s into the song; the second before each is music alone.
+    // Each effect in turn, from 4 s into the song, 2 s of the mix after the one before was played;
+    // the second before each is music alone. Counted from the last play, not from the start: the
+    // mix runs ahead of this thread, and a late wake-up must not bring two effects together.
     auto start = static_cast<double>(now());
     std::vector<double> at, played;
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        waitUntil(static_cast<std::uint64_t>(start + seconds(4.0 + 2.0 * double(i))));
+        waitUntil(static_cast<std::uint64_t>(i == 0 ? start + seconds(4.0) : played.back() + seconds(2.0)));
         at.push_back(static_cast<double>(now()));
         effects[i]->play();
         played.push_back(static_cast<double>(now()));

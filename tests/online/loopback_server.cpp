@@ -84,6 +84,15 @@ void LoopbackServer::serve() {
     }
 }
 
+// Timed by the clock, not by counting short sleeps: on a loaded machine each sleep overruns, and a
+// pause meant to stay inside a client's idle limit would grow past it.
+void LoopbackServer::pause(int ms) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
+}
+
 void LoopbackServer::handle(int client) {
     std::string data;
     char buffer[4096];
@@ -123,8 +132,7 @@ void LoopbackServer::handle(int client) {
             responses_.pop_front();
         }
     }
-    for (int waited = 0; waited < response.stallMs && !stop_; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pause(response.stallMs);
 
     std::string head = "HTTP/1.1 " + std::to_string(response.status) +
                        " X\r\nContent-Length: " + std::to_string(response.body.size()) +
@@ -148,8 +156,7 @@ void LoopbackServer::handle(int client) {
     std::size_t first = response.trickleHeaders ? 0 : head.size();
     if (!sendAll(reply.data(), first)) return;
     for (std::size_t i = first; i < reply.size() && !stop_; ++i) {
-        for (int waited = 0; waited < response.byteIntervalMs && !stop_; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pause(response.byteIntervalMs);
         // A client that gave up shows as a failed send (or, on loopback, one more at most).
         if (!sendAll(reply.data() + i, 1)) return;
         if (waitReadable(client, 0)) {

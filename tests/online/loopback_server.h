@@ -67,6 +67,7 @@ public:
 private:
     void serve();
     void handle(int client);
+    void pause(int ms) const;
 
     int listener_ = -1;
     std::uint16_t port_ = 0;

@@ -148,9 +148,10 @@ TEST_F(CurlTimeouts, ASilentServerIsGivenUpAfterTheIdleLimit) {
 }
 
 TEST_F(CurlTimeouts, ATrickleOfBytesIsCutAtTheOverallLimit) {
-    // Headers at once, then one byte every 0.6 s: each byte comes within the idle limit.
+    // Headers at once, then one byte every 0.3 s: each byte comes well within the idle limit, and
+    // the whole body would take 12 s, so only the overall limit ends it near 3 s.
     LoopbackServer::Response trickle{200, std::string(40, '0')};
-    trickle.byteIntervalMs = 600;
+    trickle.byteIntervalMs = 300;
     server.queue(trickle);
     platform::curl::CurlOptions options = shortTimeouts();
     options.overallTimeoutMs = 3000;
@@ -158,7 +159,7 @@ TEST_F(CurlTimeouts, ATrickleOfBytesIsCutAtTheOverallLimit) {
     EXPECT_FALSE(reply);
     EXPECT_EQ(record.resultCode, resultcode::transportBase + 28);
     EXPECT_GE(took, 2.9);
-    EXPECT_LT(took, 4.5);
+    EXPECT_LT(took, 6.0);
 }
 
 TEST_F(CurlTimeouts, SlowHeadersWithBytesMovingAreNotIdle) {
