@@ -11,14 +11,14 @@ namespace {
 
 enum class Option { Help, Version, FullScreen, Windowed, Scale, Lang, NoSound, Soundfont };
 
-struct OptionSpec {
+struct OptionEntry {
     Option option;
     std::string_view name;
     std::string_view argument;  // empty: the option takes none
     std::string_view help;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {Option::FullScreen, "--fullscreen", "", "start in full screen"},
     {Option::Windowed, "--windowed", "", "start in a window (the default)"},
     {Option::Scale, "--scale", "N", "enlarge the window N times, 1 to 4, for this run"},
@@ -29,10 +29,10 @@ constexpr OptionSpec kOptions[] = {
     {Option::Version, "--version", "", "show the version and exit"},
 };
 
-const OptionSpec* find(std::string_view name) {
+const OptionEntry* find(std::string_view name) {
     if (name == "-h") name = "--help";
-    for (const auto& spec : kOptions)
-        if (spec.name == name) return &spec;
+    for (const auto& entry : kOptions)
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
@@ -48,23 +48,23 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = find(arg);
-        if (!spec) {
+        const OptionEntry* entry = find(arg);
+        if (!entry) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
         }
-        if (spec->argument.empty() && inlineValue) {
-            error = "option " + std::string(spec->name) + " takes no value";
+        if (entry->argument.empty() && inlineValue) {
+            error = "option " + std::string(entry->name) + " takes no value";
             return false;
         }
-        if (!spec->argument.empty() && !inlineValue) {
+        if (!entry->argument.empty() && !inlineValue) {
             if (i + 1 >= argc) {
-                error = "option " + std::string(spec->name) + " needs " + std::string(spec->argument);
+                error = "option " + std::string(entry->name) + " needs " + std::string(entry->argument);
                 return false;
             }
             value = argv[++i];
         }
-        switch (spec->option) {
+        switch (entry->option) {
         case Option::Help: out.help = true; break;
         case Option::Version: out.version = true; break;
         case Option::FullScreen: out.fullScreen = true; break;
@@ -101,13 +101,13 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 
 std::string helpText(const std::string& program) {
     std::size_t width = 0;
-    for (const auto& spec : kOptions)
-        width = std::max(width, spec.name.size() + (spec.argument.empty() ? 0 : spec.argument.size() + 1));
+    for (const auto& entry : kOptions)
+        width = std::max(width, entry.name.size() + (entry.argument.empty() ? 0 : entry.argument.size() + 1));
     std::string text = "Usage: " + program + " [OPTION]...\n";
-    for (const auto& spec : kOptions) {
-        std::string left(spec.name);
-        if (!spec.argument.empty()) left += " " + std::string(spec.argument);
-        text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(spec.help) + "\n";
+    for (const auto& entry : kOptions) {
+        std::string left(entry.name);
+        if (!entry.argument.empty()) left += " " + std::string(entry.argument);
+        text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(entry.help) + "\n";
     }
     return text;
 }
