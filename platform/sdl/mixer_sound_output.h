@@ -48,6 +48,8 @@ private:
     // Channel 0 is the one-voice player's; voice i plays on channel i + 1.
     std::vector<std::unique_ptr<Voice>> voices_;
     std::unique_ptr<Voice> oneVoice_;
+    // The sounds of the device before, until the next createDevice.
+    std::vector<std::shared_ptr<Sound>> previous_;
 };
 
 }  // namespace platform::sdl

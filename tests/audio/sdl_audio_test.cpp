@@ -152,6 +152,32 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     EXPECT_GT(level, 0.3) << "three voices of a sine at 0.8 of full scale";
 }
 
+TEST_F(DiskAudio, AnEffectPlayedTheMomentItLoadsStartsAtOnceInEveryGame) {
+    start();
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 300));
+    audio::SoundSystem system(backend->soundOutput());
+    double starts[2], ends[2];
+    // The second game makes a new device and loads the same sound again.
+    for (int game = 0; game < 2; ++game) {
+        system.initialise();
+        audio::SoundEffect effect(system, res);
+        waitUntil(now() + 2048);
+        ASSERT_TRUE(effect.load(387));
+        effect.play();
+        starts[game] = static_cast<double>(now());
+        waitUntil(static_cast<std::uint64_t>(starts[game] + seconds(0.5)));
+        ends[game] = static_cast<double>(now());
+    }
+    finish();
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        EXPECT_LE(firstAbove(starts[game] - seconds(0.03), 300) - starts[game], seconds(0.030));
+        // 300 ms of a sine at 0.8 of full scale: about 0.57 RMS over its 10 ms windows.
+        EXPECT_NEAR(loudest(starts[game] - seconds(0.03), ends[game]), 0.8 / std::sqrt(2.0), 0.05);
+    }
+}
+
 TEST_F(DiskAudio, TheOneVoicePlayerCutsTheEffectBefore) {
     AudioBackend::Options o;
     o.multiBufferDevice = false;
