@@ -26,9 +26,9 @@ std::optional<Int> decimal(const std::string& text) {
     return value;
 }
 
-constexpr std::array<std::string_view, 19> kFieldNames = {"f1", "f2", "f3", "f4", "f5", "f5b", "f6",
-                                                          "f7", "f8", "f9", "fa", "fb", "fc",  "fd",
-                                                          "fe", "ff", "fg", "fh", "fi"};
+constexpr std::array<std::string_view, 19> fieldNames = {"f1", "f2", "f3", "f4", "f5", "f5b", "f6",
+                                                         "f7", "f8", "f9", "fa", "fb", "fc",  "fd",
+                                                         "fe", "ff", "fg", "fh", "fi"};
 
 }  // namespace
 
@@ -88,7 +88,7 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
     }
     for (const auto& f : fields.fields) {
         bool known = false;
-        for (auto n : kFieldNames) known = known || f.name == n;
+        for (auto n : fieldNames) known = known || f.name == n;
         if (!known) {
             r.error = "unknown field '" + f.name.substr(0, 16) + "'";
             return r;
@@ -96,7 +96,7 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
     }
     // Every name exactly once. The count alone does not tell: one field repeated in the place of
     // another makes nineteen too, and the missing one must not be looked up below.
-    for (auto n : kFieldNames) {
+    for (auto n : fieldNames) {
         int count = 0;
         for (const auto& f : fields.fields) count += f.name == n;
         if (count != 1) {

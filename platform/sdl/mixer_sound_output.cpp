@@ -15,12 +15,12 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr std::uint32_t kIndexBits = 16;
+constexpr std::uint32_t indexBits = 16;
 
 // Rates SDL's converter turns into the device's at a sensible size; far below, a short sound
 // grows by the rate ratio into gigabytes.
-constexpr std::uint32_t kMinRate = 4000;
-constexpr std::uint32_t kMaxRate = 192000;
+constexpr std::uint32_t minRate = 4000;
+constexpr std::uint32_t maxRate = 192000;
 
 std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
     if (f.formatTag == 1) {
@@ -40,8 +40,8 @@ std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
 std::optional<std::pair<SDL_AudioCVT, std::size_t>> converterFor(const platform::WaveFormat& f, std::size_t bytes,
                                                                   int rate) {
     auto format = sdlFormat(f);
-    if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond < kMinRate ||
-        f.samplesPerSecond > kMaxRate || f.blockAlign != f.channels * f.bitsPerSample / 8)
+    if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond < minRate ||
+        f.samplesPerSecond > maxRate || f.blockAlign != f.channels * f.bitsPerSample / 8)
         return std::nullopt;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, *format, static_cast<Uint8>(f.channels), static_cast<int>(f.samplesPerSecond),
@@ -144,8 +144,8 @@ bool MixerSoundOutput::createDevice() {
 }
 
 MixerSoundOutput::Voice* MixerSoundOutput::find(platform::SoundBuffer buffer) const {
-    if (!device_ || (buffer >> kIndexBits) != (generation_ & 0xFFFF)) return nullptr;
-    std::uint32_t index = (buffer & ((1u << kIndexBits) - 1)) - 1;
+    if (!device_ || (buffer >> indexBits) != (generation_ & 0xFFFF)) return nullptr;
+    std::uint32_t index = (buffer & ((1u << indexBits) - 1)) - 1;
     return index < voices_.size() ? voices_[index].get() : nullptr;
 }
 
@@ -155,7 +155,7 @@ int MixerSoundOutput::channelOf(platform::SoundBuffer buffer) const {
 }
 
 platform::SoundBuffer MixerSoundOutput::addVoice(std::shared_ptr<Sound> sound) {
-    if (voices_.size() + 2 >= (1u << kIndexBits)) return 0;
+    if (voices_.size() + 2 >= (1u << indexBits)) return 0;
     auto v = std::make_unique<Voice>();
     v->sound = std::move(sound);
     v->chunk.allocated = 0;
@@ -164,7 +164,7 @@ platform::SoundBuffer MixerSoundOutput::addVoice(std::shared_ptr<Sound> sound) {
     if (Mix_AllocateChannels(v->channel + 1) < v->channel + 1) return 0;
     Mix_Volume(v->channel, MIX_MAX_VOLUME);
     voices_.push_back(std::move(v));
-    return ((generation_ & 0xFFFF) << kIndexBits) | static_cast<std::uint32_t>(voices_.size());
+    return ((generation_ & 0xFFFF) << indexBits) | static_cast<std::uint32_t>(voices_.size());
 }
 
 platform::SoundBuffer MixerSoundOutput::createBuffer(const platform::WaveFormat& format,

@@ -61,7 +61,7 @@ std::vector<Canvas> titlePictures(const ArtContext& a);  // 247
 std::vector<Canvas> quizPictures(const ArtContext& a);   // 248, without the font copy
 
 // Where the status bar's readings sit, shared by the house and the proof pictures.
-inline constexpr int kFloorY[7] = {39, 98, 159, 220, 281, 341, 400};
+inline constexpr int floorY[7] = {39, 98, 159, 220, 281, 341, 400};
 
 // The program icon at a size, as RGBA.
 std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size);

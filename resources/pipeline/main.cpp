@@ -21,7 +21,7 @@ using namespace resgen;
 
 namespace {
 
-constexpr int kSongEvents = 5670;
+constexpr int songEvents = 5670;
 
 struct Args {
     std::string src, out, icons, preview;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kes-resgen: cannot read the song description\n");
         return 1;
     }
-    auto song = makeSong(songText, kSongEvents, error);
+    auto song = makeSong(songText, songEvents, error);
     if (!song) {
         std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
         return 1;

@@ -25,7 +25,7 @@ std::optional<Rgb> hexColour(const std::string& s) {
 std::optional<Palette> Palette::parse(std::string_view text, std::string& error) {
     Palette p;
     for (auto& c : p.colours_) c = Rgb{0, 0, 0};
-    p.colours_[kTransparent] = Rgb{255, 0, 255};
+    p.colours_[transparentIndex] = Rgb{255, 0, 255};
     int next = 0;
     KeywordLines lines(text);
     auto fail = [&](const std::string& what) {
@@ -48,7 +48,7 @@ std::optional<Palette> Palette::parse(std::string_view text, std::string& error)
         }
         if (stops.empty()) return fail("ramp '" + name + "' has no colours");
         if (p.ramps_.count(name)) return fail("ramp '" + name + "' defined twice");
-        if (next <= kTransparent && next + count > kTransparent) next = kTransparent + 1;
+        if (next <= transparentIndex && next + count > transparentIndex) next = transparentIndex + 1;
         if (next + count > 256) return fail("more than 255 colours");
         p.ramps_[name] = Ramp{next, count};
         for (int i = 0; i < count; ++i) {
@@ -104,7 +104,7 @@ std::uint8_t Palette::nearest(Rgb c) const {
     int best = 0;
     long bestD = -1;
     for (int i = 0; i < 256; ++i) {
-        if (i == kTransparent) continue;
+        if (i == transparentIndex) continue;
         long dr = c.r - colours_[i].r, dg = c.g - colours_[i].g, db = c.b - colours_[i].b;
         long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
         if (bestD < 0 || d < bestD) {

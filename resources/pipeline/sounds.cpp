@@ -10,7 +10,7 @@
 namespace resgen {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float pi = 3.14159265358979f;
 
 class Noise {
 public:
@@ -28,24 +28,24 @@ enum class Shape { Sine, Square, Triangle };
 // Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
 void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape,
           float attack, float vibrato) {
-    std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
-    std::size_t n = static_cast<std::size_t>(length * kSampleRate);
+    std::size_t s0 = static_cast<std::size_t>(start * sampleRate);
+    std::size_t n = static_cast<std::size_t>(length * sampleRate);
     if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
     float phase = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        float t = static_cast<float>(i) / kSampleRate;
+        float t = static_cast<float>(i) / sampleRate;
         float u = static_cast<float>(i) / n;
-        float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * kPi * 6.0f * t));
-        phase += f / kSampleRate;
+        float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * pi * 6.0f * t));
+        phase += f / sampleRate;
         phase -= std::floor(phase);
         float x = 0;
         switch (shape) {
-        case Shape::Sine: x = std::sin(2 * kPi * phase); break;
+        case Shape::Sine: x = std::sin(2 * pi * phase); break;
         case Shape::Square:
             // Odd harmonics, each only while it stays below the Nyquist limit: no aliasing.
-            x = std::sin(2 * kPi * phase);
-            if (3 * f < 0.45f * kSampleRate) x += std::sin(6 * kPi * phase) / 3;
-            if (5 * f < 0.45f * kSampleRate) x += std::sin(10 * kPi * phase) / 5;
+            x = std::sin(2 * pi * phase);
+            if (3 * f < 0.45f * sampleRate) x += std::sin(6 * pi * phase) / 3;
+            if (5 * f < 0.45f * sampleRate) x += std::sin(10 * pi * phase) / 5;
             x *= 0.8f;
             break;
         case Shape::Triangle: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
@@ -56,8 +56,8 @@ void tone(std::vector<float>& out, float start, float length, float f0, float f1
 }
 
 void noiseBurst(std::vector<float>& out, float start, float length, float amp, float smooth, Noise& noise) {
-    std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
-    std::size_t n = static_cast<std::size_t>(length * kSampleRate);
+    std::size_t s0 = static_cast<std::size_t>(start * sampleRate);
+    std::size_t n = static_cast<std::size_t>(length * sampleRate);
     if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -69,7 +69,7 @@ void noiseBurst(std::vector<float>& out, float start, float length, float amp, f
 
 // Cuts to length, removes the mean, normalises to the peak and fades both ends so nothing clicks.
 void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, float fadeOut) {
-    s.resize(static_cast<std::size_t>(seconds * kSampleRate), 0.0f);
+    s.resize(static_cast<std::size_t>(seconds * sampleRate), 0.0f);
     double mean = 0;
     for (float v : s) mean += v;
     mean /= std::max<std::size_t>(1, s.size());
@@ -78,8 +78,8 @@ void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, floa
         v -= static_cast<float>(mean);
         mx = std::max(mx, std::fabs(v));
     }
-    std::size_t fi = std::max<std::size_t>(1, static_cast<std::size_t>(fadeIn * kSampleRate));
-    std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * kSampleRate));
+    std::size_t fi = std::max<std::size_t>(1, static_cast<std::size_t>(fadeIn * sampleRate));
+    std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * sampleRate));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float g = peak / mx;
         if (i < fi) g *= static_cast<float>(i) / fi;

@@ -10,8 +10,8 @@ namespace resgen {
 
 std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette,
                                                         std::string& error) {
-    static const std::set<std::string> kKeys = {"skin",   "hair",    "top",   "legs", "belt",   "shoes",
-                                                "height", "glasses", "chest", "cap",  "carries"};
+    static const std::set<std::string> keys = {"skin",   "hair",    "top",   "legs", "belt",   "shoes",
+                                               "height", "glasses", "chest", "cap",  "carries"};
     std::vector<TenantLook> looks;
     std::set<std::string> given;
     KeywordLines lines(text);
@@ -21,8 +21,8 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
         return std::nullopt;
     };
     auto complete = [&]() -> bool {
-        if (looks.empty() || given == kKeys) return true;
-        for (const auto& k : kKeys)
+        if (looks.empty() || given == keys) return true;
+        for (const auto& k : keys)
             if (!given.count(k)) {
                 error = "line " + std::to_string(tenantLine) + ": tenant " + std::to_string(looks.back().id) +
                         " has no '" + k + "'";
@@ -48,7 +48,7 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
             continue;
         }
         if (looks.empty()) return fail("'" + key + "' before the first tenant");
-        if (!kKeys.count(key)) return fail("unknown key '" + key + "'");
+        if (!keys.count(key)) return fail("unknown key '" + key + "'");
         if (!given.insert(key).second) return fail("'" + key + "' given twice");
         TenantLook& t = looks.back();
         std::string word;

@@ -12,8 +12,8 @@ namespace server {
 
 namespace {
 
-constexpr std::int32_t kGameId = 23;
-constexpr std::int64_t kPageSize = 50;
+constexpr std::int32_t expectedGameId = 23;
+constexpr std::int64_t pageSize = 50;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -228,7 +228,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     std::string reason;
     if (f.score < 0)
         reason = "the game found its counters tampered with";
-    else if (f.gameId != kGameId)
+    else if (f.gameId != expectedGameId)
         reason = "game id " + std::to_string(f.gameId);
     else if (f.scoreAndUser != std::to_string(f.score) + f.userName)
         reason = "fa does not match score and user name";
@@ -297,9 +297,9 @@ WebResponse ScoreService::scoreList(const WebRequest& q) {
     const bool verifiedOnly = param(q.query, "verified") == "1";
     const std::string filter = verifiedOnly ? "verified=1&" : "";
     std::int64_t players = store_.playerCount(verifiedOnly);
-    std::int64_t pagesTotal = std::max<std::int64_t>(1, (players + kPageSize - 1) / kPageSize);
+    std::int64_t pagesTotal = std::max<std::int64_t>(1, (players + pageSize - 1) / pageSize);
     pageNumber = std::clamp<std::int64_t>(pageNumber, 1, pagesTotal);
-    auto entries = store_.bestScores((pageNumber - 1) * kPageSize, kPageSize, verifiedOnly);
+    auto entries = store_.bestScores((pageNumber - 1) * pageSize, pageSize, verifiedOnly);
     std::string body =
         std::string("<p>") +
         (verifiedOnly ? "Every player's best verified score: its recording was replayed to the "
@@ -535,7 +535,7 @@ WebResponse ScoreService::sendGame(const WebRequest& q) {
         computer.size() == 36 && std::all_of(computer.begin(), computer.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
         });
-    if (!computerOk || number(param(q.query, "gameid")) != kGameId)
+    if (!computerOk || number(param(q.query, "gameid")) != expectedGameId)
         return badRequest("This link does not come from the game.");
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return page(
