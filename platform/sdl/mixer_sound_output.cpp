@@ -5,11 +5,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstring>
 #include <future>
 #include <optional>
+#include <utility>
 
 namespace platform::sdl {
 
@@ -37,8 +37,8 @@ std::optional<SDL_AudioFormat> sdlFormat(const platform::WaveFormat& f) {
 
 // SDL's converter from the sound's format to the device's (S16, stereo, the device rate), and the
 // whole frames of a sound of `bytes`; nullopt for a format the device cannot take.
-std::optional<std::pair<SDL_AudioCVT, std::size_t>> converterFor(const platform::WaveFormat& f, std::size_t bytes,
-                                                                  int rate) {
+std::optional<std::pair<SDL_AudioCVT, std::size_t>> converterFor(const platform::WaveFormat& f,
+                                                                 std::size_t bytes, int rate) {
     auto format = sdlFormat(f);
     if (!format || f.channels == 0 || f.channels > 8 || f.samplesPerSecond < minRate ||
         f.samplesPerSecond > maxRate || f.blockAlign != f.channels * f.bitsPerSample / 8)
@@ -70,8 +70,9 @@ std::optional<std::vector<std::uint8_t>> convert(const platform::WaveFormat& f,
 }
 
 bool sameFormat(const platform::WaveFormat& a, const platform::WaveFormat& b) {
-    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSecond == b.samplesPerSecond &&
-           a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample;
+    return a.formatTag == b.formatTag && a.channels == b.channels &&
+           a.samplesPerSecond == b.samplesPerSecond && a.blockAlign == b.blockAlign &&
+           a.bitsPerSample == b.bitsPerSample;
 }
 
 int mixerVolume(std::int32_t hundredthsOfDecibel) {
