@@ -150,6 +150,10 @@ MixerSoundOutput::Voice* MixerSoundOutput::find(platform::SoundBuffer buffer) co
     return index < voices_.size() ? voices_[index].get() : nullptr;
 }
 
+void MixerSoundOutput::finishConversions() {
+    for (const auto& v : voices_) v->sound->converted();
+}
+
 int MixerSoundOutput::channelOf(platform::SoundBuffer buffer) const {
     Voice* v = find(buffer);
     return v ? v->channel : -1;

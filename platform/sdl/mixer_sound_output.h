@@ -29,6 +29,8 @@ public:
     bool play(platform::SoundBuffer buffer) override;
     bool playOneVoice(const platform::WaveFormat& format, std::span<const std::uint8_t> pcm) override;
 
+    // Waits until every sound of the device is converted (tests that time plays to the frame).
+    void finishConversions();
     // The mixer channel `buffer` plays on, -1 for none (for tests).
     int channelOf(platform::SoundBuffer buffer) const;
 

@@ -134,6 +134,9 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     audio::SoundEffect a(system, res), b(system, res);
     ASSERT_TRUE(a.load(386));
     ASSERT_TRUE(b.load(387));
+    // The device runs twenty times faster than real time: a play still waiting for its
+    // conversion would let the others run out meanwhile.
+    static_cast<platform::sdl::MixerSoundOutput&>(backend->soundOutput()).finishConversions();
     waitUntil(now() + 4096);
     auto before = static_cast<double>(now());
     a.play();
