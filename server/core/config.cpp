@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "online/hex_text.h"
+
 namespace server {
 
 namespace {
@@ -27,13 +29,6 @@ bool number(const std::string& text, Int& out, Int min, Int max) {
     if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
     out = v;
     return true;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // "0x4B,0x65,..." (as the build takes it) or 16 hexadecimal digits.
@@ -58,7 +53,7 @@ bool scrambleKey(const std::string& text, std::array<std::uint8_t, 8>& key) {
     } else {
         if (text.size() % 2 != 0) return false;
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+            int hi = online::hexDigitValue(text[i]), lo = online::hexDigitValue(text[i + 1]);
             if (hi < 0 || lo < 0) return false;
             bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }
