@@ -199,61 +199,6 @@ void BM_RegistrationWithoutHash(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistrationWithoutHash)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-// A database of `players` players with one listed score each, written in one transaction.
-void fill(const std::string& path, int players) {
-    { server::SqliteStore create(path); }
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* user = nullptr;
-    sqlite3_stmt* best = nullptr;
-    sqlite3_prepare_v2(
-        db, "INSERT INTO users(id, email, email_key, password_hash, created) VALUES(?, ?, ?, 'x', 0)", -1,
-        &user, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, 0)",
-                       -1, &best, nullptr);
-    std::uint32_t seed = 12345;
-    for (int i = 1; i <= players; ++i) {
-        std::string email = "player" + std::to_string(i) + "@example.org";
-        sqlite3_bind_int(user, 1, i);
-        sqlite3_bind_text(user, 2, email.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(user, 3, email.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(user);
-        sqlite3_reset(user);
-        seed = seed * 1103515245u + 12345u;
-        sqlite3_bind_int(best, 1, i);
-        sqlite3_bind_int(best, 2, static_cast<int>((seed >> 8) % 30000));
-        sqlite3_bind_int64(best, 3, 1'700'000'000'000 + i);
-        sqlite3_step(best);
-        sqlite3_reset(best);
-    }
-    sqlite3_finalize(user);
-    sqlite3_finalize(best);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-// The high-score page over HTTP with 100000 players: argument 0 the first page, 1 a deep page.
-void BM_ScorePage100kPlayers(benchmark::State& state) {
-    Folder folder;
-    const std::string db = folder.path + "/scores.db";
-    fill(db, 100000);
-    Running server(benchConfig(1, 8), db);
-    httplib::Client http("127.0.0.1", server.frontend.port());
-    http.set_keep_alive(true);
-    const std::string path = state.range(0) == 0 ? "/scores" : "/scores?page=1000";
-    std::vector<double> ms;
-    auto start = Clock::now();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        auto r = http.Get(path);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || r->status != 200) state.SkipWithError("no page");
-    }
-    percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
-}
-BENCHMARK(BM_ScorePage100kPlayers)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
-
 // One service over any store, on a free loopback port.
 struct Instance {
     Instance(const server::ServerConfig& c, server::Store& store)
@@ -334,49 +279,98 @@ BENCHMARK(BM_PostgresRegistrations64Clients)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first high-score page over HTTP with 1000000 registrations of 100000 players in PostgreSQL.
-void BM_PostgresScorePage1MRegistrations(benchmark::State& state) {
-    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
-    if (!pg) {
-        state.SkipWithError("PostgreSQL is not installed");
-        return;
+// 1000000 registrations of 100000 players, every other one verified, filled by the database
+// itself (a million through the service would take an hour) in the words of each store; the list
+// tables built as the server builds them. Filled once per store kind and kept for the program.
+const char* const fillUsers =
+    "INSERT INTO users(id, email, email_key, password_hash, created)"
+    " SELECT i, 'player' || i || '@example.org', 'player' || i || '@example.org', 'x', 0 FROM numbers"
+    " WHERE i <= 100000;";
+const char* const fillRegistrations =
+    "INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum, length,"
+    " machine_id, client_address, hidden_reason, at, verified)"
+    " SELECT 1 + i % 100000, (i * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i, i % 2 = 0 FROM numbers;";
+
+std::string sqliteList(const std::string& path) {
+    { server::SqliteStore create(path); }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string sql =
+        std::string(
+            "BEGIN; CREATE TEMP TABLE numbers(i INTEGER PRIMARY KEY);"
+            " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000000)"
+            " INSERT INTO numbers SELECT i FROM s;") +
+        fillUsers + fillRegistrations +
+        "INSERT INTO best_scores(user_id, score, at, registration_id) SELECT user_id, score, at, id FROM"
+        " (SELECT *, ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at, id) AS n"
+        " FROM registrations) WHERE n = 1;"
+        "INSERT INTO verified_best(user_id, score, at, registration_id) SELECT user_id, score, at, id FROM"
+        " (SELECT *, ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at, id) AS n"
+        " FROM registrations WHERE verified) WHERE n = 1; COMMIT; ANALYZE;";
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "fill: %s\n", error);
+        std::abort();
     }
-    const std::string db = pg->freshDatabase();
-    server::PostgresStore store(db);
-    {
-        // Filled by the database itself: a million rows through the service would take an hour.
-        // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
-        std::string fill =
-            std::string("psql -q -d '") + db +
-            "' -c \"INSERT INTO users(id, email, email_key, password_hash, created)"
-            " SELECT i, 'player' || i || '@example.org', 'player' || i || '@example.org', 'x', 0"
-            " FROM generate_series(1, 100000) i;"
-            " INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum,"
-            " length, machine_id, client_address, hidden_reason, at)"
-            " SELECT 1 + i % 100000, (i::bigint * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i"
-            " FROM generate_series(1, 1000000) i;"
-            " INSERT INTO best_scores(user_id, score, at, registration_id)"
-            " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
-            " ORDER BY user_id, score DESC, at ASC;\" -c 'VACUUM ANALYZE' > /dev/null";
-        if (std::system(fill.c_str()) != 0) {
-            state.SkipWithError("could not fill the database");
+    sqlite3_close(db);
+    return path;
+}
+
+std::string postgresList(const std::string& db) {
+    { server::PostgresStore create(db); }
+    // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
+    std::string sql = std::string(
+                          "CREATE TEMP TABLE numbers AS SELECT i::bigint AS i FROM generate_series(1, "
+                          "1000000) i;") +
+                      fillUsers + fillRegistrations +
+                      "INSERT INTO best_scores(user_id, score, at, registration_id)"
+                      " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
+                      " ORDER BY user_id, score DESC, at, id;"
+                      "INSERT INTO verified_best(user_id, score, at, registration_id)"
+                      " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations WHERE verified"
+                      " ORDER BY user_id, score DESC, at, id;";
+    std::string fill =
+        "psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c \"" + sql + "\" -c 'VACUUM ANALYZE' > /dev/null";
+    if (std::system(fill.c_str()) != 0) return {};
+    return db;
+}
+
+// A high-score page over HTTP with 1000000 registrations of 100000 players. Argument 0: 0 SQLite,
+// 1 PostgreSQL; argument 1: 0 the first page, 1 the last page, 2 the first page of verified scores.
+void BM_ScorePage1MRegistrations(benchmark::State& state) {
+    static Folder folder;
+    std::unique_ptr<server::Store> store;
+    if (state.range(0) == 0) {
+        static const std::string path = sqliteList(folder.path + "/list.db");
+        store = std::make_unique<server::SqliteStore>(path);
+    } else {
+        servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+        static const std::string db = pg ? postgresList(pg->freshDatabase()) : std::string();
+        if (db.empty()) {
+            state.SkipWithError("no PostgreSQL to fill");
             return;
         }
+        store = std::make_unique<server::PostgresStore>(db);
     }
-    Instance server(benchConfig(1, 8), store);
+    const char* const paths[] = {"/scores", "/scores?page=2000", "/scores?verified=1"};
+    Instance server(benchConfig(1, 8), *store);
     httplib::Client http("127.0.0.1", server.frontend.port());
     http.set_keep_alive(true);
     std::vector<double> ms;
     auto start = Clock::now();
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto r = http.Get("/scores");
+        auto r = http.Get(paths[state.range(1)]);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || r->status != 200) state.SkipWithError("no page");
+        if (!r || r->status != 200 || r->body.find("<td>player") == std::string::npos)
+            state.SkipWithError("no page");
     }
     percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
-BENCHMARK(BM_PostgresScorePage1MRegistrations)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePage1MRegistrations)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
