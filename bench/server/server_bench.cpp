@@ -20,6 +20,7 @@
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
 #include "tests/server/postgres_server.h"
+#include "tests/server/server_test_support.h"
 
 namespace {
 
@@ -52,36 +53,6 @@ struct Folder {
     std::string path;
 };
 
-// One server in this process on a free loopback port.
-struct Running {
-    Running(server::ServerConfig c, const std::string& db,
-            server::SqliteStore::Sync sync = server::SqliteStore::Sync::full)
-        : config(std::move(c)),
-          store(db, sync),
-          crypto(config.hashOps, config.hashMemoryKiB),
-          mailer("", "x@example.org"),
-          service(config, store, crypto, mailer, wallClock),
-          frontend(config, service, [](const std::string&) {}) {
-        frontend.bind();
-        thread = std::thread([this] { frontend.run(); });
-        for (int i = 0; i < 200; ++i) {
-            if (httplib::Client("127.0.0.1", frontend.port()).Get("/style.css")) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    ~Running() {
-        frontend.stop();
-        thread.join();
-    }
-    server::ServerConfig config;
-    server::SqliteStore store;
-    server::SodiumCrypto crypto;
-    server::SendmailMailer mailer;
-    server::ScoreService service;
-    server::HttpFrontend frontend;
-    std::thread thread;
-};
-
 server::ServerConfig benchConfig(std::uint64_t ops, std::uint64_t memoryKiB) {
     server::ServerConfig c;
     c.port = 0;
@@ -105,32 +76,70 @@ void percentiles(benchmark::State& state, std::vector<double> ms, double seconds
 }
 
 // 64 clients, each with its own account, registering in a loop, each registration on a
-// connection of its own as the game makes it.
-// First argument 0: the server's Argon2id cost at libsodium's interactive level (2 passes,
-// 64 MiB); 1: the lowest cost, which leaves everything else a registration does. Second
-// argument 0: commits wait for the disk (the default); 1: synchronous=NORMAL.
+// connection of its own as the game makes it, through kes-server programs (separate processes,
+// as deployed) split evenly among the clients.
+// Argument 0: the store: 0 SQLite with commits that wait for the disk (the default), 1 SQLite
+// with sync = normal, 2 PostgreSQL. Argument 1: the number of instances (one SQLite file has one).
+// Argument 2: 0 the server's Argon2id cost (libsodium's interactive level, 2 passes, 64 MiB),
+// 1 the lowest, which leaves everything else a registration does; BM_PasswordCheck is that cost.
 void BM_Registrations64Clients(benchmark::State& state) {
-    const bool realCost = state.range(0) == 0;
-    const auto sync =
-        state.range(1) == 0 ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal;
+    const int kind = static_cast<int>(state.range(0)), instances = static_cast<int>(state.range(1));
+    const bool realCost = state.range(2) == 0;
     const std::uint64_t ops = realCost ? 2 : 1, mem = realCost ? 65536 : 8;
-    const int clients = 64, perClient = realCost ? 8 : 60;
+    const int clients = 64, perClient = realCost ? 8 : 40;
+    state.SetLabel(realCost ? "argon2id 2 passes, 64 MiB" : "argon2id 1 pass, 8 KiB");
     for (auto _ : state) {
         Folder folder;
-        Running server(benchConfig(ops, mem), folder.path + "/scores.db", sync);
+        std::string database = folder.path + "/scores.db";
+        std::unique_ptr<server::Store> store;
+        if (kind == 2) {
+            servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+            if (!pg) {
+                state.SkipWithError("PostgreSQL is not installed");
+                return;
+            }
+            database = pg->freshDatabase();
+            store = std::make_unique<server::PostgresStore>(database);
+        } else {
+            store = std::make_unique<server::SqliteStore>(database);
+        }
+        // One hash for every account: each check of it costs the same.
+        const std::string hash = server::SodiumCrypto(ops, mem).hashPassword("password1");
         for (int c = 0; c < clients; ++c)
-            server.store.createUser("p" + std::to_string(c) + "@example.org",
-                                    server.crypto.hashPassword("password1"), 0);
+            store->createUser("p" + std::to_string(c) + "@example.org", hash, 0);
+        store.reset();
+        std::vector<std::string> settings = {"--database",
+                                             database,
+                                             "--hash-ops",
+                                             std::to_string(ops),
+                                             "--hash-memory",
+                                             std::to_string(mem),
+                                             "--sync",
+                                             kind == 1 ? "normal" : "full",
+                                             "--limit-register-account",
+                                             "0/60",
+                                             "--limit-register-address",
+                                             "0/60"};
+        std::vector<std::unique_ptr<servertest::ServerProcess>> running;
+        for (int i = 0; i < instances; ++i) {
+            running.push_back(std::make_unique<servertest::ServerProcess>(
+                settings, folder.path + "/server" + std::to_string(i) + ".log"));
+            if (!running.back()->running()) {
+                state.SkipWithError("kes-server did not start");
+                return;
+            }
+        }
         std::vector<std::vector<double>> latencies(clients);
         std::atomic<int> failures = 0;
         auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
+                const int port = running[c % instances]->port();
                 for (int i = 0; i < perClient; ++i) {
                     std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
                     auto t0 = Clock::now();
-                    httplib::Client http("127.0.0.1", server.frontend.port());
+                    httplib::Client http("127.0.0.1", port);
                     http.set_read_timeout(60, 0);
                     auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
                     latencies[c].push_back(
@@ -147,9 +156,13 @@ void BM_Registrations64Clients(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Registrations64Clients)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({2, 1, 0})
+    ->Args({2, 2, 0})
+    ->Args({2, 1, 1})
+    ->Args({2, 2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -224,61 +237,6 @@ struct Instance {
     std::thread thread;
 };
 
-// 64 clients split over argument 0 instances (1 or 2) on one PostgreSQL database, each
-// registration on a connection of its own, at the lowest hash cost (the hash's own cost is
-// BM_PasswordCheck).
-void BM_PostgresRegistrations64Clients(benchmark::State& state) {
-    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
-    if (!pg) {
-        state.SkipWithError("PostgreSQL is not installed");
-        return;
-    }
-    const int instances = static_cast<int>(state.range(0)), clients = 64, perClient = 40;
-    for (auto _ : state) {
-        const std::string db = pg->freshDatabase();
-        server::ServerConfig config = benchConfig(1, 8);
-        std::vector<std::unique_ptr<server::PostgresStore>> stores;
-        std::vector<std::unique_ptr<Instance>> running;
-        for (int i = 0; i < instances; ++i) {
-            stores.push_back(std::make_unique<server::PostgresStore>(db));
-            running.push_back(std::make_unique<Instance>(config, *stores.back()));
-        }
-        for (int c = 0; c < clients; ++c)
-            stores[0]->createUser("p" + std::to_string(c) + "@example.org",
-                                  running[0]->crypto.hashPassword("password1"), 0);
-        std::vector<std::vector<double>> latencies(clients);
-        std::atomic<int> failures = 0;
-        auto start = Clock::now();
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&, c] {
-                const int port = running[c % instances]->frontend.port();
-                for (int i = 0; i < perClient; ++i) {
-                    std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
-                    auto t0 = Clock::now();
-                    httplib::Client http("127.0.0.1", port);
-                    http.set_read_timeout(60, 0);
-                    auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
-                    latencies[c].push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                    if (!r || !r->body.starts_with("0\n")) ++failures;
-                }
-            });
-        for (auto& t : threads) t.join();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::vector<double> all;
-        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        percentiles(state, all, seconds);
-        state.counters["failures"] = failures.load();
-    }
-}
-BENCHMARK(BM_PostgresRegistrations64Clients)
-    ->Arg(1)
-    ->Arg(2)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 // 1000000 registrations of 100000 players, every other one verified, filled by the database
 // itself (a million through the service would take an hour) in the words of each store; the list
 // tables built as the server builds them. Filled once per store kind and kept for the program.
@@ -318,17 +276,21 @@ std::string sqliteList(const std::string& path) {
 
 std::string postgresList(const std::string& db) {
     { server::PostgresStore create(db); }
-    // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
-    std::string sql = std::string(
-                          "CREATE TEMP TABLE numbers AS SELECT i::bigint AS i FROM generate_series(1, "
-                          "1000000) i;") +
-                      fillUsers + fillRegistrations +
-                      "INSERT INTO best_scores(user_id, score, at, registration_id)"
-                      " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
-                      " ORDER BY user_id, score DESC, at, id;"
-                      "INSERT INTO verified_best(user_id, score, at, registration_id)"
-                      " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations WHERE verified"
-                      " ORDER BY user_id, score DESC, at, id;";
+    // Without the list's triggers, which would count a row at a time; the sizes are set at the
+    // end. VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
+    std::string sql =
+        std::string(
+            "SET session_replication_role = replica;"
+            " CREATE TEMP TABLE numbers AS SELECT i::bigint AS i FROM generate_series(1, 1000000) i;") +
+        fillUsers + fillRegistrations +
+        "INSERT INTO best_scores(user_id, score, at, registration_id)"
+        " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
+        " ORDER BY user_id, score DESC, at, id;"
+        "INSERT INTO verified_best(user_id, score, at, registration_id)"
+        " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations WHERE verified"
+        " ORDER BY user_id, score DESC, at, id;"
+        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM best_scores) WHERE NOT verified;"
+        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM verified_best) WHERE verified;";
     std::string fill =
         "psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c \"" + sql + "\" -c 'VACUUM ANALYZE' > /dev/null";
     if (std::system(fill.c_str()) != 0) return {};
