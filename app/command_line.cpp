@@ -18,7 +18,7 @@ struct OptionEntry {
     std::string_view help;
 };
 
-constexpr OptionEntry kOptions[] = {
+constexpr OptionEntry options[] = {
     {Option::FullScreen, "--fullscreen", "", "start in full screen"},
     {Option::Windowed, "--windowed", "", "start in a window (the default)"},
     {Option::Scale, "--scale", "N", "enlarge the window N times, 1 to 4, for this run"},
@@ -31,7 +31,7 @@ constexpr OptionEntry kOptions[] = {
 
 const OptionEntry* find(std::string_view name) {
     if (name == "-h") name = "--help";
-    for (const auto& entry : kOptions)
+    for (const auto& entry : options)
         if (entry.name == name) return &entry;
     return nullptr;
 }
@@ -101,10 +101,10 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 
 std::string helpText(const std::string& program) {
     std::size_t width = 0;
-    for (const auto& entry : kOptions)
+    for (const auto& entry : options)
         width = std::max(width, entry.name.size() + (entry.argument.empty() ? 0 : entry.argument.size() + 1));
     std::string text = "Usage: " + program + " [OPTION]...\n";
-    for (const auto& entry : kOptions) {
+    for (const auto& entry : options) {
         std::string left(entry.name);
         if (!entry.argument.empty()) left += " " + std::string(entry.argument);
         text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(entry.help) + "\n";

@@ -47,7 +47,7 @@ namespace {
 // (closing the sound device and the synthesiser, a cancelled registration winding down, the
 // display connection) can now and then wait on the device, the network or a loaded machine; past
 // this limit the process ends without it.
-constexpr auto kTeardownLimit = std::chrono::milliseconds(150);
+constexpr auto teardownLimit = std::chrono::milliseconds(150);
 
 void endTeardownWithin(std::chrono::milliseconds limit, int status) {
     std::thread([limit, status] {
@@ -57,7 +57,7 @@ void endTeardownWithin(std::chrono::milliseconds limit, int status) {
     }).detach();
 }
 
-constexpr const char* kProgram = "kelvara-energy-saver";
+constexpr const char* program = "kelvara-energy-saver";
 
 std::string_view env(const char* name) {
     const char* v = std::getenv(name);
@@ -70,26 +70,26 @@ int main(int argc, char** argv) {
     app::CommandLine options;
     std::string error;
     if (!app::parseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, error.c_str());
+        std::fprintf(stderr, "%s: %s (try --help)\n", program, error.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(app::helpText(kProgram).c_str(), stdout);
+        std::fputs(app::helpText(program).c_str(), stdout);
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", kProgram, buildconfig::version);
+        std::printf("%s %s\n", program, buildconfig::version);
         return 0;
     }
 
     std::string why;
     if (!platform::qt::displayAvailable(why)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, why.c_str());
         return 1;
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kProgram);
+    QApplication::setApplicationName(program);
     QApplication::setApplicationVersion(buildconfig::version);
     QGuiApplication::setDesktopFileName(buildconfig::appId);
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     platform::fake::SilentSoundOutput silentSound;
     platform::fake::SilentMidiOutput silentMusic;
     if (!options.soundfont.empty() && ::access(options.soundfont.c_str(), R_OK) != 0)
-        std::fprintf(stderr, "%s: cannot read the soundfont %s; the music stays off\n", kProgram,
+        std::fprintf(stderr, "%s: cannot read the soundfont %s; the music stays off\n", program,
                      options.soundfont.c_str());
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     start.scale = options.scale;
     start.language = options.language;
     start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
-    start.programName = kProgram;
+    start.programName = program;
     // Testers: every finished game's recording, to play it again with kes-tool replay.
     if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
         start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {
@@ -165,14 +165,14 @@ int main(int argc, char** argv) {
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
             if (!out.flush())
-                std::fprintf(stderr, "%s: cannot write the recording %s\n", kProgram, path.c_str());
+                std::fprintf(stderr, "%s: cannot write the recording %s\n", program, path.c_str());
         };
     int status;
     {
         shell::MainLoop loop(platform, start);
         status = loop.run();
-        if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", kProgram);
+        if (status != 0) std::fprintf(stderr, "%s: the window could not be created\n", program);
     }
-    endTeardownWithin(kTeardownLimit, status);
+    endTeardownWithin(teardownLimit, status);
     return status;
 }

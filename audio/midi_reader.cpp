@@ -111,7 +111,7 @@ std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t>
                     tempo |= in.byte();
                     in.skip(length - 3);
                     if (!in.failed()) {
-                        timed.push_back({time, platform::kMidiEventTempo << 24 | tempo});
+                        timed.push_back({time, platform::midiEventTempo << 24 | tempo});
                         ++song.tempoEvents;
                     }
                 } else {

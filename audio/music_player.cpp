@@ -19,8 +19,8 @@ MusicPlayer::~MusicPlayer() {
 
 std::vector<std::size_t> MusicPlayer::bufferSizes() const {
     std::vector<std::size_t> sizes;
-    for (std::size_t first = 0; first < events_.size(); first += kEventsPerBuffer)
-        sizes.push_back(std::min(kEventsPerBuffer, events_.size() - first));
+    for (std::size_t first = 0; first < events_.size(); first += eventsPerBuffer)
+        sizes.push_back(std::min(eventsPerBuffer, events_.size() - first));
     return sizes;
 }
 
@@ -51,8 +51,8 @@ bool MusicPlayer::openAndQueue() {
     streamOpen_ = true;
     if (!midi_.setTimeDivision(division_)) return false;
     headers_.clear();
-    for (std::size_t first = 0; first < events_.size(); first += kEventsPerBuffer) {
-        std::size_t count = std::min(kEventsPerBuffer, events_.size() - first);
+    for (std::size_t first = 0; first < events_.size(); first += eventsPerBuffer) {
+        std::size_t count = std::min(eventsPerBuffer, events_.size() - first);
         platform::MidiBuffer b = midi_.prepare(std::span(events_).subspan(first, count));
         if (b < 0) return false;
         headers_.push_back(b);

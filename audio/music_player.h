@@ -16,7 +16,7 @@ namespace audio {
 class MusicPlayer : public platform::MidiDoneHandler {
 public:
     enum class State { New, Ready, Failed, Stopped, Playing };
-    static constexpr std::size_t kEventsPerBuffer = 5100;
+    static constexpr std::size_t eventsPerBuffer = 5100;
 
     // Reads the song and prepares the stream, paused; a song that cannot be read, or a stream
     // that cannot be opened, leaves the player failed and silent. The bytes are not kept.

@@ -18,13 +18,13 @@ public:
         ++messages;
     }
     void render(std::int16_t* out, int frames) override {
-        KES_FUZZ_CHECK(frames > 0 && frames <= kFrames);
+        KES_FUZZ_CHECK(frames > 0 && frames <= maxFrames);
         for (int i = 0; i < 2 * frames; ++i) out[i] = 0;
         rendered += static_cast<std::uint64_t>(frames);
     }
     void allSoundsOff() override {}
     void reset() override {}
-    static constexpr int kFrames = 512;
+    static constexpr int maxFrames = 512;
     std::uint64_t rendered = 0;
 };
 
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     audio::MusicPlayer player(bytes, stream);
     player.play();
     // A few callbacks of the audio thread: every frame is rendered, whatever the song holds.
-    std::vector<std::int16_t> out(2 * CheckingSynth::kFrames);
-    constexpr int kCallbacks = 8;
-    for (int i = 0; i < kCallbacks; ++i) stream.render(out.data(), CheckingSynth::kFrames);
+    std::vector<std::int16_t> out(2 * CheckingSynth::maxFrames);
+    constexpr int callbacks = 8;
+    for (int i = 0; i < callbacks; ++i) stream.render(out.data(), CheckingSynth::maxFrames);
     if (player.state() == audio::MusicPlayer::State::Playing)
-        KES_FUZZ_CHECK(synth.rendered == std::uint64_t{kCallbacks} * CheckingSynth::kFrames);
+        KES_FUZZ_CHECK(synth.rendered == std::uint64_t{callbacks} * CheckingSynth::maxFrames);
     player.stop();
     const std::size_t sent = synth.messages;
-    stream.render(out.data(), CheckingSynth::kFrames);
+    stream.render(out.data(), CheckingSynth::maxFrames);
     KES_FUZZ_CHECK(synth.messages == sent);
     return 0;
 }

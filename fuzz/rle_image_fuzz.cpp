@@ -22,7 +22,7 @@ KES_FUZZ_UNCOVERED std::vector<std::uint8_t> referenceBlit(const scene::Image& d
             const int sx = dx - x, sy = dy - y;
             if (sx >= 0 && sy >= 0 && sx < src.width() && sy < src.height()) {
                 const std::uint8_t s = src.row(sy)[sx];
-                if (!src.hasTransparency() || s != scene::kTransparent) p = s;
+                if (!src.hasTransparency() || s != scene::transparentIndex) p = s;
             }
             out.push_back(p);
         }
@@ -45,10 +45,10 @@ void checkBlit(const scene::Image& source, int x, int y, int width, int height) 
     KES_FUZZ_CHECK(pixelsOf(dst) == expected);
 }
 
-constexpr int kWidth = 32, kHeight = 24;
-constexpr int kBlitImages = 8;
-constexpr int kMaxCount = 256;
-constexpr std::pair<int, int> kPlaces[] = {{-7, -5}, {0, 0}, {20, 10}, {31, 23}, {-300, 2}};
+constexpr int imageWidth = 32, imageHeight = 24;
+constexpr int blitImages = 8;
+constexpr int maxCount = 256;
+constexpr std::pair<int, int> places[] = {{-7, -5}, {0, 0}, {20, 10}, {31, 23}, {-300, 2}};
 
 }  // namespace
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Beyond the records there are, a declared count only adds stand-ins (up to 65535 of them,
     // which would make this input a thousand times slower than the rest).
-    if (parsed.declaredCount > kMaxCount) return 0;
+    if (parsed.declaredCount > maxCount) return 0;
     scene::ResourceBlob blob;
     if (!blob.loadBytes(bytes)) return 0;
     scene::ImageSet set;
@@ -82,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KES_FUZZ_CHECK(pixelsOf(*image) == strict.pixels);
         }
         // A huge declared count adds stand-ins; the first few show all there is to see.
-        if (i >= kBlitImages) continue;
+        if (i >= blitImages) continue;
         // The pixel loop, the run list where the image gets one, and the opaque copy; each cut
         // off on every side, whole inside, and past the far corner.
         auto everywhere = [&] {
-            for (auto [x, y] : kPlaces) checkBlit(*image, x, y, kWidth, kHeight);
+            for (auto [x, y] : places) checkBlit(*image, x, y, imageWidth, imageHeight);
         };
         everywhere();
         image->buildRunList();

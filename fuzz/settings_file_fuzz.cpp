@@ -9,7 +9,7 @@ namespace {
 
 using platform::posix::FileStore;
 
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
 FileStore::Parsed parse(const std::string& text) {
     return FileStore::parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (e.value.type == platform::ValueType::Text)
             KES_FUZZ_CHECK(!e.value.data.empty() && e.value.data.back() == 0);
     }
-    const std::string written = FileStore::format(kKey, first);
+    const std::string written = FileStore::format(settingsKey, first);
     const auto second = parse(written);
     KES_FUZZ_CHECK(same(first, second));
-    KES_FUZZ_CHECK(FileStore::format(kKey, second) == written);
+    KES_FUZZ_CHECK(FileStore::format(settingsKey, second) == written);
     return 0;
 }

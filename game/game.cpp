@@ -374,7 +374,7 @@ bool Game::eraseTop(scene::Image& scratch, scene::ImageSet& set, int index, int 
         scratch.reset(source->width(), source->height());
     for (int y = 0; y < scratch.height(); ++y) {
         if (y < erasedRows)
-            std::memset(scratch.row(y), scene::kTransparent, scratch.width());
+            std::memset(scratch.row(y), scene::transparentIndex, scratch.width());
         else
             std::memcpy(scratch.row(y), source->row(y), scratch.width());
     }

@@ -18,7 +18,7 @@ void Game::createCounters() {
     scoreDisplay_ =
         std::make_unique<scene::NumberDisplay>(&assets_.digitImages, &window_, &services_.tampered);
     scoreDisplay_->spacing = 0;
-    scoreDisplay_->alignment = scene::NumberDisplay::kEndsAtX;
+    scoreDisplay_->alignment = scene::NumberDisplay::endsAtX;
     scoreDisplay_->minDigits = 0;
     scoreDisplay_->set(0);
 
@@ -30,7 +30,7 @@ void Game::createCounters() {
                              : nullptr;
     livesDisplay_ = std::make_unique<scene::NumberDisplay>(bulb, 3, &window_, &services_.tampered);
     livesDisplay_->spacing = 0;
-    livesDisplay_->alignment = scene::NumberDisplay::kStartsAtX;
+    livesDisplay_->alignment = scene::NumberDisplay::startsAtX;
     livesDisplay_->set(3);
 }
 
@@ -95,7 +95,7 @@ void Game::drawStatus() {
         const int w = std::min(static_cast<int>(shown), bar.width());
         for (int y = 0; y < bar.height(); ++y) {
             std::memcpy(barScratch_.row(y), bar.row(y), static_cast<std::size_t>(w));
-            std::memset(barScratch_.row(y) + w, scene::kTransparent,
+            std::memset(barScratch_.row(y) + w, scene::transparentIndex,
                         static_cast<std::size_t>(bar.width() - w));
         }
         barScratch_.freeRunList();

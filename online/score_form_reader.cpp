@@ -5,16 +5,11 @@
 #include <charconv>
 #include <limits>
 
+#include "online/hex_text.h"
+
 namespace online {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 template <typename Int>
 std::optional<Int> decimal(const std::string& text) {
@@ -26,9 +21,9 @@ std::optional<Int> decimal(const std::string& text) {
     return value;
 }
 
-constexpr std::array<std::string_view, 19> kFieldNames = {"f1", "f2", "f3", "f4", "f5", "f5b", "f6",
-                                                          "f7", "f8", "f9", "fa", "fb", "fc",  "fd",
-                                                          "fe", "ff", "fg", "fh", "fi"};
+constexpr std::array<std::string_view, 19> fieldNames = {"f1", "f2", "f3", "f4", "f5", "f5b", "f6",
+                                                         "f7", "f8", "f9", "fa", "fb", "fc",  "fd",
+                                                         "fe", "ff", "fg", "fh", "fi"};
 
 }  // namespace
 
@@ -61,7 +56,7 @@ FormFields readFormFields(std::string_view body, const ScrambleKey& key) {
             }
             field.value.reserve(value.size() / 2);
             for (std::size_t i = 0; i < value.size(); i += 2) {
-                int hi = hexValue(value[i]), lo = hexValue(value[i + 1]);
+                int hi = hexDigitValue(value[i]), lo = hexDigitValue(value[i + 1]);
                 if (hi < 0 || lo < 0) {
                     out.error = "field " + field.name + ": not hexadecimal";
                     return out;
@@ -88,7 +83,7 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
     }
     for (const auto& f : fields.fields) {
         bool known = false;
-        for (auto n : kFieldNames) known = known || f.name == n;
+        for (auto n : fieldNames) known = known || f.name == n;
         if (!known) {
             r.error = "unknown field '" + f.name.substr(0, 16) + "'";
             return r;
@@ -96,7 +91,7 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
     }
     // Every name exactly once. The count alone does not tell: one field repeated in the place of
     // another makes nineteen too, and the missing one must not be looked up below.
-    for (auto n : kFieldNames) {
+    for (auto n : fieldNames) {
         int count = 0;
         for (const auto& f : fields.fields) count += f.name == n;
         if (count != 1) {

@@ -40,7 +40,7 @@ struct DialogTemplate {
 
 // The command id that Escape and the close box send, as the platform's default dialog handling
 // does. A procedure that does not act on it keeps the dialog open.
-inline constexpr int kCancelCommand = 2;
+inline constexpr int cancelCommand = 2;
 
 // The dialog while it is open, as its procedure sees it. Valid only during the calls of
 // DialogProcedure; main thread.
@@ -73,7 +73,7 @@ public:
     virtual void init(DialogContext& dialog) = 0;
 
     // A push button was pressed (its id), Return chose the default button (its id), or Escape or
-    // the close box asked to cancel (kCancelCommand). Ids the dialog does not know do nothing.
+    // the close box asked to cancel (cancelCommand). Ids the dialog does not know do nothing.
     virtual void command(DialogContext& dialog, int id) = 0;
 
     // The ticker set with DialogContext::setTicker is due. Nothing by default.

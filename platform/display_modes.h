@@ -8,10 +8,10 @@ namespace platform {
 
 // Which fields of a DisplayMode a switch is to apply.
 enum DisplayField : std::uint32_t {
-    kDisplayBitsPerPixel = 1u << 0,
-    kDisplayWidth = 1u << 1,
-    kDisplayHeight = 1u << 2,
-    kDisplayRefresh = 1u << 3,
+    displayBitsPerPixel = 1u << 0,
+    displayWidth = 1u << 1,
+    displayHeight = 1u << 2,
+    displayRefresh = 1u << 3,
 };
 
 struct DisplayMode {
@@ -19,7 +19,7 @@ struct DisplayMode {
     int height = 0;
     int bitsPerPixel = 0;
     int refreshRate = 0;  // Hz; 0 and 1 mean the display's default
-    std::uint32_t fields = kDisplayBitsPerPixel | kDisplayWidth | kDisplayHeight | kDisplayRefresh;
+    std::uint32_t fields = displayBitsPerPixel | displayWidth | displayHeight | displayRefresh;
     bool operator==(const DisplayMode&) const = default;
 };
 

@@ -15,8 +15,8 @@ struct MidiStreamEvent {
     std::uint32_t event = 0;
 };
 
-inline constexpr std::uint32_t kMidiEventShort = 0x00;
-inline constexpr std::uint32_t kMidiEventTempo = 0x01;
+inline constexpr std::uint32_t midiEventShort = 0x00;
+inline constexpr std::uint32_t midiEventTempo = 0x01;
 
 // A buffer prepared on the open stream. -1 is none.
 using MidiBuffer = int;

@@ -17,7 +17,7 @@ void Clock::createDisplays(ImageSet* digits, Image* target) {
     secondsDisplay_.reset();
     for (auto* display : {&minutesDisplay_, &secondsDisplay_}) {
         *display = std::make_unique<NumberDisplay>(digits, target, tamperFlag_);
-        (*display)->alignment = NumberDisplay::kEndsAtX;
+        (*display)->alignment = NumberDisplay::endsAtX;
         (*display)->minDigits = 2;
         (*display)->spacing = 1;
     }

@@ -7,11 +7,11 @@ namespace {
 
 // Not a secret: the point is that the value never sits in memory in the clear and that a change
 // of one cell alone shows. The two keys only need to differ from each other.
-constexpr std::uint32_t kDisguise = 0x6D2B79F5u;
-constexpr std::uint32_t kCheckKey = 0x1B873593u;
+constexpr std::uint32_t disguise = 0x6D2B79F5u;
+constexpr std::uint32_t checkKey = 0x1B873593u;
 
 std::uint32_t mix(std::uint32_t u) {
-    u ^= kCheckKey;
+    u ^= checkKey;
     u *= 0x9E3779B1u;
     u ^= u >> 15;
     u *= 0x85EBCA77u;
@@ -22,12 +22,12 @@ std::uint32_t mix(std::uint32_t u) {
 }  // namespace
 
 CounterCells Counter::encode(std::int32_t value) {
-    const std::uint32_t first = static_cast<std::uint32_t>(value) ^ kDisguise;
+    const std::uint32_t first = static_cast<std::uint32_t>(value) ^ disguise;
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(mix(first))};
 }
 
 std::int32_t Counter::decode(const CounterCells& cells) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(cells.first) ^ kDisguise);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(cells.first) ^ disguise);
 }
 
 bool Counter::consistent(const CounterCells& cells) {

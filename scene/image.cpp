@@ -45,13 +45,13 @@ inline void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
 // (exact, no carries between bytes) selects source or destination. Applying it twice gives the
 // same result, so a row's last eight pixels may overlap the previous eight.
 inline void blendEight(std::uint8_t* dst, const std::uint8_t* src) {
-    constexpr std::uint64_t kKey = 0x0101010101010101ull * kTransparent;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t transparentWord = 0x0101010101010101ull * transparentIndex;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     std::uint64_t s, d;
     std::memcpy(&s, src, 8);
     std::memcpy(&d, dst, 8);
-    const std::uint64_t x = s ^ kKey;  // zero bytes are transparent pixels
-    const std::uint64_t opaque = ((((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+    const std::uint64_t x = s ^ transparentWord;  // zero bytes are transparent pixels
+    const std::uint64_t opaque = ((((x & low7) + low7) | x) & ~low7) >> 7;
     const std::uint64_t mask = opaque * 0xFF;
     d = (s & mask) | (d & ~mask);
     std::memcpy(dst, &d, 8);
@@ -112,7 +112,7 @@ std::unique_ptr<Image> Image::copy() const {
 void Image::scanTransparency() {
     hasTransparency_ = false;
     for (int y = 0; y < height_ && !hasTransparency_; ++y)
-        hasTransparency_ = std::memchr(row(y), kTransparent, width_) != nullptr;
+        hasTransparency_ = std::memchr(row(y), transparentIndex, width_) != nullptr;
 }
 
 void Image::fill(std::uint8_t value) {
@@ -130,7 +130,7 @@ void Image::buildRunList() {
         bool transparent = true;
         runs += 1;
         for (int x = 0; x < width_; ++x) {
-            bool t = p[x] == kTransparent;
+            bool t = p[x] == transparentIndex;
             if (t != transparent) {
                 transparent = t;
                 ++runs;
@@ -153,7 +153,7 @@ void Image::buildRunList() {
                     {y, static_cast<std::uint16_t>(column - length), static_cast<std::uint16_t>(length)});
         };
         for (; column < width_; ++column) {
-            bool t = p[column] == kTransparent;
+            bool t = p[column] == transparentIndex;
             if (t != transparent) {
                 endRun();
                 transparent = t;
@@ -222,7 +222,7 @@ void Image::blit(const Image& source, int x, int y) {
             if (c < visible) blendEight(dst + visible - 8, src + visible - 8);
         } else {
             for (int c = 0; c < visible; ++c)
-                if (src[c] != kTransparent) dst[c] = src[c];
+                if (src[c] != transparentIndex) dst[c] = src[c];
         }
     }
 }

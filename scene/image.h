@@ -8,11 +8,11 @@
 namespace scene {
 
 // The pixel value that is never drawn, in every image.
-inline constexpr std::uint8_t kTransparent = 253;
+inline constexpr std::uint8_t transparentIndex = 253;
 
 // The play area, which is the frame buffer's size.
-inline constexpr int kScreenWidth = 332;
-inline constexpr int kScreenHeight = 440;
+inline constexpr int screenWidth = 332;
+inline constexpr int screenHeight = 440;
 
 // The image cut into alternating transparent and opaque runs, row by row, each row starting with a
 // transparent run (possibly 0). Only the opaque runs are kept, as spans in row order: the blitter

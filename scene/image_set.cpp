@@ -80,7 +80,7 @@ bool ImageSet::loadFromBlob(ResourceBlob& blob, rle::Problem* problem) {
     for (int i = 0; i < n; ++i) {
         auto image = std::make_unique<Image>();
         // The stand-in for a record that cannot be read draws as nothing.
-        image->fill(kTransparent);
+        image->fill(transparentIndex);
         image->setHasTransparency(true);
         if (!failed) {
             rle::Problem p;

@@ -3,7 +3,7 @@
 
 namespace scene {
 
-MemoryFrameBuffer::MemoryFrameBuffer() : MemoryFrameBuffer(kScreenWidth, kScreenHeight) {}
+MemoryFrameBuffer::MemoryFrameBuffer() : MemoryFrameBuffer(screenWidth, screenHeight) {}
 
 MemoryFrameBuffer::MemoryFrameBuffer(int width, int height) : FrameBuffer(width, height) { fill(0); }
 

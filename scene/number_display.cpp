@@ -30,9 +30,9 @@ void NumberDisplay::draw() {
         if (n <= 0) return;
         const int step = icon_->width() + spacing;
         int x0 = x();
-        if (alignment == kCentred)
+        if (alignment == centred)
             x0 = x() - (step * n) / 2;
-        else if (alignment == kEndsAtX)
+        else if (alignment == endsAtX)
             x0 = x() - step * n;
         for (int i = 0; i < n; ++i) to->blit(*icon_, x0 + i * step, y());
         return;
@@ -47,9 +47,9 @@ void NumberDisplay::draw() {
     digits_->select(keep);
     const int length = static_cast<int>(text.size());
     int x0 = x();
-    if (alignment == kCentred)
+    if (alignment == centred)
         x0 = x() - (length * step) / 2;
-    else if (alignment == kEndsAtX)
+    else if (alignment == endsAtX)
         x0 = x() - length * step;
     for (char d : text) {
         digits_->select(d - '0');

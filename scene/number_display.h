@@ -10,9 +10,9 @@ class ImageSet;
 
 class NumberDisplay : public Counter {
 public:
-    static constexpr int kCentred = 0;
-    static constexpr int kStartsAtX = 1;
-    static constexpr int kEndsAtX = 2;
+    static constexpr int centred = 0;
+    static constexpr int startsAtX = 1;
+    static constexpr int endsAtX = 2;
 
     // A plain counter: digit mode without digits and no target, so it never draws.
     NumberDisplay();
@@ -31,7 +31,7 @@ public:
     int minDigits = 0;
     int maxIcons = 0;
     int spacing = 0;
-    int alignment = kStartsAtX;
+    int alignment = startsAtX;
 
     bool iconMode() const { return iconMode_; }
     ImageSet* digits() const { return digits_; }

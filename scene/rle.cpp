@@ -44,7 +44,7 @@ Decoded decode(std::span<const std::uint8_t> source, std::int64_t pixelCount) {
         result.status = Status::Truncated;
         return result;
     }
-    result.pixels.assign(total, kTransparent);
+    result.pixels.assign(total, transparentIndex);
     const std::uint8_t marker = source[0];
     const std::size_t size = source.size();
     std::uint8_t* out = result.pixels.data();
@@ -88,7 +88,7 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
             problem->offset = offset;
         }
     };
-    if (!blob.matchText(kMagic)) {
+    if (!blob.matchText(magic)) {
         report(Status::BadMagic, recordStart);
         return false;
     }
@@ -119,7 +119,7 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
             std::memcpy(image.row(y), decoded.pixels.data() + static_cast<std::size_t>(y) * width,
                         static_cast<std::size_t>(width));
     image.setHotSpot(width / 2, height / 2);
-    image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(), kTransparent) !=
+    image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(), transparentIndex) !=
                              decoded.pixels.end());
     report(decoded.status, decoded.status == Status::Ok ? 0 : codesStart + decoded.consumed - 3);
     return true;
@@ -136,15 +136,15 @@ Parsed parse(std::span<const std::uint8_t> resource) {
     if (resource.size() < 2) return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));
     parsed.declaredCount = static_cast<std::uint16_t>(resource[0] << 8 | resource[1]);
     std::size_t pos = 2;
-    constexpr std::size_t magicSize = sizeof kMagic;  // with its zero byte
+    constexpr std::size_t magicSize = sizeof magic;  // with its zero byte
     for (int i = 0; i < parsed.declaredCount; ++i) {
         const std::uint32_t start = static_cast<std::uint32_t>(pos);
         std::size_t left = resource.size() - pos;
         if (left < magicSize) {
-            if (std::memcmp(resource.data() + pos, kMagic, left) != 0) return fail(Status::BadMagic, start);
+            if (std::memcmp(resource.data() + pos, magic, left) != 0) return fail(Status::BadMagic, start);
             return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));
         }
-        if (std::memcmp(resource.data() + pos, kMagic, magicSize) != 0) return fail(Status::BadMagic, start);
+        if (std::memcmp(resource.data() + pos, magic, magicSize) != 0) return fail(Status::BadMagic, start);
         pos += magicSize;
         if (resource.size() - pos < 4)
             return fail(Status::Truncated, static_cast<std::uint32_t>(resource.size()));

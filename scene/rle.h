@@ -14,7 +14,7 @@ class ResourceBlob;
 namespace rle {
 
 // The magic at the start of every image record, followed by one zero byte.
-inline constexpr char kMagic[] = "vmq/rle";
+inline constexpr char magic[] = "vmq/rle";
 
 // How the decoding of one record ended.
 enum class Status {

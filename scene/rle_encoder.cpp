@@ -11,8 +11,8 @@ namespace scene::rle {
 namespace {
 
 // Shorter stretches are cheaper (or no dearer) as literals; the game's pictures were made so.
-constexpr std::size_t kMinRun = 4;
-constexpr std::size_t kMaxRun = 255;
+constexpr std::size_t minRun = 4;
+constexpr std::size_t maxRun = 255;
 
 void putU16(std::vector<std::uint8_t>& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -34,8 +34,8 @@ std::vector<std::uint8_t> encodeRuns(std::span<const std::uint8_t> pixels, std::
         std::size_t left = len;
         while (left > 0) {
             // A value equal to the marker can only be written as a run.
-            if (left >= kMinRun || v == marker) {
-                std::size_t k = left < kMaxRun ? left : kMaxRun;
+            if (left >= minRun || v == marker) {
+                std::size_t k = left < maxRun ? left : maxRun;
                 out.push_back(marker);
                 out.push_back(v);
                 out.push_back(static_cast<std::uint8_t>(k));
@@ -74,7 +74,7 @@ Encoded encode(std::span<const SourceImage> images) {
         for (int v = 0; v < 256 && marker < 0; ++v)
             if (!used[v]) marker = v;
         if (marker < 0) return fail(which + "uses all 256 pixel values, no run marker is free");
-        out.insert(out.end(), kMagic, kMagic + sizeof kMagic);
+        out.insert(out.end(), magic, magic + sizeof magic);
         putU16(out, static_cast<unsigned>(image.width));
         putU16(out, static_cast<unsigned>(image.height));
         std::vector<std::uint8_t> runs = encodeRuns(image.pixels, static_cast<std::uint8_t>(marker));

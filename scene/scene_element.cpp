@@ -6,7 +6,7 @@ namespace scene {
 SceneElement::SceneElement(Image* target) : target_(target) {}
 
 void SceneElement::expire() {
-    if (age_ < kMaxAge) ++age_;
+    if (age_ < maxAge) ++age_;
     if (age_ > lifetime_) dead_ = true;
 }
 

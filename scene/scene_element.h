@@ -51,8 +51,8 @@ public:
     Image* target() const { return target_; }
     int refCount() const { return refCount_; }
 
-    static constexpr std::uint32_t kNeverExpires = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kMaxAge = 0xFFFFFFFEu;
+    static constexpr std::uint32_t neverExpires = 0xFFFFFFFFu;
+    static constexpr std::uint32_t maxAge = 0xFFFFFFFEu;
 
 protected:
     void setTarget(Image* target) { target_ = target; }
@@ -63,7 +63,7 @@ private:
     bool dead_ = false;
     float posX_ = 0, posY_ = 0, posZ_ = 0;
     int x_ = 0, y_ = 0, z_ = 0;
-    std::uint32_t lifetime_ = kNeverExpires;
+    std::uint32_t lifetime_ = neverExpires;
     std::uint32_t age_ = 0;
     Image* target_ = nullptr;
     int refCount_ = 0;

@@ -11,25 +11,25 @@ namespace scene {
 namespace {
 
 // The fixed character order of every font, in Windows-1252.
-constexpr char kOrder[] =
+constexpr char order[] =
     "0123456789:#.+-*/=, abcdefghijklmnopqrstuvwxyz\xE5\xE4\xF6!?\"'()&@~_\\<>;[]"
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC5\xC4\xD6";
-static_assert(sizeof kOrder - 1 == 94, "a font has 94 glyphs");
+static_assert(sizeof order - 1 == 94, "a font has 94 glyphs");
 
-constexpr int kHashGlyph = 11;
-constexpr int kStripGlyphWidth = 8;
-constexpr int kStripGlyphHeight = 14;
+constexpr int hashGlyph = 11;
+constexpr int stripGlyphWidth = 8;
+constexpr int stripGlyphHeight = 14;
 
 struct GlyphTable {
     std::array<std::uint8_t, 256> index{};
     constexpr GlyphTable() {
-        for (auto& i : index) i = kHashGlyph;
+        for (auto& i : index) i = hashGlyph;
         for (int i = 0; i < 94; ++i)
-            index[static_cast<std::uint8_t>(kOrder[i])] = static_cast<std::uint8_t>(i);
+            index[static_cast<std::uint8_t>(order[i])] = static_cast<std::uint8_t>(i);
     }
 };
 
-constexpr GlyphTable kGlyphs;
+constexpr GlyphTable glyphTable;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TextConsole::TextConsole(Image* target) : SceneElement(target) { resize(80, 25);
 
 TextConsole::~TextConsole() = default;
 
-int TextConsole::glyphIndex(std::uint8_t ch) { return kGlyphs.index[ch]; }
+int TextConsole::glyphIndex(std::uint8_t ch) { return glyphTable.index[ch]; }
 
 void TextConsole::setFont(ImageSet* font) {
     // The old strip font dies at the end, so that passing the console's own font back is safe.
@@ -52,11 +52,11 @@ void TextConsole::setFont(ImageSet* font) {
     if (font->count() == 1) {
         Image* strip = font->get(0);
         auto glyphs = std::make_unique<ImageSet>();
-        const int n = strip->width() / kStripGlyphWidth;
+        const int n = strip->width() / stripGlyphWidth;
         for (int i = 0; i < n; ++i) {
-            Image* glyph = glyphs->appendNew(kStripGlyphWidth, kStripGlyphHeight);
-            glyph->fill(kTransparent);
-            glyph->blit(*strip, -kStripGlyphWidth * i, 0);
+            Image* glyph = glyphs->appendNew(stripGlyphWidth, stripGlyphHeight);
+            glyph->fill(transparentIndex);
+            glyph->blit(*strip, -stripGlyphWidth * i, 0);
             glyph->scanTransparency();
         }
         ownedFont_ = std::move(glyphs);

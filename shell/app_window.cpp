@@ -13,9 +13,9 @@ namespace shell {
 namespace {
 
 // The frame the game's layout was made for: 3 pixels around, 41 above the client area.
-constexpr int kFrameWidth = 6;
-constexpr int kFrameHeight = 44;
-constexpr int kIconId = 341;
+constexpr int frameWidth = 6;
+constexpr int frameHeight = 44;
+constexpr int iconId = 341;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ bool AppWindow::create() {
     if (menuId_ == 128) layout.menu = menu128();
     layout.shortcuts = shortcuts_;
     if (resources_)
-        if (auto icon = resources_->find(platform::ResourceType::Icon, kIconId)) layout.icon = *icon;
+        if (auto icon = resources_->find(platform::ResourceType::Icon, iconId)) layout.icon = *icon;
 
     if (!window_.create(layout, *this)) return false;
     bar_.createWindows(window_);
@@ -87,11 +87,11 @@ void AppWindow::requestQuit() {
 
 void AppWindow::leaveFullScreen() {
     if (!fullScreenActive_) return;
-    window_.place(-3, -3, desktopWidth_ + kFrameWidth, desktopHeight_ + kFrameWidth);
+    window_.place(-3, -3, desktopWidth_ + frameWidth, desktopHeight_ + frameWidth);
     fullScreenActive_ = false;
     fullScreenWanted_ = false;
     display_.restore();
-    window_.place(10, 10, clientWidth_ + kFrameWidth, clientHeight_ + kFrameHeight);
+    window_.place(10, 10, clientWidth_ + frameWidth, clientHeight_ + frameHeight);
 }
 
 void AppWindow::setPalette(const scene::Palette* palette) { requested_ = palette ? palette : &ownPalette_; }
@@ -172,10 +172,9 @@ void AppWindow::rebuildFrameBuffer() {
 
 void AppWindow::fullScreenStep() {
     if (fullScreenWanted_ && !fullScreenActive_) {
-        window_.place(-3, -3, desktopWidth_ + kFrameWidth, desktopHeight_ + kFrameWidth);
+        window_.place(-3, -3, desktopWidth_ + frameWidth, desktopHeight_ + frameWidth);
         if (switchDisplay(640, 480, 8)) {
-            window_.place(-3, -3, display_.screenWidth() + kFrameWidth,
-                          display_.screenHeight() + kFrameWidth);
+            window_.place(-3, -3, display_.screenWidth() + frameWidth, display_.screenHeight() + frameWidth);
             fullScreenActive_ = true;
             paletteDirty_ = true;
         }
@@ -201,13 +200,12 @@ bool AppWindow::switchDisplay(int width, int height, int bitsPerPixel) {
             record.bitsPerPixel = bitsPerPixel;
             record.width = width;
             record.height = height;
-            record.fields =
-                platform::kDisplayBitsPerPixel | platform::kDisplayWidth | platform::kDisplayHeight;
+            record.fields = platform::displayBitsPerPixel | platform::displayWidth | platform::displayHeight;
             if (display_.change(record)) return true;
 
-            record.fields = platform::kDisplayWidth | platform::kDisplayHeight;
+            record.fields = platform::displayWidth | platform::displayHeight;
             if (display_.change(record)) {
-                record.fields = platform::kDisplayBitsPerPixel;
+                record.fields = platform::displayBitsPerPixel;
                 display_.change(record);
                 return true;
             }

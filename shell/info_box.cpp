@@ -11,13 +11,13 @@ platform::DialogTemplate infoBoxTemplate() {
     t.width = 217;
     t.height = 108;
     platform::ControlTemplate ok;
-    ok.id = kInfoOkButton;
+    ok.id = infoOkButton;
     ok.kind = platform::ControlKind::PushButton;
     ok.x = 83, ok.y = 89, ok.width = 50, ok.height = 14;
     ok.text = "OK";
     ok.defaultButton = true;
     platform::ControlTemplate box;
-    box.id = kInfoTextBox;
+    box.id = infoTextBox;
     box.kind = platform::ControlKind::Edit;
     box.x = 7, box.y = 5, box.width = 203, box.height = 76;
     box.multiLine = true;
@@ -30,12 +30,12 @@ platform::DialogTemplate infoBoxTemplate() {
 
 void InfoBox::init(platform::DialogContext& dialog) {
     if (head_) dialog.setTitle(*head_);
-    if (body_) dialog.setControlText(kInfoTextBox, *body_);
-    dialog.setControlText(kInfoOkButton, texts_.lookup("[ok]"));
+    if (body_) dialog.setControlText(infoTextBox, *body_);
+    dialog.setControlText(infoOkButton, texts_.lookup("[ok]"));
 }
 
 void InfoBox::command(platform::DialogContext& dialog, int id) {
-    if (id != kInfoOkButton) return;
+    if (id != infoOkButton) return;
     head_.reset();
     body_.reset();
     dialog.end(0);

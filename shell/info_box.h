@@ -15,8 +15,8 @@ namespace shell {
 // Template 129, 217 x 108 dialog units: OK (id 1, default) and the read-only text box 1007.
 platform::DialogTemplate infoBoxTemplate();
 
-inline constexpr int kInfoOkButton = 1;
-inline constexpr int kInfoTextBox = 1007;
+inline constexpr int infoOkButton = 1;
+inline constexpr int infoTextBox = 1007;
 
 // Shows `head` as the title and `body` in the text box when they are set; OK clears both and
 // closes. Escape and the close box do nothing. The texts and the table must outlive the run.

@@ -34,7 +34,7 @@ struct ButtonRow {
 };
 
 // The column beside the play area, top to bottom; the last is a blank filler without a command.
-constexpr ButtonRow kButtons[] = {
+constexpr ButtonRow buttons[] = {
     {"[bgrp_gamerules]", text::command::gameRules, 50},
     {"[bgrp_comporules]", text::command::competitionRules, 50},
     {"[bgrp_reg]", text::command::registerScore, 50},
@@ -66,7 +66,7 @@ const std::vector<platform::ShortcutSpec>& shortcuts() {
 }
 
 // How long a note stays in the caption.
-constexpr std::uint32_t kNoteMs = 3000;
+constexpr std::uint32_t noteMs = 3000;
 
 // The palette's darkest or lightest colour: the band and the letters of the pause text.
 std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
@@ -76,7 +76,7 @@ std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
     for (int i = 0; i < 256; ++i) {
         const auto& c = colours[static_cast<std::size_t>(i)];
         const int light = 3 * c.r + 6 * c.g + c.b;
-        if (i != scene::kTransparent && (lightest ? light > bestLight : light < bestLight)) {
+        if (i != scene::transparentIndex && (lightest ? light > bestLight : light < bestLight)) {
             bestLight = light;
             best = i;
         }
@@ -87,19 +87,19 @@ std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
 // Letters of 5 x 7 dots, a row per byte (bit 4 the leftmost dot), for the pause text in both
 // languages; any other character is a blank.
 const std::uint8_t* blockGlyph(char ch) {
-    static constexpr std::uint8_t kP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
-    static constexpr std::uint8_t kA[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
-    static constexpr std::uint8_t kU[7] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
-    static constexpr std::uint8_t kS[7] = {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
-    static constexpr std::uint8_t kE[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
-    static constexpr std::uint8_t kBlank[7] = {};
+    static constexpr std::uint8_t letterP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
+    static constexpr std::uint8_t letterA[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
+    static constexpr std::uint8_t letterU[7] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    static constexpr std::uint8_t letterS[7] = {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
+    static constexpr std::uint8_t letterE[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
+    static constexpr std::uint8_t blankLetter[7] = {};
     switch (ch) {
-    case 'P': return kP;
-    case 'A': return kA;
-    case 'U': return kU;
-    case 'S': return kS;
-    case 'E': return kE;
-    default: return kBlank;
+    case 'P': return letterP;
+    case 'A': return letterA;
+    case 'U': return letterU;
+    case 'S': return letterS;
+    case 'E': return letterE;
+    default: return blankLetter;
     }
 }
 
@@ -143,18 +143,18 @@ bool MainLoop::startUp() {
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
 
-    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, kTitle, &platform_.resources);
+    window_ = std::make_unique<AppWindow>(platform_.window, platform_.display, title, &platform_.resources);
     window_->setPointer(&mouse_);
     window_->setShortcuts(shortcuts());
     window_->setMenu(128);
-    window_->setImageSize(scene::kScreenWidth, scene::kScreenHeight);
+    window_->setImageSize(scene::screenWidth, scene::screenHeight);
     ButtonBar& bar = window_->buttonBar();
-    bar.layout(scene::kScreenWidth + 1, 2, 120);  // the column starts just right of the play area
-    for (const auto& row : kButtons) bar.addButton(new PushButton(row.key, row.command), row.height);
+    bar.layout(scene::screenWidth + 1, 2, 120);  // the column starts just right of the play area
+    for (const auto& row : buttons) bar.addButton(new PushButton(row.key, row.command), row.height);
 
-    caption_ = kTitle;
+    caption_ = title;
     const bool firstStart = !settings_.readNumber("scale");
-    scale_ = std::clamp(options_.scale > 0 ? options_.scale : settings_.readInt("scale"), 1, kMaxScale);
+    scale_ = std::clamp(options_.scale > 0 ? options_.scale : settings_.readInt("scale"), 1, maxScale);
     platform_.window.setScale(scale_);
     if (!window_->create()) return false;
     platform_.window.setMaximizeCommand(text::command::scaleLargest);
@@ -194,7 +194,7 @@ bool MainLoop::startUp() {
 void MainLoop::loadSettings() {
     auto percent = [this](const char* name) {
         auto v = settings_.readNumber(name);
-        return v ? std::clamp(static_cast<int>(*v), 0, 100) / kVolumeStep * kVolumeStep : 100;
+        return v ? std::clamp(static_cast<int>(*v), 0, 100) / volumeStep * volumeStep : 100;
     };
     musicVolume_ = percent("musicVolume");
     effectsVolume_ = percent("effectsVolume");
@@ -317,13 +317,13 @@ void MainLoop::dispatch(int commandId) {
         platform_.texts.loadSwedish();
         break;
     case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
-    case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", kVolumeStep, "[note_music]"); break;
-    case cmd::musicSofter: changeVolume(musicVolume_, "musicVolume", -kVolumeStep, "[note_music]"); break;
+    case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", volumeStep, "[note_music]"); break;
+    case cmd::musicSofter: changeVolume(musicVolume_, "musicVolume", -volumeStep, "[note_music]"); break;
     case cmd::effectsLouder:
-        changeVolume(effectsVolume_, "effectsVolume", kVolumeStep, "[note_effects]");
+        changeVolume(effectsVolume_, "effectsVolume", volumeStep, "[note_effects]");
         break;
     case cmd::effectsSofter:
-        changeVolume(effectsVolume_, "effectsVolume", -kVolumeStep, "[note_effects]");
+        changeVolume(effectsVolume_, "effectsVolume", -volumeStep, "[note_effects]");
         break;
     case cmd::mute:
         muted_ = !muted_;
@@ -391,9 +391,9 @@ void MainLoop::showPausedFrame() {
     // The word in large block letters on a dark band across the middle of the play area.
     const scene::Palette* palette = window_->presentedPalette();
     const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
-    constexpr int kDot = 5, kGap = 1;
-    const int wordWidth = static_cast<int>(word.size()) * (5 + kGap) * kDot - kGap * kDot;
-    const int bandHeight = 7 * kDot + 24;
+    constexpr int dotSize = 5, gap = 1;
+    const int wordWidth = static_cast<int>(word.size()) * (5 + gap) * dotSize - gap * dotSize;
+    const int bandHeight = 7 * dotSize + 24;
     const int bandTop = (window_->height() - bandHeight) / 2;
     for (int y = std::max(0, bandTop); y < std::min(window_->height(), bandTop + bandHeight); ++y)
         std::fill_n(window_->row(y), window_->width(), dark);
@@ -404,13 +404,14 @@ void MainLoop::showPausedFrame() {
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col) {
                 if (!(glyph[row] & (0x10 >> col))) continue;
-                for (int dy = 0; dy < kDot; ++dy) {
-                    const int fy = top + row * kDot + dy, fx = left + col * kDot;
-                    if (fy < 0 || fy >= window_->height() || fx < 0 || fx + kDot > window_->width()) continue;
-                    std::fill_n(window_->row(fy) + fx, kDot, light);
+                for (int dy = 0; dy < dotSize; ++dy) {
+                    const int fy = top + row * dotSize + dy, fx = left + col * dotSize;
+                    if (fy < 0 || fy >= window_->height() || fx < 0 || fx + dotSize > window_->width())
+                        continue;
+                    std::fill_n(window_->row(fy) + fx, dotSize, light);
                 }
             }
-        left += (5 + kGap) * kDot;
+        left += (5 + gap) * dotSize;
     }
 }
 
@@ -435,7 +436,7 @@ void MainLoop::applyVolumes() {
 }
 
 void MainLoop::setScale(int factor) {
-    factor = std::clamp(factor, 1, kMaxScale);
+    factor = std::clamp(factor, 1, maxScale);
     scale_ = factor;
     platform_.window.setScale(factor);
     settings_.writeInt("scale", factor);
@@ -480,16 +481,16 @@ void MainLoop::takeScreenshot(bool wholeWindow) {
 }
 
 void MainLoop::showNote(const std::string& note) {
-    caption_ = std::string(kTitle) + " - " + note;
+    caption_ = std::string(title) + " - " + note;
     platform_.window.setTitle(caption_);
-    noteUntil_ = gameTimer_.real().now() + kNoteMs;
+    noteUntil_ = gameTimer_.real().now() + noteMs;
     noteShown_ = true;
 }
 
 void MainLoop::updateNote() {
     if (!noteShown_ || static_cast<std::int32_t>(gameTimer_.real().now() - noteUntil_) < 0) return;
     noteShown_ = false;
-    caption_ = kTitle;
+    caption_ = title;
     platform_.window.setTitle(caption_);
 }
 
@@ -502,7 +503,7 @@ void MainLoop::updateChecks() {
     setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
     setChecked(cmd::mute, muted_);
     setChecked(cmd::pauseInBackground, pauseInBackground_);
-    for (int k = 1; k <= kMaxScale; ++k) setChecked(cmd::scale1 + k - 1, scale_ == k);
+    for (int k = 1; k <= maxScale; ++k) setChecked(cmd::scale1 + k - 1, scale_ == k);
     setChecked(cmd::fullScreen, window_->fullScreenWanted());
 }
 

@@ -81,7 +81,7 @@ struct StartOptions {
 // Main thread only; run() blocks until the player quits.
 class MainLoop {
 public:
-    static constexpr const char* kTitle = "Kelvara Energy Saver";
+    static constexpr const char* title = "Kelvara Energy Saver";
 
     explicit MainLoop(const ShellPlatform& platform, StartOptions options = {});
     ~MainLoop();
@@ -126,8 +126,8 @@ public:
     // The caption now: the title, or the title and a short note.
     const std::string& caption() const { return caption_; }
 
-    static constexpr int kMaxScale = 4;
-    static constexpr int kVolumeStep = 10;
+    static constexpr int maxScale = 4;
+    static constexpr int volumeStep = 10;
 
 private:
     void showInfo(const char* headKey, const char* bodyKey);

@@ -12,7 +12,7 @@ PushButton::PushButton(std::string_view caption, int commandId) : commandId_(com
 }
 
 void PushButton::setCaption(std::string_view text) {
-    caption_ = text.size() > kMaxCaptionLength ? std::string(kTooLongCaption) : std::string(text);
+    caption_ = text.size() > maxCaptionLength ? std::string(tooLongCaption) : std::string(text);
     if (window_) window_->setText(caption_);
 }
 

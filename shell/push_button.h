@@ -43,8 +43,8 @@ public:
     // apart from SceneElement::moveBy, which moves the element's own position.)
     void moveWindowBy(int dx, int dy);
 
-    static constexpr std::size_t kMaxCaptionLength = 49;
-    static constexpr std::string_view kTooLongCaption = "caption to long";
+    static constexpr std::size_t maxCaptionLength = 49;
+    static constexpr std::string_view tooLongCaption = "caption to long";
 
 private:
     std::string caption_;

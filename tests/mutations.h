@@ -58,9 +58,9 @@ private:
             b.resize(below(b.size() + 1));
             break;
         default: {  // a huge or extreme value in a 16- or 32-bit field, either byte order
-            static constexpr std::uint32_t kValues[] = {
+            static constexpr std::uint32_t values[] = {
                 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x0000FFFFu, 0xFFFF0000u, 0x00010000u, 0};
-            const std::uint32_t v = kValues[below(std::size(kValues))];
+            const std::uint32_t v = values[below(std::size(values))];
             const std::size_t width = below(2) ? 4 : 2;
             if (b.size() < width) break;
             std::size_t at = !fields.empty() && below(2) ? fields[below(fields.size())] : below(b.size());

@@ -26,7 +26,7 @@ void BM_MusicCallback10ms(benchmark::State& state) {
         state.SkipWithError("needs a General MIDI soundfont and the song");
         return;
     }
-    auto synth = platform::sdl::FluidSynth::create(*font, 44100, platform::sdl::AudioBackend::kMusicGain);
+    auto synth = platform::sdl::FluidSynth::create(*font, 44100, platform::sdl::AudioBackend::musicGain);
     platform::sdl::MidiStream stream(synth.get(), 44100);
     audio::MusicPlayer player(song(), stream);
     player.play();

@@ -18,7 +18,7 @@
 namespace {
 
 using scene::Image;
-constexpr std::uint8_t T = scene::kTransparent;
+constexpr std::uint8_t T = scene::transparentIndex;
 
 // Shaded like a drawn sprite, so opaque runs hold varied pixels.
 std::uint8_t shade(int x, int y) { return static_cast<std::uint8_t>(20 + (x * 3 + y * 5) % 40); }
@@ -68,7 +68,7 @@ std::unique_ptr<Image> makeSprite(int w, int h, Shape inside) {
 }
 
 std::unique_ptr<Image> makeBackground() {
-    auto image = std::make_unique<Image>(scene::kScreenWidth, scene::kScreenHeight);
+    auto image = std::make_unique<Image>(scene::screenWidth, scene::screenHeight);
     for (int y = 0; y < image->height(); ++y)
         for (int x = 0; x < image->width(); ++x) image->row(y)[x] = static_cast<std::uint8_t>((x ^ y) % 200);
     return image;
@@ -123,7 +123,7 @@ Sprites& sprites() {
 // SDL's side: 8-bit surfaces sharing one palette, so the blit copies indices unmapped.
 struct SdlImages {
     SDL_Palette* palette = SDL_AllocPalette(256);
-    SDL_Surface* screen = make(scene::kScreenWidth, scene::kScreenHeight);
+    SDL_Surface* screen = make(scene::screenWidth, scene::screenHeight);
 
     SDL_Surface* make(int w, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
@@ -152,16 +152,16 @@ SdlImages& sdl() {
 }
 
 Image& screen() {
-    static Image image(scene::kScreenWidth, scene::kScreenHeight);
+    static Image image(scene::screenWidth, scene::screenHeight);
     return image;
 }
 
-constexpr int kAtX = 101, kAtY = 133;
+constexpr int atX = 101, atY = 133;
 
 void oursSprite(benchmark::State& state, const Image& sprite) {
     Image& dst = screen();
     for (auto _ : state) {
-        dst.blit(sprite, kAtX, kAtY);
+        dst.blit(sprite, atX, atY);
         benchmark::ClobberMemory();
     }
 }
@@ -169,7 +169,7 @@ void oursSprite(benchmark::State& state, const Image& sprite) {
 void sdlSprite(benchmark::State& state, const Image& sprite, bool keyed) {
     SDL_Surface* src = sdl().from(sprite, keyed);
     for (auto _ : state) {
-        SDL_Rect at{kAtX, kAtY, 0, 0};
+        SDL_Rect at{atX, atY, 0, 0};
         SDL_BlitSurface(src, nullptr, sdl().screen, &at);
         benchmark::ClobberMemory();
     }

@@ -34,7 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr double kSampleSeconds = 5.0;
+constexpr double sampleSeconds = 5.0;
 
 std::string displayName;
 
@@ -107,7 +107,7 @@ bool isAudioThread(const std::string& name) { return name.rfind("SDLAudio", 0) =
 void sampleThreads(pid_t pid, const std::string& prefix, benchmark::State& state) {
     auto before = threads(pid);
     auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSampleSeconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(sampleSeconds));
     auto after = threads(pid);
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
     double main = 0, audio = 0, other = 0, wakeups = 0;

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 332;
-constexpr int kHeight = 440;
+constexpr int imageWidth = 332;
+constexpr int imageHeight = 440;
 
 // A busy picture: every palette index in use.
 std::uint8_t busyPixel(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 3); }
@@ -36,7 +36,7 @@ struct Window {
 
     Window() {
         app.setMenu(128);
-        app.setImageSize(kWidth, kHeight);
+        app.setImageSize(imageWidth, imageHeight);
         app.buttonBar().layout(333, 2, 120);
         for (int h : {50, 50, 50, 40, 40, 50, 157})
             app.buttonBar().addButton(new shell::PushButton("[x]", 0), h);
@@ -74,14 +74,14 @@ void BM_PresentUnchanged(benchmark::State& state) { present(state, false, false)
 
 // The floors, on the same frame and table, into a plain buffer of the target's size.
 struct Floor {
-    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight);
+    std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(imageWidth * imageHeight);
     std::array<std::uint32_t, 256> table{};
     std::vector<std::uint32_t> out;
 
-    explicit Floor(int scale) : out(static_cast<std::size_t>(kWidth * kHeight * scale * scale)) {
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                frame[static_cast<std::size_t>(y * kWidth + x)] = busyPixel(x, y);
+    explicit Floor(int scale) : out(static_cast<std::size_t>(imageWidth * imageHeight * scale * scale)) {
+        for (int y = 0; y < imageHeight; ++y)
+            for (int x = 0; x < imageWidth; ++x)
+                frame[static_cast<std::size_t>(y * imageWidth + x)] = busyPixel(x, y);
         for (int i = 0; i < 256; ++i)
             table[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
     }
@@ -94,11 +94,11 @@ struct Floor {
 
 [[gnu::noinline, gnu::aligned(64)]] void lookupDouble(const std::uint8_t* src, std::uint32_t* dst,
                                                       const std::uint32_t* table) {
-    for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* s = src + y * kWidth;
-        std::uint32_t* top = dst + 2 * y * 2 * kWidth;
-        std::uint32_t* bottom = top + 2 * kWidth;
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < imageHeight; ++y) {
+        const std::uint8_t* s = src + y * imageWidth;
+        std::uint32_t* top = dst + 2 * y * 2 * imageWidth;
+        std::uint32_t* bottom = top + 2 * imageWidth;
+        for (int x = 0; x < imageWidth; ++x) {
             std::uint32_t c = table[s[x]];
             top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = c;
         }
@@ -108,7 +108,7 @@ struct Floor {
 void BM_FloorLookup1x(benchmark::State& state) {
     Floor f(1);
     for (auto _ : state) {
-        lookup(f.frame.data(), f.out.data(), kWidth * kHeight, f.table.data());
+        lookup(f.frame.data(), f.out.data(), imageWidth * imageHeight, f.table.data());
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }

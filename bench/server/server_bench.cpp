@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr online::ScrambleKey kKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
+constexpr online::ScrambleKey scrambleKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
 
 std::string form(const std::string& user, std::int32_t score) {
     online::RegistrationRecord r;
@@ -35,7 +35,7 @@ std::string form(const std::string& user, std::int32_t score) {
     r.score = score;
     r.checks = scene::Counter::encode(score);
     return online::buildScoreForm(
-        r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, kKey);
+        r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, scrambleKey);
 }
 
 server::Millis wallClock() {
@@ -56,7 +56,7 @@ struct Folder {
 server::ServerConfig benchConfig(std::uint64_t ops, std::uint64_t memoryKiB) {
     server::ServerConfig c;
     c.port = 0;
-    c.scrambleKey = kKey;
+    c.scrambleKey = scrambleKey;
     c.threads = 16;
     c.hashOps = ops;
     c.hashMemoryKiB = memoryKiB;

@@ -20,7 +20,7 @@ namespace {
 
 // Error numbers of the library are moved into a range of their own, so that no failure can be
 // read as one of the score server's answer codes.
-constexpr std::int32_t kTransportBase = 12000;
+constexpr std::int32_t transportBase = 12000;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -209,14 +209,14 @@ void CurlHttpClient::fail(std::int32_t code, std::string text) {
 
 bool CurlHttpClient::openSession(std::string_view userAgent) {
     if (!api_) {
-        fail(kTransportBase + CURLE_FAILED_INIT, "the internet library is not loaded");
+        fail(transportBase + CURLE_FAILED_INIT, "the internet library is not loaded");
         return false;
     }
     close();
     aborted_ = false;
     easy_ = api_->easyInit();
     if (!easy_) {
-        fail(kTransportBase + CURLE_FAILED_INIT, api_->easyStrerror(CURLE_FAILED_INIT));
+        fail(transportBase + CURLE_FAILED_INIT, api_->easyStrerror(CURLE_FAILED_INIT));
         return false;
     }
     userAgent_ = userAgent;
@@ -225,7 +225,7 @@ bool CurlHttpClient::openSession(std::string_view userAgent) {
 
 bool CurlHttpClient::connect(std::string_view host, std::uint16_t port, bool tls) {
     if (!easy_) {
-        fail(kTransportBase + CURLE_FAILED_INIT, "no open session");
+        fail(transportBase + CURLE_FAILED_INIT, "no open session");
         return false;
     }
     // The host comes from the build or the environment; a character that would end the host
@@ -235,7 +235,7 @@ bool CurlHttpClient::connect(std::string_view host, std::uint16_t port, bool tls
                c == '-' || c == '_';
     });
     if (!valid) {
-        fail(kTransportBase + CURLE_URL_MALFORMAT, "invalid host name");
+        fail(transportBase + CURLE_URL_MALFORMAT, "invalid host name");
         return false;
     }
     host_ = host;
@@ -247,7 +247,7 @@ bool CurlHttpClient::connect(std::string_view host, std::uint16_t port, bool tls
 std::optional<std::string> CurlHttpClient::post(std::string_view path, std::string_view header,
                                                 std::string_view body, std::size_t maxReply) {
     if (!easy_ || host_.empty()) {
-        fail(kTransportBase + CURLE_FAILED_INIT, "not connected");
+        fail(transportBase + CURLE_FAILED_INIT, "not connected");
         return std::nullopt;
     }
     std::string url = (tls_ ? "https://" : "http://") + host_ + ":" + std::to_string(port_);
@@ -263,7 +263,7 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     watch.limit = std::chrono::milliseconds(options_.idleTimeoutMs);
     watch.aborted = &aborted_;
     if (aborted_) {
-        fail(kTransportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
+        fail(transportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
         return std::nullopt;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -276,7 +276,7 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
         curl_slist* longer = api_->slistAppend(headers, line);
         if (!longer) {
             if (headers) api_->slistFreeAll(headers);
-            fail(kTransportBase + CURLE_OUT_OF_MEMORY, api_->easyStrerror(CURLE_OUT_OF_MEMORY));
+            fail(transportBase + CURLE_OUT_OF_MEMORY, api_->easyStrerror(CURLE_OUT_OF_MEMORY));
             return std::nullopt;
         }
         headers = longer;
@@ -328,16 +328,16 @@ std::optional<std::string> CurlHttpClient::post(std::string_view path, std::stri
     api_->slistFreeAll(headers);
 
     if (rc == CURLE_ABORTED_BY_CALLBACK && !watch.idledOut) {
-        fail(kTransportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
+        fail(transportBase + CURLE_ABORTED_BY_CALLBACK, "aborted");
         return std::nullopt;
     }
     if (rc == CURLE_ABORTED_BY_CALLBACK && watch.idledOut) {
-        fail(kTransportBase + CURLE_OPERATION_TIMEDOUT,
+        fail(transportBase + CURLE_OPERATION_TIMEDOUT,
              "no byte moved for " + std::to_string(options_.idleTimeoutMs) + " ms");
         return std::nullopt;
     }
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.capped)) {
-        fail(kTransportBase + rc, errorBuffer[0] ? std::string(errorBuffer) : api_->easyStrerror(rc));
+        fail(transportBase + rc, errorBuffer[0] ? std::string(errorBuffer) : api_->easyStrerror(rc));
         return std::nullopt;
     }
     if (status < 200 || status > 299) {

@@ -17,10 +17,10 @@ bool FakeDisplay::change(const DisplayMode& wanted) {
     ++attempts_;
     if (!works_) return false;
     for (const auto& m : modes_) {
-        if ((wanted.fields & kDisplayWidth) && m.width != wanted.width) continue;
-        if ((wanted.fields & kDisplayHeight) && m.height != wanted.height) continue;
-        if ((wanted.fields & kDisplayBitsPerPixel) && m.bitsPerPixel != wanted.bitsPerPixel) continue;
-        if ((wanted.fields & kDisplayRefresh) && m.refreshRate != wanted.refreshRate) continue;
+        if ((wanted.fields & displayWidth) && m.width != wanted.width) continue;
+        if ((wanted.fields & displayHeight) && m.height != wanted.height) continue;
+        if ((wanted.fields & displayBitsPerPixel) && m.bitsPerPixel != wanted.bitsPerPixel) continue;
+        if ((wanted.fields & displayRefresh) && m.refreshRate != wanted.refreshRate) continue;
         current_ = m;
         inGameMode_ = !(m == desktop_);
         ++successes_;

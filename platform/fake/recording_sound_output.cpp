@@ -4,7 +4,7 @@
 namespace platform::fake {
 
 namespace {
-constexpr std::uint32_t kIndexBits = 16;
+constexpr std::uint32_t indexBits = 16;
 }
 
 bool RecordingSoundOutput::createDevice() {
@@ -17,15 +17,15 @@ bool RecordingSoundOutput::createDevice() {
 }
 
 RecordingSoundOutput::Buffer* RecordingSoundOutput::find(SoundBuffer buffer) {
-    if (buffer == 0 || (buffer >> kIndexBits) != (generation_ & 0xFFFF)) return nullptr;
-    std::uint32_t index = (buffer & ((1u << kIndexBits) - 1)) - 1;
+    if (buffer == 0 || (buffer >> indexBits) != (generation_ & 0xFFFF)) return nullptr;
+    std::uint32_t index = (buffer & ((1u << indexBits) - 1)) - 1;
     return index < buffers_.size() ? &buffers_[index] : nullptr;
 }
 
 SoundBuffer RecordingSoundOutput::createBuffer(const WaveFormat& format, std::span<const std::uint8_t> pcm) {
     if (!hasDevice_) return 0;
     Buffer b;
-    b.handle = ((generation_ & 0xFFFF) << kIndexBits) | static_cast<std::uint32_t>(buffers_.size() + 1);
+    b.handle = ((generation_ & 0xFFFF) << indexBits) | static_cast<std::uint32_t>(buffers_.size() + 1);
     b.format = format;
     b.pcm.assign(pcm.begin(), pcm.end());
     buffers_.push_back(std::move(b));
@@ -43,7 +43,7 @@ SoundBuffer RecordingSoundOutput::duplicate(SoundBuffer source) {
     copy.source = source;
     copy.playing = false;
     copy.plays = 0;
-    copy.handle = ((generation_ & 0xFFFF) << kIndexBits) | static_cast<std::uint32_t>(buffers_.size() + 1);
+    copy.handle = ((generation_ & 0xFFFF) << indexBits) | static_cast<std::uint32_t>(buffers_.size() + 1);
     buffers_.push_back(std::move(copy));
     log_.push_back("dup " + std::to_string(source & 0xFFFF) + "->" + std::to_string(buffers_.size()));
     return buffers_.back().handle;
@@ -64,20 +64,21 @@ bool RecordingSoundOutput::restore(SoundBuffer buffer) {
     return true;
 }
 
-bool RecordingSoundOutput::setVolume(SoundBuffer buffer, std::int32_t v) {
-    log_.push_back("volume " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(v));
+bool RecordingSoundOutput::setLevel(SoundBuffer buffer, const char* what, std::int32_t Buffer::*level,
+                                    std::int32_t value) {
+    log_.push_back(std::string(what) + " " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(value));
     Buffer* b = find(buffer);
     if (!b) return false;
-    b->volume = v;
+    b->*level = value;
     return true;
 }
 
+bool RecordingSoundOutput::setVolume(SoundBuffer buffer, std::int32_t v) {
+    return setLevel(buffer, "volume", &Buffer::volume, v);
+}
+
 bool RecordingSoundOutput::setPan(SoundBuffer buffer, std::int32_t pan) {
-    log_.push_back("pan " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(pan));
-    Buffer* b = find(buffer);
-    if (!b) return false;
-    b->pan = pan;
-    return true;
+    return setLevel(buffer, "pan", &Buffer::pan, pan);
 }
 
 bool RecordingSoundOutput::play(SoundBuffer buffer) {

@@ -31,7 +31,7 @@ public:
     void type(int id, std::string_view text);
     void press(int id);
     void pressReturn();
-    void pressEscape() { press(kCancelCommand); }
+    void pressEscape() { press(cancelCommand); }
     // What the dialog's event loop does while a ticker is set: waits its interval and ticks the
     // procedure, until the ticker stops, the dialog ends, or `enough` (when given) says so
     // before a tick. Returns the number of ticks.

@@ -25,7 +25,7 @@ void onError(png_structp png, png_const_charp message) {
 void onWarning(png_structp, png_const_charp) {}
 
 // Pictures beyond this are not the game's; refusing them keeps a bad header from exhausting memory.
-constexpr png_uint_32 kMaxSide = 16384;
+constexpr png_uint_32 maxSide = 16384;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ std::optional<Picture> read(const std::string& path, std::string& error) {
         int depth = 0, colour = 0, interlace = 0;
         png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
         bool supported = false;
-        if (width > kMaxSide || height > kMaxSide) {
+        if (width > maxSide || height > maxSide) {
             std::snprintf(sink.message, sizeof sink.message, "picture of %ux%u is too large",
                           static_cast<unsigned>(width), static_cast<unsigned>(height));
         } else if (colour == PNG_COLOR_TYPE_PALETTE) {

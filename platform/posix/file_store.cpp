@@ -20,7 +20,7 @@ namespace platform::posix {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+constexpr char hexDigits[] = "0123456789abcdef";
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -40,8 +40,8 @@ void appendQuoted(std::string& out, std::string_view text) {
             out += c;
         } else if (u < 0x20 || u == 0x7F) {
             out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
+            out += hexDigits[u >> 4];
+            out += hexDigits[u & 15];
         } else {
             out += c;
         }
@@ -132,7 +132,7 @@ bool validPart(std::string_view part) {
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file) {
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > FileStore::kMaxFileSize) return std::nullopt;
+    if (ec || size > FileStore::maxFileSize) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -142,19 +142,19 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
 }
 
 // The temporary file of a write is the key file's name, a dot and mkstemp's six characters.
-constexpr std::size_t kTempSuffix = 6;
+constexpr std::size_t tempSuffix = 6;
 
 bool isTempOf(const std::string& candidate, const std::string& keyFile) {
-    if (candidate.size() != keyFile.size() + 1 + kTempSuffix || !candidate.starts_with(keyFile) ||
+    if (candidate.size() != keyFile.size() + 1 + tempSuffix || !candidate.starts_with(keyFile) ||
         candidate[keyFile.size()] != '.')
         return false;
-    return std::all_of(candidate.end() - kTempSuffix, candidate.end(),
+    return std::all_of(candidate.end() - tempSuffix, candidate.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // A write takes milliseconds; a temporary file this old was left by a write that was cut short.
 // A younger one may belong to another copy of the game writing at this moment.
-constexpr auto kStaleAfter = std::chrono::minutes(1);
+constexpr auto staleAfter = std::chrono::minutes(1);
 
 void removeStaleTempFiles(const std::filesystem::path& file) {
     std::error_code ec;
@@ -164,7 +164,7 @@ void removeStaleTempFiles(const std::filesystem::path& file) {
          it.increment(ec)) {
         if (!isTempOf(it->path().filename().string(), name) || !it->is_regular_file(ec)) continue;
         auto written = it->last_write_time(ec);
-        if (!ec && now - written > kStaleAfter) std::filesystem::remove(it->path(), ec);
+        if (!ec && now - written > staleAfter) std::filesystem::remove(it->path(), ec);
     }
 }
 
@@ -180,7 +180,7 @@ void syncFolder(const std::filesystem::path& folder) {
 // Writes `content` to a temporary file beside `file`, flushes it to disk, renames it over `file`
 // and flushes the folder.
 bool replaceFile(const std::filesystem::path& file, const std::string& content) {
-    std::string tmp = file.string() + "." + std::string(kTempSuffix, 'X');
+    std::string tmp = file.string() + "." + std::string(tempSuffix, 'X');
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
@@ -293,7 +293,7 @@ std::string FileStore::format(std::string_view keyPath, const Parsed& parsed) {
             std::uint32_t v = static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
                               static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
             out += "dword:";
-            for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
+            for (int shift = 28; shift >= 0; shift -= 4) out += hexDigits[(v >> shift) & 15];
             break;
         }
         case ValueType::Text: {
@@ -306,8 +306,8 @@ std::string FileStore::format(std::string_view keyPath, const Parsed& parsed) {
             out += "hex:";
             for (std::size_t i = 0; i < d.size(); ++i) {
                 if (i) out += ',';
-                out += kHex[d[i] >> 4];
-                out += kHex[d[i] & 15];
+                out += hexDigits[d[i] >> 4];
+                out += hexDigits[d[i] & 15];
             }
             break;
         }

@@ -51,7 +51,7 @@ public:
     static std::string format(std::string_view keyPath, const Parsed& parsed);
 
     // Files larger than this are not read and not replaced.
-    static constexpr std::size_t kMaxFileSize = 1u << 20;
+    static constexpr std::size_t maxFileSize = 1u << 20;
 
 private:
     std::filesystem::path root_;

@@ -126,7 +126,7 @@ public:
     std::map<int, QWidget*> controls_;
 
 protected:
-    void reject() override { commandFrom(platform::kCancelCommand); }
+    void reject() override { commandFrom(platform::cancelCommand); }
     void moveEvent(QMoveEvent* e) override {
         QDialog::moveEvent(e);
         if (repaint_ && isVisible()) repaint_();

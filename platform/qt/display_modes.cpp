@@ -11,15 +11,15 @@ namespace platform::qt {
 
 namespace {
 
-constexpr platform::DisplayMode kGameMode{640, 480, 8, 60};
+constexpr platform::DisplayMode gameMode{640, 480, 8, 60};
 
 bool matches(const platform::DisplayMode& want, const platform::DisplayMode& have) {
     using namespace platform;
-    if ((want.fields & kDisplayWidth) && want.width != have.width) return false;
-    if ((want.fields & kDisplayHeight) && want.height != have.height) return false;
-    if ((want.fields & kDisplayBitsPerPixel) && want.bitsPerPixel != have.bitsPerPixel) return false;
+    if ((want.fields & displayWidth) && want.width != have.width) return false;
+    if ((want.fields & displayHeight) && want.height != have.height) return false;
+    if ((want.fields & displayBitsPerPixel) && want.bitsPerPixel != have.bitsPerPixel) return false;
     // 0 and 1 ask for the display's default rate.
-    if ((want.fields & kDisplayRefresh) && want.refreshRate > 1 && want.refreshRate != have.refreshRate)
+    if ((want.fields & displayRefresh) && want.refreshRate > 1 && want.refreshRate != have.refreshRate)
         return false;
     return true;
 }
@@ -39,15 +39,15 @@ platform::DisplayMode DisplayModes::desktop() const {
 
 std::optional<platform::DisplayMode> DisplayModes::mode(int index) const {
     if (index == 0) return desktop();
-    if (index == 1) return kGameMode;
+    if (index == 1) return gameMode;
     return std::nullopt;
 }
 
 bool DisplayModes::change(const platform::DisplayMode& mode) {
     // A request naming only the depth (after a size change) keeps the mode in force.
-    if (mode.fields == platform::kDisplayBitsPerPixel)
+    if (mode.fields == platform::displayBitsPerPixel)
         return mode.bitsPerPixel == 8 || mode.bitsPerPixel == desktop().bitsPerPixel;
-    if (matches(mode, kGameMode)) {
+    if (matches(mode, gameMode)) {
         window_.enterFullScreen();
         return window_.inFullScreen();
     }
@@ -60,10 +60,8 @@ bool DisplayModes::change(const platform::DisplayMode& mode) {
 
 void DisplayModes::restore() { window_.leaveFullScreen(); }
 
-int DisplayModes::screenWidth() const { return window_.inFullScreen() ? kGameMode.width : desktop().width; }
+int DisplayModes::screenWidth() const { return window_.inFullScreen() ? gameMode.width : desktop().width; }
 
-int DisplayModes::screenHeight() const {
-    return window_.inFullScreen() ? kGameMode.height : desktop().height;
-}
+int DisplayModes::screenHeight() const { return window_.inFullScreen() ? gameMode.height : desktop().height; }
 
 }  // namespace platform::qt

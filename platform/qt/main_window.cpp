@@ -240,7 +240,7 @@ private:
 // The buttons' look: the game's night-blue panels with a gold rim, the face lighter under the
 // pointer and darker while pressed. The blank filler at the bottom is the same panel without the
 // pointer's changes, since it does nothing.
-const char* const kButtonStyle =
+const char* const buttonStyle =
     "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2c3c7c, stop:1 #18214e);"
     " border: 1px solid #f4c400; border-radius: 4px; }"
     "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c50a0, stop:1 #222e66); }"
@@ -257,7 +257,7 @@ public:
     ButtonWindow(QWidget* parent, MainWindow& owner, bool multiLine)
         : owner_(owner), button_(new QPushButton(parent)), label_(new QLabel(button_)) {
         button_->setFocusPolicy(Qt::NoFocus);
-        button_->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button_->setStyleSheet(QString::fromLatin1(buttonStyle));
         label_->setTextFormat(Qt::PlainText);
         label_->setWordWrap(multiLine);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -13,7 +13,7 @@ namespace platform::qt {
 namespace {
 
 int pipeFds[2] = {-1, -1};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void onSignal(int) {
     int saved = errno;
@@ -37,14 +37,14 @@ QuitSignals::QuitSignals(std::function<void()> callback) : onSignal_(std::move(c
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : kSignals) ::sigaction(s, &action, nullptr);
+    for (int s : quitSignals) ::sigaction(s, &action, nullptr);
 }
 
 QuitSignals::~QuitSignals() {
     if (!notifier_) return;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    for (int s : kSignals) ::sigaction(s, &action, nullptr);
+    for (int s : quitSignals) ::sigaction(s, &action, nullptr);
     notifier_.reset();
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);

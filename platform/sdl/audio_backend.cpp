@@ -82,7 +82,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (readable(font.c_str()))
             m.loading = std::async(std::launch::async, [font, rate = m.rate] {
-                return FluidSynth::create(font, rate, kMusicGain);
+                return FluidSynth::create(font, rate, musicGain);
             });
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running

@@ -15,7 +15,7 @@ class AudioBackend {
 public:
     // FluidSynth's own default is 0.2. The song peaks near 0.34 of full scale at this gain and the
     // effects are made to peak at 0.55 at most, so one effect over the loudest bar does not clip.
-    static constexpr double kMusicGain = 0.3;
+    static constexpr double musicGain = 0.3;
 
     struct Options {
         // The General MIDI soundfont; empty: $KES_SOUNDFONT, then the usual Debian places.

@@ -67,7 +67,7 @@ void GamepadKeys::update() {
                 Pad& p = pad->second;
                 auto lean = [&](Key key, int amount) {
                     bool was = p.stick[index(key)];
-                    bool now = was ? amount > kReleaseZone : amount > kDeadZone;
+                    bool now = was ? amount > releaseZone : amount > deadZone;
                     if (now != was) changed(p, key, now, true);
                 };
                 lean(less, -v);

@@ -18,8 +18,8 @@ class GamepadKeys : public platform::KeyLatch {
 public:
     // How far the stick must lean (of 32767) before it counts as an arrow, and how far back it
     // must come before it counts as released, so a stick held at the edge does not flicker.
-    static constexpr int kDeadZone = 16000;
-    static constexpr int kReleaseZone = 12000;
+    static constexpr int deadZone = 16000;
+    static constexpr int releaseZone = 12000;
 
     // Starts SDL's game-controller subsystem; without it no key is ever down.
     GamepadKeys();

@@ -13,7 +13,7 @@ thread_local const MidiStream* renderingStream = nullptr;
 
 // Events due at one instant before the sequencer lets time move on; bounds a callback when a
 // degenerate song (everything at tick 0) loops on itself.
-constexpr int kMaxEventsPerInstant = 20000;
+constexpr int maxEventsPerInstant = 20000;
 
 }  // namespace
 
@@ -28,8 +28,8 @@ MidiStream::~MidiStream() { close(); }
 
 bool MidiStream::push(Op op, std::uint32_t arg) {
     std::size_t head = ringHead_.load(std::memory_order_relaxed);
-    if (head - ringTail_.load(std::memory_order_acquire) >= kRing) return false;
-    ring_[head % kRing] = {op, arg};
+    if (head - ringTail_.load(std::memory_order_acquire) >= ring) return false;
+    ring_[head % ring] = {op, arg};
     ringHead_.store(head + 1, std::memory_order_release);
     return true;
 }
@@ -51,7 +51,7 @@ bool MidiStream::setTimeDivision(std::uint32_t ticks) {
 }
 
 platform::MidiBuffer MidiStream::prepare(std::span<const platform::MidiStreamEvent> events) {
-    if (!mainOpen_ || events.empty() || slotsUsed_ == kMaxBuffers) return -1;
+    if (!mainOpen_ || events.empty() || slotsUsed_ == maxBuffers) return -1;
     slots_[static_cast<std::size_t>(slotsUsed_)] = {events.data(), events.size()};
     return slotsUsed_++;
 }
@@ -91,7 +91,7 @@ void MidiStream::close() {
 void MidiStream::applyCommands() {
     std::size_t tail = ringTail_.load(std::memory_order_relaxed);
     std::size_t head = ringHead_.load(std::memory_order_acquire);
-    for (; tail != head; ++tail) apply(ring_[tail % kRing]);
+    for (; tail != head; ++tail) apply(ring_[tail % ring]);
     ringTail_.store(tail, std::memory_order_release);
 }
 
@@ -128,7 +128,7 @@ void MidiStream::apply(const Command& c) {
 }
 
 bool MidiStream::enqueuePlay(platform::MidiBuffer buffer) {
-    if (buffer < 0 || buffer >= kMaxBuffers || slots_[static_cast<std::size_t>(buffer)].count == 0 ||
+    if (buffer < 0 || buffer >= maxBuffers || slots_[static_cast<std::size_t>(buffer)].count == 0 ||
         pendingCount_ == pending_.size())
         return false;
     pending_[(pendingFirst_ + pendingCount_++) % pending_.size()] = buffer;
@@ -155,11 +155,11 @@ void MidiStream::scheduleCurrent() {
 
 void MidiStream::dispatch(std::uint32_t event) {
     std::uint32_t type = event >> 24;
-    if (type == platform::kMidiEventTempo) {
+    if (type == platform::midiEventTempo) {
         if ((event & 0xFFFFFF) != 0) tempo_ = event & 0xFFFFFF;
         return;
     }
-    if (type != platform::kMidiEventShort) return;
+    if (type != platform::midiEventShort) return;
     auto status = static_cast<std::uint8_t>(event & 0xFF);
     if (status < 0x80 || status >= 0xF0) return;
     synth_->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F),
@@ -192,7 +192,7 @@ void MidiStream::render(std::int16_t* out, int frames) {
         if (running_ && current_ < 0 && pendingCount_ > 0) startNextBuffer();
         std::uint64_t chunk = static_cast<std::uint64_t>(frames - pos);
         if (running_ && current_ >= 0) {
-            if (untilNext_ == 0 && atThisInstant < kMaxEventsPerInstant) {
+            if (untilNext_ == 0 && atThisInstant < maxEventsPerInstant) {
                 ++atThisInstant;
                 dispatch(slots_[static_cast<std::size_t>(current_)].events[cursor_].event);
                 finishEvent();

@@ -16,7 +16,7 @@ namespace platform::sdl {
 // division and the tempo events. render allocates nothing and takes no lock.
 class MidiStream : public platform::MidiOutput {
 public:
-    static constexpr int kMaxBuffers = 256;
+    static constexpr int maxBuffers = 256;
 
     // `synth` may be null: the stream then never opens. `holdOutput`/`releaseOutput` keep the
     // audio callback from running between them (the device lock); close uses them so that it can
@@ -56,7 +56,7 @@ private:
         const platform::MidiStreamEvent* events = nullptr;
         std::size_t count = 0;
     };
-    static constexpr std::size_t kRing = 512;
+    static constexpr std::size_t ring = 512;
 
     bool push(Op op, std::uint32_t arg = 0);
     void applyCommands();
@@ -78,11 +78,11 @@ private:
     int slotsUsed_ = 0;
 
     // Written by the main thread before the command that refers to them is pushed.
-    std::array<Slot, kMaxBuffers> slots_{};
+    std::array<Slot, maxBuffers> slots_{};
     std::atomic<platform::MidiDoneHandler*> handler_{nullptr};
 
     // The single-producer, single-consumer command ring.
-    std::array<Command, kRing> ring_{};
+    std::array<Command, ring> ring_{};
     std::atomic<std::size_t> ringHead_{0};  // written by the producer (main thread)
     std::atomic<std::size_t> ringTail_{0};  // written by the consumer (audio thread)
 
@@ -91,7 +91,7 @@ private:
     bool running_ = false;
     std::uint32_t division_ = 96;
     std::uint32_t tempo_ = 500000;  // microseconds per quarter note until a tempo event says
-    std::array<platform::MidiBuffer, kMaxBuffers> pending_{};
+    std::array<platform::MidiBuffer, maxBuffers> pending_{};
     std::size_t pendingFirst_ = 0, pendingCount_ = 0;
     platform::MidiBuffer current_ = -1;
     std::size_t cursor_ = 0;

@@ -54,14 +54,15 @@ Canvas bulbIcon(const ArtContext& a);                                           
 Canvas timeUpPanel(const ArtContext& a);                                               // 563 image 3
 Canvas fontStripImage(const ArtContext& a);                                            // 246
 
-// Full-screen pictures.
+// Full-screen pictures, the size of the play area.
+inline constexpr int screenWidth = 332, screenHeight = 440;
 Canvas houseDark(const ArtContext& a);                   // 563 image 0
 Canvas houseLit(const ArtContext& a);                    // 563 image 1
 std::vector<Canvas> titlePictures(const ArtContext& a);  // 247
 std::vector<Canvas> quizPictures(const ArtContext& a);   // 248, without the font copy
 
 // Where the status bar's readings sit, shared by the house and the proof pictures.
-inline constexpr int kFloorY[7] = {39, 98, 159, 220, 281, 341, 400};
+inline constexpr int floorY[7] = {39, 98, 159, 220, 281, 341, 400};
 
 // The program icon at a size, as RGBA.
 std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size);

@@ -139,7 +139,7 @@ void Canvas::blit(const Canvas& src, int x, int y) {
     for (int j = 0; j < src.h_; ++j)
         for (int i = 0; i < src.w_; ++i) {
             std::uint8_t c = src.px_[j * src.w_ + i];
-            if (c != kTransparent) set(x + i, y + j, c);
+            if (c != transparentIndex) set(x + i, y + j, c);
         }
 }
 
@@ -159,11 +159,11 @@ void Canvas::outline(std::uint8_t c) {
     Canvas src = *this;
     for (int j = 0; j < h_; ++j)
         for (int i = 0; i < w_; ++i) {
-            if (src.get(i, j) != kTransparent) continue;
-            bool touch = (src.inside(i - 1, j) && src.get(i - 1, j) != kTransparent) ||
-                         (src.inside(i + 1, j) && src.get(i + 1, j) != kTransparent) ||
-                         (src.inside(i, j - 1) && src.get(i, j - 1) != kTransparent) ||
-                         (src.inside(i, j + 1) && src.get(i, j + 1) != kTransparent);
+            if (src.get(i, j) != transparentIndex) continue;
+            bool touch = (src.inside(i - 1, j) && src.get(i - 1, j) != transparentIndex) ||
+                         (src.inside(i + 1, j) && src.get(i + 1, j) != transparentIndex) ||
+                         (src.inside(i, j - 1) && src.get(i, j - 1) != transparentIndex) ||
+                         (src.inside(i, j + 1) && src.get(i, j + 1) != transparentIndex);
             if (touch) set(i, j, c);
         }
 }

@@ -7,7 +7,7 @@
 
 namespace resgen {
 
-inline constexpr std::uint8_t kTransparent = 253;
+inline constexpr std::uint8_t transparentIndex = 253;
 
 struct Point {
     float x, y;
@@ -16,7 +16,7 @@ struct Point {
 class Canvas {
 public:
     Canvas() = default;
-    Canvas(int width, int height, std::uint8_t fill = kTransparent);
+    Canvas(int width, int height, std::uint8_t fill = transparentIndex);
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -24,7 +24,7 @@ public:
     std::vector<std::uint8_t>& pixels() { return px_; }
 
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
-    std::uint8_t get(int x, int y) const { return inside(x, y) ? px_[y * w_ + x] : kTransparent; }
+    std::uint8_t get(int x, int y) const { return inside(x, y) ? px_[y * w_ + x] : transparentIndex; }
     void set(int x, int y, std::uint8_t c) {
         if (inside(x, y)) px_[y * w_ + x] = c;
     }

@@ -82,7 +82,7 @@ Canvas fiddlerFrame(const Palette& p, int frame) {
         // The cartoon x-ray: for a blink the shock shows his bones.
         for (int j = 0; j < fig.height(); ++j)
             for (int i = 0; i < fig.width(); ++i)
-                if (fig.get(i, j) != kTransparent && fig.get(i, j) != ink) fig.set(i, j, p("grey", 3));
+                if (fig.get(i, j) != transparentIndex && fig.get(i, j) != ink) fig.set(i, j, p("grey", 3));
         const std::uint8_t bone = p("grey", 13);
         fig.disc(headCx, headCy - 0.5f, 3.6f, 3.6f, bone);
         fig.rect(static_cast<int>(headCx) - 1, static_cast<int>(headCy) + 2, 4, 2, bone);

@@ -56,9 +56,9 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
             std::istringstream words(line.substr(2));
             std::string label;
             int first = -1;
-            if (!(words >> label >> first) || first < 0 || first >= kGlyphH)
+            if (!(words >> label >> first) || first < 0 || first >= glyphHeight)
                 return fail("expected '= CHAR ROW'");
-            if (++glyph >= kGlyphs) return fail("more than 94 glyphs");
+            if (++glyph >= glyphCount) return fail("more than 94 glyphs");
             std::string ch = label == "space" ? std::string(" ") : cp1252(label);
             if (ch.size() != 1 || ch[0] != glyphOrder()[glyph])
                 return fail("glyph " + std::to_string(glyph) + " is '" + label + "', out of order");
@@ -66,8 +66,8 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
             continue;
         }
         if (glyph < 0) return fail("pixels before the first glyph");
-        if (row >= kGlyphH) return fail("glyph taller than 14 rows");
-        if (line.size() > kGlyphW) return fail("row wider than 8 pixels");
+        if (row >= glyphHeight) return fail("glyph taller than 14 rows");
+        if (line.size() > glyphWidth) return fail("row wider than 8 pixels");
         for (std::size_t x = 0; x < line.size(); ++x) {
             if (line[x] == '#')
                 f.glyphs[glyph][row] |= static_cast<std::uint8_t>(1u << x);
@@ -76,7 +76,7 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
         }
         ++row;
     }
-    if (glyph != kGlyphs - 1) {
+    if (glyph != glyphCount - 1) {
         lineNo = 0;
         return fail("only " + std::to_string(glyph + 1) + " glyphs");
     }
@@ -84,14 +84,14 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
 }
 
 Canvas fontStrip(const Font& font, std::uint8_t ink, std::uint8_t shadow) {
-    Canvas strip(kGlyphs * kGlyphW, kGlyphH);
-    for (int g = 0; g < kGlyphs; ++g)
-        for (int y = 0; y < kGlyphH; ++y)
-            for (int x = 0; x < kGlyphW; ++x) {
-                int px = g * kGlyphW + x;
+    Canvas strip(glyphCount * glyphWidth, glyphHeight);
+    for (int g = 0; g < glyphCount; ++g)
+        for (int y = 0; y < glyphHeight; ++y)
+            for (int x = 0; x < glyphWidth; ++x) {
+                int px = g * glyphWidth + x;
                 if (font.ink(g, x, y))
                     strip.set(px, y, ink);
-                else if (shadow != kTransparent &&
+                else if (shadow != transparentIndex &&
                          (font.ink(g, x - 1, y - 1) || font.ink(g, x - 1, y) || font.ink(g, x, y - 1)))
                     strip.set(px, y, shadow);
             }
@@ -101,30 +101,30 @@ Canvas fontStrip(const Font& font, std::uint8_t ink, std::uint8_t shadow) {
 void drawText(Canvas& c, const Font& font, int x, int y, std::string_view text, std::uint8_t ink, int scale) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         int g = font.indexOf(static_cast<std::uint8_t>(text[i]));
-        for (int gy = 0; gy < kGlyphH; ++gy)
-            for (int gx = 0; gx < kGlyphW; ++gx)
+        for (int gy = 0; gy < glyphHeight; ++gy)
+            for (int gx = 0; gx < glyphWidth; ++gx)
                 if (font.ink(g, gx, gy))
-                    c.rect(x + (static_cast<int>(i) * kGlyphW + gx) * scale, y + gy * scale, scale, scale,
+                    c.rect(x + (static_cast<int>(i) * glyphWidth + gx) * scale, y + gy * scale, scale, scale,
                            ink);
     }
 }
 
-int textWidth(std::string_view text, int scale) { return static_cast<int>(text.size()) * kGlyphW * scale; }
+int textWidth(std::string_view text, int scale) { return static_cast<int>(text.size()) * glyphWidth * scale; }
 
 int displayTextWidth(std::string_view text, int scale, int spacing) {
-    return static_cast<int>(text.size()) * (kGlyphW * scale + spacing);
+    return static_cast<int>(text.size()) * (glyphWidth * scale + spacing);
 }
 
 void drawDisplayText(Canvas& c, const Font& font, int x, int y, std::string_view text, int scale,
                      const std::vector<std::uint8_t>& fill, std::uint8_t outline, std::uint8_t shadow,
                      int border, int spacing) {
-    int w = displayTextWidth(text, scale, spacing) + 2 * border + 4, h = kGlyphH * scale + 2 * border + 4;
+    int w = displayTextWidth(text, scale, spacing) + 2 * border + 4, h = glyphHeight * scale + 2 * border + 4;
     Canvas mask(w, h);
     for (std::size_t i = 0; i < text.size(); ++i) {
         int g = font.indexOf(static_cast<std::uint8_t>(text[i]));
-        int ox = border + static_cast<int>(i) * (kGlyphW * scale + spacing);
-        for (int gy = 0; gy < kGlyphH; ++gy)
-            for (int gx = 0; gx < kGlyphW; ++gx)
+        int ox = border + static_cast<int>(i) * (glyphWidth * scale + spacing);
+        for (int gy = 0; gy < glyphHeight; ++gy)
+            for (int gx = 0; gx < glyphWidth; ++gx)
                 if (font.ink(g, gx, gy)) {
                     // Thicken strokes horizontally so the lettering reads as display type.
                     mask.rect(ox + gx * scale, border + gy * scale, scale + scale / 2, scale, 1);
@@ -135,7 +135,7 @@ void drawDisplayText(Canvas& c, const Font& font, int x, int y, std::string_view
     // Shadow first, then outline, then the fill.
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            if (edge.get(i, j) != kTransparent && shadow != kTransparent)
+            if (edge.get(i, j) != transparentIndex && shadow != transparentIndex)
                 c.set(x + i - border + 2, y + j - border + 2, shadow);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)

@@ -12,7 +12,7 @@
 
 namespace resgen {
 
-inline constexpr int kGlyphs = 94, kGlyphW = 8, kGlyphH = 14;
+inline constexpr int glyphCount = 94, glyphWidth = 8, glyphHeight = 14;
 
 // The console's character order as Windows-1252 bytes.
 const std::string& glyphOrder();
@@ -21,9 +21,9 @@ std::string cp1252(std::string_view utf8);
 
 struct Font {
     // glyphs[i][row] has bit x set where column x is ink.
-    std::array<std::array<std::uint8_t, kGlyphH>, kGlyphs> glyphs{};
+    std::array<std::array<std::uint8_t, glyphHeight>, glyphCount> glyphs{};
     bool ink(int glyph, int x, int y) const {
-        return x >= 0 && y >= 0 && x < kGlyphW && y < kGlyphH && (glyphs[glyph][y] >> x) & 1;
+        return x >= 0 && y >= 0 && x < glyphWidth && y < glyphHeight && (glyphs[glyph][y] >> x) & 1;
     }
     int indexOf(std::uint8_t ch) const;  // glyph of the "#" for characters outside the order
 

@@ -135,7 +135,7 @@ bool writeIndexedPng(const std::string& path, const Canvas& canvas, const Palett
     std::vector<png_color> plte;
     for (const auto& c : palette.colours()) plte.push_back(png_color{c.r, c.g, c.b});
     std::vector<png_byte> trns(256, 255);
-    trns[kTransparent] = 0;
+    trns[transparentIndex] = 0;
     int w = canvas.width() * scale, h = canvas.height() * scale;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)

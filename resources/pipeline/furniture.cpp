@@ -384,7 +384,7 @@ void washingLine(Painter& P, const Piece& k) {
     P.c.rect(k.x + 28, k.y + 1, 5, 9, p("yellow", 7));
 }
 
-const FurnitureKind kKinds[] = {
+const FurnitureKind kinds[] = {
     {"basin", "x", [](Painter& P, const Piece& k) { basin(P, k.x, k.y); }},
     {"toilet", "x", [](Painter& P, const Piece& k) { toilet(P, k.x, k.y); }},
     {"bathtub", "xn", [](Painter& P, const Piece& k) { bathtub(P, k.x, k.y, k.numbers[0]); }},
@@ -432,7 +432,7 @@ const FurnitureKind kKinds[] = {
 }  // namespace
 
 const FurnitureKind* findFurniture(std::string_view name) {
-    for (const auto& k : kKinds)
+    for (const auto& k : kinds)
         if (name == k.name) return &k;
     return nullptr;
 }

@@ -11,7 +11,7 @@ std::vector<Canvas> meterFrames(const ArtContext& a) {
     // The frame: a glass tube with a cap and a foot; its inside stays transparent.
     frame.roundRect(0, 0, 12, 48, 3, p("ink", 0));
     frame.roundRect(1, 1, 10, 46, 2, p("grey", 11));
-    frame.rect(3, 3, 6, 42, kTransparent);
+    frame.rect(3, 3, 6, 42, transparentIndex);
     frame.vline(2, 3, 44, p("grey", 13));
     frame.vline(9, 3, 44, p("grey", 7));
     for (int y = 8; y < 45; y += 6) {
@@ -98,6 +98,6 @@ std::vector<Canvas> digitFrames(const ArtContext& a, const std::string& source) 
     return out;
 }
 
-Canvas fontStripImage(const ArtContext& a) { return fontStrip(a.font, a.quiz("ink", 0), kTransparent); }
+Canvas fontStripImage(const ArtContext& a) { return fontStrip(a.font, a.quiz("ink", 0), transparentIndex); }
 
 }  // namespace resgen

@@ -13,8 +13,6 @@ namespace {
 
 using namespace house;
 
-constexpr int kW = 332, kH = 440;
-
 struct Room {
     int x, w;
 };
@@ -85,8 +83,8 @@ void drawStairwell(Painter& P, int floor) {
 
 Canvas drawHouse(const ArtContext& a, bool lit) {
     const Palette& p = a.play;
-    Canvas c(kW, kH, p("stone", 3));
-    Canvas mask(kW, kH, Darken);
+    Canvas c(screenWidth, screenHeight, p("stone", 3));
+    Canvas mask(screenWidth, screenHeight, Darken);
     Painter P{p, c, mask, lit, {}};
 
     for (int f = 0; f < 7; ++f) {
@@ -110,9 +108,9 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         }
         wall(0, 3);
         if (f < 6) {
-            c.rect(0, y0 + 57, kW, 3, p("stone", 4));
-            c.hline(0, kW - 1, y0 + 57, p("stone", 6));
-            c.hline(0, kW - 1, y0 + 59, p("stone", 1));
+            c.rect(0, y0 + 57, screenWidth, 3, p("stone", 4));
+            c.hline(0, screenWidth - 1, y0 + 57, p("stone", 6));
+            c.hline(0, screenWidth - 1, y0 + 59, p("stone", 1));
         }
         // Floor number on the stairwell's plaque.
         std::string n(1, static_cast<char>('7' - f));
@@ -120,10 +118,10 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     }
 
     // The status bar: a panel with recesses for the seconds, the lives, the score and the bar.
-    c.gradient(0, 417, kW, 23, {p("wood", 6), p("wood", 5), p("wood", 4), p("wood", 3)});
-    c.hline(0, kW - 1, 417, p("wood", 8));
-    c.hline(0, kW - 1, 418, p("wood", 7));
-    c.hline(0, kW - 1, 439, p("wood", 1));
+    c.gradient(0, 417, screenWidth, 23, {p("wood", 6), p("wood", 5), p("wood", 4), p("wood", 3)});
+    c.hline(0, screenWidth - 1, 417, p("wood", 8));
+    c.hline(0, screenWidth - 1, 418, p("wood", 7));
+    c.hline(0, screenWidth - 1, 439, p("wood", 1));
     auto recess = [&](int x, int y, int w, int h) {
         c.rect(x, y, w, h, p("night", 1));
         c.hline(x, x + w - 1, y, p("wood", 1));
@@ -208,7 +206,7 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         for (const auto& w : P.windows) {
             int floorBottom = (w.y / 60) * 60 + 56;
-            Canvas beam(kW, kH);
+            Canvas beam(screenWidth, screenHeight);
             float x0 = w.x, x1 = w.x + w.w, y0 = w.y + w.h + 4.0f, y1 = floorBottom + 1.0f;
             beam.polygon({{x0, y0}, {x1, y0}, {x1 - 10, y1}, {x0 - 16, y1}}, 1);
             for (int j = static_cast<int>(y0); j <= floorBottom; ++j)

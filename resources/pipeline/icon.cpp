@@ -26,7 +26,7 @@ std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size) {
             for (int j = 0; j < k; ++j)
                 for (int i = 0; i < k; ++i) {
                     std::uint8_t v = c.get(x * k + i, y * k + j);
-                    if (v == kTransparent) continue;
+                    if (v == transparentIndex) continue;
                     const Rgb& col = p.colours()[v];
                     r += col.r, g += col.g, b += col.b, ++n;
                 }

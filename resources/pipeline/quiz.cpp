@@ -6,8 +6,6 @@
 namespace resgen {
 namespace {
 
-constexpr int kW = 332, kH = 440;
-
 // t is Windows-1252, as ArtContext::text gives it.
 void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink, int cx) {
     drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
@@ -53,32 +51,33 @@ void doodles(Canvas& c, const Palette& p) {
 
 std::vector<Canvas> quizPictures(const ArtContext& a) {
     const Palette& p = a.quiz;
-    Canvas bg(kW, kH);
+    Canvas bg(screenWidth, screenHeight);
     // Wooden frame round a blue board.
     bg.fill(p("cork", 3));
-    bg.gradient(0, 0, kW, kH, p.ramp("cork", 2, 5));
-    bg.gradient(8, 8, kW - 16, kH - 16, p.ramp("board", 3, 6));
-    bg.frame(7, 7, kW - 14, kH - 14, p("ink", 0));
-    bg.frame(8, 8, kW - 16, kH - 16, p("board", 1));
+    bg.gradient(0, 0, screenWidth, screenHeight, p.ramp("cork", 2, 5));
+    bg.gradient(8, 8, screenWidth - 16, screenHeight - 16, p.ramp("board", 3, 6));
+    bg.frame(7, 7, screenWidth - 14, screenHeight - 14, p("ink", 0));
+    bg.frame(8, 8, screenWidth - 16, screenHeight - 16, p("board", 1));
     for (int i = 0; i < 400; ++i)
-        bg.set(10 + (i * 97) % (kW - 20), 10 + (i * 61) % (kH - 20), p("board", 7));  // chalk dust
+        bg.set(10 + (i * 97) % (screenWidth - 20), 10 + (i * 61) % (screenHeight - 20),
+               p("board", 7));  // chalk dust
     std::string head = a.text("quiz.heading");
-    drawDisplayText(bg, a.font, (kW - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2,
+    drawDisplayText(bg, a.font, (screenWidth - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2,
                     p.ramp("gold", 5, 7), p("ink", 0), p("board", 1), 1, 2);
-    centredText(bg, a.font, 56, a.text("quiz.subtitle"), p("chalk", 5), kW / 2);
+    centredText(bg, a.font, 56, a.text("quiz.subtitle"), p("chalk", 5), screenWidth / 2);
     doodles(bg, p);
     // Formulas chalked in the corner, as a physics teacher leaves them.
     drawText(bg, a.font, 22, 84, a.text("quiz.formula.1"), p("chalk", 3));
     drawText(bg, a.font, 22, 102, a.text("quiz.formula.2"), p("chalk", 3));
     drawText(bg, a.font, 22, 120, a.text("quiz.formula.3"), p("chalk", 2));
     // The chalk tray.
-    bg.rect(8, 418, kW - 16, 6, p("cork", 5));
-    bg.hline(8, kW - 9, 418, p("cork", 7));
+    bg.rect(8, 418, screenWidth - 16, 6, p("cork", 5));
+    bg.hline(8, screenWidth - 9, 418, p("cork", 7));
     bg.rect(60, 415, 10, 3, p("chalk", 5));
     bg.rect(240, 414, 14, 4, p("wrong", 5));
 
     // The question overlay: a question box, an answer box and the quizmaster.
-    Canvas q(kW, kH);
+    Canvas q(screenWidth, screenHeight);
     paperBox(q, p, 174, 124, 156, 68);  // question text: 144 x 56 from (180, 130)
     paperBox(q, p, 128, 212, 180, 98);  // answer text: 152 x 84 from (150, 220), marker at (134, 244)
     centredText(q, a.font, 98, a.text("quiz.question"), p("gold", 7), 252);
@@ -103,13 +102,13 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
 
     // The verdicts: a box for the verdict text at (150, 250) and Lumo happy or sad.
     auto verdict = [&](bool right) {
-        Canvas v(kW, kH);
+        Canvas v(screenWidth, screenHeight);
         std::string ramp = right ? "right" : "wrong";
         v.roundRect(140, 238, 180, 66, 6, p("ink", 0));
         v.roundRect(142, 240, 176, 62, 5, p(ramp, 8));
         v.hline(146, 313, 242, p(ramp, 9));
         // A large tick or cross above the box, thick and outlined like a stamp.
-        Canvas mark(kW, kH);
+        Canvas mark(screenWidth, screenHeight);
         if (right) {
             mark.polygon({{188, 186}, {198, 176}, {212, 192}, {246, 146}, {257, 155}, {213, 214}},
                          p(ramp, 5));
@@ -130,9 +129,9 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
         }
         Canvas shade = mark;
         mark.outline(p("ink", 0));
-        for (int j = 0; j < kH; ++j)
-            for (int i = 0; i < kW; ++i)
-                if (shade.get(i, j) != kTransparent && shade.get(i - 2, j - 2) == kTransparent)
+        for (int j = 0; j < screenHeight; ++j)
+            for (int i = 0; i < screenWidth; ++i)
+                if (shade.get(i, j) != transparentIndex && shade.get(i - 2, j - 2) == transparentIndex)
                     mark.set(i, j, p(ramp, 7));
         v.blit(mark, 0, 0);
         drawLumo(v, p, 70, 330, 70, LumoPose{true, false, right, right, !right});

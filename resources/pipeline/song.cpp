@@ -35,7 +35,7 @@ struct Event {
     std::vector<std::uint8_t> bytes;
 };
 
-constexpr int kDivision = 384, kEighth = kDivision / 2, kBar = kDivision * 4;
+constexpr int division = 384, eighthTicks = division / 2, barTicks = division * 4;
 
 std::optional<int> parsePitch(const std::string& s) {
     static const std::map<char, int> base = {{'c', 0}, {'d', 2}, {'e', 4}, {'f', 5},
@@ -158,11 +158,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     std::uint32_t tempo = 500000;
     int bars = 0;
     std::string current;
-    KeywordLines lines(description);
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
+    KeywordLines lines(description, error);
     while (lines.next()) {
         std::istringstream& w = lines.words();
         const std::string& key = lines.key();
@@ -171,15 +167,15 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
         } else if (key == "division") {
             int d = 0;
             w >> d;
-            if (d != kDivision) return fail("the generator writes 384 ticks per quarter");
+            if (d != division) return lines.fail("the generator writes 384 ticks per quarter");
         } else if (key == "bars") {
             w >> bars;
         } else if (key == "instrument") {
             Instrument i;
             if (!(w >> i.name >> i.channel >> i.program >> i.volume >> i.pan >> i.part))
-                return fail("bad instrument");
+                return lines.fail("bad instrument");
             if (i.channel < 1 || i.channel > 16 || i.program < 1 || i.program > 128)
-                return fail("channel or program out of range");
+                return lines.fail("channel or program out of range");
             i.channel -= 1;
             i.program -= 1;
             instruments.push_back(i);
@@ -187,7 +183,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             w >> current;
             sections[current];
         } else if (key == "chords") {
-            if (current.empty()) return fail("chords outside a section");
+            if (current.empty()) return lines.fail("chords outside a section");
             std::string tok;
             while (w >> tok) {
                 std::vector<Chord> bar;
@@ -197,13 +193,13 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                          ? std::vector<std::string>{tok}
                          : std::vector<std::string>{tok.substr(0, slash), tok.substr(slash + 1)}) {
                     auto c = parseChord(part);
-                    if (!c) return fail("bad chord '" + part + "'");
+                    if (!c) return lines.fail("bad chord '" + part + "'");
                     bar.push_back(*c);
                 }
                 sections[current].bars.push_back(bar);
             }
         } else if (key == "melody") {
-            if (current.empty()) return fail("melody outside a section");
+            if (current.empty()) return lines.fail("melody outside a section");
             std::string p;
             int len;
             while (w >> p >> len) {
@@ -212,7 +208,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                     continue;
                 }
                 auto pitch = parsePitch(p);
-                if (!pitch || len < 1) return fail("bad note '" + p + "'");
+                if (!pitch || len < 1) return lines.fail("bad note '" + p + "'");
                 sections[current].melody.push_back({*pitch, len});
             }
         } else if (key == "arrange") {
@@ -223,23 +219,23 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             std::string s;
             while (w >> s) form.push_back(s);
         } else {
-            return fail("unknown keyword '" + key + "'");
+            return lines.fail("unknown keyword '" + key + "'");
         }
     }
     int total = 0;
     for (const auto& s : form) {
-        if (!sections.count(s)) return fail("form names unknown section " + s);
+        if (!sections.count(s)) return lines.fail("form names unknown section " + s);
         const Section& sec = sections[s];
         int eighths = 0;
         for (const auto& n : sec.melody) eighths += n.eighths;
         if (eighths != static_cast<int>(sec.bars.size()) * 8)
-            return fail("melody of section " + s + " does not fill its bars");
+            return lines.fail("melody of section " + s + " does not fill its bars");
         total += static_cast<int>(sec.bars.size());
     }
     if (total != bars)
-        return fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
+        return lines.fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
 
-    const std::uint32_t end = static_cast<std::uint32_t>(bars) * kBar;
+    const std::uint32_t end = static_cast<std::uint32_t>(bars) * barTicks;
     std::vector<Builder> tracks;
     for (const auto& inst : instruments) {
         Builder b(inst.channel);
@@ -276,7 +272,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
         std::uint32_t t = sectionStart;
         for (const auto& n : sec.melody) {
             melody.push_back({t, n});
-            t += static_cast<std::uint32_t>(n.eighths) * kEighth;
+            t += static_cast<std::uint32_t>(n.eighths) * eighthTicks;
         }
         for (std::size_t ii = 0; ii < instruments.size(); ++ii) {
             const Instrument& inst = instruments[ii];
@@ -286,8 +282,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             if (part == "lead" || part == "octave" || part == "sparkle") {
                 for (const auto& [at, n] : melody) {
                     if (n.pitch < 0) continue;
-                    int len = n.eighths * kEighth;
-                    bool onBeat = (at % kDivision) == 0;
+                    int len = n.eighths * eighthTicks;
+                    bool onBeat = (at % division) == 0;
                     if (part == "lead") {
                         b.note(at, n.pitch, len, onBeat ? 104 : 92);
                         if (ii == leadTrack && at >= lastLeadOn) lastLeadOn = at, lastLeadPitch = n.pitch;
@@ -300,7 +296,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                 continue;
             }
             for (std::size_t bi = 0; bi < nBars; ++bi) {
-                std::uint32_t bs = sectionStart + static_cast<std::uint32_t>(bi) * kBar;
+                std::uint32_t bs = sectionStart + static_cast<std::uint32_t>(bi) * barTicks;
                 const auto& chords = sec.bars[bi];
                 auto chordAt = [&](int eighth) -> const Chord& {
                     return chords.size() == 2 && eighth >= 4 ? chords[1] : chords[0];
@@ -316,7 +312,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         if (root > 43) root -= 12;
                         int iv = step[e];
                         if (iv == 10) iv = c.minor ? 10 : 9;  // a walking note towards the next bar
-                        b.note(bs + e * kEighth, root + iv, lens[e] * kEighth, e % 4 == 0 ? 108 : 90);
+                        b.note(bs + e * eighthTicks, root + iv, lens[e] * eighthTicks, e % 4 == 0 ? 108 : 90);
                     }
                 } else if (part == "stabs") {
                     bool brass = inst.name == "brass";
@@ -324,12 +320,12 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         bool hit = brass ? (bi % 2 == 0 && (e == 0 || e == 3)) : (e == 3 || e == 7);
                         if (!hit) continue;
                         for (int p : tones(chordAt(e), 60))
-                            b.note(bs + e * kEighth, p > 69 ? p - 12 : p, brass ? 2 * kEighth : kEighth,
-                                   brass ? 96 : 70, 60);
+                            b.note(bs + e * eighthTicks, p > 69 ? p - 12 : p,
+                                   brass ? 2 * eighthTicks : eighthTicks, brass ? 96 : 70, 60);
                     }
                 } else if (part == "pad") {
                     for (std::size_t h = 0; h < chords.size(); ++h) {
-                        int len = kBar / static_cast<int>(chords.size());
+                        int len = barTicks / static_cast<int>(chords.size());
                         for (int p : tones(chords[h], 60))
                             b.note(bs + static_cast<std::uint32_t>(h * len), p < 64 ? p + 12 : p, len, 64, 8);
                     }
@@ -339,49 +335,49 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         auto t3 = tones(chordAt(e), 72);
                         t3.resize(3);
                         t3.push_back(t3[0] + 12);
-                        b.note(bs + e * kEighth, t3[order[e]], kEighth, e % 2 ? 70 : 84);
+                        b.note(bs + e * eighthTicks, t3[order[e]], eighthTicks, e % 2 ? 70 : 84);
                     }
                 } else if (part == "strum") {
                     for (int e : {2, 6}) {
                         auto t4 = tones(chordAt(e), 48);
                         t4.resize(3);
                         for (std::size_t k = 0; k < t4.size(); ++k)
-                            b.note(bs + e * kEighth + static_cast<std::uint32_t>(k) * 8, t4[k],
-                                   2 * kEighth - static_cast<int>(k) * 8, 78);
+                            b.note(bs + e * eighthTicks + static_cast<std::uint32_t>(k) * 8, t4[k],
+                                   2 * eighthTicks - static_cast<int>(k) * 8, 78);
                     }
                 } else if (part == "pizz") {
                     static const int pick[4] = {0, 2, 1, 2};
                     for (int q = 0; q < 4; ++q) {
                         auto t3 = tones(chordAt(q * 2), 60);
-                        b.note(bs + q * kDivision, t3[pick[q]], kEighth, q == 0 ? 90 : 74);
+                        b.note(bs + q * division, t3[pick[q]], eighthTicks, q == 0 ? 90 : 74);
                     }
                 } else if (part == "fill" && lastBar) {
                     auto t3 = tones(chordAt(4), 72);
                     for (int e = 4; e < 8; ++e)
-                        b.note(bs + e * kEighth, t3[(e - 4) % 3] + (e == 7 ? 12 : 0), kEighth, 80);
+                        b.note(bs + e * eighthTicks, t3[(e - 4) % 3] + (e == 7 ? 12 : 0), eighthTicks, 80);
                 } else if (part == "drums") {
                     bool fillBar = lastBar;
-                    if (bi == 0) b.note(bs, 49, kDivision * 2, 100, 0);  // crash at each section
+                    if (bi == 0) b.note(bs, 49, division * 2, 100, 0);  // crash at each section
                     for (int e = 0; e < 8; ++e) {
-                        std::uint32_t at = bs + e * kEighth;
+                        std::uint32_t at = bs + e * eighthTicks;
                         if (fillBar && e >= 4) {
                             static const int toms[4] = {50, 48, 45, 41};
-                            b.note(at, toms[e - 4], kEighth, 96);
-                            if (e == 7) b.note(at + kEighth / 2, 38, kEighth / 2, 90);
+                            b.note(at, toms[e - 4], eighthTicks, 96);
+                            if (e == 7) b.note(at + eighthTicks / 2, 38, eighthTicks / 2, 90);
                             continue;
                         }
                         if (e == 0 || e == 4 || (e == 5 && bi % 2 == 1))
-                            b.note(at, 36, kEighth, e == 0 ? 112 : 100);
-                        if (e == 2 || e == 6) b.note(at, 38, kEighth, 104);
+                            b.note(at, 36, eighthTicks, e == 0 ? 112 : 100);
+                        if (e == 2 || e == 6) b.note(at, 38, eighthTicks, 104);
                         if (bi % 4 == 3 && e == 7)
-                            b.note(at, 46, kEighth, 80);  // the open hat rings on
+                            b.note(at, 46, eighthTicks, 80);  // the open hat rings on
                         else if (!(bi == 0 && e == 0) && (!light(inst) || e % 2 == 0))
-                            b.note(at, 42, kEighth / 2, e % 2 ? 64 : 84, 12);
+                            b.note(at, 42, eighthTicks / 2, e % 2 ? 64 : 84, 12);
                     }
                 }
             }
         }
-        sectionStart += static_cast<std::uint32_t>(nBars) * kBar;
+        sectionStart += static_cast<std::uint32_t>(nBars) * barTicks;
         barStart = sectionStart;
     }
     (void)barStart;
@@ -417,7 +413,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
         }
         for (int g = 0; g < ghosts; ++g) {
             int slot = static_cast<int>((static_cast<long>(g) * slots) / ghosts);
-            drums->note(static_cast<std::uint32_t>(slot) * kEighth + kEighth / 2, 42, kEighth / 2, 38, 30);
+            drums->note(static_cast<std::uint32_t>(slot) * eighthTicks + eighthTicks / 2, 42, eighthTicks / 2,
+                        38, 30);
         }
     }
 
@@ -431,8 +428,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     r.smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     r.smf.push_back(static_cast<std::uint8_t>((tracks.size() + 1) >> 8));
     r.smf.push_back(static_cast<std::uint8_t>(tracks.size() + 1));
-    r.smf.push_back(kDivision >> 8);
-    r.smf.push_back(kDivision & 0xFF);
+    r.smf.push_back(division >> 8);
+    r.smf.push_back(division & 0xFF);
     auto add = [&](const std::string& name, const std::vector<Event>& ev) {
         auto chunk = trackChunk(name, ev);
         r.smf.insert(r.smf.end(), chunk.begin(), chunk.end());

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <sstream>
 
 namespace resgen {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float pi = 3.14159265358979f;
 
 class Noise {
 public:
@@ -25,51 +26,57 @@ private:
 
 enum class Shape { Sine, Square, Triangle };
 
+// The samples from `start` for `length` seconds, `out` grown with silence to hold them.
+std::span<float> region(std::vector<float>& out, float start, float length) {
+    std::size_t s0 = static_cast<std::size_t>(start * sampleRate);
+    std::size_t n = static_cast<std::size_t>(length * sampleRate);
+    if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
+    return std::span<float>(out).subspan(s0, n);
+}
+
 // Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
 void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape,
           float attack, float vibrato) {
-    std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
-    std::size_t n = static_cast<std::size_t>(length * kSampleRate);
-    if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
+    const std::span<float> part = region(out, start, length);
+    const std::size_t n = part.size();
     float phase = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        float t = static_cast<float>(i) / kSampleRate;
+        float t = static_cast<float>(i) / sampleRate;
         float u = static_cast<float>(i) / n;
-        float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * kPi * 6.0f * t));
-        phase += f / kSampleRate;
+        float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * pi * 6.0f * t));
+        phase += f / sampleRate;
         phase -= std::floor(phase);
         float x = 0;
         switch (shape) {
-        case Shape::Sine: x = std::sin(2 * kPi * phase); break;
+        case Shape::Sine: x = std::sin(2 * pi * phase); break;
         case Shape::Square:
             // Odd harmonics, each only while it stays below the Nyquist limit: no aliasing.
-            x = std::sin(2 * kPi * phase);
-            if (3 * f < 0.45f * kSampleRate) x += std::sin(6 * kPi * phase) / 3;
-            if (5 * f < 0.45f * kSampleRate) x += std::sin(10 * kPi * phase) / 5;
+            x = std::sin(2 * pi * phase);
+            if (3 * f < 0.45f * sampleRate) x += std::sin(6 * pi * phase) / 3;
+            if (5 * f < 0.45f * sampleRate) x += std::sin(10 * pi * phase) / 5;
             x *= 0.8f;
             break;
         case Shape::Triangle: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
         }
         float env = std::min(1.0f, t / attack) * std::pow(1.0f - u, 1.5f);
-        out[s0 + i] += x * env * amp;
+        part[i] += x * env * amp;
     }
 }
 
 void noiseBurst(std::vector<float>& out, float start, float length, float amp, float smooth, Noise& noise) {
-    std::size_t s0 = static_cast<std::size_t>(start * kSampleRate);
-    std::size_t n = static_cast<std::size_t>(length * kSampleRate);
-    if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
+    const std::span<float> part = region(out, start, length);
+    const std::size_t n = part.size();
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
         float u = static_cast<float>(i) / n;
         lp += (noise.next() - lp) * smooth;
-        out[s0 + i] += lp * amp * (1.0f - u) * (1.0f - u);
+        part[i] += lp * amp * (1.0f - u) * (1.0f - u);
     }
 }
 
 // Cuts to length, removes the mean, normalises to the peak and fades both ends so nothing clicks.
 void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, float fadeOut) {
-    s.resize(static_cast<std::size_t>(seconds * kSampleRate), 0.0f);
+    s.resize(static_cast<std::size_t>(seconds * sampleRate), 0.0f);
     double mean = 0;
     for (float v : s) mean += v;
     mean /= std::max<std::size_t>(1, s.size());
@@ -78,8 +85,8 @@ void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, floa
         v -= static_cast<float>(mean);
         mx = std::max(mx, std::fabs(v));
     }
-    std::size_t fi = std::max<std::size_t>(1, static_cast<std::size_t>(fadeIn * kSampleRate));
-    std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * kSampleRate));
+    std::size_t fi = std::max<std::size_t>(1, static_cast<std::size_t>(fadeIn * sampleRate));
+    std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * sampleRate));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float g = peak / mx;
         if (i < fi) g *= static_cast<float>(i) / fi;
@@ -97,11 +104,7 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
         float seconds = 0, peak = 0, fadeIn = 0.003f, fadeOut = 0.012f;
         Noise noise;
     } cur;
-    KeywordLines lines(recipes);
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
+    KeywordLines lines(recipes, error);
     auto close = [&] {
         if (!out.empty()) finish(out.back().samples, cur.seconds, cur.peak, cur.fadeIn, cur.fadeOut);
     };
@@ -114,12 +117,12 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             cur = Pending{};
             if (!(w >> e.id >> e.bits >> cur.seconds >> cur.peak) || (e.bits != 8 && e.bits != 16) ||
                 cur.seconds <= 0 || cur.peak <= 0 || cur.peak > 1)
-                return fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
+                return lines.fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
             w >> cur.fadeIn >> cur.fadeOut;
             out.push_back(std::move(e));
             continue;
         }
-        if (out.empty()) return fail("'" + key + "' before the first sound");
+        if (out.empty()) return lines.fail("'" + key + "' before the first sound");
         auto& s = out.back().samples;
         float start = 0, length = 0, amp = 0;
         if (key == "tone") {
@@ -127,7 +130,7 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             std::string shape;
             if (!(w >> start >> length >> f0 >> f1 >> amp >> shape) || start < 0 || length <= 0 || f0 <= 0 ||
                 f1 <= 0)
-                return fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
+                return lines.fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
             w >> attack >> vibrato;
             Shape sh;
             if (shape == "sine")
@@ -137,18 +140,20 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             else if (shape == "triangle")
                 sh = Shape::Triangle;
             else
-                return fail("unknown shape '" + shape + "'");
-            if (start + length > cur.seconds + 1e-4f) return fail("the tone runs past the end of the sound");
+                return lines.fail("unknown shape '" + shape + "'");
+            if (start + length > cur.seconds + 1e-4f)
+                return lines.fail("the tone runs past the end of the sound");
             tone(s, start, length, f0, f1, amp, sh, std::max(attack, 1e-4f), vibrato);
         } else if (key == "noise") {
             float smooth = 1;
             if (!(w >> start >> length >> amp >> smooth) || start < 0 || length <= 0 || smooth <= 0 ||
                 smooth > 1)
-                return fail("expected 'noise START LENGTH AMP SMOOTH'");
-            if (start + length > cur.seconds + 1e-4f) return fail("the noise runs past the end of the sound");
+                return lines.fail("expected 'noise START LENGTH AMP SMOOTH'");
+            if (start + length > cur.seconds + 1e-4f)
+                return lines.fail("the noise runs past the end of the sound");
             noiseBurst(s, start, length, amp, smooth, cur.noise);
         } else {
-            return fail("unknown keyword '" + key + "'");
+            return lines.fail("unknown keyword '" + key + "'");
         }
     }
     close();

@@ -8,7 +8,7 @@
 
 namespace resgen {
 
-inline constexpr int kSampleRate = 11025;
+inline constexpr int sampleRate = 11025;
 
 struct SoundEffect {
     int id = 0;

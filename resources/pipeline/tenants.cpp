@@ -62,7 +62,7 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     // Neck and collar or tie.
     fig.rect(9, static_cast<int>(headCy + headR) - 1, 3, 3, skinDark);
     const std::uint8_t chest =
-        k.chest == Chest::None ? kTransparent : p(k.chestColour.ramp, k.chestColour.shade);
+        k.chest == Chest::None ? transparentIndex : p(k.chestColour.ramp, k.chestColour.shade);
     if (k.chest == Chest::Tie) {
         fig.vline(9, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 6, chest);
         fig.vline(10, static_cast<int>(shoulderY) + 1, static_cast<int>(shoulderY) + 5, chest);

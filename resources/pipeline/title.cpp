@@ -6,8 +6,6 @@
 namespace resgen {
 namespace {
 
-constexpr int kW = 332, kH = 440;
-
 // A speech panel: rounded box with an ink border and a soft shadow.
 void panel(Canvas& c, const Palette& p, int x, int y, int w, int h, const std::string& ramp, int shade) {
     c.roundRect(x + 3, y + 3, w, h, 6, p("dusk", 0));
@@ -17,7 +15,8 @@ void panel(Canvas& c, const Palette& p, int x, int y, int w, int h, const std::s
 }
 
 // t is Windows-1252, as ArtContext::text gives it.
-void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink, int cx = kW / 2) {
+void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink,
+                 int cx = screenWidth / 2) {
     drawText(c, f, cx - textWidth(t) / 2, y, t, ink);
 }
 
@@ -25,11 +24,11 @@ void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uin
 
 std::vector<Canvas> titlePictures(const ArtContext& a) {
     const Palette& p = a.title;
-    Canvas bg(kW, kH);
+    Canvas bg(screenWidth, screenHeight);
     // Sky from night blue at the top to a warm glow over the hills.
-    bg.gradient(0, 0, kW, 330, p.ramp("dusk"));
+    bg.gradient(0, 0, screenWidth, 330, p.ramp("dusk"));
     for (int i = 0; i < 70; ++i) {
-        int x = (i * 131 + 17) % kW, y = (i * 71 + 5) % 170;
+        int x = (i * 131 + 17) % screenWidth, y = (i * 71 + 5) % 170;
         bg.set(x, y, p("star", i % 4));
         if (i % 9 == 0) {
             bg.set(x + 1, y, p("star", 1));
@@ -46,9 +45,9 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
         for (int i = 0; i < 5; ++i) bg.disc(cx + i * 9 - 18, cy - (i % 2) * 4, 10, 5, p("cloud", 3 + k % 2));
     }
     // Far hills and the town.
-    for (int x = 0; x < kW; ++x) {
+    for (int x = 0; x < screenWidth; ++x) {
         int hy = 300 + static_cast<int>(10 * std::sin(x * 0.03f) + 6 * std::sin(x * 0.071f + 1));
-        bg.vline(x, hy, kH - 1, p("hill", 2));
+        bg.vline(x, hy, screenHeight - 1, p("hill", 2));
     }
     struct House {
         int x, w, h, roof;
@@ -66,7 +65,7 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
             for (int wx = h.x + 5; wx < h.x + h.w - 8; wx += 12)
                 bg.rect(wx, wy, 6, 7, ((wx * 7 + wy * 3) % 5 < 3) ? p("window", 3) : p("roof", 0));
     }
-    bg.gradient(0, 372, kW, 68, p.ramp("hill", 2, 5));
+    bg.gradient(0, 372, screenWidth, 68, p.ramp("hill", 2, 5));
     // The path Lumo stands on, with a street lamp on either side.
     bg.polygon({{130, 440}, {200, 440}, {178, 372}, {154, 372}}, p("gold", 4));
     bg.polygon({{131, 440}, {136, 440}, {158, 372}, {155, 372}}, p("gold", 6));
@@ -85,45 +84,45 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Name of the game.
     std::string kelvara = a.text("title.name");
     int w1 = displayTextWidth(kelvara, 4, 2);
-    drawDisplayText(bg, a.font, (kW - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0),
+    drawDisplayText(bg, a.font, (screenWidth - w1) / 2 + 6, 6, kelvara, 4, p.ramp("brand", 4, 9), p("ink", 0),
                     p("dusk", 0), 2, 2);
     std::string saver = a.text("title.subtitle");
     int w2 = displayTextWidth(saver, 3, 0);
-    drawDisplayText(bg, a.font, (kW - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0),
+    drawDisplayText(bg, a.font, (screenWidth - w2) / 2 + 6, 62, saver, 3, p.ramp("gold", 5, 9), p("ink", 0),
                     p("dusk", 0), 2, 0);
     centredText(bg, a.font, 110, a.text("title.swedish"), p("gold", 8));
 
     // Lumo, big and waving, with a glow round him.
     for (int r = 70; r > 30; r -= 8) {
-        Canvas halo(kW, kH);
+        Canvas halo(screenWidth, screenHeight);
         halo.disc(166, 250, r, r, 1);
-        for (int j = 0; j < kH; ++j)
-            for (int i = 0; i < kW; ++i)
+        for (int j = 0; j < screenHeight; ++j)
+            for (int i = 0; i < screenWidth; ++i)
                 if (halo.get(i, j) == 1 && ((i + j) % (r > 54 ? 3 : r > 40 ? 2 : 1) == 0))
                     bg.set(i, j, p.shift(bg.get(i, j), 1));
     }
     drawLumo(bg, p, 166, 366, 92, LumoPose{true, false, true, true});
 
     // Overlay 1: the introduction.
-    Canvas intro(kW, kH);
+    Canvas intro(screenWidth, screenHeight);
     panel(intro, p, 16, 378, 300, 56, "panel", 6);
     centredText(intro, a.font, 384, a.text("intro.1"), p("ink", 0));
     centredText(intro, a.font, 398, a.text("intro.2"), p("ink", 0));
     centredText(intro, a.font, 414, a.text("intro.3"), p("blue", 2));
 
     // Overlay 2: the invitation to play.
-    Canvas press(kW, kH);
+    Canvas press(screenWidth, screenHeight);
     // The two lines stand alone on the plate: nothing under them that could read as a field.
     panel(press, p, 36, 380, 260, 52, "gold", 7);
     centredText(press, a.font, 390, a.text("press.1"), p("ink", 0));
     centredText(press, a.font, 408, a.text("press.2"), p("roof", 1));
 
     // Overlay 3: game over. It covers the waving Lumo with a sad one whose light went out.
-    Canvas over(kW, kH);
+    Canvas over(screenWidth, screenHeight);
     panel(over, p, 16, 146, 300, 228, "panel", 3);
     std::string go = a.text("over.heading");
-    drawDisplayText(over, a.font, (kW - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3, p.ramp("roof", 4, 7),
-                    p("ink", 0), p("dusk", 0), 2, 0);
+    drawDisplayText(over, a.font, (screenWidth - displayTextWidth(go, 3, 0)) / 2 + 6, 160, go, 3,
+                    p.ramp("roof", 4, 7), p("ink", 0), p("dusk", 0), 2, 0);
     centredText(over, a.font, 212, a.text("over.swedish"), p("gold", 8));
     over.hline(40, 292, 234, p("panel", 5));
     drawLumo(over, p, 62, 362, 48, LumoPose{true, false, false, false, true});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "online/hex_text.h"
 #include "online/score_form_reader.h"
 #include "scene/counter.h"
 #include "server/core/pages.h"
@@ -12,8 +13,8 @@ namespace server {
 
 namespace {
 
-constexpr std::int32_t kGameId = 23;
-constexpr std::int64_t kPageSize = 50;
+constexpr std::int32_t expectedGameId = 23;
+constexpr std::int64_t pageSize = 50;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -228,7 +229,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     std::string reason;
     if (f.score < 0)
         reason = "the game found its counters tampered with";
-    else if (f.gameId != kGameId)
+    else if (f.gameId != expectedGameId)
         reason = "game id " + std::to_string(f.gameId);
     else if (f.scoreAndUser != std::to_string(f.score) + f.userName)
         reason = "fa does not match score and user name";
@@ -246,11 +247,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     r.score = f.score;
     r.gameTime = f.gameTime;
     r.totalTime = f.totalTime;
-    r.speed = f.speed;
-    r.system = f.system;
-    r.checksum = f.checksum;
-    r.length = f.length;
-    r.machineId = f.machineId;
+    static_cast<online::Fingerprint&>(r) = f;
     r.clientAddress = q.clientAddress;
     r.hiddenReason = reason;
     r.at = clock_();
@@ -297,9 +294,9 @@ WebResponse ScoreService::scoreList(const WebRequest& q) {
     const bool verifiedOnly = param(q.query, "verified") == "1";
     const std::string filter = verifiedOnly ? "verified=1&" : "";
     std::int64_t players = store_.playerCount(verifiedOnly);
-    std::int64_t pagesTotal = std::max<std::int64_t>(1, (players + kPageSize - 1) / kPageSize);
+    std::int64_t pagesTotal = std::max<std::int64_t>(1, (players + pageSize - 1) / pageSize);
     pageNumber = std::clamp<std::int64_t>(pageNumber, 1, pagesTotal);
-    auto entries = store_.bestScores((pageNumber - 1) * kPageSize, kPageSize, verifiedOnly);
+    auto entries = store_.bestScores((pageNumber - 1) * pageSize, pageSize, verifiedOnly);
     std::string body =
         std::string("<p>") +
         (verifiedOnly ? "Every player's best verified score: its recording was replayed to the "
@@ -336,7 +333,7 @@ WebResponse ScoreService::redirect(const WebRequest& q) {
     if (button == "new_user") return seeOther("/signup", 302);
     if (button.starts_with("getpass")) {
         std::string user = button.substr(7);
-        return seeOther(user.empty() ? "/password" : "/password?user=" + urlEncode(user), 302);
+        return seeOther(user.empty() ? "/password" : "/password?user=" + online::encodeQueryValue(user), 302);
     }
     return notFound();
 }
@@ -535,7 +532,7 @@ WebResponse ScoreService::sendGame(const WebRequest& q) {
         computer.size() == 36 && std::all_of(computer.begin(), computer.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
         });
-    if (!computerOk || number(param(q.query, "gameid")) != kGameId)
+    if (!computerOk || number(param(q.query, "gameid")) != expectedGameId)
         return badRequest("This link does not come from the game.");
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return page(

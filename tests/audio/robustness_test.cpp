@@ -68,7 +68,7 @@ void checkSong(const Bytes& bytes) {
     std::size_t tempos = 0;
     for (const auto& e : song.events) {
         const std::uint32_t kind = e.event >> 24;
-        if (kind == platform::kMidiEventTempo) {
+        if (kind == platform::midiEventTempo) {
             ++tempos;
         } else {
             ASSERT_EQ(kind, 0u);

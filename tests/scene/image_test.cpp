@@ -35,7 +35,7 @@ Bytes referenceBlit(const Image& dst, const Image& src, int x, int y) {
             int dx = x + sx, dy = y + sy;
             if (dx < 0 || dy < 0 || dx >= dst.width() || dy >= dst.height()) continue;
             std::uint8_t p = src.row(sy)[sx];
-            if (src.hasTransparency() && p == scene::kTransparent) continue;
+            if (src.hasTransparency() && p == scene::transparentIndex) continue;
             out[dy * dst.width() + dx] = p;
         }
     return out;
@@ -50,7 +50,7 @@ std::unique_ptr<Image> randomSprite(std::mt19937& rng, int w, int h, int transpa
             if (x > 0 && rng() % 4 != 0)
                 image->row(y)[x] = image->row(y)[x - 1];
             else
-                image->row(y)[x] = clear ? scene::kTransparent : static_cast<std::uint8_t>(rng() % 250);
+                image->row(y)[x] = clear ? scene::transparentIndex : static_cast<std::uint8_t>(rng() % 250);
         }
     image->scanTransparency();
     return image;

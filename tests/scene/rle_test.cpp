@@ -40,7 +40,7 @@ Bytes resource(std::vector<Bytes> records) {
 }
 
 // The 5 x 2 example: 253 x4, 18 / 18, 18, 48, 253, 253 with marker 7.
-const Bytes kExample = resource({record(5, 2, {0x07, 0x07, 0xFD, 0x04, 0x12, 0x12, 0x12, 0x30, 0xFD, 0xFD})});
+const Bytes example = resource({record(5, 2, {0x07, 0x07, 0xFD, 0x04, 0x12, 0x12, 0x12, 0x30, 0xFD, 0xFD})});
 
 Bytes pixelsOf(const scene::Image& image) {
     Bytes out;
@@ -52,9 +52,9 @@ Bytes pixelsOf(const scene::Image& image) {
 }  // namespace
 
 TEST(RleReader, WorkedExample) {
-    ASSERT_EQ(kExample.size(), 24u);
+    ASSERT_EQ(example.size(), 24u);
     scene::ResourceBlob blob;
-    ASSERT_TRUE(blob.loadBytes(kExample));
+    ASSERT_TRUE(blob.loadBytes(example));
     EXPECT_EQ(blob.readU16(), 1);
     scene::Image image;
     scene::rle::Problem problem;
@@ -68,7 +68,7 @@ TEST(RleReader, WorkedExample) {
     EXPECT_TRUE(image.hasTransparency());
     EXPECT_EQ(pixelsOf(image), (Bytes{253, 253, 253, 253, 18, 18, 18, 48, 253, 253}));
 
-    auto decoded = scene::rle::decode(std::span(kExample).subspan(14), 10);
+    auto decoded = scene::rle::decode(std::span(example).subspan(14), 10);
     EXPECT_EQ(decoded.consumed, 10u);
 }
 
@@ -169,12 +169,12 @@ TEST(RleReader, DamagedRecordsLeaveTransparentStandIns) {
 }
 
 TEST(RleReader, StrictParseReportsOffsets) {
-    Bytes bad = kExample;
+    Bytes bad = example;
     bad[2] = 'w';
     EXPECT_EQ(scene::rle::parse(bad).problem.status, Status::BadMagic);
     EXPECT_EQ(scene::rle::parse(bad).problem.offset, 2u);
 
-    Bytes cut(kExample.begin(), kExample.end() - 1);
+    Bytes cut(example.begin(), example.end() - 1);
     auto parsed = scene::rle::parse(cut);
     EXPECT_EQ(parsed.problem.status, Status::Truncated);
     EXPECT_EQ(parsed.problem.offset, 23u);
@@ -187,7 +187,7 @@ TEST(RleReader, StrictParseReportsOffsets) {
     parsed = scene::rle::parse(resource({record(65535, 65535, {0})}));
     EXPECT_EQ(parsed.problem.status, Status::TooLarge);
 
-    parsed = scene::rle::parse(kExample);
+    parsed = scene::rle::parse(example);
     EXPECT_EQ(parsed.problem.status, Status::Ok);
     ASSERT_EQ(parsed.images.size(), 1u);
     EXPECT_EQ(parsed.images[0].marker, 7);

@@ -72,7 +72,7 @@ TEST(TextConsole, CutsAStripAndDrawsOnlyNonBlankCells) {
     // the rest is transparent.
     scene::ImageSet strip;
     scene::Image* image = strip.appendNew(750, 14);
-    image->fill(scene::kTransparent);
+    image->fill(scene::transparentIndex);
     for (int i = 0; i < 93; ++i)
         for (int y = 0; y < 14; ++y) image->row(y)[i * 8] = static_cast<std::uint8_t>(i);
     image->scanTransparency();

@@ -361,7 +361,7 @@ TEST(AppWindow, RefusedListedModeFallsBackToTheWantedSizeAndDepth) {
         std::vector<platform::DisplayMode> asked;
         bool change(const platform::DisplayMode& mode) override {
             asked.push_back(mode);
-            if (mode.fields & platform::kDisplayRefresh) return false;
+            if (mode.fields & platform::displayRefresh) return false;
             return FakeDisplay::change(mode);
         }
     };
@@ -375,7 +375,7 @@ TEST(AppWindow, RefusedListedModeFallsBackToTheWantedSizeAndDepth) {
     EXPECT_TRUE(app.fullScreenActive());
     ASSERT_EQ(display.asked.size(), 2u);
     EXPECT_EQ(display.asked[1].fields,
-              platform::kDisplayBitsPerPixel | platform::kDisplayWidth | platform::kDisplayHeight);
+              platform::displayBitsPerPixel | platform::displayWidth | platform::displayHeight);
     EXPECT_EQ(display.asked[1].width, 640);
     EXPECT_EQ(display.asked[1].bitsPerPixel, 8);
 }

@@ -30,21 +30,21 @@ using shell::MainLoop;
 
 namespace shelltest {
 
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
 // One installation: the store outlives the runs made with it.
 struct Machine {
     platform::fake::MemoryStore store;
 
     std::int32_t readInt(const char* name) {
-        auto v = store.read(kKey, name);
+        auto v = store.read(settingsKey, name);
         if (!v || v->data.size() != 4) return -12345;
         return static_cast<std::int32_t>(v->data[0] | v->data[1] << 8 | v->data[2] << 16 |
                                          static_cast<std::uint32_t>(v->data[3]) << 24);
     }
     void writeInt(const char* name, std::int32_t value) {
         auto u = static_cast<std::uint32_t>(value);
-        store.write(kKey, name,
+        store.write(settingsKey, name,
                     {platform::ValueType::Number32,
                      {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)}});
     }

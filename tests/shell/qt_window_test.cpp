@@ -58,15 +58,15 @@ private:
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-const char* kCaptions[] = {"[bgrp_gamerules]",
-                           "[bgrp_comporules]",
-                           "[bgrp_reg]",
-                           "[bgrp_ovistawww]",
-                           "[bgrp_clientwww]",
-                           "[bgrp_send]",
-                           ""};
-const int kCommands[] = {40002, 40004, 40007, 40010, 40009, 40031, 0};
-const int kHeights[] = {50, 50, 50, 40, 40, 50, 157};
+const char* captions[] = {"[bgrp_gamerules]",
+                          "[bgrp_comporules]",
+                          "[bgrp_reg]",
+                          "[bgrp_ovistawww]",
+                          "[bgrp_clientwww]",
+                          "[bgrp_send]",
+                          ""};
+const int commands[] = {40002, 40004, 40007, 40010, 40009, 40031, 0};
+const int heights[] = {50, 50, 50, 40, 40, 50, 157};
 
 // The game's window on the Qt backend, built as start-up builds it.
 struct QtRig {
@@ -79,7 +79,7 @@ struct QtRig {
         app.setImageSize(332, 440);
         app.buttonBar().layout(333, 2, 120);
         for (int i = 0; i < 7; ++i)
-            app.buttonBar().addButton(new shell::PushButton(kCaptions[i], kCommands[i]), kHeights[i]);
+            app.buttonBar().addButton(new shell::PushButton(captions[i], commands[i]), heights[i]);
         EXPECT_TRUE(app.create());
         window.pumpMessages();
     }
@@ -120,10 +120,10 @@ TEST(QtWindow, ClientIsFixedAndButtonsStandInTheirPlaces) {
     ASSERT_EQ(buttons.size(), 7u);
     int y = 2;
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(buttons[i]->geometry(), QRect(333, y, 120, kHeights[i])) << i;
+        EXPECT_EQ(buttons[i]->geometry(), QRect(333, y, 120, heights[i])) << i;
         EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
-        EXPECT_EQ(rig.buttonText(i), QString::fromLatin1(kCaptions[i]));
-        y += kHeights[i];
+        EXPECT_EQ(rig.buttonText(i), QString::fromLatin1(captions[i]));
+        y += heights[i];
     }
     EXPECT_TRUE(buttons[0]->findChild<QLabel*>()->wordWrap()) << "50 pixels high: multi-line";
     EXPECT_FALSE(buttons[3]->findChild<QLabel*>()->wordWrap()) << "40 pixels high: one line";
@@ -224,7 +224,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(kCaptions[i]))) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(captions[i]))) << i;
     EXPECT_EQ(rig.buttonText(6), "");
     EXPECT_TRUE(rig.buttonText(1).contains('\n')) << "multi-line caption keeps its line feed";
 

@@ -20,8 +20,8 @@ using shelltest::TempDir;
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
-const char* const kNames[] = {"language", "lastLogin", "ID", "hasDisplayedInstructions", "probe"};
+constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+const char* const names[] = {"language", "lastLogin", "ID", "hasDisplayedInstructions", "probe"};
 
 std::vector<std::string_view> linesOf(std::string_view all) {
     std::vector<std::string_view> lines;
@@ -42,22 +42,22 @@ std::vector<std::string_view> linesOf(std::string_view all) {
 TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
     TempDir dir;
     FileStore store(dir.path());
-    ASSERT_TRUE(store.createKey(kKey));
-    const fs::path file = *store.fileFor(kKey);
-    ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
+    ASSERT_TRUE(store.createKey(settingsKey));
+    const fs::path file = *store.fileFor(settingsKey);
+    ASSERT_TRUE(store.write(settingsKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
     const std::string login = "some\"one\\@example.org\r\x01\xe5";
     StoredValue loginValue{ValueType::Text, {login.begin(), login.end()}};
     loginValue.data.push_back(0);
-    ASSERT_TRUE(store.write(kKey, "lastLogin", loginValue));
-    ASSERT_TRUE(store.write(kKey, "ID", {ValueType::Binary, {0x0a, 0x1b, 0xff, 0x00, 0x7f, 0x80}}));
-    ASSERT_TRUE(store.write(kKey, "hasDisplayedInstructions", {ValueType::Number32, {0, 0, 0, 0}}));
+    ASSERT_TRUE(store.write(settingsKey, "lastLogin", loginValue));
+    ASSERT_TRUE(store.write(settingsKey, "ID", {ValueType::Binary, {0x0a, 0x1b, 0xff, 0x00, 0x7f, 0x80}}));
+    ASSERT_TRUE(store.write(settingsKey, "hasDisplayedInstructions", {ValueType::Number32, {0, 0, 0, 0}}));
     const std::string content = slurp(file);
     const std::string good = content + "# a note\n";
 
     auto check = [&](const std::string& bad) {
         { std::ofstream(file, std::ios::binary | std::ios::trunc) << bad; }
-        for (const char* name : kNames) {
-            const auto value = store.read(kKey, name);
+        for (const char* name : names) {
+            const auto value = store.read(settingsKey, name);
             if (!value) continue;
             if (value->type == ValueType::Number32) {
                 EXPECT_EQ(value->data.size(), 4u) << name;
@@ -68,7 +68,7 @@ TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
             }
         }
         const auto before = FileStore::parse({reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()});
-        ASSERT_TRUE(store.write(kKey, "probe", {ValueType::Number32, {7, 0, 0, 0}}));
+        ASSERT_TRUE(store.write(settingsKey, "probe", {ValueType::Number32, {7, 0, 0, 0}}));
         const std::string rewritten = slurp(file);
         const auto after =
             FileStore::parse({reinterpret_cast<const std::uint8_t*>(rewritten.data()), rewritten.size()});
@@ -81,7 +81,7 @@ TEST(FileStoreRobustness, DamagedSettingsReadSafelyAndWritesKeepEveryLine) {
             EXPECT_EQ(same->value.type, e.value.type);
             EXPECT_EQ(same->value.data, e.value.data);
         }
-        EXPECT_EQ(store.read(kKey, "probe")->data, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+        EXPECT_EQ(store.read(settingsKey, "probe")->data, (std::vector<std::uint8_t>{7, 0, 0, 0}));
         // Every line that is not a value, except the key's header line at the top, is kept as it is.
         const auto newLines = linesOf(rewritten);
         const auto oldLines = linesOf(bad);

@@ -28,7 +28,7 @@ using shelltest::TempDir;
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
 StoredValue textValue(std::string_view t, bool terminated = true) {
     StoredValue v{ValueType::Text, {t.begin(), t.end()}};
@@ -41,7 +41,7 @@ StoredValue textValue(std::string_view t, bool terminated = true) {
 TEST(SettingsStore, AbsentValuesReadAsZeroOrNothing) {
     platform::fake::MemoryStore memory;
     SettingsStore settings(memory);
-    ASSERT_TRUE(settings.open(kKey));
+    ASSERT_TRUE(settings.open(settingsKey));
     EXPECT_EQ(settings.readInt("language"), 0);
     EXPECT_EQ(settings.readInt("hasDisplayedInstructions"), 0);
     EXPECT_FALSE(settings.readString("lastLogin"));
@@ -51,7 +51,7 @@ TEST(SettingsStore, UnusableKeyKeepsDefaultsAndStoresNothing) {
     platform::fake::MemoryStore memory;
     memory.setUsable(false);
     SettingsStore settings(memory);
-    EXPECT_FALSE(settings.open(kKey));
+    EXPECT_FALSE(settings.open(settingsKey));
     EXPECT_FALSE(settings.writeInt("language", 1));
     EXPECT_FALSE(settings.writeString("lastLogin", "someone"));
     memory.setUsable(true);
@@ -62,12 +62,12 @@ TEST(SettingsStore, UnusableKeyKeepsDefaultsAndStoresNothing) {
 TEST(SettingsStore, NumbersRoundTripAndOverlongDataReadsZero) {
     platform::fake::MemoryStore memory;
     SettingsStore settings(memory);
-    settings.open(kKey);
+    settings.open(settingsKey);
     ASSERT_TRUE(settings.writeInt("time", -5));
     EXPECT_EQ(settings.readInt("time"), -5);
     // The type is not examined, but data longer than the 4-byte area fails the query.
-    memory.write(kKey, "short", {ValueType::Binary, {7, 1}});
-    memory.write(kKey, "long", {ValueType::Binary, {1, 2, 3, 4, 5}});
+    memory.write(settingsKey, "short", {ValueType::Binary, {7, 1}});
+    memory.write(settingsKey, "long", {ValueType::Binary, {1, 2, 3, 4, 5}});
     EXPECT_EQ(settings.readInt("short"), 0x107);
     EXPECT_EQ(settings.readInt("long"), 0);
 }
@@ -76,7 +76,7 @@ TEST(SettingsStore, NumbersRoundTripAndOverlongDataReadsZero) {
 TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
     platform::fake::MemoryStore memory;
     SettingsStore settings(memory);
-    settings.open(kKey);
+    settings.open(settingsKey);
     platform::fake::ScriptedHttpClient http;
     platform::fake::RecordingBrowser browser;
     platform::fake::FixedSystemInfo system;
@@ -97,7 +97,7 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
         SCOPED_TRACE(std::to_string(c.length) + " padded to " + std::to_string(c.padTo));
         StoredValue value = textValue(std::string(c.length, 'x'), c.terminated);
         if (value.data.size() < c.padTo) value.data.resize(c.padTo, 0);
-        memory.write(kKey, "lastLogin", value);
+        memory.write(settingsKey, "lastLogin", value);
         auto read = settings.readString("lastLogin");
         EXPECT_EQ(read.has_value(), c.readable);
         if (read) {
@@ -107,18 +107,18 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
         EXPECT_EQ(online.record().userName, read ? read->substr(0, 128) : "");
     }
     // A text stops at its first zero byte.
-    memory.write(kKey, "lastLogin", {ValueType::Text, {'a', 'b', 0, 'c', 0}});
+    memory.write(settingsKey, "lastLogin", {ValueType::Text, {'a', 'b', 0, 'c', 0}});
     EXPECT_EQ(settings.readString("lastLogin"), "ab");
 }
 
 TEST(FileStore, KeyPathsMapBelowTheRootAndNeverLeaveIt) {
     FileStore store("/home/p/.config");
-    EXPECT_EQ(store.fileFor(kKey), fs::path("/home/p/.config/ovista/Kelvara_Energy_Saver"));
+    EXPECT_EQ(store.fileFor(settingsKey), fs::path("/home/p/.config/ovista/Kelvara_Energy_Saver"));
     EXPECT_EQ(store.fileFor("SOFTWARE\\o-vista\\ComputerID"), fs::path("/home/p/.config/o-vista/ComputerID"));
     for (const char* bad : {"SOFTWARE", "SOFTWARE\\..\\x", "SOFTWARE\\a\\\\b", "SOFTWARE\\a/b", "",
                             "SOFTWARE\\.", "SOFTWARE\\a\nb"})
         EXPECT_FALSE(store.fileFor(bad)) << bad;
-    EXPECT_FALSE(FileStore("").fileFor(kKey));
+    EXPECT_FALSE(FileStore("").fileFor(settingsKey));
 }
 
 TEST(FileStore, DefaultRootFollowsXdgConfigHome) {
@@ -137,23 +137,23 @@ TEST(FileStore, DefaultRootFollowsXdgConfigHome) {
 TEST(FileStore, FreshRootCreatesTheKeyAndValuesRoundTrip) {
     TempDir dir;
     FileStore store(dir.path());
-    ASSERT_TRUE(store.createKey(kKey));
+    ASSERT_TRUE(store.createKey(settingsKey));
     fs::path file = dir.path() / "ovista" / "Kelvara_Energy_Saver";
     EXPECT_TRUE(fs::is_regular_file(file));
-    EXPECT_FALSE(store.read(kKey, "language"));
+    EXPECT_FALSE(store.read(settingsKey, "language"));
 
     std::string awkward = "a\"b\\c\r\nd\xe5\xe4\xf6\x01";
-    ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
-    ASSERT_TRUE(store.write(kKey, "lastLogin", textValue(awkward)));
-    ASSERT_TRUE(store.write(kKey, "ID", {ValueType::Binary, {0, 0xff, 0x10}}));
-    ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {0, 0, 0, 0}}));
+    ASSERT_TRUE(store.write(settingsKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
+    ASSERT_TRUE(store.write(settingsKey, "lastLogin", textValue(awkward)));
+    ASSERT_TRUE(store.write(settingsKey, "ID", {ValueType::Binary, {0, 0xff, 0x10}}));
+    ASSERT_TRUE(store.write(settingsKey, "language", {ValueType::Number32, {0, 0, 0, 0}}));
 
     // A fresh store object reads what the file holds.
     FileStore again(dir.path());
-    EXPECT_EQ(again.read(kKey, "language")->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(again.read(kKey, "lastLogin")->data, textValue(awkward).data);
-    EXPECT_EQ(again.read(kKey, "ID")->type, ValueType::Binary);
-    EXPECT_EQ(again.read(kKey, "ID")->data, (std::vector<std::uint8_t>{0, 0xff, 0x10}));
+    EXPECT_EQ(again.read(settingsKey, "language")->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(again.read(settingsKey, "lastLogin")->data, textValue(awkward).data);
+    EXPECT_EQ(again.read(settingsKey, "ID")->type, ValueType::Binary);
+    EXPECT_EQ(again.read(settingsKey, "ID")->data, (std::vector<std::uint8_t>{0, 0xff, 0x10}));
 
     std::string content = slurp(file);
     EXPECT_NE(content.find("\"language\"=dword:00000000\n"), std::string::npos) << content;
@@ -174,11 +174,11 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
             << "# a note\n[stray]\n";
     }
     FileStore store(dir.path());
-    EXPECT_EQ(store.read(kKey, "time")->data, (std::vector<std::uint8_t>{42, 0, 0, 0}));
-    EXPECT_FALSE(store.read(kKey, "language"));  // too few digits
-    EXPECT_FALSE(store.read(kKey, "x"));         // unterminated text
+    EXPECT_EQ(store.read(settingsKey, "time")->data, (std::vector<std::uint8_t>{42, 0, 0, 0}));
+    EXPECT_FALSE(store.read(settingsKey, "language"));  // too few digits
+    EXPECT_FALSE(store.read(settingsKey, "x"));         // unterminated text
 
-    ASSERT_TRUE(store.write(kKey, "hasDisplayedInstructions", {ValueType::Number32, {1, 0, 0, 0}}));
+    ASSERT_TRUE(store.write(settingsKey, "hasDisplayedInstructions", {ValueType::Number32, {1, 0, 0, 0}}));
     std::string content = slurp(file);
     for (const char* kept : {"ELF garbage", "\"language\"=dword:12", "\"x\"=\"open",
                              "\"time\"=dword:0000002a", "\n# a note\n", "\n[stray]\n"})
@@ -188,15 +188,15 @@ TEST(FileStore, CorruptFileReadsWhatIsReadableAndKeepsTheRest) {
 TEST(FileStore, UnreadableLinesSurviveRewritesByteForByte) {
     TempDir dir;
     FileStore store(dir.path());
-    fs::path file = *store.fileFor(kKey);
+    fs::path file = *store.fileFor(settingsKey);
     fs::create_directories(file.parent_path());
     // Each is unreadable only for its ending: one carriage return is a line end, two are not.
     const std::string damaged = "\"time\"=dword:0000002a\r\r\n\"lastLogin\"=\"a\"\r\r\n\"x\"=dword:1\r\n";
     { std::ofstream(file, std::ios::binary) << damaged; }
     for (std::uint8_t round = 1; round <= 3; ++round) {
-        ASSERT_TRUE(store.write(kKey, "language", {ValueType::Number32, {round, 0, 0, 0}}));
-        EXPECT_FALSE(store.read(kKey, "time")) << "round " << int(round);
-        EXPECT_FALSE(store.read(kKey, "lastLogin")) << "round " << int(round);
+        ASSERT_TRUE(store.write(settingsKey, "language", {ValueType::Number32, {round, 0, 0, 0}}));
+        EXPECT_FALSE(store.read(settingsKey, "time")) << "round " << int(round);
+        EXPECT_FALSE(store.read(settingsKey, "lastLogin")) << "round " << int(round);
         std::string content = slurp(file);
         EXPECT_NE(content.find("\n" + damaged), std::string::npos) << content;
     }
@@ -207,13 +207,13 @@ TEST(FileStore, UnusableLocationFailsQuietly) {
     fs::path blocker = dir.path() / "not-a-folder";
     std::ofstream(blocker) << "x";
     FileStore store(blocker);  // the root is a plain file: nothing can be created below it
-    EXPECT_FALSE(store.createKey(kKey));
-    EXPECT_FALSE(store.write(kKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
-    EXPECT_FALSE(store.read(kKey, "language"));
+    EXPECT_FALSE(store.createKey(settingsKey));
+    EXPECT_FALSE(store.write(settingsKey, "language", {ValueType::Number32, {1, 0, 0, 0}}));
+    EXPECT_FALSE(store.read(settingsKey, "language"));
 
     // Through the settings store: defaults, no error.
     SettingsStore settings(store);
-    EXPECT_FALSE(settings.open(kKey));
+    EXPECT_FALSE(settings.open(settingsKey));
     EXPECT_EQ(settings.readInt("language"), 0);
     EXPECT_FALSE(settings.readString("lastLogin"));
 }
@@ -221,12 +221,12 @@ TEST(FileStore, UnusableLocationFailsQuietly) {
 TEST(FileStore, RefusesNumbersOfTheWrongSizeAndOversizedFiles) {
     TempDir dir;
     FileStore store(dir.path());
-    EXPECT_FALSE(store.write(kKey, "time", {ValueType::Number32, {1, 2}}));
-    fs::path file = *store.fileFor(kKey);
+    EXPECT_FALSE(store.write(settingsKey, "time", {ValueType::Number32, {1, 2}}));
+    fs::path file = *store.fileFor(settingsKey);
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << std::string(FileStore::kMaxFileSize + 1, '#');
-    EXPECT_FALSE(store.read(kKey, "time"));
+    std::ofstream(file) << std::string(FileStore::maxFileSize + 1, '#');
+    EXPECT_FALSE(store.read(settingsKey, "time"));
     // An oversized file is not ours to replace.
-    EXPECT_FALSE(store.write(kKey, "time", {ValueType::Number32, {1, 0, 0, 0}}));
-    EXPECT_EQ(fs::file_size(file), FileStore::kMaxFileSize + 1);
+    EXPECT_FALSE(store.write(settingsKey, "time", {ValueType::Number32, {1, 0, 0, 0}}));
+    EXPECT_EQ(fs::file_size(file), FileStore::maxFileSize + 1);
 }

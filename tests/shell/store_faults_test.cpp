@@ -30,7 +30,7 @@ using shelltest::TempDir;
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
+constexpr const char* settingsKey = "SOFTWARE\\ovista\\Kelvara_Energy_Saver";
 
 StoredValue text(const std::string& t) {
     StoredValue v{ValueType::Text, {t.begin(), t.end()}};
@@ -54,7 +54,7 @@ bool isOneWholeWrite(const std::string& content) {
     if (d.size() != 3001 || d.back() != 0) return false;
     for (std::size_t i = 1; i + 1 < d.size(); ++i)
         if (d[i] != d[0]) return false;
-    return content == FileStore::format(kKey, parsed);
+    return content == FileStore::format(settingsKey, parsed);
 }
 
 // Runs `body` in a child process and returns its wait status.
@@ -94,8 +94,8 @@ private:
 TEST(StoreFaults, AKilledWriterLeavesTheOldFileOrTheNewOneWhole) {
     TempDir dir;
     FileStore store(dir.path());
-    ASSERT_TRUE(store.write(kKey, "lastLogin", text(std::string(3000, 'a'))));
-    const fs::path file = *store.fileFor(kKey);
+    ASSERT_TRUE(store.write(settingsKey, "lastLogin", text(std::string(3000, 'a'))));
+    const fs::path file = *store.fileFor(settingsKey);
     std::mt19937 random(12);
     std::set<char> seen;
     const auto start = std::chrono::steady_clock::now();
@@ -104,7 +104,7 @@ TEST(StoreFaults, AKilledWriterLeavesTheOldFileOrTheNewOneWhole) {
         if (pid == 0) {
             FileStore writer(dir.path());
             for (int i = 0;; ++i)
-                writer.write(kKey, "lastLogin",
+                writer.write(settingsKey, "lastLogin",
                              text(std::string(3000, static_cast<char>('a' + (round + i) % 26))));
         }
         ASSERT_GT(pid, 0);
@@ -125,8 +125,8 @@ TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.error() << "); needs root";
     FileStore store(disk.path());
-    ASSERT_TRUE(store.write(kKey, "lastLogin", text("before")));
-    const fs::path file = *store.fileFor(kKey);
+    ASSERT_TRUE(store.write(settingsKey, "lastLogin", text("before")));
+    const fs::path file = *store.fileFor(settingsKey);
     const std::string before = slurp(file);
     {
         // Fill every page that is left.
@@ -134,27 +134,27 @@ TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
         const std::string block(512, 'f');
         for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size()), filler.flush();
     }
-    EXPECT_FALSE(store.write(kKey, "lastLogin", text(std::string(3000, 'x'))));
+    EXPECT_FALSE(store.write(settingsKey, "lastLogin", text(std::string(3000, 'x'))));
     EXPECT_EQ(slurp(file), before);
     EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"Kelvara_Energy_Saver"}))
         << "no temporary file left";
 
     fs::remove(disk.path() / "filler");
-    EXPECT_TRUE(store.write(kKey, "lastLogin", text(std::string(3000, 'x'))));
+    EXPECT_TRUE(store.write(settingsKey, "lastLogin", text(std::string(3000, 'x'))));
     EXPECT_TRUE(isOneWholeWrite(slurp(file)));
 }
 
 TEST(StoreFaults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
     TempDir dir;
     FileStore store(dir.path());
-    ASSERT_TRUE(store.write(kKey, "lastLogin", text("before")));
-    const fs::path file = *store.fileFor(kKey);
+    ASSERT_TRUE(store.write(settingsKey, "lastLogin", text("before")));
+    const fs::path file = *store.fileFor(settingsKey);
     const std::string before = slurp(file);
     int status = inChild([&] {
         rlimit limit{16, 16};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         FileStore limited(dir.path());
-        return limited.write(kKey, "lastLogin", text(std::string(100, 'x'))) ? 1 : 0;
+        return limited.write(settingsKey, "lastLogin", text(std::string(100, 'x'))) ? 1 : 0;
     });
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report its failure";
@@ -166,8 +166,8 @@ TEST(StoreFaults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
 TEST(StoreFaults, OpeningTheKeyRemovesStaleTemporaryFilesOfOurOwnOnly) {
     TempDir dir;
     FileStore store(dir.path());
-    ASSERT_TRUE(store.createKey(kKey));
-    const fs::path folder = store.fileFor(kKey)->parent_path();
+    ASSERT_TRUE(store.createKey(settingsKey));
+    const fs::path folder = store.fileFor(settingsKey)->parent_path();
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     struct Case {
         const char* name;
@@ -187,7 +187,7 @@ TEST(StoreFaults, OpeningTheKeyRemovesStaleTemporaryFilesOfOurOwnOnly) {
         if (c.stale) fs::last_write_time(folder / c.name, old);
     }
     FileStore reopened(dir.path());
-    ASSERT_TRUE(reopened.createKey(kKey));
+    ASSERT_TRUE(reopened.createKey(settingsKey));
     for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::exists(folder / "Kelvara_Energy_Saver"));
 }

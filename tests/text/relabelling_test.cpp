@@ -45,7 +45,7 @@ void buildMenu128(FakeMenu& bar) {
     }
 }
 
-const std::vector<std::string> kMenuKeys = {
+const std::vector<std::string> menuKeys = {
     "[mnu_game]",
     "[mnu_game_new]",
     "[mnu_game_start]",
@@ -87,15 +87,15 @@ const std::vector<std::string> kMenuKeys = {
     "[mnu_lang_swe]",
 };
 
-const std::vector<std::string> kButtonKeys = {
+const std::vector<std::string> buttonKeys = {
     "[bgrp_gamerules]", "[bgrp_comporules]", "[bgrp_reg]", "[bgrp_ovistawww]",
     "[bgrp_clientwww]", "[bgrp_send]",       "",
 };
 
-const std::string kSite = buildconfig::siteName;
-const std::string kClient = buildconfig::clientAddress;
+const std::string site = buildconfig::siteName;
+const std::string client = buildconfig::clientAddress;
 
-const std::vector<std::string> kEnglishMenu = {
+const std::vector<std::string> englishMenu = {
     "Game",
     "New Game (F1)",
     "Start Game (space)",
@@ -104,12 +104,12 @@ const std::vector<std::string> kEnglishMenu = {
     "Info",
     "How to play",
     "Rules of competition",
-    "About " + kSite,
+    "About " + site,
     "Internet",
     "Register score",
     "Send the game to a friend",
-    "www." + kSite,
-    kClient,
+    "www." + site,
+    client,
     "Settings",
     "Music On",
     "Music Off",
@@ -137,7 +137,7 @@ const std::vector<std::string> kEnglishMenu = {
     "Swedish",
 };
 
-const std::vector<std::string> kSwedishMenu = {
+const std::vector<std::string> swedishMenu = {
     "Spel",
     "Nytt spel (F1)",
     "Starta spel (mellanslag)",
@@ -146,12 +146,12 @@ const std::vector<std::string> kSwedishMenu = {
     "Info",
     "Spelinstruktioner",
     "T\xE4vlingsregler",
-    "Om " + kSite,
+    "Om " + site,
     "Internet",
     "Registrera po\xE4ng",
     "Skicka spelet till en v\xE4n",
-    "www." + kSite,
-    kClient,
+    "www." + site,
+    client,
     "Inst\xE4llningar",
     "Musik P\xE5",
     "Musik Av",
@@ -179,29 +179,29 @@ const std::vector<std::string> kSwedishMenu = {
     "Swedish",
 };
 
-const std::vector<std::string> kEnglishButtons = {
+const std::vector<std::string> englishButtons = {
     "How to play",
     "Rules of\ncompetition",
     "Register score",
-    "www." + kSite,
-    kClient,
+    "www." + site,
+    client,
     "Send the game\nto a friend",
     "",
 };
 
-const std::vector<std::string> kSwedishButtons = {
+const std::vector<std::string> swedishButtons = {
     "Spelinstruktioner",
     "T\xE4vlings-\nregler",
     "Registrera po\xE4ng",
-    "www." + kSite,
-    kClient,
+    "www." + site,
+    client,
     "Skicka spelet\ntill en v\xE4n",
     "",
 };
 
 class Relabelling : public ::testing::Test {
 protected:
-    Relabelling() : buttons(kButtonKeys) {
+    Relabelling() : buttons(buttonKeys) {
         buildMenu128(menu);
         table.attachWindow(&menu);
         table.setButtonBar(&buttons);
@@ -225,7 +225,7 @@ protected:
 };
 
 TEST_F(Relabelling, TemplateIsMenu128) {
-    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_EQ(menu.walkTexts(), menuKeys);
     ASSERT_EQ(menu.itemCount(), 7);
     EXPECT_EQ(menu.item(5).commandId, text::command::spacer);
     EXPECT_EQ(menu.item(5).commandId, 65535);
@@ -249,8 +249,8 @@ TEST_F(Relabelling, EachLanguageRelabelsMenuAndButtons) {
         const std::vector<std::string>* captions;
     };
     const auto before = states();
-    for (const Case& c : {Case{"English", &TextTable::loadEnglish, &kEnglishMenu, &kEnglishButtons},
-                          Case{"Swedish", &TextTable::loadSwedish, &kSwedishMenu, &kSwedishButtons}}) {
+    for (const Case& c : {Case{"English", &TextTable::loadEnglish, &englishMenu, &englishButtons},
+                          Case{"Swedish", &TextTable::loadSwedish, &swedishMenu, &swedishButtons}}) {
         SCOPED_TRACE(c.name);
         (table.*c.load)();
         EXPECT_EQ(menu.walkTexts(), *c.menuTexts);
@@ -258,10 +258,10 @@ TEST_F(Relabelling, EachLanguageRelabelsMenuAndButtons) {
         EXPECT_EQ(states(), before);
         EXPECT_TRUE(menu.item(5).greyed);
         EXPECT_EQ(menu.item(5).text, " ");
-        EXPECT_EQ(table.savedMenuTexts(), kMenuKeys);
+        EXPECT_EQ(table.savedMenuTexts(), menuKeys);
         // The filler keeps its empty caption and is not saved.
         EXPECT_EQ(table.savedButtonCaptions(),
-                  std::vector<std::string>(kButtonKeys.begin(), kButtonKeys.end() - 1));
+                  std::vector<std::string>(buttonKeys.begin(), buttonKeys.end() - 1));
         EXPECT_TRUE(table.buttonsRelabelled());
     }
     EXPECT_EQ(menu.redrawCount(), 2);
@@ -270,11 +270,11 @@ TEST_F(Relabelling, EachLanguageRelabelsMenuAndButtons) {
 TEST_F(Relabelling, SwedishThenEnglishSavesTheKeysNotTheSwedishTexts) {
     table.loadSwedish();
     table.loadEnglish();
-    EXPECT_EQ(menu.walkTexts(), kEnglishMenu);
-    EXPECT_EQ(buttons.captions(), kEnglishButtons);
-    EXPECT_EQ(table.savedMenuTexts(), kMenuKeys);
+    EXPECT_EQ(menu.walkTexts(), englishMenu);
+    EXPECT_EQ(buttons.captions(), englishButtons);
+    EXPECT_EQ(table.savedMenuTexts(), menuKeys);
     EXPECT_EQ(table.savedButtonCaptions(),
-              std::vector<std::string>(kButtonKeys.begin(), kButtonKeys.end() - 1));
+              std::vector<std::string>(buttonKeys.begin(), buttonKeys.end() - 1));
 }
 
 TEST_F(Relabelling, LoadingTwiceEqualsLoadingOnce) {
@@ -294,8 +294,8 @@ TEST_F(Relabelling, LoadingTwiceEqualsLoadingOnce) {
 
 TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {
     EXPECT_FALSE(table.load(2));
-    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
-    EXPECT_EQ(buttons.captions(), kButtonKeys);
+    EXPECT_EQ(menu.walkTexts(), menuKeys);
+    EXPECT_EQ(buttons.captions(), buttonKeys);
     EXPECT_EQ(menu.setTextCount(), 0);
     EXPECT_EQ(buttons.setCount, 0);
     EXPECT_EQ(table.lookup("[regquery_body]"), "[translation missing]");
@@ -304,8 +304,8 @@ TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {
 TEST_F(Relabelling, ResetPutsTheKeysBack) {
     table.loadEnglish();
     table.reset();
-    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
-    EXPECT_EQ(buttons.captions(), kButtonKeys);
+    EXPECT_EQ(menu.walkTexts(), menuKeys);
+    EXPECT_EQ(buttons.captions(), buttonKeys);
     EXPECT_TRUE(table.savedMenuTexts().empty());
     EXPECT_TRUE(table.savedButtonCaptions().empty());
     EXPECT_FALSE(table.buttonsRelabelled());
@@ -317,11 +317,11 @@ TEST_F(Relabelling, AttachingAnotherMenuPutsTheKeysBackIntoTheFirst) {
     FakeMenu other;
     buildMenu128(other);
     table.attachWindow(&other);
-    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_EQ(menu.walkTexts(), menuKeys);
     EXPECT_TRUE(table.keys().empty());
     table.loadSwedish();
-    EXPECT_EQ(other.walkTexts(), kSwedishMenu);
-    EXPECT_EQ(menu.walkTexts(), kMenuKeys);
+    EXPECT_EQ(other.walkTexts(), swedishMenu);
+    EXPECT_EQ(menu.walkTexts(), menuKeys);
 }
 
 TEST_F(Relabelling, DestructionLeavesMenuAndButtonsAlone) {
@@ -331,20 +331,20 @@ TEST_F(Relabelling, DestructionLeavesMenuAndButtonsAlone) {
         local.setButtonBar(&buttons);
         local.loadEnglish();
     }
-    EXPECT_EQ(menu.walkTexts(), kEnglishMenu);
-    EXPECT_EQ(buttons.captions(), kEnglishButtons);
+    EXPECT_EQ(menu.walkTexts(), englishMenu);
+    EXPECT_EQ(buttons.captions(), englishButtons);
 }
 
 TEST(RelabellingWithoutMenu, OnlyTheButtonsAreRelabelled) {
-    FakeButtons buttons(kButtonKeys);
+    FakeButtons buttons(buttonKeys);
     TextTable table;
     table.attachWindow(nullptr);
     table.setButtonBar(&buttons);
     table.loadEnglish();
-    EXPECT_EQ(buttons.captions(), kEnglishButtons);
+    EXPECT_EQ(buttons.captions(), englishButtons);
     EXPECT_TRUE(table.savedMenuTexts().empty());
     table.loadSwedish();
-    EXPECT_EQ(buttons.captions(), kSwedishButtons);
+    EXPECT_EQ(buttons.captions(), swedishButtons);
 }
 
 TEST(RelabellingOddMenus, TextsThatAreNotKeysAndOverlongTexts) {

@@ -16,7 +16,7 @@ namespace {
 using text::TextTable;
 
 // The 60 keys in the order both tables add them.
-const std::vector<std::string> kTableKeys = {
+const std::vector<std::string> tableKeys = {
     "[txt_info_gamerules_head]",
     "[txt_info_gamerules_body]",
     "[txt_info_comporules_head]",
@@ -79,14 +79,13 @@ const std::vector<std::string> kTableKeys = {
     "[space_continue]",
 };
 
-const std::string kSite = buildconfig::siteName;
-const std::string kClient = buildconfig::clientAddress;
+const std::string site = buildconfig::siteName;
+const std::string client = buildconfig::clientAddress;
 
 // How much longer than with the default build values a text is that embeds the site name
 // `sites` times and the client's address `clients` times.
 long growth(int sites, int clients) {
-    return sites * (static_cast<long>(kSite.size()) - 15) +
-           clients * (static_cast<long>(kClient.size()) - 19);
+    return sites * (static_cast<long>(site.size()) - 15) + clients * (static_cast<long>(client.size()) - 19);
 }
 
 TextTable& english() {
@@ -148,10 +147,10 @@ std::vector<std::string> firstSixty(const TextTable& table) {
 }
 
 TEST(TextTableContent, BothLanguagesHoldTheSixtyKeysInTableOrder) {
-    ASSERT_EQ(kTableKeys.size(), 60u);
-    ASSERT_EQ(std::set<std::string>(kTableKeys.begin(), kTableKeys.end()).size(), 60u);
-    EXPECT_EQ(firstSixty(english()), kTableKeys);
-    EXPECT_EQ(firstSixty(swedish()), kTableKeys);
+    ASSERT_EQ(tableKeys.size(), 60u);
+    ASSERT_EQ(std::set<std::string>(tableKeys.begin(), tableKeys.end()).size(), 60u);
+    EXPECT_EQ(firstSixty(english()), tableKeys);
+    EXPECT_EQ(firstSixty(swedish()), tableKeys);
     EXPECT_EQ(english().keys(), swedish().keys());
     const auto& keys = english().keys();
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
@@ -215,16 +214,16 @@ TEST(TextTableContent, MultiLineCaptionsKeepALoneLineFeed) {
 }
 
 TEST(TextTableContent, SiteNameAndAddressesComeFromTheBuild) {
-    const std::string publisherWeb = "www." + kSite;
-    EXPECT_EQ(english().lookup("[txt_info_ovista_head]"), "About " + kSite);
-    EXPECT_EQ(english().lookup("[mnu_info_ovista]"), "About " + kSite);
-    EXPECT_EQ(swedish().lookup("[txt_info_ovista_head]"), "Om " + kSite);
-    EXPECT_EQ(swedish().lookup("[mnu_info_ovista]"), "Om " + kSite);
+    const std::string publisherWeb = "www." + site;
+    EXPECT_EQ(english().lookup("[txt_info_ovista_head]"), "About " + site);
+    EXPECT_EQ(english().lookup("[mnu_info_ovista]"), "About " + site);
+    EXPECT_EQ(swedish().lookup("[txt_info_ovista_head]"), "Om " + site);
+    EXPECT_EQ(swedish().lookup("[mnu_info_ovista]"), "Om " + site);
     for (TextTable* table : {&english(), &swedish()}) {
         EXPECT_EQ(table->lookup("[mnu_inet_ovista]"), publisherWeb);
         EXPECT_EQ(table->lookup("[bgrp_ovistawww]"), publisherWeb);
-        EXPECT_EQ(table->lookup("[mnu_inet_client]"), kClient);
-        EXPECT_EQ(table->lookup("[bgrp_clientwww]"), kClient);
+        EXPECT_EQ(table->lookup("[mnu_inet_client]"), client);
+        EXPECT_EQ(table->lookup("[bgrp_clientwww]"), client);
     }
 }
 
@@ -335,12 +334,12 @@ TEST(TextTableContent, CompetitionTextsEndInTheirLineBreaks) {
     EXPECT_EQ(en.substr(sentence.size()), twelve);
     EXPECT_EQ(static_cast<long>(sentence.size()), 147 + growth(1, 0));
     EXPECT_EQ(sentence.find('\r'), std::string::npos);
-    EXPECT_NE(sentence.find("www." + kSite), std::string::npos);
+    EXPECT_NE(sentence.find("www." + site), std::string::npos);
 
     const std::string& sv = swedish().lookup("[txt_info_comporules_body]");
     EXPECT_EQ(sv.substr(sv.size() - 2), "\r\n");
     EXPECT_EQ(sv.find('\r'), sv.size() - 2);
-    EXPECT_NE(sv.find(kClient), std::string::npos);
+    EXPECT_NE(sv.find(client), std::string::npos);
 }
 
 TEST(TextTableContent, LoginAndSendingTextsEndAsGiven) {

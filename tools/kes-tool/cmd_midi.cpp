@@ -57,7 +57,7 @@ int runInfo(Args args) {
     std::uint32_t tempo = 500000, firstTempo = 0;
     for (const auto& e : song.events) {
         seconds += double(e.deltaTime) * tempo / 1e6 / song.division;
-        if (e.event >> 24 == platform::kMidiEventTempo) {
+        if (e.event >> 24 == platform::midiEventTempo) {
             tempo = e.event & 0xFFFFFF;
             if (!firstTempo) firstTempo = tempo;
         }
@@ -76,7 +76,7 @@ int runInfo(Args args) {
     std::printf("stored events  %zu\n", song.events.size());
     std::printf("total ticks    %u (last stored event at tick %u, %d:%04.1f)\n", song.totalTicks, lastTime,
                 int(seconds) / 60, seconds - 60 * (int(seconds) / 60));
-    std::size_t per = audio::MusicPlayer::kEventsPerBuffer;
+    std::size_t per = audio::MusicPlayer::eventsPerBuffer;
     std::size_t count = (song.events.size() + per - 1) / per;
     std::printf("buffers        %zu of up to %zu events:", count, per);
     for (std::size_t first = 0; first < song.events.size(); first += per)
