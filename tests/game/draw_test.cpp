@@ -3,8 +3,9 @@
 #include "scene/palette.h"
 #include "sim_fixture.h"
 
-namespace gametest {
 namespace {
+
+using namespace gametest;
 
 using game::Game;
 using game::GameState;
@@ -178,4 +179,3 @@ TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
 }
 
 }  // namespace
-}  // namespace gametest
