@@ -13,27 +13,22 @@ void SoundEffect::forgetBuffers() {
 }
 
 bool SoundEffect::load(int waveId) {
-    useDevice_ = system_.isAvailable();
-    auto bytes = resources_.find(platform::ResourceType::Wave, waveId);
-    if (!bytes) {
-        forgetBuffers();
-        loaded_ = fromResource_ = false;
-        return false;
-    }
-    id_ = waveId;
-    name_.clear();
-    return loadFound(*bytes);
+    return loadResource(resources_.find(platform::ResourceType::Wave, waveId), waveId, {});
 }
 
 bool SoundEffect::load(std::string_view name) {
+    return loadResource(resources_.find(platform::ResourceType::Wave, name), -1, name);
+}
+
+bool SoundEffect::loadResource(std::optional<std::span<const std::uint8_t>> bytes, int id,
+                               std::string_view name) {
     useDevice_ = system_.isAvailable();
-    auto bytes = resources_.find(platform::ResourceType::Wave, name);
     if (!bytes) {
         forgetBuffers();
         loaded_ = fromResource_ = false;
         return false;
     }
-    id_ = -1;
+    id_ = id;
     name_ = name;
     return loadFound(*bytes);
 }

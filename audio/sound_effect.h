@@ -33,6 +33,8 @@ public:
     bool usesDevice() const { return useDevice_; }
 
 private:
+    // The resource found under `id` or `name` (id -1 for a name), or none.
+    bool loadResource(std::optional<std::span<const std::uint8_t>> bytes, int id, std::string_view name);
     bool loadFound(std::span<const std::uint8_t> bytes);
     void forgetBuffers();
 

@@ -1,6 +1,9 @@
 // Dialog templates 131, 135 and 393 as data.
 #include "online/dialog_templates.h"
 
+#include <utility>
+#include <vector>
+
 namespace online {
 
 namespace {
@@ -34,77 +37,70 @@ ControlTemplate edit(int id, int x, int y, int w, int h, int maxLength, bool pas
     return c;
 }
 
-DialogTemplate makeRegisterQuery() {
-    DialogTemplate d;
-    d.resourceId = dlg::registerQuery;
-    d.width = 182;
-    d.height = 97;
-    d.closeBox = true;
-    ControlTemplate body = edit(dlg::queryBody, 7, 7, 168, 64, 0);
-    body.multiLine = true;
-    body.readOnly = true;
-    body.border = false;
-    d.controls = {body, button(dlg::queryYes, 26, 76, 50, 14, "[yes]", true),
-                  button(dlg::queryNo, 101, 76, 50, 14, "[no]")};
-    return d;
+// A read-only text drawn on the dialog face, as the register question shows its explanation.
+ControlTemplate textBox(int id, int x, int y, int w, int h) {
+    ControlTemplate c = edit(id, x, y, w, h, 0);
+    c.multiLine = true;
+    c.readOnly = true;
+    c.border = false;
+    return c;
 }
 
-DialogTemplate makeLogin() {
+DialogTemplate dialog(int resourceId, int width, int height, bool closeBox,
+                      std::vector<ControlTemplate> controls) {
     DialogTemplate d;
-    d.resourceId = dlg::login;
-    d.width = 200;
-    d.height = 187;
-    // The explanation and the frames come first so that they lie beneath the fields they frame;
-    // the fields and the buttons keep their tab order. The failure line under the fields pushes
-    // the buttons 12 units down.
-    d.controls = {
-        control(dlg::loginBody, ControlKind::StaticText, 7, 7, 189, 47, "Static"),
-        control(dlg::loginUserGroup, ControlKind::GroupBox, 7, 61, 189, 29,
-                "Anv\xE4ndernamn / Username (e-mail)"),
-        control(dlg::loginPasswordGroup, ControlKind::GroupBox, 7, 95, 189, 31, "L\xF6senord / Password"),
-        edit(dlg::loginUser, 11, 71, 179, 12, dlg::userNameLimit),
-        edit(dlg::loginPassword, 12, 106, 178, 12, dlg::passwordLimit, true),
-        control(dlg::loginError, ControlKind::StaticText, 7, 130, 189, 10, ""),
-        button(dlg::loginOk, 7, 148, 108, 14, "OK", true),
-        button(dlg::loginCancel, 126, 148, 70, 14, "Avbryt / Cancel"),
-        button(dlg::loginNewUser, 7, 166, 189, 14, "Ny Anv\xE4ndare / New User"),
-    };
-    return d;
-}
-
-DialogTemplate makeSendGame() {
-    DialogTemplate d;
-    d.resourceId = dlg::sendGame;
-    d.width = 186;
-    d.height = 179;
-    d.closeBox = true;
-    d.controls = {
-        control(dlg::sendBody, ControlKind::StaticText, 7, 7, 172, 66, "[sendgame_body]"),
-        control(dlg::sendSenderGroup, ControlKind::GroupBox, 7, 77, 172, 28, "[sendgame_sender]"),
-        edit(dlg::sendSender, 13, 88, 160, 12, dlg::addressLimit),
-        control(dlg::sendRecipientGroup, ControlKind::GroupBox, 7, 109, 172, 28, "[sendgame_recipient]"),
-        edit(dlg::sendRecipient, 13, 120, 160, 12, dlg::addressLimit),
-        control(dlg::sendError, ControlKind::StaticText, 7, 141, 172, 10, ""),
-        button(dlg::sendSend, 29, 158, 50, 14, "[sendgame_send]", true),
-        button(dlg::sendCancel, 108, 158, 50, 14, "[cancel]"),
-    };
+    d.resourceId = resourceId;
+    d.width = width;
+    d.height = height;
+    d.closeBox = closeBox;
+    d.controls = std::move(controls);
     return d;
 }
 
 }  // namespace
 
 const DialogTemplate& registerQueryTemplate() {
-    static const DialogTemplate t = makeRegisterQuery();
+    static const DialogTemplate t =
+        dialog(dlg::registerQuery, 182, 97, true,
+               {textBox(dlg::queryBody, 7, 7, 168, 64), button(dlg::queryYes, 26, 76, 50, 14, "[yes]", true),
+                button(dlg::queryNo, 101, 76, 50, 14, "[no]")});
     return t;
 }
 
 const DialogTemplate& loginTemplate() {
-    static const DialogTemplate t = makeLogin();
+    // The explanation and the frames come first so that they lie beneath the fields they frame;
+    // the fields and the buttons keep their tab order. The failure line under the fields pushes
+    // the buttons 12 units down.
+    static const DialogTemplate t = dialog(
+        dlg::login, 200, 187, false,
+        {
+            control(dlg::loginBody, ControlKind::StaticText, 7, 7, 189, 47, "Static"),
+            control(dlg::loginUserGroup, ControlKind::GroupBox, 7, 61, 189, 29,
+                    "Anv\xE4ndernamn / Username (e-mail)"),
+            control(dlg::loginPasswordGroup, ControlKind::GroupBox, 7, 95, 189, 31, "L\xF6senord / Password"),
+            edit(dlg::loginUser, 11, 71, 179, 12, dlg::userNameLimit),
+            edit(dlg::loginPassword, 12, 106, 178, 12, dlg::passwordLimit, true),
+            control(dlg::loginError, ControlKind::StaticText, 7, 130, 189, 10, ""),
+            button(dlg::loginOk, 7, 148, 108, 14, "OK", true),
+            button(dlg::loginCancel, 126, 148, 70, 14, "Avbryt / Cancel"),
+            button(dlg::loginNewUser, 7, 166, 189, 14, "Ny Anv\xE4ndare / New User"),
+        });
     return t;
 }
 
 const DialogTemplate& sendGameTemplate() {
-    static const DialogTemplate t = makeSendGame();
+    static const DialogTemplate t = dialog(
+        dlg::sendGame, 186, 179, true,
+        {
+            control(dlg::sendBody, ControlKind::StaticText, 7, 7, 172, 66, "[sendgame_body]"),
+            control(dlg::sendSenderGroup, ControlKind::GroupBox, 7, 77, 172, 28, "[sendgame_sender]"),
+            edit(dlg::sendSender, 13, 88, 160, 12, dlg::addressLimit),
+            control(dlg::sendRecipientGroup, ControlKind::GroupBox, 7, 109, 172, 28, "[sendgame_recipient]"),
+            edit(dlg::sendRecipient, 13, 120, 160, 12, dlg::addressLimit),
+            control(dlg::sendError, ControlKind::StaticText, 7, 141, 172, 10, ""),
+            button(dlg::sendSend, 29, 158, 50, 14, "[sendgame_send]", true),
+            button(dlg::sendCancel, 108, 158, 50, 14, "[cancel]"),
+        });
     return t;
 }
 

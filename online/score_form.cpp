@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "online/hex_text.h"
+
 namespace online {
 
 namespace {
@@ -34,13 +36,12 @@ std::optional<std::int32_t> leadingInteger(std::string_view text) {
 }  // namespace
 
 std::string scramble(std::string_view text, const ScrambleKey& key) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto b = static_cast<std::uint8_t>(static_cast<std::uint8_t>(text[i]) ^ key[i % key.size()]);
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 0x0F]);
+        out.push_back(hexDigits[b >> 4]);
+        out.push_back(hexDigits[b & 0x0F]);
     }
     return out;
 }

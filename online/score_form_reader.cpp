@@ -5,16 +5,11 @@
 #include <charconv>
 #include <limits>
 
+#include "online/hex_text.h"
+
 namespace online {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 template <typename Int>
 std::optional<Int> decimal(const std::string& text) {
@@ -61,7 +56,7 @@ FormFields readFormFields(std::string_view body, const ScrambleKey& key) {
             }
             field.value.reserve(value.size() / 2);
             for (std::size_t i = 0; i < value.size(); i += 2) {
-                int hi = hexValue(value[i]), lo = hexValue(value[i + 1]);
+                int hi = hexDigitValue(value[i]), lo = hexDigitValue(value[i + 1]);
                 if (hi < 0 || lo < 0) {
                     out.error = "field " + field.name + ": not hexadecimal";
                     return out;

@@ -30,21 +30,16 @@ struct FormFields {
 // is no field (no "=") or whose value is not an even number of hexadecimal digits, and says which.
 FormFields readFormFields(std::string_view body, const ScrambleKey& key);
 
-// Every value of a score form, typed, as the game sent it.
-struct ScoreForm {
+// Every value of a score form, typed, as the game sent it; the fingerprint from f6 to f9 and fc.
+struct ScoreForm : Fingerprint {
     std::string userName;
     std::int32_t gameId = 0;
     std::string password;
     std::int32_t score = 0;
     std::int32_t gameTime = 0;
     std::int32_t totalTime = 0;
-    std::int32_t speed = 0;
-    std::string system;
-    std::uint32_t checksum = 0;
-    std::uint32_t length = 0;
     std::string scoreAndUser;  // fa, as text
     std::int32_t lengthPlusScore = 0;
-    std::string machineId;
     std::int32_t reservedNumber = 0;
     scene::CounterCells checks;
     std::string reservedText1, reservedText2, reservedText3;

@@ -5,24 +5,6 @@
 
 namespace online {
 
-std::string encodeQueryValue(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '.' || c == '_' || c == '~' || c == '@';
-        if (keep) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
 WebLinks::WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
                    platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text)
     : endpoints_(endpoints),

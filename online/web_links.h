@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "online/endpoints.h"
+#include "online/hex_text.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
 #include "platform/browser.h"
@@ -17,11 +18,6 @@ class TextTable;
 }
 
 namespace online {
-
-// `text` percent-encoded as one value of a URL query: every byte but the unreserved characters
-// (letters, digits, "-", ".", "_", "~") and "@" becomes %XX, so a typed "&", "=", "#" or blank
-// cannot change the address, while an e-mail address reads unchanged.
-std::string encodeQueryValue(std::string_view text);
 
 // Builds the addresses from the configured hosts and opens them. Nothing is owned; everything
 // outlives the links. Main thread.

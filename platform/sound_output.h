@@ -35,8 +35,9 @@ public:
     // uses playOneVoice, which works whenever any output does.
     virtual bool createDevice() = 0;
 
-    // A static buffer holding `pcm` in `format`, converted as needed here and not at play. The
-    // bytes are copied; the caller keeps nothing alive. 0 when the device or format is unusable.
+    // A static buffer holding `pcm` in `format`. The conversion the device needs starts here (it
+    // may finish on another thread, and the first play waits for what is left of it). The bytes
+    // are copied; the caller keeps nothing alive. 0 when the device or format is unusable.
     virtual SoundBuffer createBuffer(const WaveFormat& format, std::span<const std::uint8_t> pcm) = 0;
 
     // A second buffer sharing the sound of `source` but playing on its own voice. 0 on failure.

@@ -3,14 +3,12 @@
 
 #include <algorithm>
 
-#include "audio/sound_system.h"
 #include "game/game.h"
 #include "game/game_assets.h"
 #include "game/game_controller.h"
 #include "game/input_devices.h"
 #include "game/services.h"
-#include "platform/fake/silent_audio.h"
-#include "scene/memory_frame_buffer.h"
+#include "sim/headless_devices.h"
 
 namespace sim {
 
@@ -175,19 +173,12 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     ReplayTimer timer(stream);
     ReplayKeys keys(stream);
     game::KeyboardInput keyboard(keys);
-    game::MouseInput mouse;
-    platform::fake::SilentSoundOutput soundOutput;
-    audio::SoundSystem soundSystem(soundOutput);
-    platform::fake::SilentMidiOutput midi;
-    game::Switches switches;
-    scene::MemoryFrameBuffer frame;
-    bool tampered = false;
+    HeadlessDevices devices;
     CarryBack carryBack(recording.carry);
-    game::Services services{timer, resources, keyboard, mouse,     soundSystem,
-                            midi,  switches,  tampered, &carryBack};
+    game::Services services = devices.services(timer, resources, keyboard, &carryBack);
 
     ReplayResult result;
-    game::GameController controller(frame, services);
+    game::GameController controller(devices.frame, services);
     std::int32_t level = controller.game().level();
     auto afterTick = [&] {
         const game::Game& g = controller.game();
@@ -207,7 +198,7 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     if (recording.createdInTick) {
         // The rest of the tick in which the game was created: its start and the wait read the
         // creation time again, as they did when it was recorded.
-        switches.startRequest = recording.startRequestAtCreation;
+        devices.switches.startRequest = recording.startRequestAtCreation;
         stream.repeatLastTime(2);
         controller.tick();
         endOfTick();
@@ -217,7 +208,7 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
         const std::uint8_t b = stream.peek();
         if ((b & 0xF0) == op::tick) {
             stream.skip();
-            switches.startRequest = b & 1u;
+            devices.switches.startRequest = b & 1u;
             controller.tick();
             endOfTick();
             afterTick();
@@ -245,7 +236,7 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     result.error = stream.error();
     result.score = g.scoreValue();
     result.level = g.level();
-    result.playTime = switches.gamePlayTime;
+    result.playTime = devices.switches.gamePlayTime;
     if (result.ok && recording.finished && !result.finished) {
         result.ok = false;
         result.error = "the recording does not reach game over";

@@ -107,9 +107,8 @@ std::optional<KeyScript> parseKeyScript(std::string_view text, std::string& erro
 }
 
 Simulator::Simulator(const platform::ResourceSource& resources, std::uint32_t seed)
-    : timer_(seed), services_{recorder_.timer(), resources, keyboard_, mouse_, soundSystem_, midi_,
-                              switches_,         tampered_, &recorder_} {
-    controller_ = std::make_unique<game::GameController>(frame_, services_);
+    : timer_(seed), services_(devices_.services(recorder_.timer(), resources, keyboard_, &recorder_)) {
+    controller_ = std::make_unique<game::GameController>(devices_.frame, services_);
 }
 
 Simulator::~Simulator() = default;

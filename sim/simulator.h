@@ -10,16 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sound_system.h"
 #include "game/input_devices.h"
 #include "game/random.h"
 #include "game/services.h"
-#include "game/switches.h"
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/scripted_keys.h"
-#include "platform/fake/silent_audio.h"
 #include "replay/recorder.h"
-#include "scene/memory_frame_buffer.h"
+#include "sim/headless_devices.h"
 
 namespace game {
 class Game;
@@ -76,16 +73,16 @@ public:
     game::GameController& controller() { return *controller_; }
     game::Game& game();
     const game::Game& game() const;
-    scene::MemoryFrameBuffer& frame() { return frame_; }
-    const scene::MemoryFrameBuffer& frame() const { return frame_; }
+    scene::MemoryFrameBuffer& frame() { return devices_.frame; }
+    const scene::MemoryFrameBuffer& frame() const { return devices_.frame; }
     platform::fake::FakeTimer& timer() { return timer_; }
     platform::fake::ScriptedKeys& keys() { return keys_; }
     game::KeyboardInput& keyboard() { return keyboard_; }
-    game::Switches& switches() { return switches_; }
+    game::Switches& switches() { return devices_.switches; }
     // Everything the current game has read from its timer and keys (or, once over, the last game's).
     const replay::Recording& recording() const { return recorder_.current(); }
     // The tamper flag the game's counters raise.
-    bool tampered() const { return tampered_; }
+    bool tampered() const { return devices_.tampered; }
 
 private:
     void press(platform::Key key);
@@ -94,13 +91,7 @@ private:
     platform::fake::ScriptedKeys keys_;
     replay::Recorder recorder_{timer_, keys_};  // what the game reads passes through it
     game::KeyboardInput keyboard_{recorder_.keys()};
-    game::MouseInput mouse_;
-    platform::fake::SilentSoundOutput soundOutput_;
-    audio::SoundSystem soundSystem_{soundOutput_};
-    platform::fake::SilentMidiOutput midi_;
-    game::Switches switches_;
-    scene::MemoryFrameBuffer frame_;
-    bool tampered_ = false;
+    HeadlessDevices devices_;
     game::Services services_;
     std::unique_ptr<game::GameController> controller_;
 

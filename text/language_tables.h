@@ -1,4 +1,4 @@
-// The built-in English and Swedish texts: 60 entries each, in the order the table adds them.
+// The built-in English and Swedish texts, in the order the table adds them.
 #pragma once
 
 #include <string>

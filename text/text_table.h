@@ -44,7 +44,7 @@ public:
     // Null means no buttons.
     void setButtonBar(ButtonLabels* buttonBar);
 
-    // Each load, in this order: reset(), the 60 entries of the language, relabelMenu(),
+    // Each load, in this order: reset(), the entries of the language, relabelMenu(),
     // relabelButtons(), and a redraw of the menu bar. Called at start-up and by the language
     // commands.
     void loadEnglish();

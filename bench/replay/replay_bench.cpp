@@ -8,11 +8,10 @@
 #include "game/services.h"
 #include "platform/fake/fake_timer.h"
 #include "platform/fake/scripted_keys.h"
-#include "platform/fake/silent_audio.h"
 #include "platform/zlib/zlib_compressor.h"
 #include "replay/recorder.h"
 #include "resources/embedded.h"
-#include "scene/memory_frame_buffer.h"
+#include "sim/headless_devices.h"
 
 namespace {
 
@@ -33,16 +32,9 @@ struct Rig {
     explicit Rig(bool record)
         : recorder(timer, keys),
           keyboard(record ? recorder.keys() : static_cast<platform::KeyLatch&>(keys)),
-          services{record ? recorder.timer() : static_cast<platform::Timer&>(timer),
-                   resources::embedded(),
-                   keyboard,
-                   mouse,
-                   soundSystem,
-                   midi,
-                   switches,
-                   tampered,
-                   record ? &recorder : nullptr},
-          controller(frame, services) {}
+          services(devices.services(record ? recorder.timer() : static_cast<platform::Timer&>(timer),
+                                    resources::embedded(), keyboard, record ? &recorder : nullptr)),
+          controller(devices.frame, services) {}
 
     void step() {
         if (monkey.below(5) == 0) keys.tap(presses[monkey.below(6)]);
@@ -55,13 +47,7 @@ struct Rig {
     platform::fake::ScriptedKeys keys;
     replay::Recorder recorder;
     game::KeyboardInput keyboard;
-    game::MouseInput mouse;
-    platform::fake::SilentSoundOutput soundOutput;
-    audio::SoundSystem soundSystem{soundOutput};
-    platform::fake::SilentMidiOutput midi;
-    game::Switches switches;
-    scene::MemoryFrameBuffer frame;
-    bool tampered = false;
+    sim::HeadlessDevices devices;
     game::Services services;
     game::GameController controller;
     game::Random monkey{4242};

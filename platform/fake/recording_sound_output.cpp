@@ -64,20 +64,21 @@ bool RecordingSoundOutput::restore(SoundBuffer buffer) {
     return true;
 }
 
-bool RecordingSoundOutput::setVolume(SoundBuffer buffer, std::int32_t v) {
-    log_.push_back("volume " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(v));
+bool RecordingSoundOutput::setLevel(SoundBuffer buffer, const char* what, std::int32_t Buffer::*level,
+                                    std::int32_t value) {
+    log_.push_back(std::string(what) + " " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(value));
     Buffer* b = find(buffer);
     if (!b) return false;
-    b->volume = v;
+    b->*level = value;
     return true;
 }
 
+bool RecordingSoundOutput::setVolume(SoundBuffer buffer, std::int32_t v) {
+    return setLevel(buffer, "volume", &Buffer::volume, v);
+}
+
 bool RecordingSoundOutput::setPan(SoundBuffer buffer, std::int32_t pan) {
-    log_.push_back("pan " + std::to_string(buffer & 0xFFFF) + " " + std::to_string(pan));
-    Buffer* b = find(buffer);
-    if (!b) return false;
-    b->pan = pan;
-    return true;
+    return setLevel(buffer, "pan", &Buffer::pan, pan);
 }
 
 bool RecordingSoundOutput::play(SoundBuffer buffer) {

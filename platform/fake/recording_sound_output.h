@@ -57,6 +57,9 @@ public:
     const std::vector<std::vector<std::uint8_t>>& oneVoicePlays() const { return oneVoice_; }
 
 private:
+    // Logs "<what> <buffer> <value>" and sets that level of the buffer; false for an unknown one.
+    bool setLevel(SoundBuffer buffer, const char* what, std::int32_t Buffer::*level, std::int32_t value);
+
     std::vector<Buffer> buffers_;
     std::vector<std::string> log_;
     std::vector<std::vector<std::uint8_t>> oneVoice_;

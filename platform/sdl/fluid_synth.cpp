@@ -25,6 +25,8 @@ std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int
     // Only one thread touches the synthesiser at a time, so its internal mutex is not needed.
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 0);
     fluid_settings_setint(s->settings_, "synth.cpu-cores", 1);
+    // The song reaches 91 voices with TimGM6mb; each voice slot costs memory whether it sounds or not.
+    fluid_settings_setint(s->settings_, "synth.polyphony", 128);
     s->synth_ = new_fluid_synth(s->settings_);
     if (!s->synth_) return nullptr;
     if (fluid_synth_sfload(s->synth_, soundfont.c_str(), 1) == FLUID_FAILED) return nullptr;

@@ -29,6 +29,8 @@ public:
     bool play(platform::SoundBuffer buffer) override;
     bool playOneVoice(const platform::WaveFormat& format, std::span<const std::uint8_t> pcm) override;
 
+    // Waits until every sound of the device is converted (tests that time plays to the frame).
+    void finishConversions();
     // The mixer channel `buffer` plays on, -1 for none (for tests).
     int channelOf(platform::SoundBuffer buffer) const;
 
@@ -48,6 +50,8 @@ private:
     // Channel 0 is the one-voice player's; voice i plays on channel i + 1.
     std::vector<std::unique_ptr<Voice>> voices_;
     std::unique_ptr<Voice> oneVoice_;
+    // The sounds of the device before, until the next createDevice.
+    std::vector<std::shared_ptr<Sound>> previous_;
 };
 
 }  // namespace platform::sdl

@@ -54,7 +54,8 @@ Canvas bulbIcon(const ArtContext& a);                                           
 Canvas timeUpPanel(const ArtContext& a);                                               // 563 image 3
 Canvas fontStripImage(const ArtContext& a);                                            // 246
 
-// Full-screen pictures.
+// Full-screen pictures, the size of the play area.
+inline constexpr int screenWidth = 332, screenHeight = 440;
 Canvas houseDark(const ArtContext& a);                   // 563 image 0
 Canvas houseLit(const ArtContext& a);                    // 563 image 1
 std::vector<Canvas> titlePictures(const ArtContext& a);  // 247

@@ -13,8 +13,6 @@ namespace {
 
 using namespace house;
 
-constexpr int screenWidth = 332, screenHeight = 440;
-
 struct Room {
     int x, w;
 };

@@ -2,6 +2,7 @@
 // are skipped, and each line gives its first word and a stream of the rest.
 #pragma once
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@ namespace resgen {
 
 class KeywordLines {
 public:
-    explicit KeywordLines(std::string_view text) : in_{std::string(text)} {}
+    // Errors go to `error`, which must outlive the walk.
+    KeywordLines(std::string_view text, std::string& error) : in_{std::string(text)}, error_(error) {}
 
     // Moves to the next line that has a keyword; false at the end, after which errors name line 0,
     // that is the source as a whole.
@@ -35,12 +37,18 @@ public:
     std::string where(const std::string& what) const {
         return "line " + std::to_string(lineNumber_) + ": " + what;
     }
+    // Sets the error to where(what); gives the empty result a parser returns on it.
+    std::nullopt_t fail(const std::string& what) {
+        error_ = where(what);
+        return std::nullopt;
+    }
 
 private:
     std::istringstream in_;
     std::istringstream words_;
     std::string key_;
     int lineNumber_ = 0;
+    std::string& error_;
 };
 
 }  // namespace resgen

@@ -113,16 +113,19 @@ int main(int argc, char** argv) {
     if (!loadPalette(args.src, "play", a.play) || !loadPalette(args.src, "title", a.title) ||
         !loadPalette(args.src, "quiz", a.quiz))
         return 1;
-    std::string text, error;
-    if (!readTextFile(args.src + "/font/font.txt", text)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the font source\n");
-        return 1;
-    }
-    auto font = Font::parse(text, error);
-    if (!font) {
-        std::fprintf(stderr, "kes-resgen: font: %s\n", error.c_str());
-        return 1;
-    }
+    // A source below --src read and parsed; what is wrong with it printed, and nothing given.
+    auto parsed = [&](const char* file, const char* what, const char* name, auto parse) {
+        std::string text, error;
+        decltype(parse(text, error)) result;
+        if (!readTextFile(args.src + file, text))
+            std::fprintf(stderr, "kes-resgen: cannot read %s\n", what);
+        else if (!(result = parse(text, error)))
+            std::fprintf(stderr, "kes-resgen: %s: %s\n", name, error.c_str());
+        return result;
+    };
+    auto font = parsed("/font/font.txt", "the font source", "font",
+                       [](const std::string& t, std::string& e) { return Font::parse(t, e); });
+    if (!font) return 1;
     a.font = *font;
     std::string digits;
     if (!readTextFile(args.src + "/sprites/digits.txt", digits)) {
@@ -132,26 +135,11 @@ int main(int argc, char** argv) {
 
     // Every source is read and checked before anything is written, so a mistake in one of them
     // leaves the previous output untouched.
-    std::string songText;
-    if (!readTextFile(args.src + "/song/song.txt", songText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the song description\n");
-        return 1;
-    }
-    auto song = makeSong(songText, songEvents, error);
-    if (!song) {
-        std::fprintf(stderr, "kes-resgen: song: %s\n", error.c_str());
-        return 1;
-    }
-    std::string soundText;
-    if (!readTextFile(args.src + "/sounds/sounds.txt", soundText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the sound recipes\n");
-        return 1;
-    }
-    auto sounds = makeSounds(soundText, error);
-    if (!sounds) {
-        std::fprintf(stderr, "kes-resgen: sounds: %s\n", error.c_str());
-        return 1;
-    }
+    auto song = parsed("/song/song.txt", "the song description", "song",
+                       [](const std::string& t, std::string& e) { return makeSong(t, songEvents, e); });
+    if (!song) return 1;
+    auto sounds = parsed("/sounds/sounds.txt", "the sound recipes", "sounds", makeSounds);
+    if (!sounds) return 1;
     // The game loads exactly these effects, in these formats.
     const std::map<int, int> wantedBits = {{386, 16}, {387, 8}, {388, 8}, {389, 8}, {391, 8}, {392, 8}};
     std::map<int, int> haveBits;
@@ -162,38 +150,18 @@ int main(int argc, char** argv) {
             "kes-resgen: sounds: the recipes must give 386 in 16 bits and 387, 388, 389, 391, 392 in 8\n");
         return 1;
     }
-    std::string houseText;
-    if (!readTextFile(args.src + "/pictures/house.txt", houseText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the house plan\n");
-        return 1;
-    }
-    auto housePlan = house::parseHousePlan(houseText, a.play, error);
-    if (!housePlan) {
-        std::fprintf(stderr, "kes-resgen: house plan: %s\n", error.c_str());
-        return 1;
-    }
+    auto housePlan =
+        parsed("/pictures/house.txt", "the house plan", "house plan",
+               [&](const std::string& t, std::string& e) { return house::parseHousePlan(t, a.play, e); });
+    if (!housePlan) return 1;
     a.housePlan = &*housePlan;
-    std::string pictureText;
-    if (!readTextFile(args.src + "/pictures/texts.txt", pictureText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the pictures' texts\n");
-        return 1;
-    }
-    auto texts = parsePictureTexts(pictureText, error);
-    if (!texts) {
-        std::fprintf(stderr, "kes-resgen: texts: %s\n", error.c_str());
-        return 1;
-    }
+    auto texts = parsed("/pictures/texts.txt", "the pictures' texts", "texts", parsePictureTexts);
+    if (!texts) return 1;
     a.texts = *texts;
-    std::string tenantText;
-    if (!readTextFile(args.src + "/sprites/tenants.txt", tenantText)) {
-        std::fprintf(stderr, "kes-resgen: cannot read the tenants' looks\n");
-        return 1;
-    }
-    auto tenants = parseTenantLooks(tenantText, a.play, error);
-    if (!tenants) {
-        std::fprintf(stderr, "kes-resgen: tenants: %s\n", error.c_str());
-        return 1;
-    }
+    auto tenants =
+        parsed("/sprites/tenants.txt", "the tenants' looks", "tenants",
+               [&](const std::string& t, std::string& e) { return parseTenantLooks(t, a.play, e); });
+    if (!tenants) return 1;
     auto digitImages = digitFrames(a, digits);
     if (digitImages.size() != 10) {
         std::fprintf(stderr, "kes-resgen: the digit source holds %zu digits, not 10\n", digitImages.size());

@@ -27,29 +27,25 @@ std::optional<Palette> Palette::parse(std::string_view text, std::string& error)
     for (auto& c : p.colours_) c = Rgb{0, 0, 0};
     p.colours_[transparentIndex] = Rgb{255, 0, 255};
     int next = 0;
-    KeywordLines lines(text);
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
+    KeywordLines lines(text, error);
     while (lines.next()) {
         std::istringstream& words = lines.words();
         const std::string& kind = lines.key();
-        if (kind != "ramp") return fail("expected 'ramp', found '" + kind + "'");
+        if (kind != "ramp") return lines.fail("expected 'ramp', found '" + kind + "'");
         std::string name;
         int count = 0;
-        if (!(words >> name >> count) || count < 1) return fail("expected 'ramp NAME COUNT STOPS...'");
+        if (!(words >> name >> count) || count < 1) return lines.fail("expected 'ramp NAME COUNT STOPS...'");
         std::vector<Rgb> stops;
         std::string hex;
         while (words >> hex) {
             auto c = hexColour(hex);
-            if (!c) return fail("bad colour '" + hex + "'");
+            if (!c) return lines.fail("bad colour '" + hex + "'");
             stops.push_back(*c);
         }
-        if (stops.empty()) return fail("ramp '" + name + "' has no colours");
-        if (p.ramps_.count(name)) return fail("ramp '" + name + "' defined twice");
+        if (stops.empty()) return lines.fail("ramp '" + name + "' has no colours");
+        if (p.ramps_.count(name)) return lines.fail("ramp '" + name + "' defined twice");
         if (next <= transparentIndex && next + count > transparentIndex) next = transparentIndex + 1;
-        if (next + count > 256) return fail("more than 255 colours");
+        if (next + count > 256) return lines.fail("more than 255 colours");
         p.ramps_[name] = Ramp{next, count};
         for (int i = 0; i < count; ++i) {
             float t = count == 1 ? 0.0f : static_cast<float>(i) / (count - 1);

@@ -6,8 +6,6 @@
 namespace resgen {
 namespace {
 
-constexpr int screenWidth = 332, screenHeight = 440;
-
 // t is Windows-1252, as ArtContext::text gives it.
 void centredText(Canvas& c, const Font& f, int y, const std::string& t, std::uint8_t ink, int cx) {
     drawText(c, f, cx - textWidth(t) / 2, y, t, ink);

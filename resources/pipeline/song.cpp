@@ -158,11 +158,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
     std::uint32_t tempo = 500000;
     int bars = 0;
     std::string current;
-    KeywordLines lines(description);
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
+    KeywordLines lines(description, error);
     while (lines.next()) {
         std::istringstream& w = lines.words();
         const std::string& key = lines.key();
@@ -171,15 +167,15 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
         } else if (key == "division") {
             int d = 0;
             w >> d;
-            if (d != division) return fail("the generator writes 384 ticks per quarter");
+            if (d != division) return lines.fail("the generator writes 384 ticks per quarter");
         } else if (key == "bars") {
             w >> bars;
         } else if (key == "instrument") {
             Instrument i;
             if (!(w >> i.name >> i.channel >> i.program >> i.volume >> i.pan >> i.part))
-                return fail("bad instrument");
+                return lines.fail("bad instrument");
             if (i.channel < 1 || i.channel > 16 || i.program < 1 || i.program > 128)
-                return fail("channel or program out of range");
+                return lines.fail("channel or program out of range");
             i.channel -= 1;
             i.program -= 1;
             instruments.push_back(i);
@@ -187,7 +183,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             w >> current;
             sections[current];
         } else if (key == "chords") {
-            if (current.empty()) return fail("chords outside a section");
+            if (current.empty()) return lines.fail("chords outside a section");
             std::string tok;
             while (w >> tok) {
                 std::vector<Chord> bar;
@@ -197,13 +193,13 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                          ? std::vector<std::string>{tok}
                          : std::vector<std::string>{tok.substr(0, slash), tok.substr(slash + 1)}) {
                     auto c = parseChord(part);
-                    if (!c) return fail("bad chord '" + part + "'");
+                    if (!c) return lines.fail("bad chord '" + part + "'");
                     bar.push_back(*c);
                 }
                 sections[current].bars.push_back(bar);
             }
         } else if (key == "melody") {
-            if (current.empty()) return fail("melody outside a section");
+            if (current.empty()) return lines.fail("melody outside a section");
             std::string p;
             int len;
             while (w >> p >> len) {
@@ -212,7 +208,7 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                     continue;
                 }
                 auto pitch = parsePitch(p);
-                if (!pitch || len < 1) return fail("bad note '" + p + "'");
+                if (!pitch || len < 1) return lines.fail("bad note '" + p + "'");
                 sections[current].melody.push_back({*pitch, len});
             }
         } else if (key == "arrange") {
@@ -223,21 +219,21 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
             std::string s;
             while (w >> s) form.push_back(s);
         } else {
-            return fail("unknown keyword '" + key + "'");
+            return lines.fail("unknown keyword '" + key + "'");
         }
     }
     int total = 0;
     for (const auto& s : form) {
-        if (!sections.count(s)) return fail("form names unknown section " + s);
+        if (!sections.count(s)) return lines.fail("form names unknown section " + s);
         const Section& sec = sections[s];
         int eighths = 0;
         for (const auto& n : sec.melody) eighths += n.eighths;
         if (eighths != static_cast<int>(sec.bars.size()) * 8)
-            return fail("melody of section " + s + " does not fill its bars");
+            return lines.fail("melody of section " + s + " does not fill its bars");
         total += static_cast<int>(sec.bars.size());
     }
     if (total != bars)
-        return fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
+        return lines.fail("the form has " + std::to_string(total) + " bars, not " + std::to_string(bars));
 
     const std::uint32_t end = static_cast<std::uint32_t>(bars) * barTicks;
     std::vector<Builder> tracks;

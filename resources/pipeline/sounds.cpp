@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <sstream>
 
 namespace resgen {
@@ -25,12 +26,19 @@ private:
 
 enum class Shape { Sine, Square, Triangle };
 
-// Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
-void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape,
-          float attack, float vibrato) {
+// The samples from `start` for `length` seconds, `out` grown with silence to hold them.
+std::span<float> region(std::vector<float>& out, float start, float length) {
     std::size_t s0 = static_cast<std::size_t>(start * sampleRate);
     std::size_t n = static_cast<std::size_t>(length * sampleRate);
     if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
+    return std::span<float>(out).subspan(s0, n);
+}
+
+// Adds a tone whose frequency glides from f0 to f1 (exponentially), with an attack and a decay.
+void tone(std::vector<float>& out, float start, float length, float f0, float f1, float amp, Shape shape,
+          float attack, float vibrato) {
+    const std::span<float> part = region(out, start, length);
+    const std::size_t n = part.size();
     float phase = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / sampleRate;
@@ -51,19 +59,18 @@ void tone(std::vector<float>& out, float start, float length, float f0, float f1
         case Shape::Triangle: x = 4.0f * std::fabs(phase - 0.5f) - 1.0f; break;
         }
         float env = std::min(1.0f, t / attack) * std::pow(1.0f - u, 1.5f);
-        out[s0 + i] += x * env * amp;
+        part[i] += x * env * amp;
     }
 }
 
 void noiseBurst(std::vector<float>& out, float start, float length, float amp, float smooth, Noise& noise) {
-    std::size_t s0 = static_cast<std::size_t>(start * sampleRate);
-    std::size_t n = static_cast<std::size_t>(length * sampleRate);
-    if (out.size() < s0 + n) out.resize(s0 + n, 0.0f);
+    const std::span<float> part = region(out, start, length);
+    const std::size_t n = part.size();
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
         float u = static_cast<float>(i) / n;
         lp += (noise.next() - lp) * smooth;
-        out[s0 + i] += lp * amp * (1.0f - u) * (1.0f - u);
+        part[i] += lp * amp * (1.0f - u) * (1.0f - u);
     }
 }
 
@@ -97,11 +104,7 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
         float seconds = 0, peak = 0, fadeIn = 0.003f, fadeOut = 0.012f;
         Noise noise;
     } cur;
-    KeywordLines lines(recipes);
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
+    KeywordLines lines(recipes, error);
     auto close = [&] {
         if (!out.empty()) finish(out.back().samples, cur.seconds, cur.peak, cur.fadeIn, cur.fadeOut);
     };
@@ -114,12 +117,12 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             cur = Pending{};
             if (!(w >> e.id >> e.bits >> cur.seconds >> cur.peak) || (e.bits != 8 && e.bits != 16) ||
                 cur.seconds <= 0 || cur.peak <= 0 || cur.peak > 1)
-                return fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
+                return lines.fail("expected 'sound ID 8|16 SECONDS PEAK [FADEIN FADEOUT]'");
             w >> cur.fadeIn >> cur.fadeOut;
             out.push_back(std::move(e));
             continue;
         }
-        if (out.empty()) return fail("'" + key + "' before the first sound");
+        if (out.empty()) return lines.fail("'" + key + "' before the first sound");
         auto& s = out.back().samples;
         float start = 0, length = 0, amp = 0;
         if (key == "tone") {
@@ -127,7 +130,7 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             std::string shape;
             if (!(w >> start >> length >> f0 >> f1 >> amp >> shape) || start < 0 || length <= 0 || f0 <= 0 ||
                 f1 <= 0)
-                return fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
+                return lines.fail("expected 'tone START LENGTH FREQ0 FREQ1 AMP SHAPE [ATTACK [VIBRATO]]'");
             w >> attack >> vibrato;
             Shape sh;
             if (shape == "sine")
@@ -137,18 +140,20 @@ std::optional<std::vector<SoundEffect>> makeSounds(std::string_view recipes, std
             else if (shape == "triangle")
                 sh = Shape::Triangle;
             else
-                return fail("unknown shape '" + shape + "'");
-            if (start + length > cur.seconds + 1e-4f) return fail("the tone runs past the end of the sound");
+                return lines.fail("unknown shape '" + shape + "'");
+            if (start + length > cur.seconds + 1e-4f)
+                return lines.fail("the tone runs past the end of the sound");
             tone(s, start, length, f0, f1, amp, sh, std::max(attack, 1e-4f), vibrato);
         } else if (key == "noise") {
             float smooth = 1;
             if (!(w >> start >> length >> amp >> smooth) || start < 0 || length <= 0 || smooth <= 0 ||
                 smooth > 1)
-                return fail("expected 'noise START LENGTH AMP SMOOTH'");
-            if (start + length > cur.seconds + 1e-4f) return fail("the noise runs past the end of the sound");
+                return lines.fail("expected 'noise START LENGTH AMP SMOOTH'");
+            if (start + length > cur.seconds + 1e-4f)
+                return lines.fail("the noise runs past the end of the sound");
             noiseBurst(s, start, length, amp, smooth, cur.noise);
         } else {
-            return fail("unknown keyword '" + key + "'");
+            return lines.fail("unknown keyword '" + key + "'");
         }
     }
     close();

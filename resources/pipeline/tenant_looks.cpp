@@ -3,10 +3,30 @@
 #include "keyword_lines.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace resgen {
+
+namespace {
+
+// The next word as the value `names` gives it; false when it is none of them.
+template <typename Value>
+bool oneOf(std::istream& words, std::initializer_list<std::pair<std::string_view, Value>> names, Value& out) {
+    std::string word;
+    if (!(words >> word)) return false;
+    for (const auto& [name, value] : names)
+        if (word == name) {
+            out = value;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, const Palette& palette,
                                                         std::string& error) {
@@ -14,12 +34,8 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
                                                "height", "glasses", "chest", "cap",  "carries"};
     std::vector<TenantLook> looks;
     std::set<std::string> given;
-    KeywordLines lines(text);
+    KeywordLines lines(text, error);
     int tenantLine = 0;
-    auto fail = [&](const std::string& what) {
-        error = lines.where(what);
-        return std::nullopt;
-    };
     auto complete = [&]() -> bool {
         if (looks.empty() || given == keys) return true;
         for (const auto& k : keys)
@@ -40,18 +56,17 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
         if (key == "tenant") {
             if (!complete()) return std::nullopt;
             TenantLook t;
-            if (!(w >> t.id)) return fail("expected 'tenant ID NAME'");
+            if (!(w >> t.id)) return lines.fail("expected 'tenant ID NAME'");
             std::getline(w >> std::ws, t.name);
             looks.push_back(t);
             given.clear();
             tenantLine = lines.lineNumber();
             continue;
         }
-        if (looks.empty()) return fail("'" + key + "' before the first tenant");
-        if (!keys.count(key)) return fail("unknown key '" + key + "'");
-        if (!given.insert(key).second) return fail("'" + key + "' given twice");
+        if (looks.empty()) return lines.fail("'" + key + "' before the first tenant");
+        if (!keys.count(key)) return lines.fail("unknown key '" + key + "'");
+        if (!given.insert(key).second) return lines.fail("'" + key + "' given twice");
         TenantLook& t = looks.back();
-        std::string word;
         bool ok = true;
         if (key == "skin")
             ok = colour(w, t.skin);
@@ -63,61 +78,42 @@ std::optional<std::vector<TenantLook>> parseTenantLooks(std::string_view text, c
             ok = colour(w, t.shoes);
         else if (key == "cap")
             ok = colour(w, t.cap);
-        else if (key == "hair") {
-            ok = colour(w, t.hair) && static_cast<bool>(w >> word);
-            if (word == "short")
-                t.hairStyle = HairStyle::Short;
-            else if (word == "long")
-                t.hairStyle = HairStyle::Long;
-            else if (word == "fringe")
-                t.hairStyle = HairStyle::Fringe;
-            else if (word == "cap")
-                t.hairStyle = HairStyle::Cap;
-            else
-                ok = false;
-        } else if (key == "legs") {
-            ok = colour(w, t.legs) && static_cast<bool>(w >> word) && (word == "trousers" || word == "dress");
-            t.dress = word == "dress";
-        } else if (key == "height") {
+        else if (key == "hair")
+            ok = colour(w, t.hair) && oneOf(w,
+                                            {{"short", HairStyle::Short},
+                                             {"long", HairStyle::Long},
+                                             {"fringe", HairStyle::Fringe},
+                                             {"cap", HairStyle::Cap}},
+                                            t.hairStyle);
+        else if (key == "legs")
+            ok = colour(w, t.legs) && oneOf(w, {{"trousers", false}, {"dress", true}}, t.dress);
+        else if (key == "height")
             ok = static_cast<bool>(w >> t.height) && t.height >= 0 && t.height <= 4;
-        } else if (key == "glasses") {
-            ok = static_cast<bool>(w >> word) && (word == "yes" || word == "no");
-            t.glasses = word == "yes";
-        } else if (key == "chest") {
-            ok = static_cast<bool>(w >> word);
-            if (word == "none")
-                t.chest = Chest::None;
-            else if (word == "tie")
-                t.chest = Chest::Tie;
-            else if (word == "buttons")
-                t.chest = Chest::Buttons;
-            else if (word == "stripes")
-                t.chest = Chest::Stripes;
-            else
-                ok = false;
+        else if (key == "glasses")
+            ok = oneOf(w, {{"no", false}, {"yes", true}}, t.glasses);
+        else if (key == "chest") {
+            ok = oneOf(w,
+                       {{"none", Chest::None},
+                        {"tie", Chest::Tie},
+                        {"buttons", Chest::Buttons},
+                        {"stripes", Chest::Stripes}},
+                       t.chest);
             if (ok && t.chest != Chest::None) ok = colour(w, t.chestColour);
-        } else if (key == "carries") {
-            ok = static_cast<bool>(w >> word);
-            if (word == "nothing")
-                t.carries = Carry::Nothing;
-            else if (word == "mug")
-                t.carries = Carry::Mug;
-            else if (word == "handbag")
-                t.carries = Carry::Handbag;
-            else if (word == "stick")
-                t.carries = Carry::Stick;
-            else if (word == "backpack")
-                t.carries = Carry::Backpack;
-            else
-                ok = false;
-        }
-        if (!ok) return fail("bad value for '" + key + "' (see the file's header)");
+        } else if (key == "carries")
+            ok = oneOf(w,
+                       {{"nothing", Carry::Nothing},
+                        {"mug", Carry::Mug},
+                        {"handbag", Carry::Handbag},
+                        {"stick", Carry::Stick},
+                        {"backpack", Carry::Backpack}},
+                       t.carries);
+        if (!ok) return lines.fail("bad value for '" + key + "' (see the file's header)");
     }
     if (!complete()) return std::nullopt;
     std::vector<int> ids;
     for (const auto& t : looks) ids.push_back(t.id);
     if (ids != std::vector<int>{378, 379, 380, 381}) {
-        return fail("the tenants must be 378, 379, 380 and 381, in that order");
+        return lines.fail("the tenants must be 378, 379, 380 and 381, in that order");
     }
     return looks;
 }

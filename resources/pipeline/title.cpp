@@ -6,8 +6,6 @@
 namespace resgen {
 namespace {
 
-constexpr int screenWidth = 332, screenHeight = 440;
-
 // A speech panel: rounded box with an ink border and a soft shadow.
 void panel(Canvas& c, const Palette& p, int x, int y, int w, int h, const std::string& ramp, int shade) {
     c.roundRect(x + 3, y + 3, w, h, 6, p("dusk", 0));

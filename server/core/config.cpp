@@ -7,6 +7,9 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <type_traits>
+
+#include "online/hex_text.h"
 
 namespace server {
 
@@ -27,13 +30,6 @@ bool number(const std::string& text, Int& out, Int min, Int max) {
     if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
     out = v;
     return true;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // "0x4B,0x65,..." (as the build takes it) or 16 hexadecimal digits.
@@ -58,7 +54,7 @@ bool scrambleKey(const std::string& text, std::array<std::uint8_t, 8>& key) {
     } else {
         if (text.size() % 2 != 0) return false;
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+            int hi = online::hexDigitValue(text[i]), lo = online::hexDigitValue(text[i + 1]);
             if (hi < 0 || lo < 0) return false;
             bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }
@@ -101,17 +97,29 @@ bool rate(const std::string& text, RateLimit& out) {
 
 using Setter = std::function<bool(ServerConfig&, const std::string&)>;
 
+// Setters for the common kinds of setting, by the field they fill.
+Setter text(std::string ServerConfig::*field, bool mayBeEmpty = false) {
+    return [=](ServerConfig& c, const std::string& v) {
+        c.*field = v;
+        return mayBeEmpty || !v.empty();
+    };
+}
+
+template <typename Int>
+Setter whole(Int ServerConfig::*field, std::type_identity_t<Int> min, std::type_identity_t<Int> max) {
+    return [=](ServerConfig& c, const std::string& v) { return number<Int>(v, c.*field, min, max); };
+}
+
+Setter limit(RateLimit ServerConfig::*field) {
+    return [=](ServerConfig& c, const std::string& v) { return rate(v, c.*field); };
+}
+
 const std::map<std::string, std::pair<Setter, const char*>>& settings() {
+    using C = ServerConfig;
     static const std::map<std::string, std::pair<Setter, const char*>> table = {
         {"listen",
-         {[](ServerConfig& c, const std::string& v) {
-              c.listen = v;
-              return !v.empty();
-          },
-          "ADDRESS  address to listen on (127.0.0.1; 0.0.0.0 for every interface)"}},
-        {"port",
-         {[](ServerConfig& c, const std::string& v) { return number(v, c.port, 0, 65535); },
-          "N        TCP port (8080; 0 picks a free one and prints it)"}},
+         {text(&C::listen), "ADDRESS  address to listen on (127.0.0.1; 0.0.0.0 for every interface)"}},
+        {"port", {whole(&C::port, 0, 65535), "N        TCP port (8080; 0 picks a free one and prints it)"}},
         {"database",
          {[](ServerConfig& c, const std::string& v) {
               c.database = v.starts_with("sqlite:") ? v.substr(7) : v;
@@ -132,93 +140,46 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
           "KEY      the score form's 8-byte key, as 0x4B,0x65,... or 16 hex digits\n"
           "                            (the build's KES_SCRAMBLE_KEY)"}},
         {"game-version",
-         {[](ServerConfig& c, const std::string& v) {
-              return number<std::int32_t>(v, c.gameVersion, 0, INT32_MAX);
-          },
-          "N        the current game version told to players (1)"}},
+         {whole(&C::gameVersion, 0, INT32_MAX), "N        the current game version told to players (1)"}},
         {"released-builds",
          {[](ServerConfig& c, const std::string& v) { return builds(v, c.releasedBuilds); },
           "LIST     CRC:LENGTH,... of the released programs; empty accepts every build"}},
         {"tls-cert",
-         {[](ServerConfig& c, const std::string& v) {
-              c.tlsCert = v;
-              return true;
-          },
-          "FILE     PEM certificate chain: serve HTTPS (with --tls-key)"}},
-        {"tls-key",
-         {[](ServerConfig& c, const std::string& v) {
-              c.tlsKey = v;
-              return true;
-          },
-          "FILE     PEM private key of that certificate"}},
+         {text(&C::tlsCert, true), "FILE     PEM certificate chain: serve HTTPS (with --tls-key)"}},
+        {"tls-key", {text(&C::tlsKey, true), "FILE     PEM private key of that certificate"}},
         {"secure-cookies",
          {[](ServerConfig& c, const std::string& v) { return boolean(v, c.secureCookies); },
           "BOOL     mark session cookies Secure (behind a TLS proxy); on with TLS"}},
-        {"ovista-url",
-         {[](ServerConfig& c, const std::string& v) {
-              c.ovistaUrl = v;
-              return !v.empty();
-          },
-          "URL      where the publisher's button leads"}},
-        {"kelvara-url",
-         {[](ServerConfig& c, const std::string& v) {
-              c.kelvaraUrl = v;
-              return !v.empty();
-          },
-          "URL      where the client's button leads"}},
-        {"public-url",
-         {[](ServerConfig& c, const std::string& v) {
-              c.publicUrl = v;
-              return !v.empty();
-          },
-          "URL      how players reach these pages, for links in mails"}},
+        {"ovista-url", {text(&C::ovistaUrl), "URL      where the publisher's button leads"}},
+        {"kelvara-url", {text(&C::kelvaraUrl), "URL      where the client's button leads"}},
+        {"public-url", {text(&C::publicUrl), "URL      how players reach these pages, for links in mails"}},
         {"sendmail",
-         {[](ServerConfig& c, const std::string& v) {
-              c.sendmail = v;
-              return true;
-          },
-          "PROGRAM  sendmail-compatible program; empty stores mail requests only"}},
-        {"mail-from",
-         {[](ServerConfig& c, const std::string& v) {
-              c.mailFrom = v;
-              return !v.empty();
-          },
-          "ADDRESS  sender of the server's mails"}},
+         {text(&C::sendmail, true), "PROGRAM  sendmail-compatible program; empty stores mail requests only"}},
+        {"mail-from", {text(&C::mailFrom), "ADDRESS  sender of the server's mails"}},
         {"threads",
-         {[](ServerConfig& c, const std::string& v) { return number(v, c.threads, 1, 1024); },
-          "N        request threads, each also holds an open connection (16)"}},
+         {whole(&C::threads, 1, 1024), "N        request threads, each also holds an open connection (16)"}},
         {"read-timeout",
-         {[](ServerConfig& c, const std::string& v) { return number(v, c.readTimeoutSeconds, 1, 3600); },
+         {whole(&C::readTimeoutSeconds, 1, 3600),
           "SECONDS  a client that sends nothing for this long is dropped (5)"}},
-        {"hash-ops",
-         {[](ServerConfig& c, const std::string& v) { return number<std::uint64_t>(v, c.hashOps, 1, 1000); },
-          "N        Argon2id passes for new password hashes (2)"}},
+        {"hash-ops", {whole(&C::hashOps, 1, 1000), "N        Argon2id passes for new password hashes (2)"}},
         {"hash-memory",
-         {[](ServerConfig& c, const std::string& v) {
-              return number<std::uint64_t>(v, c.hashMemoryKiB, 8, 4 * 1024 * 1024);
-          },
+         {whole(&C::hashMemoryKiB, 8, 4 * 1024 * 1024),
           "KIB      Argon2id memory for new password hashes (65536)"}},
         {"limit-register-account",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.registerPerAccount); },
-          "N/SECS   registrations per account (10/60)"}},
+         {limit(&C::registerPerAccount), "N/SECS   registrations per account (10/60)"}},
         {"limit-register-address",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.registerPerAddress); },
-          "N/SECS   registrations per client address (60/60)"}},
+         {limit(&C::registerPerAddress), "N/SECS   registrations per client address (60/60)"}},
         {"limit-signup-address",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.signupPerAddress); },
-          "N/SECS   sign-ups per client address (10/3600)"}},
+         {limit(&C::signupPerAddress), "N/SECS   sign-ups per client address (10/3600)"}},
         {"limit-login-address",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.loginPerAddress); },
-          "N/SECS   password log-ins on the web per client address (30/600)"}},
+         {limit(&C::loginPerAddress), "N/SECS   password log-ins on the web per client address (30/600)"}},
         {"limit-send-computer",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.sendPerComputer); },
-          "N/SECS   send-game requests per computer id (10/3600)"}},
+         {limit(&C::sendPerComputer), "N/SECS   send-game requests per computer id (10/3600)"}},
         {"limit-send-address",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.sendPerAddress); },
+         {limit(&C::sendPerAddress),
           "N/SECS   send-game requests per client and per recipient address (20/3600)"}},
         {"limit-reset-account",
-         {[](ServerConfig& c, const std::string& v) { return rate(v, c.resetPerAccount); },
-          "N/SECS   password-reset mails per account (3/3600)"}},
+         {limit(&C::resetPerAccount), "N/SECS   password-reset mails per account (3/3600)"}},
     };
     return table;
 }

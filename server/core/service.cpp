@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "online/hex_text.h"
 #include "online/score_form_reader.h"
 #include "scene/counter.h"
 #include "server/core/pages.h"
@@ -246,11 +247,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     r.score = f.score;
     r.gameTime = f.gameTime;
     r.totalTime = f.totalTime;
-    r.speed = f.speed;
-    r.system = f.system;
-    r.checksum = f.checksum;
-    r.length = f.length;
-    r.machineId = f.machineId;
+    static_cast<online::Fingerprint&>(r) = f;
     r.clientAddress = q.clientAddress;
     r.hiddenReason = reason;
     r.at = clock_();
@@ -336,7 +333,7 @@ WebResponse ScoreService::redirect(const WebRequest& q) {
     if (button == "new_user") return seeOther("/signup", 302);
     if (button.starts_with("getpass")) {
         std::string user = button.substr(7);
-        return seeOther(user.empty() ? "/password" : "/password?user=" + urlEncode(user), 302);
+        return seeOther(user.empty() ? "/password" : "/password?user=" + online::encodeQueryValue(user), 302);
     }
     return notFound();
 }

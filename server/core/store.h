@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "online/score_form.h"
+
 namespace server {
 
 // Milliseconds since the Unix epoch; every time the store keeps is one of these.
@@ -27,16 +29,12 @@ struct User {
     std::string passwordHash;  // the password hash's own text (algorithm and salt inside)
 };
 
-struct Registration {
+// With the fingerprint of the program and machine that sent it.
+struct Registration : online::Fingerprint {
     std::int64_t userId = 0;
     std::int32_t score = 0;
     std::int32_t gameTime = 0;
     std::int32_t totalTime = 0;
-    std::int32_t speed = 0;
-    std::string system;
-    std::uint32_t checksum = 0;
-    std::uint32_t length = 0;
-    std::string machineId;
     std::string clientAddress;
     // Off the public list when not empty: why (kept for the operator, never told the player).
     std::string hiddenReason;

@@ -1,16 +1,11 @@
 // Decoding and encoding of the bits of HTTP the service reads and writes itself.
 #include "server/core/web.h"
 
+#include "online/hex_text.h"
+
 namespace server {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string decodeComponent(std::string_view s) {
     std::string out;
@@ -18,9 +13,10 @@ std::string decodeComponent(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '+') {
             out.push_back(' ');
-        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexValue(s[i + 1]) >= 0 &&
-                   hexValue(s[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
+        } else if (s[i] == '%' && i + 2 < s.size() + 0 && online::hexDigitValue(s[i + 1]) >= 0 &&
+                   online::hexDigitValue(s[i + 2]) >= 0) {
+            out.push_back(
+                static_cast<char>(online::hexDigitValue(s[i + 1]) * 16 + online::hexDigitValue(s[i + 2])));
             i += 2;
         } else {
             out.push_back(s[i]);
@@ -58,23 +54,6 @@ Params parseUrlEncoded(std::string_view text) {
                 out.emplace_back(decodeComponent(part.substr(0, eq)), decodeComponent(part.substr(eq + 1)));
         }
         start = end + 1;
-    }
-    return out;
-}
-
-std::string urlEncode(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~' || c == '@') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        }
     }
     return out;
 }

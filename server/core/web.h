@@ -31,8 +31,6 @@ std::string param(const Params& params, std::string_view name);
 bool hasParam(const Params& params, std::string_view name);
 // An application/x-www-form-urlencoded text ("a=1&b=x%20y") as decoded pairs.
 Params parseUrlEncoded(std::string_view text);
-// A query value: every byte but letters, digits and "-._~@" as %XX.
-std::string urlEncode(std::string_view text);
 // The value of cookie `name` in a Cookie header, or empty.
 std::string cookieValue(std::string_view header, std::string_view name);
 // Text for an HTML page: & < > " ' escaped.

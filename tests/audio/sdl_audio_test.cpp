@@ -134,6 +134,9 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     audio::SoundEffect a(system, res), b(system, res);
     ASSERT_TRUE(a.load(386));
     ASSERT_TRUE(b.load(387));
+    // The device runs twenty times faster than real time: a play still waiting for its
+    // conversion would let the others run out meanwhile.
+    static_cast<platform::sdl::MixerSoundOutput&>(backend->soundOutput()).finishConversions();
     waitUntil(now() + 4096);
     auto before = static_cast<double>(now());
     a.play();
@@ -150,6 +153,32 @@ TEST_F(DiskAudio, EffectsSoundAndTwoQuickPlaysOverlapWhileAThirdIsNotHeard) {
     EXPECT_LE(firstAbove(before, 300) - after, seconds(0.030)) << "an effect starts within 30 ms";
     double level = loudest(before, after + seconds(0.5));
     EXPECT_GT(level, 0.3) << "three voices of a sine at 0.8 of full scale";
+}
+
+TEST_F(DiskAudio, AnEffectPlayedTheMomentItLoadsStartsAtOnceInEveryGame) {
+    start();
+    platform::fake::MemoryResources res;
+    res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 300));
+    audio::SoundSystem system(backend->soundOutput());
+    double starts[2], ends[2];
+    // The second game makes a new device and loads the same sound again.
+    for (int game = 0; game < 2; ++game) {
+        system.initialise();
+        audio::SoundEffect effect(system, res);
+        waitUntil(now() + 2048);
+        ASSERT_TRUE(effect.load(387));
+        effect.play();
+        starts[game] = static_cast<double>(now());
+        waitUntil(static_cast<std::uint64_t>(starts[game] + seconds(0.5)));
+        ends[game] = static_cast<double>(now());
+    }
+    finish();
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        EXPECT_LE(firstAbove(starts[game] - seconds(0.03), 300) - starts[game], seconds(0.030));
+        // 300 ms of a sine at 0.8 of full scale: about 0.57 RMS over its 10 ms windows.
+        EXPECT_NEAR(loudest(starts[game] - seconds(0.03), ends[game]), 0.8 / std::sqrt(2.0), 0.05);
+    }
 }
 
 TEST_F(DiskAudio, TheOneVoicePlayerCutsTheEffectBefore) {

@@ -3,25 +3,21 @@
 # .clang-format; skipped (77) when clang-format is not installed.
 set -u
 root=${1:?source root}
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$root" || exit 1
 if ! command -v clang-format >/dev/null; then
   echo "clang-format is not installed: the format check is skipped (scripts/setup-debian.sh installs it)"
   exit 77
 fi
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.cc' '*.hpp')
-else
-  mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
-fi
+. "$here/cpp_files.sh"
+cpp_files
 # One run over all files; its warnings name every file that is not formatted.
-existing=()
-for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
-report=$(printf '%s\0' "${existing[@]}" | xargs -0 -n 40 -P "$(nproc)" clang-format --style=file --dry-run --Werror 2>&1)
+report=$(printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P "$(nproc)" clang-format --style=file --dry-run --Werror 2>&1)
 bad=$(printf '%s\n' "$report" | grep -oE '^[^:]+\.(cpp|h|cc|hpp):[0-9]+:[0-9]+: (error|warning)' | cut -d: -f1 | sort -u)
 if [ -n "$bad" ]; then
   echo "not formatted as .clang-format says (run clang-format -i on them):"
   echo "$bad"
   exit 1
 fi
-echo "${#existing[@]} C++ files formatted as .clang-format says"
+echo "${#files[@]} C++ files formatted as .clang-format says"
 exit 0

@@ -1,8 +1,9 @@
 // The controller's pacing: due ticks, late ticks without drawing, rebase, new-game requests.
 #include "sim_fixture.h"
 
-namespace gametest {
 namespace {
+
+using namespace gametest;
 
 TEST_F(SimTest, FirstTickIsNotDrawnAndLaterOnTimeTicksAre) {
     start();
@@ -80,4 +81,3 @@ TEST_F(SimTest, F1AsTheMainLoopSeesItRequestsANewGame) {
 }
 
 }  // namespace
-}  // namespace gametest

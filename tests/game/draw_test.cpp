@@ -7,8 +7,9 @@
 #include "scene/palette.h"
 #include "sim_fixture.h"
 
-namespace gametest {
 namespace {
+
+using namespace gametest;
 
 using game::Game;
 using game::GameState;
@@ -227,4 +228,3 @@ TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
 }
 
 }  // namespace
-}  // namespace gametest

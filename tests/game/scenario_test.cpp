@@ -3,8 +3,9 @@
 
 #include "sim_fixture.h"
 
-namespace gametest {
 namespace {
+
+using namespace gametest;
 
 using game::Game;
 using game::GameState;
@@ -433,4 +434,3 @@ TEST_F(SimTest, TwoSimulatorsSteppedInTurnPlayAsEachAlone) {
 }
 
 }  // namespace
-}  // namespace gametest

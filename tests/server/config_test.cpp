@@ -24,6 +24,10 @@ TEST(ServerConfig, FlagsWinOverTheFileWhichWinsOverDefaults) {
     EXPECT_EQ(r.config->registerPerAccount.windowSeconds, 30);
     EXPECT_EQ(r.config->scrambleKey, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(r.config->listen, "127.0.0.1");
+    auto mailless = loadConfig({"--sendmail", "", "--hash-ops", "1000"}, defaults);
+    ASSERT_TRUE(mailless.config) << mailless.error;
+    EXPECT_EQ(mailless.config->sendmail, "") << "no program: requests are only stored";
+    EXPECT_EQ(mailless.config->hashOps, 1000u);
 
     auto c = loadConfig({"--scramble-key", "0x4B,0x65,0x6C,0x76,0x61,0x72,0x61,0x21", "--tls-cert", "c.pem",
                          "--tls-key", "k.pem"},
@@ -50,6 +54,9 @@ TEST(ServerConfig, RefusesWhatItCannotUse) {
         {{"--port", "65536"}, "port"},
         {{"--port", "80x"}, "port"},
         {{"--threads", "0"}, "threads"},
+        {{"--hash-memory", "4194305"}, "hash-memory"},
+        {{"--listen", ""}, "listen"},
+        {{"--mail-from="}, "mail-from"},
         {{"--released-builds", "12"}, "released-builds"},
         {{"--limit-send-computer", "5"}, "limit-send-computer"},
         {{"--tls-cert", "c.pem"}, "go together"},

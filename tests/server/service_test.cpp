@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "online/hex_text.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -53,7 +54,8 @@ protected:
         return request("POST", target, body, {}, client);
     }
     WebResponse signUp(const std::string& email, const std::string& password) {
-        return post("/signup", "email=" + urlEncode(email) + "&password=" + urlEncode(password));
+        return post("/signup", "email=" + online::encodeQueryValue(email) +
+                                   "&password=" + online::encodeQueryValue(password));
     }
     WebResponse registerScore(const std::string& body, const std::string& client = "192.0.2.1") {
         return post("/r0005.asp", body, client);
@@ -323,8 +325,9 @@ TEST_P(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
 
     const std::string script = "<script>alert(1)</script>";
     for (const std::string& target :
-         {"/password?user=" + urlEncode(script), "/user/default.asp?loginname=" + urlEncode(script),
-          "/user/default.asp?loginname=" + urlEncode(script) + "&logincode=x"}) {
+         {"/password?user=" + online::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + online::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + online::encodeQueryValue(script) + "&logincode=x"}) {
         std::string body = get(target).body;
         EXPECT_EQ(body.find(script), std::string::npos) << target;
         EXPECT_NE(body.find("&lt;script&gt;"), std::string::npos) << target;
@@ -368,7 +371,7 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
                     const std::string& to) {
         return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game +
-                   "&from=" + urlEncode(from) + "&to=" + urlEncode(to));
+                   "&from=" + online::encodeQueryValue(from) + "&to=" + online::encodeQueryValue(to));
     };
     struct Case {
         std::string computer, game, from, to;

@@ -5,15 +5,9 @@
 #include <iterator>
 #include <string>
 
-#include "build_config.h"
 #include "commands.h"
 #include "online/endpoints.h"
-#include "online/http_transport.h"
-#include "online/machine_identity.h"
-#include "online/score_registration.h"
 #include "platform/curl/curl_http_client.h"
-#include "platform/posix/file_store.h"
-#include "platform/posix/posix_system_info.h"
 #include "score_tool_options.h"
 
 namespace kestool {
@@ -54,16 +48,11 @@ int runRegister(Args args) {
     }
     std::string host = o.host.empty() ? online::Endpoints::configured().scoreHost : o.host;
 
-    platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
-    ToolSystemInfo system(o.program);
     platform::curl::CurlOptions curl;
     curl.caFile = online::configuredCaFile();
     if (!o.curlLibrary.empty()) curl.libraries = {o.curlLibrary};
     platform::curl::CurlHttpClient http(curl);
-    online::HttpTransport transport(http, host);
-    online::MachineIdentity identity(store, system);
-    online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
-    registration.setFixedSpeed(o.speed);
+    ToolRegistration tool(o, http, host);
 
     online::RegistrationRecord& r = o.record;
     if (!o.replayPath.empty()) {
@@ -74,7 +63,7 @@ int runRegister(Args args) {
         }
         r.replayFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    registration.registerScore(r);
+    tool.registration.registerScore(r);
     std::printf("result code: %d\nversion: %d\nmessage: %s\n", r.resultCode, r.version, r.message.c_str());
     // The one-time code the game would open the user's page with; only the caller sees it.
     if (!r.loginCode.empty()) std::printf("login code: %s\n", r.loginCode.c_str());

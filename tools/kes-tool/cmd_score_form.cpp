@@ -7,15 +7,8 @@
 
 #include "build_config.h"
 #include "commands.h"
-#include "online/http_transport.h"
-#include "online/machine_identity.h"
-#include "online/score_form.h"
 #include "online/score_form_reader.h"
-#include "online/score_registration.h"
 #include "platform/fake/scripted_http_client.h"
-#include "platform/posix/file_store.h"
-#include "platform/posix/posix_system_info.h"
-#include "scene/counter.h"
 #include "score_tool_options.h"
 
 namespace kestool {
@@ -60,15 +53,10 @@ int runScoreForm(Args args) {
     if (!parseScoreToolOptions("score-form", args, false, o)) return usage();
 
     // The same identity the game uses on this machine (created now if the game never ran).
-    platform::posix::FileStore store(platform::posix::FileStore::defaultRoot());
-    ToolSystemInfo system(o.program);
     platform::fake::ScriptedHttpClient unused;
-    online::HttpTransport transport(unused, "");
-    online::MachineIdentity identity(store, system);
-    identity.ensure();
-    online::ScoreRegistration registration(transport, identity, system, buildconfig::scrambleKey);
-    registration.setFixedSpeed(o.speed);
-    std::printf("%s\n", registration.form(o.record).c_str());
+    ToolRegistration tool(o, unused, "");
+    tool.identity.ensure();
+    std::printf("%s\n", tool.registration.form(o.record).c_str());
     return 0;
 }
 

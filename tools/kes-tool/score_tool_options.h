@@ -5,8 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "build_config.h"
 #include "commands.h"
+#include "online/http_transport.h"
+#include "online/machine_identity.h"
 #include "online/registration_record.h"
+#include "online/score_registration.h"
+#include "platform/posix/file_store.h"
 #include "platform/posix/posix_system_info.h"
 
 namespace kestool {
@@ -38,6 +43,21 @@ public:
 
 private:
     std::string program_;
+};
+
+// The game's registration code as the game runs it on this machine: its settings store, its
+// facts and its identity, with the options' fixed speed, posting over `http` to `host`.
+struct ToolRegistration {
+    ToolRegistration(const ScoreToolOptions& o, platform::HttpClient& http, std::string host)
+        : system(o.program), transport(http, std::move(host)) {
+        registration.setFixedSpeed(o.speed);
+    }
+
+    platform::posix::FileStore store{platform::posix::FileStore::defaultRoot()};
+    ToolSystemInfo system;
+    online::HttpTransport transport;
+    online::MachineIdentity identity{store, system};
+    online::ScoreRegistration registration{transport, identity, system, buildconfig::scrambleKey};
 };
 
 }  // namespace kestool
