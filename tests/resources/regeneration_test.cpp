@@ -81,6 +81,8 @@ TEST(ResourceRegeneration, RefusesABrokenSourceAndWritesNothing) {
         {"pictures/house.txt", "  piano 22 40", "  organ 22 40", "unknown piece of furniture 'organ'"},
         {"pictures/house.txt", "room 6 right den", "room 6 left den", "planned twice"},
         {"sprites/tenants.txt", "\n  glasses yes", "\n  glasses maybe", "bad value for 'glasses'"},
+        {"sprites/tenants.txt", "  hair hair 2 short", "  hair hair 2 bald", "bad value for 'hair'"},
+        {"sprites/tenants.txt", "  chest tie red 4", "  chest bow red 4", "bad value for 'chest'"},
         {"sprites/tenants.txt", "  carries stick\n", "\n", "has no 'carries'"},
         {"sprites/tenants.txt", "tenant 381 teenager", "tenant 382 teenager", "378, 379, 380 and 381"},
         {"pictures/texts.txt", "press.2 =", "press.3 =", "unknown key 'press.3'"},
