@@ -39,6 +39,23 @@ const std::vector<const char*>& migrations() {
         "ALTER TABLE registrations ADD COLUMN verdict TEXT NOT NULL DEFAULT '';"
         "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
         " WHERE verified AND hidden_reason = '';",
+        // 3: each player's best verified score kept as the list keeps the best listed one, and
+        // the size of both lists kept by triggers, so that no page counts or scans either list.
+        "CREATE TABLE verified_best(user_id BIGINT PRIMARY KEY REFERENCES users(id), score INTEGER NOT NULL,"
+        " at BIGINT NOT NULL, registration_id BIGINT NOT NULL);"
+        "INSERT INTO verified_best SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
+        " WHERE verified AND hidden_reason = '' ORDER BY user_id, score DESC, at ASC, id ASC;"
+        "CREATE INDEX verified_best_by_rank ON verified_best(score DESC, at ASC, user_id ASC);"
+        "CREATE TABLE list_sizes(verified BOOLEAN PRIMARY KEY, players BIGINT NOT NULL);"
+        "INSERT INTO list_sizes VALUES(FALSE, (SELECT COUNT(*) FROM best_scores)),"
+        " (TRUE, (SELECT COUNT(*) FROM verified_best));"
+        "CREATE FUNCTION list_size_follows() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " UPDATE list_sizes SET players = players + CASE TG_OP WHEN 'INSERT' THEN 1 ELSE -1 END"
+        " WHERE verified = (TG_TABLE_NAME = 'verified_best'); RETURN NULL; END $$;"
+        "CREATE TRIGGER best_scores_size AFTER INSERT OR DELETE ON best_scores"
+        " FOR EACH ROW EXECUTE FUNCTION list_size_follows();"
+        "CREATE TRIGGER verified_best_size AFTER INSERT OR DELETE ON verified_best"
+        " FOR EACH ROW EXECUTE FUNCTION list_size_follows();",
     };
     return list;
 }
@@ -277,22 +294,43 @@ std::optional<Registration> PostgresStore::registrationById(std::int64_t id) {
 
 void PostgresStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
     Lease lease(*this);
-    (*lease).run("UPDATE registrations SET verified = $1::boolean, verdict = $2 WHERE id = $3",
-                 {verified ? "true" : "false", reason, n(registrationId)});
+    Connection& c = *lease;
+    Transaction t(c);
+    Result owner = c.run("SELECT user_id FROM registrations WHERE id = $1", {n(registrationId)});
+    if (owner.rows() == 0) return;
+    const std::string userId = owner.text(0, 0);
+    // One player's verdicts go one at a time, so that each looks again at the others' outcome.
+    c.run("SELECT 1 FROM users WHERE id = $1 FOR NO KEY UPDATE", {userId});
+    c.run("UPDATE registrations SET verified = $1::boolean, verdict = $2 WHERE id = $3",
+          {verified ? "true" : "false", reason, n(registrationId)});
+    // The verdict may have made or unmade the player's best verified score: look again.
+    Result best = c.run(
+        "SELECT score, at, id FROM registrations WHERE user_id = $1 AND verified AND hidden_reason = ''"
+        " ORDER BY score DESC, at ASC, id ASC LIMIT 1",
+        {userId});
+    if (best.rows() > 0)
+        c.run(
+            "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES($1, $2, $3, $4)"
+            " ON CONFLICT (user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+            " registration_id = excluded.registration_id",
+            {userId, best.text(0, 0), best.text(0, 1), best.text(0, 2)});
+    else
+        c.run("DELETE FROM verified_best WHERE user_id = $1", {userId});
+    t.commit();
 }
 
 std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
     Lease lease(*this);
+    // The offset walks the rank index alone, an index-only scan; only the page's rows meet the
+    // other tables.
     Result r = (*lease).run(
         verifiedOnly
-            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT DISTINCT ON (user_id) user_id, score, at"
-              " FROM registrations WHERE verified AND hidden_reason = ''"
-              " ORDER BY user_id, score DESC, at ASC, id ASC) b JOIN users u ON u.id = b.user_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC LIMIT $1 OFFSET $2"
-            : "SELECT u.email, b.score, b.at, r.verified::int FROM (SELECT user_id, score, at, "
-              "registration_id"
-              " FROM best_scores ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b"
-              " JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = b.registration_id"
+            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at FROM verified_best"
+              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN users u ON u.id = b.user_id"
+              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC"
+            : "SELECT u.email, b.score, b.at, r.verified::int FROM (SELECT user_id, score, at FROM best_scores"
+              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN best_scores s ON s.user_id = "
+              "b.user_id JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = s.registration_id"
               " ORDER BY b.score DESC, b.at ASC, b.user_id ASC",
         {n(limit), n(offset)});
     std::vector<ListEntry> out;
@@ -304,12 +342,9 @@ std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64
 
 std::int64_t PostgresStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    return (*lease)
-        .run(verifiedOnly
-                 ? "SELECT COUNT(DISTINCT user_id) FROM registrations WHERE verified AND hidden_reason = ''"
-                 : "SELECT COUNT(*) FROM best_scores",
-             {})
-        .integer(0, 0);
+    Result r = (*lease).run("SELECT players FROM list_sizes WHERE verified = $1::boolean",
+                            {verifiedOnly ? "true" : "false"});
+    return r.rows() > 0 ? r.integer(0, 0) : 0;
 }
 
 std::optional<std::int64_t> PostgresStore::placeOf(std::int64_t userId) {

@@ -39,6 +39,25 @@ const std::vector<const char*>& migrations() {
         "ALTER TABLE registrations ADD COLUMN verdict TEXT NOT NULL DEFAULT '';"
         "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
         " WHERE verified = 1 AND hidden_reason = '';",
+        // 3: each player's best verified score kept as the list keeps the best listed one, and
+        // the size of both lists kept by triggers, so that no page counts or scans either list.
+        "CREATE TABLE verified_best(user_id INTEGER PRIMARY KEY REFERENCES users(id), score INTEGER NOT NULL,"
+        " at INTEGER NOT NULL, registration_id INTEGER NOT NULL);"
+        "INSERT INTO verified_best SELECT user_id, score, at, id FROM (SELECT user_id, score, at, id,"
+        " ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at ASC, id ASC) AS n"
+        " FROM registrations WHERE verified = 1 AND hidden_reason = '') WHERE n = 1;"
+        "CREATE INDEX verified_best_by_rank ON verified_best(score DESC, at ASC, user_id ASC);"
+        "CREATE TABLE list_sizes(verified INTEGER PRIMARY KEY, players INTEGER NOT NULL);"
+        "INSERT INTO list_sizes VALUES(0, (SELECT COUNT(*) FROM best_scores)),"
+        " (1, (SELECT COUNT(*) FROM verified_best));"
+        "CREATE TRIGGER best_scores_added AFTER INSERT ON best_scores"
+        " BEGIN UPDATE list_sizes SET players = players + 1 WHERE verified = 0; END;"
+        "CREATE TRIGGER best_scores_removed AFTER DELETE ON best_scores"
+        " BEGIN UPDATE list_sizes SET players = players - 1 WHERE verified = 0; END;"
+        "CREATE TRIGGER verified_best_added AFTER INSERT ON verified_best"
+        " BEGIN UPDATE list_sizes SET players = players + 1 WHERE verified = 1; END;"
+        "CREATE TRIGGER verified_best_removed AFTER DELETE ON verified_best"
+        " BEGIN UPDATE list_sizes SET players = players - 1 WHERE verified = 1; END;",
     };
     return list;
 }
@@ -320,26 +339,50 @@ std::optional<Registration> SqliteStore::registrationById(std::int64_t id) {
 
 void SqliteStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
     Lease lease(*this, Lease::write);
-    Statement(*lease, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
-        .bind(std::int64_t{verified})
-        .bind(reason)
-        .bind(registrationId)
-        .step();
+    Connection& c = *lease;
+    Transaction t(c);
+    std::int64_t userId = 0;
+    {
+        Statement s(c, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ? RETURNING user_id");
+        s.bind(std::int64_t{verified}).bind(reason).bind(registrationId);
+        if (!s.step()) return;
+        userId = s.integer(0);
+        while (s.step()) {
+        }
+    }
+    // The verdict may have made or unmade the player's best verified score: look again.
+    Statement best(c,
+                   "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = 1 AND"
+                   " hidden_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1");
+    best.bind(userId);
+    if (best.step())
+        Statement(c,
+                  "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+                  " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+                  " registration_id = excluded.registration_id")
+            .bind(userId)
+            .bind(best.integer(0))
+            .bind(best.integer(1))
+            .bind(best.integer(2))
+            .step();
+    else
+        Statement(c, "DELETE FROM verified_best WHERE user_id = ?").bind(userId).step();
+    t.commit();
 }
 
 std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
     Lease lease(*this);
-    // The offset walks the rank index alone; only the page's rows meet the users table.
+    // The offset walks the rank index alone (only its own columns, so no row is read for the
+    // rows it passes); only the page's rows meet the other tables.
     Statement s(
         *lease,
         verifiedOnly
-            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at, ROW_NUMBER() OVER"
-              " (PARTITION BY user_id ORDER BY score DESC, at ASC, id ASC) AS n FROM registrations"
-              " WHERE verified = 1 AND hidden_reason = '') b JOIN users u ON u.id = b.user_id"
-              " WHERE b.n = 1 ORDER BY b.score DESC, b.at ASC, b.user_id ASC LIMIT ? OFFSET ?"
-            : "SELECT u.email, b.score, b.at, r.verified FROM (SELECT user_id, score, at, registration_id"
-              " FROM best_scores ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b"
-              " JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = b.registration_id"
+            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at FROM verified_best"
+              " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN users u ON u.id = "
+              "b.user_id ORDER BY b.score DESC, b.at ASC, b.user_id ASC"
+            : "SELECT u.email, b.score, b.at, r.verified FROM (SELECT user_id, score, at FROM best_scores"
+              " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN best_scores s ON s.user_id = "
+              "b.user_id JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = s.registration_id"
               " ORDER BY b.score DESC, b.at ASC, b.user_id ASC");
     s.bind(limit).bind(offset);
     std::vector<ListEntry> out;
@@ -351,11 +394,9 @@ std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t
 
 std::int64_t SqliteStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    Statement s(*lease, verifiedOnly ? "SELECT COUNT(DISTINCT user_id) FROM registrations"
-                                       " WHERE verified = 1 AND hidden_reason = ''"
-                                     : "SELECT COUNT(*) FROM best_scores");
-    s.step();
-    return s.integer(0);
+    Statement s(*lease, "SELECT players FROM list_sizes WHERE verified = ?");
+    s.bind(std::int64_t{verifiedOnly});
+    return s.step() ? s.integer(0) : 0;
 }
 
 std::optional<std::int64_t> SqliteStore::placeOf(std::int64_t userId) {

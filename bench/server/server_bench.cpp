@@ -20,6 +20,7 @@
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
 #include "tests/server/postgres_server.h"
+#include "tests/server/server_test_support.h"
 
 namespace {
 
@@ -52,36 +53,6 @@ struct Folder {
     std::string path;
 };
 
-// One server in this process on a free loopback port.
-struct Running {
-    Running(server::ServerConfig c, const std::string& db,
-            server::SqliteStore::Sync sync = server::SqliteStore::Sync::full)
-        : config(std::move(c)),
-          store(db, sync),
-          crypto(config.hashOps, config.hashMemoryKiB),
-          mailer("", "x@example.org"),
-          service(config, store, crypto, mailer, wallClock),
-          frontend(config, service, [](const std::string&) {}) {
-        frontend.bind();
-        thread = std::thread([this] { frontend.run(); });
-        for (int i = 0; i < 200; ++i) {
-            if (httplib::Client("127.0.0.1", frontend.port()).Get("/style.css")) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    ~Running() {
-        frontend.stop();
-        thread.join();
-    }
-    server::ServerConfig config;
-    server::SqliteStore store;
-    server::SodiumCrypto crypto;
-    server::SendmailMailer mailer;
-    server::ScoreService service;
-    server::HttpFrontend frontend;
-    std::thread thread;
-};
-
 server::ServerConfig benchConfig(std::uint64_t ops, std::uint64_t memoryKiB) {
     server::ServerConfig c;
     c.port = 0;
@@ -105,32 +76,70 @@ void percentiles(benchmark::State& state, std::vector<double> ms, double seconds
 }
 
 // 64 clients, each with its own account, registering in a loop, each registration on a
-// connection of its own as the game makes it.
-// First argument 0: the server's Argon2id cost at libsodium's interactive level (2 passes,
-// 64 MiB); 1: the lowest cost, which leaves everything else a registration does. Second
-// argument 0: commits wait for the disk (the default); 1: synchronous=NORMAL.
+// connection of its own as the game makes it, through kes-server programs (separate processes,
+// as deployed) split evenly among the clients.
+// Argument 0: the store: 0 SQLite with commits that wait for the disk (the default), 1 SQLite
+// with sync = normal, 2 PostgreSQL. Argument 1: the number of instances (one SQLite file has one).
+// Argument 2: 0 the server's Argon2id cost (libsodium's interactive level, 2 passes, 64 MiB),
+// 1 the lowest, which leaves everything else a registration does; BM_PasswordCheck is that cost.
 void BM_Registrations64Clients(benchmark::State& state) {
-    const bool realCost = state.range(0) == 0;
-    const auto sync =
-        state.range(1) == 0 ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal;
+    const int kind = static_cast<int>(state.range(0)), instances = static_cast<int>(state.range(1));
+    const bool realCost = state.range(2) == 0;
     const std::uint64_t ops = realCost ? 2 : 1, mem = realCost ? 65536 : 8;
-    const int clients = 64, perClient = realCost ? 8 : 60;
+    const int clients = 64, perClient = realCost ? 8 : 40;
+    state.SetLabel(realCost ? "argon2id 2 passes, 64 MiB" : "argon2id 1 pass, 8 KiB");
     for (auto _ : state) {
         Folder folder;
-        Running server(benchConfig(ops, mem), folder.path + "/scores.db", sync);
+        std::string database = folder.path + "/scores.db";
+        std::unique_ptr<server::Store> store;
+        if (kind == 2) {
+            servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+            if (!pg) {
+                state.SkipWithError("PostgreSQL is not installed");
+                return;
+            }
+            database = pg->freshDatabase();
+            store = std::make_unique<server::PostgresStore>(database);
+        } else {
+            store = std::make_unique<server::SqliteStore>(database);
+        }
+        // One hash for every account: each check of it costs the same.
+        const std::string hash = server::SodiumCrypto(ops, mem).hashPassword("password1");
         for (int c = 0; c < clients; ++c)
-            server.store.createUser("p" + std::to_string(c) + "@example.org",
-                                    server.crypto.hashPassword("password1"), 0);
+            store->createUser("p" + std::to_string(c) + "@example.org", hash, 0);
+        store.reset();
+        std::vector<std::string> settings = {"--database",
+                                             database,
+                                             "--hash-ops",
+                                             std::to_string(ops),
+                                             "--hash-memory",
+                                             std::to_string(mem),
+                                             "--sync",
+                                             kind == 1 ? "normal" : "full",
+                                             "--limit-register-account",
+                                             "0/60",
+                                             "--limit-register-address",
+                                             "0/60"};
+        std::vector<std::unique_ptr<servertest::ServerProcess>> running;
+        for (int i = 0; i < instances; ++i) {
+            running.push_back(std::make_unique<servertest::ServerProcess>(
+                settings, folder.path + "/server" + std::to_string(i) + ".log"));
+            if (!running.back()->running()) {
+                state.SkipWithError("kes-server did not start");
+                return;
+            }
+        }
         std::vector<std::vector<double>> latencies(clients);
         std::atomic<int> failures = 0;
         auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
+                const int port = running[c % instances]->port();
                 for (int i = 0; i < perClient; ++i) {
                     std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
                     auto t0 = Clock::now();
-                    httplib::Client http("127.0.0.1", server.frontend.port());
+                    httplib::Client http("127.0.0.1", port);
                     http.set_read_timeout(60, 0);
                     auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
                     latencies[c].push_back(
@@ -147,9 +156,13 @@ void BM_Registrations64Clients(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Registrations64Clients)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({2, 1, 0})
+    ->Args({2, 2, 0})
+    ->Args({2, 1, 1})
+    ->Args({2, 2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -199,61 +212,6 @@ void BM_RegistrationWithoutHash(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistrationWithoutHash)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-// A database of `players` players with one listed score each, written in one transaction.
-void fill(const std::string& path, int players) {
-    { server::SqliteStore create(path); }
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* user = nullptr;
-    sqlite3_stmt* best = nullptr;
-    sqlite3_prepare_v2(
-        db, "INSERT INTO users(id, email, email_key, password_hash, created) VALUES(?, ?, ?, 'x', 0)", -1,
-        &user, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, 0)",
-                       -1, &best, nullptr);
-    std::uint32_t seed = 12345;
-    for (int i = 1; i <= players; ++i) {
-        std::string email = "player" + std::to_string(i) + "@example.org";
-        sqlite3_bind_int(user, 1, i);
-        sqlite3_bind_text(user, 2, email.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(user, 3, email.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(user);
-        sqlite3_reset(user);
-        seed = seed * 1103515245u + 12345u;
-        sqlite3_bind_int(best, 1, i);
-        sqlite3_bind_int(best, 2, static_cast<int>((seed >> 8) % 30000));
-        sqlite3_bind_int64(best, 3, 1'700'000'000'000 + i);
-        sqlite3_step(best);
-        sqlite3_reset(best);
-    }
-    sqlite3_finalize(user);
-    sqlite3_finalize(best);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-// The high-score page over HTTP with 100000 players: argument 0 the first page, 1 a deep page.
-void BM_ScorePage100kPlayers(benchmark::State& state) {
-    Folder folder;
-    const std::string db = folder.path + "/scores.db";
-    fill(db, 100000);
-    Running server(benchConfig(1, 8), db);
-    httplib::Client http("127.0.0.1", server.frontend.port());
-    http.set_keep_alive(true);
-    const std::string path = state.range(0) == 0 ? "/scores" : "/scores?page=1000";
-    std::vector<double> ms;
-    auto start = Clock::now();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        auto r = http.Get(path);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || r->status != 200) state.SkipWithError("no page");
-    }
-    percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
-}
-BENCHMARK(BM_ScorePage100kPlayers)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);
-
 // One service over any store, on a free loopback port.
 struct Instance {
     Instance(const server::ServerConfig& c, server::Store& store)
@@ -279,104 +237,102 @@ struct Instance {
     std::thread thread;
 };
 
-// 64 clients split over argument 0 instances (1 or 2) on one PostgreSQL database, each
-// registration on a connection of its own, at the lowest hash cost (the hash's own cost is
-// BM_PasswordCheck).
-void BM_PostgresRegistrations64Clients(benchmark::State& state) {
-    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
-    if (!pg) {
-        state.SkipWithError("PostgreSQL is not installed");
-        return;
-    }
-    const int instances = static_cast<int>(state.range(0)), clients = 64, perClient = 40;
-    for (auto _ : state) {
-        const std::string db = pg->freshDatabase();
-        server::ServerConfig config = benchConfig(1, 8);
-        std::vector<std::unique_ptr<server::PostgresStore>> stores;
-        std::vector<std::unique_ptr<Instance>> running;
-        for (int i = 0; i < instances; ++i) {
-            stores.push_back(std::make_unique<server::PostgresStore>(db));
-            running.push_back(std::make_unique<Instance>(config, *stores.back()));
-        }
-        for (int c = 0; c < clients; ++c)
-            stores[0]->createUser("p" + std::to_string(c) + "@example.org",
-                                  running[0]->crypto.hashPassword("password1"), 0);
-        std::vector<std::vector<double>> latencies(clients);
-        std::atomic<int> failures = 0;
-        auto start = Clock::now();
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&, c] {
-                const int port = running[c % instances]->frontend.port();
-                for (int i = 0; i < perClient; ++i) {
-                    std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
-                    auto t0 = Clock::now();
-                    httplib::Client http("127.0.0.1", port);
-                    http.set_read_timeout(60, 0);
-                    auto r = http.Post("/r0005.asp", body, "application/x-www-form-urlencoded");
-                    latencies[c].push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                    if (!r || !r->body.starts_with("0\n")) ++failures;
-                }
-            });
-        for (auto& t : threads) t.join();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::vector<double> all;
-        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        percentiles(state, all, seconds);
-        state.counters["failures"] = failures.load();
-    }
-}
-BENCHMARK(BM_PostgresRegistrations64Clients)
-    ->Arg(1)
-    ->Arg(2)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// 1000000 registrations of 100000 players, every other one verified, filled by the database
+// itself (a million through the service would take an hour) in the words of each store; the list
+// tables built as the server builds them. Filled once per store kind and kept for the program.
+const char* const fillUsers =
+    "INSERT INTO users(id, email, email_key, password_hash, created)"
+    " SELECT i, 'player' || i || '@example.org', 'player' || i || '@example.org', 'x', 0 FROM numbers"
+    " WHERE i <= 100000;";
+const char* const fillRegistrations =
+    "INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum, length,"
+    " machine_id, client_address, hidden_reason, at, verified)"
+    " SELECT 1 + i % 100000, (i * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i, i % 2 = 0 FROM numbers;";
 
-// The first high-score page over HTTP with 1000000 registrations of 100000 players in PostgreSQL.
-void BM_PostgresScorePage1MRegistrations(benchmark::State& state) {
-    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
-    if (!pg) {
-        state.SkipWithError("PostgreSQL is not installed");
-        return;
+std::string sqliteList(const std::string& path) {
+    { server::SqliteStore create(path); }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string sql =
+        std::string(
+            "BEGIN; CREATE TEMP TABLE numbers(i INTEGER PRIMARY KEY);"
+            " WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000000)"
+            " INSERT INTO numbers SELECT i FROM s;") +
+        fillUsers + fillRegistrations +
+        "INSERT INTO best_scores(user_id, score, at, registration_id) SELECT user_id, score, at, id FROM"
+        " (SELECT *, ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at, id) AS n"
+        " FROM registrations) WHERE n = 1;"
+        "INSERT INTO verified_best(user_id, score, at, registration_id) SELECT user_id, score, at, id FROM"
+        " (SELECT *, ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at, id) AS n"
+        " FROM registrations WHERE verified) WHERE n = 1; COMMIT; ANALYZE;";
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "fill: %s\n", error);
+        std::abort();
     }
-    const std::string db = pg->freshDatabase();
-    server::PostgresStore store(db);
-    {
-        // Filled by the database itself: a million rows through the service would take an hour.
-        // VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
-        std::string fill =
-            std::string("psql -q -d '") + db +
-            "' -c \"INSERT INTO users(id, email, email_key, password_hash, created)"
-            " SELECT i, 'player' || i || '@example.org', 'player' || i || '@example.org', 'x', 0"
-            " FROM generate_series(1, 100000) i;"
-            " INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum,"
-            " length, machine_id, client_address, hidden_reason, at)"
-            " SELECT 1 + i % 100000, (i::bigint * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i"
-            " FROM generate_series(1, 1000000) i;"
-            " INSERT INTO best_scores(user_id, score, at, registration_id)"
-            " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
-            " ORDER BY user_id, score DESC, at ASC;\" -c 'VACUUM ANALYZE' > /dev/null";
-        if (std::system(fill.c_str()) != 0) {
-            state.SkipWithError("could not fill the database");
+    sqlite3_close(db);
+    return path;
+}
+
+std::string postgresList(const std::string& db) {
+    { server::PostgresStore create(db); }
+    // Without the list's triggers, which would count a row at a time; the sizes are set at the
+    // end. VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
+    std::string sql =
+        std::string(
+            "SET session_replication_role = replica;"
+            " CREATE TEMP TABLE numbers AS SELECT i::bigint AS i FROM generate_series(1, 1000000) i;") +
+        fillUsers + fillRegistrations +
+        "INSERT INTO best_scores(user_id, score, at, registration_id)"
+        " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations"
+        " ORDER BY user_id, score DESC, at, id;"
+        "INSERT INTO verified_best(user_id, score, at, registration_id)"
+        " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations WHERE verified"
+        " ORDER BY user_id, score DESC, at, id;"
+        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM best_scores) WHERE NOT verified;"
+        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM verified_best) WHERE verified;";
+    std::string fill =
+        "psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c \"" + sql + "\" -c 'VACUUM ANALYZE' > /dev/null";
+    if (std::system(fill.c_str()) != 0) return {};
+    return db;
+}
+
+// A high-score page over HTTP with 1000000 registrations of 100000 players. Argument 0: 0 SQLite,
+// 1 PostgreSQL; argument 1: 0 the first page, 1 the last page, 2 the first page of verified scores.
+void BM_ScorePage1MRegistrations(benchmark::State& state) {
+    static Folder folder;
+    std::unique_ptr<server::Store> store;
+    if (state.range(0) == 0) {
+        static const std::string path = sqliteList(folder.path + "/list.db");
+        store = std::make_unique<server::SqliteStore>(path);
+    } else {
+        servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+        static const std::string db = pg ? postgresList(pg->freshDatabase()) : std::string();
+        if (db.empty()) {
+            state.SkipWithError("no PostgreSQL to fill");
             return;
         }
+        store = std::make_unique<server::PostgresStore>(db);
     }
-    Instance server(benchConfig(1, 8), store);
+    const char* const paths[] = {"/scores", "/scores?page=2000", "/scores?verified=1"};
+    Instance server(benchConfig(1, 8), *store);
     httplib::Client http("127.0.0.1", server.frontend.port());
     http.set_keep_alive(true);
     std::vector<double> ms;
     auto start = Clock::now();
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto r = http.Get("/scores");
+        auto r = http.Get(paths[state.range(1)]);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || r->status != 200) state.SkipWithError("no page");
+        if (!r || r->status != 200 || r->body.find("<td>player") == std::string::npos)
+            state.SkipWithError("no page");
     }
     percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
-BENCHMARK(BM_PostgresScorePage1MRegistrations)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePage1MRegistrations)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

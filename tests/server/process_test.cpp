@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <map>
+#include <numeric>
 #include <regex>
 
 #include "postgres_server.h"
@@ -61,6 +65,32 @@ std::string exchange(int fd, const std::string& data) {
     while (got.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
         got.append(buf, static_cast<std::size_t>(n));
     return got;
+}
+
+const std::vector<std::string> noLimits = {
+    "--limit-register-account", "0/60", "--limit-register-address", "0/60", "--limit-signup-address", "0/60"};
+
+// What a registration's answer means to the game: only a 200 whose first line is "0" is a
+// recorded score; a 200 with another code would tell the player their name or password is wrong.
+enum class Answer { recorded, failed, wrong };
+
+Answer registerScore(int port, const std::string& user, int score) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(30, 0);
+    auto r = c.Post("/r0005.asp", gameForm(user, "password1", score), "application/x-www-form-urlencoded");
+    if (r && r->status == 200) return r->body.starts_with("0\n") ? Answer::recorded : Answer::wrong;
+    return Answer::failed;
+}
+
+// Each score the player was told was recorded is kept exactly once; none more than were sent.
+void expectKeptOnce(server::Store& store, const std::string& user, const std::vector<int>& recorded,
+                    int failed) {
+    std::map<int, int> kept;
+    const auto own = store.scoresOf(store.findUser(user)->id, 1'000'000);
+    for (const auto& s : own) ++kept[s.score];
+    for (int score : recorded) EXPECT_EQ(kept[score], 1) << user << " " << score;
+    for (const auto& [score, times] : kept) EXPECT_EQ(times, 1) << user << " " << score << " recorded twice";
+    EXPECT_LE(own.size(), recorded.size() + static_cast<std::size_t>(failed)) << user;
 }
 
 }  // namespace
@@ -378,4 +408,116 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
                        "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->body.starts_with("0\n")) << r->body;
+}
+
+TEST(ServerProcess, KillMinus9OfOneOfTwoInstancesUnderLoadLosesNothingAnswered) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    std::vector<std::string> settings = noLimits;
+    const std::string db = pg->freshDatabase();
+    settings.insert(settings.end(), {"--database", db});
+    auto a = std::make_unique<ServerProcess>(args(dir, settings), dir.file("a.log"));
+    ServerProcess b(args(dir, settings), dir.file("b.log"));
+    ASSERT_TRUE(a->running()) << a->log();
+    ASSERT_TRUE(b.running()) << b.log();
+    const int clients = 16;
+    httplib::Client setup("127.0.0.1", b.port());
+    for (int c = 0; c < clients; ++c) signUp(setup, "p" + std::to_string(c) + "%40example.org", "password1");
+
+    // The load balancer's view: clients alternate between the two addresses, and one of them
+    // changes when its instance is started again.
+    std::atomic<int> ports[2] = {a->port(), b.port()};
+    std::atomic<int> byFirst = 0, wrong = 0;
+    std::atomic<bool> stop = false;
+    std::vector<std::vector<int>> recorded(clients);
+    std::vector<int> failed(clients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            for (int i = 0; !stop && i < 5000; ++i) {
+                const int first = (c + i) % 2 == 0, score = c * 10000 + i;
+                switch (
+                    registerScore(ports[first ? 0 : 1], "p" + std::to_string(c) + "@example.org", score)) {
+                case Answer::recorded:
+                    recorded[c].push_back(score);
+                    if (first) ++byFirst;
+                    break;
+                case Answer::failed: ++failed[c]; break;
+                case Answer::wrong: ++wrong; break;
+                }
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    a->kill9();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    a = std::make_unique<ServerProcess>(args(dir, settings), dir.file("a2.log"));
+    ASSERT_TRUE(a->running()) << a->log();
+    const int beforeRestart = byFirst;
+    ports[0] = a->port();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    stop = true;
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(std::accumulate(failed.begin(), failed.end(), 0), 0) << "the kill fell into the load";
+    EXPECT_GT(byFirst, beforeRestart) << "the restarted instance serves at once";
+    server::PostgresStore store(db);
+    for (int c = 0; c < clients; ++c)
+        expectKeptOnce(store, "p" + std::to_string(c) + "@example.org", recorded[c], failed[c]);
+    auto list = store.bestScores(0, 100);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(clients)) << "each player once";
+    auto pageA = httplib::Client("127.0.0.1", a->port()).Get("/scores");
+    auto pageB = httplib::Client("127.0.0.1", b.port()).Get("/scores");
+    ASSERT_TRUE(pageA && pageB);
+    EXPECT_EQ(pageA->body, pageB->body);
+}
+
+TEST(ServerProcess, AFullDiskAnswersErrorsLosesNothingAndRecoversWhenSpaceReturns) {
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    mkdir(disk.c_str(), 0700);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no small filesystem can be mounted here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    std::vector<std::string> settings = noLimits;
+    settings.insert(settings.end(), {"--database", disk + "/scores.db"});
+    ServerProcess server(args(dir, settings), dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    httplib::Client setup("127.0.0.1", server.port());
+    signUp(setup, "anna%40example.org", "password1");
+
+    std::vector<int> recorded;
+    int failed = 0, wrong = 0, score = 0;
+    auto send = [&] {
+        switch (registerScore(server.port(), "anna@example.org", ++score)) {
+        case Answer::recorded: recorded.push_back(score); return true;
+        case Answer::failed: ++failed; return false;
+        case Answer::wrong: ++wrong; return false;
+        }
+        return false;
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(send());
+
+    // Everything that is left taken by another file, as a full disk is.
+    const std::string fillerPath = disk + "/filler";
+    int filler = open(fillerPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+    while (failed < 5 && score < 2000) send();
+    EXPECT_EQ(failed, 5) << "the full disk is answered as errors";
+    EXPECT_EQ(wrong, 0);
+
+    unlink(fillerPath.c_str());
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(send()) << "recovered once space returned";
+    EXPECT_EQ(server.stop(), 0);
+    server::SqliteStore store(disk + "/scores.db");
+    expectKeptOnce(store, "anna@example.org", recorded, 0);
+    EXPECT_EQ(store.registrationCount(), static_cast<std::int64_t>(recorded.size()))
+        << "no refused registration was kept";
 }

@@ -1,9 +1,10 @@
-// The SQLite store: migrations, one-time codes and rate windows under concurrency, durability of
-// what it has taken.
+// The stores, each test over SQLite and PostgreSQL: migrations, one-time codes and rate windows
+// under concurrency, the lists and their sizes as verdicts come, durability of what they have taken.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "server/sqlite_store.h"
@@ -126,4 +127,124 @@ TEST_P(StoreTest, SessionsEndAtTheirTimeOrWhenDropped) {
     store.putSession("s2", 4, 100);
     store.dropSession("s2");
     EXPECT_FALSE(store.sessionUser("s2", 1));
+}
+
+TEST_P(StoreTest, TheVerifiedListFollowsEveryVerdictAndBothListsKnowTheirSize) {
+    Store& store = *made;
+    const std::int64_t anna = *store.createUser("anna@example.org", "h", 0);
+    const std::int64_t bert = *store.createUser("bert@example.org", "h", 0);
+    const std::int64_t a500 = store.addRegistration(listed(anna, 500, 1));
+    const std::int64_t a700 = store.addRegistration(listed(anna, 700, 2));
+    Registration hidden = listed(anna, 900, 3);
+    hidden.hiddenReason = "tampered";
+    const std::int64_t a900 = store.addRegistration(hidden);
+    const std::int64_t b700 = store.addRegistration(listed(bert, 700, 4));
+    EXPECT_EQ(store.playerCount(), 2);
+
+    auto verifiedList = [&] {
+        std::string text;
+        for (const auto& e : store.bestScores(0, 10, true))
+            text += e.email.substr(0, 4) + " " + std::to_string(e.score) + ";";
+        return text + std::to_string(store.playerCount(true));
+    };
+    struct Step {
+        std::int64_t registration;
+        bool verified;
+        const char* list;
+    };
+    const Step steps[] = {
+        {a500, true, "anna 500;1"},
+        {a900, true, "anna 500;1"},  // a hidden score stays off this list too
+        {a700, true, "anna 700;1"},
+        {b700, true, "anna 700;bert 700;2"},  // the equal score: the earlier first
+        {a700, false, "bert 700;anna 500;2"},
+        {a500, false, "bert 700;1"},
+        {a500 + 1000, true, "bert 700;1"},  // no such registration
+    };
+    for (const auto& s : steps) {
+        store.setVerdict(s.registration, s.verified, s.verified ? "" : "replayed to another score");
+        EXPECT_EQ(verifiedList(), s.list) << "after the verdict on " << s.registration;
+    }
+    EXPECT_EQ(store.playerCount(), 2) << "verdicts leave the list of all scores as it is";
+}
+
+TEST_P(StoreTest, ConcurrentVerdictsOfOnePlayerLeaveTheirBestVerifiedScore) {
+    Store& store = *made;
+    const std::int64_t anna = *store.createUser("anna@example.org", "h", 0);
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= 48; ++i) ids.push_back(store.addRegistration(listed(anna, i, i)));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = static_cast<std::size_t>(t); i < ids.size(); i += 8)
+                store.setVerdict(ids[i], (i + 1) % 6 != 0, "");
+        });
+    for (auto& t : threads) t.join();
+    auto list = store.bestScores(0, 10, true);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].score, 47) << "48, like every sixth, is not verified";
+    EXPECT_EQ(store.playerCount(true), 1);
+}
+
+// A database served before the list kept its sizes and best verified scores: brought up to date,
+// it starts with both right.
+TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
+    servertest::TempDir dir;
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    struct Kind {
+        std::string address;
+        std::function<std::unique_ptr<Store>()> open;
+        std::string rewind;  // back to the schema before them, the data kept
+        std::function<void(const std::string&)> exec;
+    };
+    std::vector<Kind> kinds;
+    const std::string file = dir.file("old.db");
+    kinds.push_back(
+        {file, [&] { return std::make_unique<SqliteStore>(file); },
+         "DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed; DROP TABLE list_sizes;"
+         " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
+         [&](const std::string& sql) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                 << sqlite3_errmsg(db);
+             sqlite3_close(db);
+         }});
+    if (pg) {
+        const std::string db = pg->freshDatabase();
+        kinds.push_back(
+            {db, [db] { return std::make_unique<PostgresStore>(db); },
+             "DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
+             " UPDATE schema_version SET version = 2;",
+             [db](const std::string& sql) {
+                 const std::string psql = std::string(servertest::PostgresServer::bin) +
+                                          "/psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c '" + sql +
+                                          "' > /dev/null";
+                 ASSERT_EQ(std::system(psql.c_str()), 0);
+             }});
+    }
+    for (auto& kind : kinds) {
+        {
+            auto store = kind.open();
+            for (int p = 0; p < 3; ++p) {
+                const std::int64_t user =
+                    *store->createUser("p" + std::to_string(p) + "@example.org", "h", 0);
+                for (int i = 0; i < 3; ++i) {
+                    const std::int64_t id = store->addRegistration(listed(user, 100 * p + i, i));
+                    if (p > 0 && i < 2) store->setVerdict(id, true, "");
+                }
+            }
+        }
+        kind.exec(kind.rewind);
+        auto store = kind.open();
+        EXPECT_EQ(store->playerCount(), 3);
+        EXPECT_EQ(store->playerCount(true), 2);
+        auto verified = store->bestScores(0, 10, true);
+        ASSERT_EQ(verified.size(), 2u);
+        EXPECT_EQ(verified[0].score, 201);
+        EXPECT_EQ(verified[1].score, 101);
+        const std::int64_t late = *store->createUser("late@example.org", "h", 0);
+        store->addRegistration(listed(late, 5, 9));
+        EXPECT_EQ(store->playerCount(), 4) << "and keeps them from then on";
+    }
 }
