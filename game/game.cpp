@@ -27,10 +27,6 @@ std::int32_t volumeToHundredthsOfDecibel(int percent) {
     return std::max<std::int32_t>(-10000, static_cast<std::int32_t>(std::lround(db * 100.0)));
 }
 
-namespace {
-constexpr int songId = 393;
-}  // namespace
-
 Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, RunState& run)
     : window_(window), services_(services), assets_(assets), run_(run) {
     freeze(0);
@@ -255,13 +251,32 @@ void Game::draw() {
     }
 }
 
+void Game::drawOpening() {
+    if (state_ == GameState::None && nextState_ == GameState::Title) drawTitle();
+}
+
+bool Game::stillShown(const StillKey& key) const {
+    return stillValid_ && still_ == key && window_.writes() == stillWrites_;
+}
+
+void Game::keepStill(const StillKey& key) {
+    stillValid_ = true;
+    still_ = key;
+    stillWrites_ = window_.writes();
+}
+
 void Game::drawTitle() {
     window_.setPalette(&assets_.titlePalette);
+    // The overlay changes once, at tick 70 (none for that one tick); in between the frame that
+    // still holds the picture is left as it is.
+    const int overlay = ticksInState_ < 70   ? TitlePicture::firstOverlay
+                        : ticksInState_ > 70 ? TitlePicture::secondOverlay
+                                             : TitlePicture::background;
+    const StillKey key{overlay};
+    if (stillShown(key)) return;
     drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
-    if (ticksInState_ < 70)
-        drawPicture(assets_.titlePictures, TitlePicture::firstOverlay, 0, 0);
-    else if (ticksInState_ > 70)
-        drawPicture(assets_.titlePictures, TitlePicture::secondOverlay, 0, 0);
+    if (overlay != TitlePicture::background) drawPicture(assets_.titlePictures, overlay, 0, 0);
+    keepStill(key);
 }
 
 void Game::drawPlaying() {
@@ -288,15 +303,17 @@ void Game::drawGameOver() {
         playSound(assets_.failSound);
         gameOverSoundPlayed_ = true;
     }
-    drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
-    drawPicture(assets_.titlePictures, TitlePicture::gameOverOverlay, 0, 0);
-
     // The final score and the best of the run, where the title shows its introduction.
     std::int32_t& best = services_.switches.bestOfRun;
     best = std::max(best, scoreValue());
+    const StillKey key{TitlePicture::gameOverOverlay, scoreValue(), best};
+    if (stillShown(key)) return;
+    drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);
+    drawPicture(assets_.titlePictures, TitlePicture::gameOverOverlay, 0, 0);
     const std::string score = "Score / Po\xE4ng: " + std::to_string(scoreValue());
     const std::string bestLine = "Best / B\xE4st: " + std::to_string(best);
     drawPlate(assets_.titlePalette, 16, 380, 300, 46, {score, bestLine});
+    keepStill(key);
 }
 
 namespace {

@@ -29,6 +29,9 @@ class TextConsole;
 
 namespace game {
 
+// The song (an RcData resource); the app also reads it to load only the instruments it plays.
+inline constexpr int songId = 393;
+
 class GameAssets;
 struct RunState;
 
@@ -67,6 +70,9 @@ public:
     void beginTick();  // input, freeze countdown, play-time accounting, state change
     void update();     // music, then the logic of the current state
     void draw();       // the picture of the current state, then the figures
+    // Before the first tick: the title's picture as the first drawn tick shows it, so that the
+    // window has it at once. Not counted as a draw; nothing once a tick has run.
+    void drawOpening();
 
     // Suspends the logic of the next `ticks` ticks; drawing goes on. The main loop calls
     // freeze(3) after every modal dialog that interrupts play.
@@ -160,6 +166,17 @@ private:
     void drawQuiz();
     void drawVerdict();
 
+    // The title and the game-over screen stand still for many ticks. `stillShown` says whether
+    // the frame still holds exactly the picture `key` drawn last (nothing drew into it since);
+    // `keepStill` notes the picture just drawn.
+    struct StillKey {
+        int picture = -1;
+        std::int32_t first = 0, second = 0;
+        bool operator==(const StillKey&) const = default;
+    };
+    bool stillShown(const StillKey& key) const;
+    void keepStill(const StillKey& key);
+
     void playSound(audio::SoundEffect& effect);
     // Image `index` of the set onto the window at (x, y); nothing when the set is empty.
     void drawPicture(scene::ImageSet& set, int index, int x, int y);
@@ -190,6 +207,9 @@ private:
     bool timeUp_ = false;
     bool gameOverSoundPlayed_ = false;
     bool requestsNewGame_ = false;
+    bool stillValid_ = false;
+    StillKey still_;
+    std::uint32_t stillWrites_ = 0;
 
     std::unique_ptr<scene::Counter> litEmptyRooms_;
     std::unique_ptr<scene::NumberDisplay> scoreDisplay_;

@@ -67,6 +67,8 @@ std::uint32_t GameController::tick() {
     return ++tickIndex_;
 }
 
+void GameController::drawOpening() { game_->drawOpening(); }
+
 void GameController::freezeGame(int ticks) {
     if (services_.observer) services_.observer->frozen(ticks);
     game_->freeze(ticks);

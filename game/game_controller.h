@@ -35,6 +35,11 @@ public:
     // while a tick is running (never done by the main loop) does nothing.
     std::uint32_t tick();
 
+    // Called by the main loop before its first pass: the game's title picture goes into the frame
+    // now rather than at the first drawn tick, one tick later. Counts as no draw and changes
+    // nothing the ticks see; nothing once the game has ticked.
+    void drawOpening();
+
     // Called by the main loop after every modal dialog: the ticks that fell due meanwhile are
     // dropped instead of being caught up.
     void rebase();

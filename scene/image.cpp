@@ -74,6 +74,7 @@ void Image::release() {
 
 void Image::reset(int width, int height) {
     release();
+    ++writes_;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     if (static_cast<std::int64_t>(width) * height >= (std::int64_t{1} << 31)) width = height = 0;
@@ -91,6 +92,7 @@ void Image::reset(int width, int height) {
 
 void Image::borrowPixels(std::uint8_t* pixels, int width, int height, int pitch) {
     release();
+    ++writes_;
     pixels_ = pixels;
     ownsPixels_ = false;
     width_ = width;
@@ -170,6 +172,7 @@ void Image::buildRunList() {
 void Image::blit(const Image& source, int x, int y) {
     const Image& s = source;
     if (&s == this || !pixels_ || !s.pixels_) return;
+    ++writes_;
     if (y >= height_ || x >= width_ || y + s.height_ < 0 || x + s.width_ < 0) return;
     const int skipLeft = x < 0 ? -x : 0;
     const int cols = x + s.width_ > width_ ? width_ - x : s.width_;

@@ -68,9 +68,17 @@ public:
     // Every pixel := value (a convenience for game code and tests); keeps the run list as it is.
     void fill(std::uint8_t value);
 
-    std::uint8_t* pixels() { return pixels_; }
+    // The writable views count as writes (see writes()); read through a const Image where nothing
+    // is written.
+    std::uint8_t* pixels() {
+        ++writes_;
+        return pixels_;
+    }
     const std::uint8_t* pixels() const { return pixels_; }
-    std::uint8_t* row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    std::uint8_t* row(int y) {
+        ++writes_;
+        return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    }
     const std::uint8_t* row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -91,6 +99,12 @@ public:
     // Null when the image has none.
     const RunList* runList() const { return runList_.get(); }
 
+    // Moves on every call that can change the pixels: the writable pixels() and row(), blit,
+    // fill, reset and the frame buffer's borrow. Two equal readings mean the pixels are as they
+    // were, so a picture drawn before need not be drawn, compared or shown again. (A pointer kept
+    // from an earlier writable view is not seen: take a new one for every change.)
+    std::uint32_t writes() const { return writes_; }
+
 protected:
     // For the frame buffer: frees owned pixels and the run list and draws into `pixels` instead,
     // which the caller keeps alive until the next borrow or reset. pitch >= width.
@@ -109,6 +123,7 @@ private:
     int hotSpotY_ = 0;
     bool hasTransparency_ = false;
     std::unique_ptr<RunList> runList_;
+    std::uint32_t writes_ = 0;
 };
 
 }  // namespace scene

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "game/input_devices.h"
 #include "platform/resources.h"
@@ -70,6 +71,9 @@ bool AppWindow::create() {
         if (auto icon = resources_->find(platform::ResourceType::Icon, iconId)) layout.icon = *icon;
 
     if (!window_.create(layout, *this)) return false;
+    // The frame has its size from now on, so what the game draws before the first presentation
+    // is kept by it.
+    rebuildFrameBuffer();
     bar_.createWindows(window_);
     return true;
 }
@@ -123,10 +127,14 @@ void AppWindow::present() {
     if (x != originX_ || y != originY_) painted_.clear();
     if (painted_.empty()) {
         painted_ = pixels_;
+        paintedWrites_ = writes();
         ++paints_;
         window_.repaint();
         return;
     }
+    // Nothing drew into the frame since it was last taken: no compare either.
+    if (writes() == paintedWrites_) return;
+    paintedWrites_ = writes();
     int x0, y0, x1, y1;
     if (!takeChanges(x0, y0, x1, y1)) return;
     ++paints_;
@@ -164,7 +172,7 @@ void AppWindow::rebuildFrameBuffer() {
     // The pixels stay where they are when the size is unchanged: only the colours changed, and
     // the next composed frame covers the whole picture anyway.
     std::size_t size = static_cast<std::size_t>(imageWidth_) * static_cast<std::size_t>(imageHeight_);
-    if (pixels_.size() != size || pixels() != pixels_.data()) {
+    if (pixels_.size() != size || std::as_const(*this).pixels() != pixels_.data()) {
         pixels_.assign(size, 0);
         borrowPixels(pixels_.data(), imageWidth_, imageHeight_, imageWidth_);
     }
@@ -258,9 +266,11 @@ void AppWindow::onMouse(const platform::MouseEvent& event) {
 }
 
 void AppWindow::onPaint() {
-    if (pixels_.empty() || pixels() != pixels_.data()) return;
+    // Read through the const view: painting is no write, and must not look like a change.
+    const std::uint8_t* frame = std::as_const(*this).pixels();
+    if (pixels_.empty() || frame != pixels_.data()) return;
     auto [x, y] = frameOrigin();
-    window_.drawFrame(pixels(), width(), height(), pitch(), x, y);
+    window_.drawFrame(frame, width(), height(), pitch(), x, y);
     if (x != originX_ || y != originY_) {
         bar_.moveAll(x, y);
         originX_ = x;

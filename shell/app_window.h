@@ -61,7 +61,8 @@ public:
     // reselection when the requested palette (or its colours) changed, then, unless the quit flag
     // is set, a synchronous paint of what changed since the last presentation: the whole frame
     // after a reselection or a move, the rectangle around the changed pixels otherwise, nothing
-    // for an unchanged frame. Nothing while there is no window.
+    // for an unchanged frame (not even a compare when nothing was drawn into it since). Nothing
+    // while there is no window.
     void present();
 
     ButtonBar& buttonBar() { return bar_; }
@@ -143,6 +144,8 @@ private:
     std::vector<std::uint8_t> pixels_;
     // The frame as last painted, to find what the next one changes; empty: paint it whole.
     std::vector<std::uint8_t> painted_;
+    // writes() when painted_ was last brought up to date.
+    std::uint32_t paintedWrites_ = 0;
     int paints_ = 0;
 
     int desktopWidth_ = 0;

@@ -182,6 +182,8 @@ bool MainLoop::startUp() {
                        platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
+    // The title's picture is in the frame for the very first presentation.
+    controller_->drawOpening();
 
     if (instructionsShown == 0) {
         showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]");

@@ -81,8 +81,8 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     if (m.mixerOpen) {
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (readable(font.c_str()))
-            m.loading = std::async(std::launch::async, [font, rate = m.rate] {
-                return FluidSynth::create(font, rate, musicGain);
+            m.loading = std::async(std::launch::async, [font, rate = m.rate, presets = options.presets] {
+                return FluidSynth::create(font, rate, musicGain, presets);
             });
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running

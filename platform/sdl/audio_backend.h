@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/midi_output.h"
+#include "platform/sdl/soundfont_subset.h"
 #include "platform/sound_output.h"
 
 namespace platform::sdl {
@@ -20,6 +22,9 @@ public:
     struct Options {
         // The General MIDI soundfont; empty: $KES_SOUNDFONT, then the usual Debian places.
         std::string soundfont;
+        // Only these of the soundfont's presets are loaded (presetsSelectedBy the song), which
+        // leaves out the samples of the rest; empty loads every preset.
+        std::vector<SoundfontPreset> presets;
         int sampleRate = 44100;
         // 23 ms at 44.1 kHz: an effect starts within that of its play, and the audio thread
         // wakes half as often as with 512.

@@ -39,6 +39,11 @@ GamepadKeys::~GamepadKeys() {
 void GamepadKeys::update() {
     if (!started_) return;
     SDL_PumpEvents();
+    lastPumpMs_ = SDL_GetTicks64();
+    takeEvents();
+}
+
+void GamepadKeys::takeEvents() {
     SDL_Event events[32];
     for (;;) {
         int n =
@@ -118,7 +123,15 @@ bool GamepadKeys::held(Key key) const {
 }
 
 bool GamepadKeys::query(Key key) {
-    update();
+    if (!started_) return false;
+    // Pumping asks the devices (system calls each time); the game asks for all its keys in a row
+    // every tick. One pump serves a whole round of queries; what is already queued is taken at
+    // every query. With no pad plugged in, only a new one can come: looking twice a second is
+    // soon enough for that.
+    if (SDL_GetTicks64() - lastPumpMs_ >= (pads_.empty() ? plugMs : pumpMs))
+        update();
+    else
+        takeEvents();
     bool result = held(key) || pressedSinceQuery_[index(key)];
     pressedSinceQuery_[index(key)] = false;
     return result;

@@ -28,7 +28,11 @@ public:
     GamepadKeys& operator=(const GamepadKeys&) = delete;
 
     // Takes the controllers' pending events (plugging included) first, then answers as the
-    // keyboard latch does: held now, or pressed since the previous query of the key.
+    // keyboard latch does: held now, or pressed since the previous query of the key. The devices
+    // are asked for new events at most every pumpMs (plugMs while no pad is plugged in); events
+    // already queued count at once.
+    static constexpr std::uint64_t pumpMs = 10;
+    static constexpr std::uint64_t plugMs = 500;
     bool query(Key key) override;
     // Pads have no focus of their own; the keyboard's latch answers for the window.
     bool isForeground() override { return true; }
@@ -44,12 +48,15 @@ private:
         std::array<bool, 7> buttons{};  // by Key: the d-pad, A and Start
         std::array<bool, 7> stick{};    // by Key: the left stick's directions
     };
+    // Handles the controller events already queued, without asking the devices.
+    void takeEvents();
     void open(int deviceIndex);
     void close(std::int32_t instance);
     void changed(Pad& pad, Key key, bool down, bool fromStick);
     bool held(Key key) const;
 
     bool started_ = false;
+    std::uint64_t lastPumpMs_ = 0;
     std::map<std::int32_t, Pad> pads_;  // by joystick instance id
     std::array<bool, 7> pressedSinceQuery_{};
 };

@@ -1,4 +1,8 @@
 // What each state paints, on crafted flat-colour pictures.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "crafted_art.h"
 #include "scene/palette.h"
 #include "sim_fixture.h"
@@ -13,7 +17,9 @@ using game::GameState;
 class DrawTest : public SimTest {
 protected:
     void SetUp() override { addCraftedArt(resources); }
-    int pixel(int x, int y) { return sim->frame().row(y)[x]; }
+    // Read through the const frame: a writable row counts as a write.
+    int pixel(int x, int y) { return std::as_const(*sim).frame().row(y)[x]; }
+    std::uint32_t writes() const { return std::as_const(*sim).frame().writes(); }
     int paletteRed() {
         const scene::Palette* p = sim->frame().requestedPalette();
         return p ? (*p)[0].r : -1;
@@ -30,6 +36,40 @@ TEST_F(DrawTest, TitleShowsItsFirstOverlayFor70TicksThenTheSecond) {
     EXPECT_EQ(pixel(10, 10), 1);  // at exactly 70 neither overlay
     step();
     EXPECT_EQ(pixel(10, 10), 3);
+}
+
+TEST_F(DrawTest, TheOpeningIsTheFirstTicksPictureAndAStillScreenIsDrawnAgainOnlyOnceOverwritten) {
+    start();
+    const scene::MemoryFrameBuffer& frame = std::as_const(*sim).frame();
+    sim->controller().drawOpening();
+    EXPECT_EQ(frame.row(10)[10], 2);
+    EXPECT_EQ(paletteRed(), 140);
+    EXPECT_EQ(game().run().drawCount, 0u) << "the opening is no draw";
+    const std::vector<std::uint8_t> opening(frame.pixels(), frame.pixels() + frame.byteSize());
+    steps(2);
+    EXPECT_TRUE(std::equal(opening.begin(), opening.end(), frame.pixels()));
+
+    // Nothing changes on the title until tick 70: the frame is not written at all.
+    const std::uint32_t still = frame.writes();
+    while (game().ticksInState() < 60) step();
+    EXPECT_EQ(frame.writes(), still);
+    // Something else drew over it (a pause band, say): the next tick puts the title back.
+    sim->frame().fill(0);
+    step();
+    EXPECT_EQ(frame.row(10)[10], 2);
+    EXPECT_EQ(frame.row(430)[300], opening[430 * 332 + 300]);
+    EXPECT_NE(frame.writes(), still);
+    // Past tick 70 the second overlay; the house screen is drawn every tick.
+    steps(20);
+    EXPECT_EQ(frame.row(10)[10], 3);
+    startPlaying();
+    const std::uint32_t playing = writes();
+    step();
+    EXPECT_NE(writes(), playing);
+    // The opening is only for a game that has not ticked yet.
+    const std::uint32_t afterTick = writes();
+    sim->controller().drawOpening();
+    EXPECT_EQ(writes(), afterTick);
 }
 
 TEST_F(DrawTest, HouseScreenPaintsLitRoomsMetersStatusAndFigures) {
@@ -153,6 +193,15 @@ TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePaletteAndTheScoresOnAPlate) {
     EXPECT_NE(pixel(19, 383), pixel(16, 380));
     EXPECT_EQ(pixel(315, 425), pixel(16, 380));
     EXPECT_EQ(sim->switches().bestOfRun, 120) << "this game beat the run's best";
+    // The screen stands still: drawn again only after something else drew over it.
+    const std::uint32_t still = writes();
+    steps(3);
+    EXPECT_EQ(writes(), still);
+    const int face = pixel(315, 425);
+    sim->frame().fill(0);
+    step();
+    EXPECT_EQ(pixel(20, 20), 4);
+    EXPECT_EQ(pixel(315, 425), face);
 }
 
 TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
