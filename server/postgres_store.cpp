@@ -60,12 +60,6 @@ const std::vector<const char*>& migrations() {
     return list;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // One result, cleared when it goes.
 class Result {
 public:
@@ -157,6 +151,16 @@ private:
 
 std::string n(std::int64_t v) { return std::to_string(v); }
 
+// A code by itself, or granted with a registration in the same commit.
+void storeCode(PostgresStore::Connection& c, const std::string& purpose, const std::string& digest,
+               std::int64_t userId, Millis expires) {
+    c.run(
+        "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
+        " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
+        " expires = excluded.expires",
+        {digest, purpose, n(userId), n(expires)});
+}
+
 }  // namespace
 
 class PostgresStore::Lease {
@@ -214,7 +218,7 @@ std::optional<std::int64_t> PostgresStore::createUser(const std::string& email, 
     Result r = (*lease).run(
         "INSERT INTO users(email, email_key, password_hash, created) VALUES($1, $2, $3, $4)"
         " ON CONFLICT (email_key) DO NOTHING RETURNING id",
-        {email, lower(email), hash, n(at)});
+        {email, emailKey(email), hash, n(at)});
     if (r.rows() == 0) return std::nullopt;
     return r.integer(0, 0);
 }
@@ -222,7 +226,7 @@ std::optional<std::int64_t> PostgresStore::createUser(const std::string& email, 
 std::optional<User> PostgresStore::findUser(const std::string& email) {
     Lease lease(*this);
     Result r =
-        (*lease).run("SELECT id, email, password_hash FROM users WHERE email_key = $1", {lower(email)});
+        (*lease).run("SELECT id, email, password_hash FROM users WHERE email_key = $1", {emailKey(email)});
     if (r.rows() == 0) return std::nullopt;
     return User{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
 }
@@ -257,12 +261,7 @@ std::int64_t PostgresStore::addRegistration(const Registration& r) {
             " ON CONFLICT (user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
             " registration_id = excluded.registration_id WHERE excluded.score > best_scores.score",
             {n(r.userId), n(r.score), n(r.at), n(registration)});
-    if (!r.grantedCode.empty())
-        c.run(
-            "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
-            " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
-            " expires = excluded.expires",
-            {r.grantedCode, r.grantedPurpose, n(r.userId), n(r.grantedExpires)});
+    if (!r.grantedCode.empty()) storeCode(c, r.grantedPurpose, r.grantedCode, r.userId, r.grantedExpires);
     t.commit();
     return registration;
 }
@@ -378,11 +377,7 @@ std::vector<OwnScore> PostgresStore::scoresOf(std::int64_t userId, std::int64_t 
 void PostgresStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
                             Millis expires) {
     Lease lease(*this);
-    (*lease).run(
-        "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
-        " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
-        " expires = excluded.expires",
-        {digest, purpose, n(userId), n(expires)});
+    storeCode(*lease, purpose, digest, userId, expires);
 }
 
 std::optional<std::int64_t> PostgresStore::takeCode(const std::string& purpose, const std::string& digest,

@@ -62,12 +62,6 @@ const std::vector<const char*>& migrations() {
     return list;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 }  // namespace
 
 struct SqliteStore::Connection {
@@ -196,6 +190,17 @@ Registration readRegistration(Statement& s) {
     return r;
 }
 
+// A code by itself, or granted with a registration in the same commit.
+void storeCode(SqliteStore::Connection& c, const std::string& purpose, const std::string& digest,
+               std::int64_t userId, Millis expires) {
+    Statement(c, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
+        .bind(digest)
+        .bind(purpose)
+        .bind(userId)
+        .bind(expires)
+        .step();
+}
+
 }  // namespace
 
 class SqliteStore::Lease {
@@ -258,7 +263,7 @@ std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, co
                                                     Millis at) {
     Lease lease(*this, Lease::write);
     Statement s(*lease, "INSERT INTO users(email, email_key, password_hash, created) VALUES(?, ?, ?, ?)");
-    s.bind(email).bind(lower(email)).bind(hash).bind(at);
+    s.bind(email).bind(emailKey(email)).bind(hash).bind(at);
     int rc = s.stepCode();
     if (rc == SQLITE_CONSTRAINT) return std::nullopt;
     if (rc != SQLITE_DONE) (*lease).fail("create user");
@@ -268,7 +273,7 @@ std::optional<std::int64_t> SqliteStore::createUser(const std::string& email, co
 std::optional<User> SqliteStore::findUser(const std::string& email) {
     Lease lease(*this);
     Statement s(*lease, "SELECT id, email, password_hash FROM users WHERE email_key = ?");
-    s.bind(lower(email));
+    s.bind(emailKey(email));
     if (!s.step()) return std::nullopt;
     return User{s.integer(0), s.text(1), s.text(2)};
 }
@@ -318,13 +323,7 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
             .bind(r.at)
             .bind(id)
             .step();
-    if (!r.grantedCode.empty())
-        Statement(c, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
-            .bind(r.grantedCode)
-            .bind(r.grantedPurpose)
-            .bind(r.userId)
-            .bind(r.grantedExpires)
-            .step();
+    if (!r.grantedCode.empty()) storeCode(c, r.grantedPurpose, r.grantedCode, r.userId, r.grantedExpires);
     t.commit();
     return id;
 }
@@ -435,12 +434,7 @@ std::vector<OwnScore> SqliteStore::scoresOf(std::int64_t userId, std::int64_t li
 void SqliteStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
                           Millis expires) {
     Lease lease(*this, Lease::write);
-    Statement(*lease, "INSERT OR REPLACE INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)")
-        .bind(digest)
-        .bind(purpose)
-        .bind(userId)
-        .bind(expires)
-        .step();
+    storeCode(*lease, purpose, digest, userId, expires);
 }
 
 std::optional<std::int64_t> SqliteStore::takeCode(const std::string& purpose, const std::string& digest,

@@ -511,6 +511,7 @@ TEST(ServerProcess, AFullDiskAnswersErrorsLosesNothingAndRecoversWhenSpaceReturn
     close(filler);
     while (failed < 5 && score < 2000) send();
     EXPECT_EQ(failed, 5) << "the full disk is answered as errors";
+    EXPECT_NE(server.log().find("POST /r0005.asp 503 "), std::string::npos) << server.log();
     EXPECT_EQ(wrong, 0);
 
     unlink(fillerPath.c_str());
