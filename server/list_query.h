@@ -23,6 +23,16 @@ inline ListWindow listWindow(std::int64_t offset, std::int64_t limit, std::int64
     return {true, std::max<std::int64_t>(0, end - offset), size - end};
 }
 
+// The same, the size read by `size()`; a window counted from the end calls `snapshot()` to begin a
+// transaction that sees one moment, and reads the size again in it, so that the page is in place.
+template <class Size, class Snapshot>
+ListWindow listWindow(std::int64_t offset, std::int64_t limit, Size size, Snapshot snapshot) {
+    const ListWindow first = listWindow(offset, limit, size());
+    if (!first.fromEnd) return first;
+    snapshot();
+    return listWindow(offset, limit, size());
+}
+
 // A window's rows of the list of all scores, or of verified ones: email, score, time and whether
 // it is verified (0 or 1), ranked; $1 the window's limit, $2 its offset. Only the index's own
 // columns are read for the entries passed; only the page's rows meet the other tables.

@@ -341,12 +341,8 @@ std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64
     Lease lease(*this);
     Connection& c = *lease;
     std::optional<Transaction> t;
-    ListWindow w = listWindow(offset, limit, listSize(c, verifiedOnly));
-    if (w.fromEnd) {
-        // The size and the page seen at one moment, so that a page counted from the end is in place.
-        t.emplace(c, Transaction::reads);
-        w = listWindow(offset, limit, listSize(c, verifiedOnly));
-    }
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); }, [&] { t.emplace(c, Transaction::reads); });
     Result r = c.run(pages[verifiedOnly][w.fromEnd].c_str(), {n(w.limit), n(w.offset)});
     if (t) t->commit();
     std::vector<ListEntry> out;

@@ -394,12 +394,8 @@ std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t
     Lease lease(*this);
     Connection& c = *lease;
     std::optional<Transaction> t;
-    ListWindow w = listWindow(offset, limit, listSize(c, verifiedOnly));
-    if (w.fromEnd) {
-        // The size and the page seen at one moment, so that a page counted from the end is in place.
-        t.emplace(c, Transaction::reads);
-        w = listWindow(offset, limit, listSize(c, verifiedOnly));
-    }
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); }, [&] { t.emplace(c, Transaction::reads); });
     std::vector<ListEntry> out;
     {
         Statement s(c, pages[verifiedOnly][w.fromEnd].c_str());
