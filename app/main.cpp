@@ -14,10 +14,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 #include "app/command_line.h"
+#include "audio/midi_reader.h"
 #include "audio/sound_system.h"
 #include "build_config.h"
+#include "game/game.h"
 #include "game/merged_keys.h"
 #include "online/online_services.h"
 #include "platform/curl/curl_http_client.h"
@@ -119,6 +122,12 @@ int main(int argc, char** argv) {
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
         audioOptions.soundfont = options.soundfont;
+        // The soundfont's other instruments would only take memory.
+        if (auto song = resources.find(platform::ResourceType::RcData, game::songId)) {
+            auto read = audio::readMidiSong(*song);
+            if (auto* midi = std::get_if<audio::MidiSong>(&read))
+                audioOptions.presets = platform::sdl::presetsSelectedBy(midi->events);
+        }
         audioBackend.emplace(audioOptions);
     }
     platform::SoundOutput& soundOutput = audioBackend ? audioBackend->soundOutput() : silentSound;

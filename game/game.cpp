@@ -27,10 +27,6 @@ std::int32_t volumeToHundredthsOfDecibel(int percent) {
     return std::max<std::int32_t>(-10000, static_cast<std::int32_t>(std::lround(db * 100.0)));
 }
 
-namespace {
-constexpr int songId = 393;
-}  // namespace
-
 Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, RunState& run)
     : window_(window), services_(services), assets_(assets), run_(run) {
     freeze(0);

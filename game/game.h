@@ -29,6 +29,9 @@ class TextConsole;
 
 namespace game {
 
+// The song (an RcData resource); the app also reads it to load only the instruments it plays.
+inline constexpr int songId = 393;
+
 class GameAssets;
 struct RunState;
 

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "server/list_query.h"
+
 namespace server {
 
 namespace {
@@ -58,12 +60,6 @@ const std::vector<const char*>& migrations() {
         " FOR EACH ROW EXECUTE FUNCTION list_size_follows();",
     };
     return list;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // One result, cleared when it goes.
@@ -141,7 +137,12 @@ std::unique_ptr<PostgresStore::Connection> connect(const std::string& conninfo) 
 
 class Transaction {
 public:
-    explicit Transaction(PostgresStore::Connection& c) : c_(c) { c_.exec("BEGIN"); }
+    // For reads that must all see the same state of the database.
+    static constexpr const char* reads = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+
+    explicit Transaction(PostgresStore::Connection& c, const char* begin = "BEGIN") : c_(c) {
+        c_.exec(begin);
+    }
     void commit() {
         c_.exec("COMMIT");
         done_ = true;
@@ -156,6 +157,16 @@ private:
 };
 
 std::string n(std::int64_t v) { return std::to_string(v); }
+
+// A code by itself, or granted with a registration in the same commit.
+void storeCode(PostgresStore::Connection& c, const std::string& purpose, const std::string& digest,
+               std::int64_t userId, Millis expires) {
+    c.run(
+        "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
+        " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
+        " expires = excluded.expires",
+        {digest, purpose, n(userId), n(expires)});
+}
 
 }  // namespace
 
@@ -214,7 +225,7 @@ std::optional<std::int64_t> PostgresStore::createUser(const std::string& email, 
     Result r = (*lease).run(
         "INSERT INTO users(email, email_key, password_hash, created) VALUES($1, $2, $3, $4)"
         " ON CONFLICT (email_key) DO NOTHING RETURNING id",
-        {email, lower(email), hash, n(at)});
+        {email, emailKey(email), hash, n(at)});
     if (r.rows() == 0) return std::nullopt;
     return r.integer(0, 0);
 }
@@ -222,7 +233,7 @@ std::optional<std::int64_t> PostgresStore::createUser(const std::string& email, 
 std::optional<User> PostgresStore::findUser(const std::string& email) {
     Lease lease(*this);
     Result r =
-        (*lease).run("SELECT id, email, password_hash FROM users WHERE email_key = $1", {lower(email)});
+        (*lease).run("SELECT id, email, password_hash FROM users WHERE email_key = $1", {emailKey(email)});
     if (r.rows() == 0) return std::nullopt;
     return User{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
 }
@@ -257,12 +268,7 @@ std::int64_t PostgresStore::addRegistration(const Registration& r) {
             " ON CONFLICT (user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
             " registration_id = excluded.registration_id WHERE excluded.score > best_scores.score",
             {n(r.userId), n(r.score), n(r.at), n(registration)});
-    if (!r.grantedCode.empty())
-        c.run(
-            "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
-            " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
-            " expires = excluded.expires",
-            {r.grantedCode, r.grantedPurpose, n(r.userId), n(r.grantedExpires)});
+    if (!r.grantedCode.empty()) storeCode(c, r.grantedPurpose, r.grantedCode, r.userId, r.grantedExpires);
     t.commit();
     return registration;
 }
@@ -319,20 +325,26 @@ void PostgresStore::setVerdict(std::int64_t registrationId, bool verified, const
     t.commit();
 }
 
+namespace {
+
+std::int64_t listSize(PostgresStore::Connection& c, bool verified) {
+    Result r =
+        c.run("SELECT players FROM list_sizes WHERE verified = $1::boolean", {verified ? "true" : "false"});
+    return r.rows() > 0 ? r.integer(0, 0) : 0;
+}
+
+}  // namespace
+
 std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
+    static const std::string pages[2][2] = {{listPageSql(false, false), listPageSql(false, true)},
+                                            {listPageSql(true, false), listPageSql(true, true)}};
     Lease lease(*this);
-    // The offset walks the rank index alone, an index-only scan; only the page's rows meet the
-    // other tables.
-    Result r = (*lease).run(
-        verifiedOnly
-            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at FROM verified_best"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN users u ON u.id = b.user_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC"
-            : "SELECT u.email, b.score, b.at, r.verified::int FROM (SELECT user_id, score, at FROM best_scores"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN best_scores s ON s.user_id = "
-              "b.user_id JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = s.registration_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC",
-        {n(limit), n(offset)});
+    Connection& c = *lease;
+    std::optional<Transaction> t;
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); }, [&] { t.emplace(c, Transaction::reads); });
+    Result r = c.run(pages[verifiedOnly][w.fromEnd].c_str(), {n(w.limit), n(w.offset)});
+    if (t) t->commit();
     std::vector<ListEntry> out;
     for (int i = 0; i < r.rows(); ++i)
         out.push_back({offset + i + 1, r.text(i, 0), static_cast<std::int32_t>(r.integer(i, 1)),
@@ -342,9 +354,7 @@ std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64
 
 std::int64_t PostgresStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    Result r = (*lease).run("SELECT players FROM list_sizes WHERE verified = $1::boolean",
-                            {verifiedOnly ? "true" : "false"});
-    return r.rows() > 0 ? r.integer(0, 0) : 0;
+    return listSize(*lease, verifiedOnly);
 }
 
 std::optional<std::int64_t> PostgresStore::placeOf(std::int64_t userId) {
@@ -378,11 +388,7 @@ std::vector<OwnScore> PostgresStore::scoresOf(std::int64_t userId, std::int64_t 
 void PostgresStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
                             Millis expires) {
     Lease lease(*this);
-    (*lease).run(
-        "INSERT INTO codes(digest, purpose, user_id, expires) VALUES($1, $2, $3, $4)"
-        " ON CONFLICT (digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
-        " expires = excluded.expires",
-        {digest, purpose, n(userId), n(expires)});
+    storeCode(*lease, purpose, digest, userId, expires);
 }
 
 std::optional<std::int64_t> PostgresStore::takeCode(const std::string& purpose, const std::string& digest,

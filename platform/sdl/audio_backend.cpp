@@ -70,19 +70,25 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.rate = options.sampleRate;
     m.frames = options.callbackFrames;
     m.sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    // No changes allowed: SDL converts to the device itself, so our mix is always S16 stereo.
+    // The mix is always S16 stereo, but at the device's own rate: the song is rendered and the
+    // effects converted at it, where SDL would otherwise resample every callback (a 48 kHz
+    // device costs that more than rendering the song at 48 kHz does).
     // Counted from the very first callback: the device starts inside the open, and a hook set after
     // it would miss what a slow thread lets it mix meanwhile (the count would lag the output).
     if (m.sdlStarted) {
         Mix_SetPostMix(&Impl::countFrames, &m);
-        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr, 0) == 0;
+        m.mixerOpen = Mix_OpenAudioDevice(m.rate, AUDIO_S16SYS, 2, m.frames, nullptr,
+                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (m.mixerOpen && Mix_QuerySpec(&rate, &format, &channels) && rate > 0) m.rate = rate;
         if (!m.mixerOpen) Mix_SetPostMix(nullptr, nullptr);
     }
     if (m.mixerOpen) {
         std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
         if (readable(font.c_str()))
-            m.loading = std::async(std::launch::async, [font, rate = m.rate] {
-                return FluidSynth::create(font, rate, musicGain);
+            m.loading = std::async(std::launch::async, [font, rate = m.rate, presets = options.presets] {
+                return FluidSynth::create(font, rate, musicGain, presets);
             });
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/midi_output.h"
+#include "platform/sdl/soundfont_subset.h"
 #include "platform/sound_output.h"
 
 namespace platform::sdl {
@@ -20,6 +22,10 @@ public:
     struct Options {
         // The General MIDI soundfont; empty: $KES_SOUNDFONT, then the usual Debian places.
         std::string soundfont;
+        // Only these of the soundfont's presets are loaded (presetsSelectedBy the song), which
+        // leaves out the samples of the rest; empty loads every preset.
+        std::vector<SoundfontPreset> presets;
+        // Asked for; a device with a rate of its own runs at that (sampleRate() says which).
         int sampleRate = 44100;
         // 23 ms at 44.1 kHz: an effect starts within that of its play, and the audio thread
         // wakes half as often as with 512.
@@ -48,6 +54,7 @@ public:
     bool hasSynth() const;
     // Frames the device has mixed so far; read on any thread (tests line up the output with it).
     std::uint64_t framesMixed() const;
+    // The rate the device mixes at, which the song and the effects are made for.
     int sampleRate() const;
     int callbackFrames() const;
 

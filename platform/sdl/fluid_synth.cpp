@@ -4,9 +4,68 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/sdl/soundfont_subset.h"
+
 namespace platform::sdl {
 
-std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int sampleRate, double gain) {
+namespace {
+
+// FluidSynth reads a soundfont held in memory through file callbacks. The open callback is only
+// given a name, so the bytes are handed over on the loading thread.
+struct MemoryFile {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    std::size_t at = 0;
+};
+thread_local const std::vector<std::uint8_t>* bytesToOpen = nullptr;
+
+void* memoryOpen(const char*) { return bytesToOpen ? new MemoryFile{bytesToOpen, 0} : nullptr; }
+int memoryRead(void* buffer, fluid_long_long_t count, void* handle) {
+    auto* f = static_cast<MemoryFile*>(handle);
+    if (count < 0 || static_cast<std::size_t>(count) > f->bytes->size() - f->at) return FLUID_FAILED;
+    std::memcpy(buffer, f->bytes->data() + f->at, static_cast<std::size_t>(count));
+    f->at += static_cast<std::size_t>(count);
+    return FLUID_OK;
+}
+int memorySeek(void* handle, fluid_long_long_t offset, int origin) {
+    auto* f = static_cast<MemoryFile*>(handle);
+    auto base = static_cast<fluid_long_long_t>(origin == SEEK_SET   ? 0
+                                               : origin == SEEK_CUR ? f->at
+                                                                    : f->bytes->size());
+    if (offset < -base || base + offset > static_cast<fluid_long_long_t>(f->bytes->size()))
+        return FLUID_FAILED;
+    f->at = static_cast<std::size_t>(base + offset);
+    return FLUID_OK;
+}
+fluid_long_long_t memoryTell(void* handle) {
+    return static_cast<fluid_long_long_t>(static_cast<MemoryFile*>(handle)->at);
+}
+int memoryClose(void* handle) {
+    delete static_cast<MemoryFile*>(handle);
+    return FLUID_OK;
+}
+
+// The soundfont cut down to `presets`; nullopt when it cannot be read or cut (it is then loaded whole).
+std::optional<std::vector<std::uint8_t>> readSubset(const std::string& path,
+                                                    const std::vector<SoundfontPreset>& presets) {
+    if (presets.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size <= 0) return std::nullopt;
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(size));
+    if (!in.seekg(0).read(reinterpret_cast<char*>(whole.data()), size)) return std::nullopt;
+    return subsetSoundfont(whole, presets);
+}
+
+}  // namespace
+
+std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int sampleRate, double gain,
+                                               const std::vector<SoundfontPreset>& presets) {
     // FluidSynth logs to the terminal by default; the game stays quiet about a missing font.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
@@ -29,6 +88,17 @@ std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int
     fluid_settings_setint(s->settings_, "synth.polyphony", 128);
     s->synth_ = new_fluid_synth(s->settings_);
     if (!s->synth_) return nullptr;
+    if (auto subset = readSubset(soundfont, presets)) {
+        // The synthesiser owns the loader from here on; it is asked first.
+        fluid_sfloader_t* loader = new_fluid_defsfloader(s->settings_);
+        if (!loader) return nullptr;
+        fluid_sfloader_set_callbacks(loader, memoryOpen, memoryRead, memorySeek, memoryTell, memoryClose);
+        fluid_synth_add_sfloader(s->synth_, loader);
+        bytesToOpen = &*subset;
+        int id = fluid_synth_sfload(s->synth_, soundfont.c_str(), 1);
+        bytesToOpen = nullptr;
+        if (id != FLUID_FAILED) return s;
+    }
     if (fluid_synth_sfload(s->synth_, soundfont.c_str(), 1) == FLUID_FAILED) return nullptr;
     return s;
 }
@@ -64,5 +134,14 @@ void FluidSynth::render(std::int16_t* out, int frames) {
 void FluidSynth::allSoundsOff() { fluid_synth_all_sounds_off(synth_, -1); }
 
 void FluidSynth::reset() { fluid_synth_system_reset(synth_); }
+
+int FluidSynth::presetCount() const {
+    fluid_sfont_t* font = fluid_synth_get_sfont(synth_, 0);
+    if (!font) return 0;
+    int count = 0;
+    fluid_sfont_iteration_start(font);
+    while (fluid_sfont_iteration_next(font)) ++count;
+    return count;
+}
 
 }  // namespace platform::sdl

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audiotest {
@@ -150,6 +151,103 @@ inline Bytes songLikeTheGames(int channelEvents = 5669) {
         s.endTrack(138241 - used);
     }
     return s.bytes();
+}
+
+// A SoundFont 2 file: presets made of zones that name instruments, instruments made of zones that
+// name samples. Each sample is followed by the 46 zero frames the format asks for.
+struct SfSample {
+    std::vector<std::int16_t> frames;
+    std::uint32_t loopStart = 0, loopEnd = 0;  // within the sample
+    std::uint16_t type = 1;                    // 1 mono, 2 right, 4 left (linked to `link`)
+    std::uint16_t link = 0;
+};
+struct SfZone {
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> gens;  // generator, amount
+};
+struct SfItem {
+    std::string name;
+    std::uint16_t program = 0, bank = 0;  // presets only
+    std::vector<SfZone> zones;
+};
+inline void putName(Bytes& b, const std::string& name) {
+    for (std::size_t i = 0; i < 20; ++i)
+        b.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+}
+inline Bytes soundfont(const std::vector<SfItem>& presets, const std::vector<SfItem>& instruments,
+                       const std::vector<SfSample>& samples) {
+    Bytes smpl, shdr;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto& s = samples[i];
+        auto start = static_cast<std::uint32_t>(smpl.size() / 2);
+        for (auto f : s.frames) put16le(smpl, static_cast<std::uint16_t>(f));
+        for (int z = 0; z < 46; ++z) put16le(smpl, 0);
+        putName(shdr, "sample" + std::to_string(i));
+        put32le(shdr, start);
+        put32le(shdr, start + static_cast<std::uint32_t>(s.frames.size()));
+        put32le(shdr, start + s.loopStart);
+        put32le(shdr, start + s.loopEnd);
+        put32le(shdr, 22050);
+        shdr.push_back(60);
+        shdr.push_back(0);
+        put16le(shdr, s.link);
+        put16le(shdr, s.type);
+    }
+    putName(shdr, "EOS");
+    for (int i = 0; i < 26; ++i) shdr.push_back(0);
+    // Headers, bags, modulators (none) and generators of one level.
+    auto level = [](const std::vector<SfItem>& items, bool presetLevel, Bytes& headers, Bytes& bags,
+                    Bytes& mods, Bytes& gens) {
+        unsigned bag = 0, gen = 0;
+        auto header = [&](const std::string& name, const SfItem* item) {
+            putName(headers, name);
+            if (presetLevel) {
+                put16le(headers, item ? item->program : 0);
+                put16le(headers, item ? item->bank : 0);
+            }
+            put16le(headers, bag);
+            if (presetLevel)
+                for (int i = 0; i < 12; ++i) headers.push_back(0);
+        };
+        for (const auto& item : items) {
+            header(item.name, &item);
+            for (const auto& zone : item.zones) {
+                put16le(bags, gen);
+                put16le(bags, 0);
+                ++bag;
+                for (auto [g, amount] : zone.gens) {
+                    put16le(gens, g);
+                    put16le(gens, amount);
+                    ++gen;
+                }
+            }
+        }
+        header(presetLevel ? "EOP" : "EOI", nullptr);
+        put16le(bags, gen);
+        put16le(bags, 0);
+        for (int i = 0; i < 10; ++i) mods.push_back(0);
+        for (int i = 0; i < 4; ++i) gens.push_back(0);
+    };
+    Bytes phdr, pbag, pmod, pgen, inst, ibag, imod, igen;
+    level(presets, true, phdr, pbag, pmod, pgen);
+    level(instruments, false, inst, ibag, imod, igen);
+    Bytes infoBody, sdtaBody, pdtaBody, body;
+    putTag(infoBody, "INFO");
+    chunk(infoBody, "ifil", Bytes{2, 0, 1, 0});
+    chunk(infoBody, "INAM", Bytes{'t', 'e', 's', 't', 0, 0});
+    putTag(sdtaBody, "sdta");
+    chunk(sdtaBody, "smpl", smpl);
+    putTag(pdtaBody, "pdta");
+    const std::pair<const char*, const Bytes*> tables[] = {{"phdr", &phdr}, {"pbag", &pbag}, {"pmod", &pmod},
+                                                           {"pgen", &pgen}, {"inst", &inst}, {"ibag", &ibag},
+                                                           {"imod", &imod}, {"igen", &igen}, {"shdr", &shdr}};
+    for (auto [tag, table] : tables) chunk(pdtaBody, tag, *table);
+    putTag(body, "sfbk");
+    chunk(body, "LIST", infoBody);
+    chunk(body, "LIST", sdtaBody);
+    chunk(body, "LIST", pdtaBody);
+    Bytes file;
+    chunk(file, "RIFF", body);
+    return file;
 }
 
 }  // namespace audiotest
