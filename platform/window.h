@@ -21,6 +21,12 @@ struct MenuItemSpec {
     std::vector<MenuItemSpec> items;  // the popup's items; empty for a plain item
 };
 
+// A rectangle of the client area, in its own pixels.
+struct ClientRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ClientRect&) const = default;
+};
+
 // A key combination that sends a command while the main window has the keyboard, written as
 // "P", "Pause", "F12", "Shift+F12", "Ctrl++", "Escape".
 struct ShortcutSpec {
@@ -117,11 +123,11 @@ public:
 
     // Paints now: onPaint runs before repaint returns. Nothing without a window.
     virtual void repaint() = 0;
-    // Paints the part (x, y, width, height) of the client area now: onPaint runs before it
-    // returns, and what drawFrame paints outside the part may be left out. A window that cannot
-    // be seen (minimised, covered) may paint nothing and catch up when it is shown again.
-    virtual void repaintPart(int x, int y, int width, int height) {
-        (void)x, (void)y, (void)width, (void)height;
+    // Paints these parts of the client area now, together: onPaint runs once before it returns,
+    // and what drawFrame paints outside the parts may be left out. A window that cannot be seen
+    // (minimised, covered) may paint nothing and catch up when it is shown again.
+    virtual void repaintParts(std::span<const ClientRect> parts) {
+        (void)parts;
         repaint();
     }
 

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "server/list_query.h"
+
 namespace server {
 
 namespace {
@@ -135,7 +137,12 @@ std::unique_ptr<PostgresStore::Connection> connect(const std::string& conninfo) 
 
 class Transaction {
 public:
-    explicit Transaction(PostgresStore::Connection& c) : c_(c) { c_.exec("BEGIN"); }
+    // For reads that must all see the same state of the database.
+    static constexpr const char* reads = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+
+    explicit Transaction(PostgresStore::Connection& c, const char* begin = "BEGIN") : c_(c) {
+        c_.exec(begin);
+    }
     void commit() {
         c_.exec("COMMIT");
         done_ = true;
@@ -318,20 +325,26 @@ void PostgresStore::setVerdict(std::int64_t registrationId, bool verified, const
     t.commit();
 }
 
+namespace {
+
+std::int64_t listSize(PostgresStore::Connection& c, bool verified) {
+    Result r =
+        c.run("SELECT players FROM list_sizes WHERE verified = $1::boolean", {verified ? "true" : "false"});
+    return r.rows() > 0 ? r.integer(0, 0) : 0;
+}
+
+}  // namespace
+
 std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
+    static const std::string pages[2][2] = {{listPageSql(false, false), listPageSql(false, true)},
+                                            {listPageSql(true, false), listPageSql(true, true)}};
     Lease lease(*this);
-    // The offset walks the rank index alone, an index-only scan; only the page's rows meet the
-    // other tables.
-    Result r = (*lease).run(
-        verifiedOnly
-            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at FROM verified_best"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN users u ON u.id = b.user_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC"
-            : "SELECT u.email, b.score, b.at, r.verified::int FROM (SELECT user_id, score, at FROM best_scores"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT $1 OFFSET $2) b JOIN best_scores s ON s.user_id = "
-              "b.user_id JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = s.registration_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC",
-        {n(limit), n(offset)});
+    Connection& c = *lease;
+    std::optional<Transaction> t;
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); }, [&] { t.emplace(c, Transaction::reads); });
+    Result r = c.run(pages[verifiedOnly][w.fromEnd].c_str(), {n(w.limit), n(w.offset)});
+    if (t) t->commit();
     std::vector<ListEntry> out;
     for (int i = 0; i < r.rows(); ++i)
         out.push_back({offset + i + 1, r.text(i, 0), static_cast<std::int32_t>(r.integer(i, 1)),
@@ -341,9 +354,7 @@ std::vector<ListEntry> PostgresStore::bestScores(std::int64_t offset, std::int64
 
 std::int64_t PostgresStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    Result r = (*lease).run("SELECT players FROM list_sizes WHERE verified = $1::boolean",
-                            {verifiedOnly ? "true" : "false"});
-    return r.rows() > 0 ? r.integer(0, 0) : 0;
+    return listSize(*lease, verifiedOnly);
 }
 
 std::optional<std::int64_t> PostgresStore::placeOf(std::int64_t userId) {

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "server/list_query.h"
+
 namespace server {
 
 namespace {
@@ -140,7 +142,12 @@ private:
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
 class Transaction {
 public:
-    explicit Transaction(SqliteStore::Connection& c) : c_(c) { Statement(c_, "BEGIN IMMEDIATE").step(); }
+    // `reads`: a deferred one, for reads that must all see the same state of the database.
+    static constexpr bool reads = true;
+
+    explicit Transaction(SqliteStore::Connection& c, bool readOnly = false) : c_(c) {
+        Statement(c_, readOnly ? "BEGIN" : "BEGIN IMMEDIATE").step();
+    }
     void commit() {
         Statement(c_, "COMMIT").step();
         done_ = true;
@@ -330,7 +337,9 @@ std::int64_t SqliteStore::addRegistration(const Registration& r) {
 
 std::optional<Registration> SqliteStore::registrationById(std::int64_t id) {
     Lease lease(*this);
-    Statement s(*lease, (std::string(registrationColumns) + " WHERE id = ?").c_str());
+    // Kept: statements are found again by the address of their text.
+    static const std::string byId = std::string(registrationColumns) + " WHERE id = ?";
+    Statement s(*lease, byId.c_str());
     s.bind(id);
     if (!s.step()) return std::nullopt;
     return readRegistration(s);
@@ -369,33 +378,39 @@ void SqliteStore::setVerdict(std::int64_t registrationId, bool verified, const s
     t.commit();
 }
 
+namespace {
+
+std::int64_t listSize(SqliteStore::Connection& c, bool verified) {
+    Statement s(c, "SELECT players FROM list_sizes WHERE verified = ?");
+    s.bind(std::int64_t{verified});
+    return s.step() ? s.integer(0) : 0;
+}
+
+}  // namespace
+
 std::vector<ListEntry> SqliteStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
+    static const std::string pages[2][2] = {{listPageSql(false, false), listPageSql(false, true)},
+                                            {listPageSql(true, false), listPageSql(true, true)}};
     Lease lease(*this);
-    // The offset walks the rank index alone (only its own columns, so no row is read for the
-    // rows it passes); only the page's rows meet the other tables.
-    Statement s(
-        *lease,
-        verifiedOnly
-            ? "SELECT u.email, b.score, b.at, 1 FROM (SELECT user_id, score, at FROM verified_best"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN users u ON u.id = "
-              "b.user_id ORDER BY b.score DESC, b.at ASC, b.user_id ASC"
-            : "SELECT u.email, b.score, b.at, r.verified FROM (SELECT user_id, score, at FROM best_scores"
-              " ORDER BY score DESC, at ASC, user_id ASC LIMIT ? OFFSET ?) b JOIN best_scores s ON s.user_id = "
-              "b.user_id JOIN users u ON u.id = b.user_id JOIN registrations r ON r.id = s.registration_id"
-              " ORDER BY b.score DESC, b.at ASC, b.user_id ASC");
-    s.bind(limit).bind(offset);
+    Connection& c = *lease;
+    std::optional<Transaction> t;
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); }, [&] { t.emplace(c, Transaction::reads); });
     std::vector<ListEntry> out;
-    while (s.step())
-        out.push_back({offset + static_cast<std::int64_t>(out.size()) + 1, s.text(0),
-                       static_cast<std::int32_t>(s.integer(1)), s.integer(2), s.integer(3) != 0});
+    {
+        Statement s(c, pages[verifiedOnly][w.fromEnd].c_str());
+        s.bind(w.limit).bind(w.offset);
+        while (s.step())
+            out.push_back({offset + static_cast<std::int64_t>(out.size()) + 1, s.text(0),
+                           static_cast<std::int32_t>(s.integer(1)), s.integer(2), s.integer(3) != 0});
+    }
+    if (t) t->commit();
     return out;
 }
 
 std::int64_t SqliteStore::playerCount(bool verifiedOnly) {
     Lease lease(*this);
-    Statement s(*lease, "SELECT players FROM list_sizes WHERE verified = ?");
-    s.bind(std::int64_t{verifiedOnly});
-    return s.step() ? s.integer(0) : 0;
+    return listSize(*lease, verifiedOnly);
 }
 
 std::optional<std::int64_t> SqliteStore::placeOf(std::int64_t userId) {
@@ -537,7 +552,8 @@ std::vector<std::pair<User, Millis>> SqliteStore::allUsers() {
 
 void SqliteStore::forEachRegistration(const std::function<void(Registration)>& each) {
     Lease lease(*this);
-    Statement s(*lease, (std::string(registrationColumns) + " ORDER BY id").c_str());
+    static const std::string inOrder = std::string(registrationColumns) + " ORDER BY id";
+    Statement s(*lease, inOrder.c_str());
     while (s.step()) each(readRegistration(s));
 }
 

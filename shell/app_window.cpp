@@ -17,6 +17,10 @@ namespace {
 constexpr int frameWidth = 6;
 constexpr int frameHeight = 44;
 constexpr int iconId = 341;
+// Changed rows at most this far apart are painted as one part: a part of its own costs more than
+// the unchanged rows between. Changes scattered wider still make at most maxParts parts.
+constexpr int partGap = 16;
+constexpr std::size_t maxParts = 8;
 
 }  // namespace
 
@@ -135,20 +139,21 @@ void AppWindow::present() {
     // Nothing drew into the frame since it was last taken: no compare either.
     if (writes() == paintedWrites_) return;
     paintedWrites_ = writes();
-    int x0, y0, x1, y1;
-    if (!takeChanges(x0, y0, x1, y1)) return;
+    if (!takeChanges()) return;
     ++paints_;
-    window_.repaintPart(x + x0, y + y0, x1 - x0, y1 - y0);
+    for (platform::ClientRect& part : parts_) part.x += x, part.y += y;
+    window_.repaintParts(parts_);
 }
 
-bool AppWindow::takeChanges(int& x0, int& y0, int& x1, int& y1) {
+bool AppWindow::takeChanges() {
+    parts_.clear();
     if (pixels_.size() != painted_.size()) {
         painted_ = pixels_;
-        x0 = 0, y0 = 0, x1 = imageWidth_, y1 = imageHeight_;
+        parts_.push_back({0, 0, imageWidth_, imageHeight_});
         return true;
     }
     const auto w = static_cast<std::size_t>(imageWidth_);
-    x0 = imageWidth_, x1 = 0, y0 = imageHeight_, y1 = 0;
+    int lastRow = 0;
     for (int row = 0; row < imageHeight_; ++row) {
         const std::uint8_t* now = pixels_.data() + static_cast<std::size_t>(row) * w;
         std::uint8_t* before = painted_.data() + static_cast<std::size_t>(row) * w;
@@ -157,10 +162,19 @@ bool AppWindow::takeChanges(int& x0, int& y0, int& x1, int& y1) {
         while (now[left] == before[left]) ++left;
         while (now[right - 1] == before[right - 1]) --right;
         std::memcpy(before + left, now + left, static_cast<std::size_t>(right - left));
-        x0 = std::min(x0, left), x1 = std::max(x1, right);
-        y0 = std::min(y0, row), y1 = row + 1;
+        // Changes a few rows apart share a part; beyond the last part allowed everything does.
+        if (!parts_.empty() && (row - lastRow <= partGap || parts_.size() == maxParts)) {
+            platform::ClientRect& part = parts_.back();
+            const int end = std::max(part.x + part.width, right);
+            part.x = std::min(part.x, left);
+            part.width = end - part.x;
+            part.height = row + 1 - part.y;
+        } else {
+            parts_.push_back({left, row, right - left, 1});
+        }
+        lastRow = row;
     }
-    return y1 > y0;
+    return !parts_.empty();
 }
 
 std::pair<int, int> AppWindow::frameOrigin() const {

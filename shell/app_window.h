@@ -60,7 +60,7 @@ public:
     // Once per main-loop pass and by dialogs being moved: the full-screen step, the palette
     // reselection when the requested palette (or its colours) changed, then, unless the quit flag
     // is set, a synchronous paint of what changed since the last presentation: the whole frame
-    // after a reselection or a move, the rectangle around the changed pixels otherwise, nothing
+    // after a reselection or a move, rectangles around the changed pixels otherwise, nothing
     // for an unchanged frame (not even a compare when nothing was drawn into it since). Nothing
     // while there is no window.
     void present();
@@ -108,8 +108,9 @@ private:
     // Where onPaint puts the frame for the window's present client size.
     std::pair<int, int> frameOrigin() const;
     // Compares the frame with the one last painted and takes it as painted; false when nothing
-    // changed, else the rectangle (in frame pixels) that holds every change.
-    bool takeChanges(int& x0, int& y0, int& x1, int& y1);
+    // changed, else parts_ holds every change (in frame pixels): a few rectangles, each round
+    // changed rows that lie close together.
+    bool takeChanges();
 
     platform::Window& window_;
     platform::DisplayModes& display_;
@@ -144,6 +145,7 @@ private:
     std::vector<std::uint8_t> pixels_;
     // The frame as last painted, to find what the next one changes; empty: paint it whole.
     std::vector<std::uint8_t> painted_;
+    std::vector<platform::ClientRect> parts_;
     // writes() when painted_ was last brought up to date.
     std::uint32_t paintedWrites_ = 0;
     int paints_ = 0;

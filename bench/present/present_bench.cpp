@@ -3,7 +3,8 @@
 // enlargement of full screen (offscreen platform), beside the floors it is held to: a plain
 // 256-entry lookup of the same frame, and a fused lookup-and-double loop.
 // Goals: BM_Present1x within 1.2 x of BM_FloorLookup1x, BM_PresentFullScreen within 1.3 x of
-// BM_FloorLookupDouble. BM_PresentUnchanged: a frame that did not change costs next to nothing.
+// BM_FloorLookupDouble. BM_PresentUnchanged: a frame nothing drew into costs next to nothing;
+// BM_PresentRedrawnUnchanged: a frame drawn again with the same pixels costs one compare.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -50,7 +51,9 @@ struct Window {
     }
 };
 
-void present(benchmark::State& state, bool fullScreen, bool changing) {
+enum class Frame { Changing, Untouched, Redrawn };
+
+void present(benchmark::State& state, bool fullScreen, Frame frame) {
     Window w;
     if (fullScreen) {
         w.app.onMaximizeRequest();
@@ -62,15 +65,18 @@ void present(benchmark::State& state, bool fullScreen, bool changing) {
     w.app.present();
     int turn = 0;
     for (auto _ : state) {
-        if (changing) w.app.setPalette(&w.palettes[++turn & 1]);
+        if (frame == Frame::Changing) w.app.setPalette(&w.palettes[++turn & 1]);
+        // The same pixel again: the frame counts as drawn, and nothing in it changed.
+        if (frame == Frame::Redrawn) w.app.row(0)[0] = busyPixel(0, 0);
         w.app.present();
     }
     state.counters["scale"] = w.native.scale();
 }
 
-void BM_Present1x(benchmark::State& state) { present(state, false, true); }
-void BM_PresentFullScreen(benchmark::State& state) { present(state, true, true); }
-void BM_PresentUnchanged(benchmark::State& state) { present(state, false, false); }
+void BM_Present1x(benchmark::State& state) { present(state, false, Frame::Changing); }
+void BM_PresentFullScreen(benchmark::State& state) { present(state, true, Frame::Changing); }
+void BM_PresentUnchanged(benchmark::State& state) { present(state, false, Frame::Untouched); }
+void BM_PresentRedrawnUnchanged(benchmark::State& state) { present(state, false, Frame::Redrawn); }
 
 // The floors, on the same frame and table, into a plain buffer of the target's size.
 struct Floor {
@@ -128,6 +134,7 @@ BENCHMARK(BM_Present1x)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorLookupDouble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentFullScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentRedrawnUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

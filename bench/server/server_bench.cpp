@@ -298,7 +298,8 @@ std::string postgresList(const std::string& db) {
 }
 
 // A high-score page over HTTP with 1000000 registrations of 100000 players. Argument 0: 0 SQLite,
-// 1 PostgreSQL; argument 1: 0 the first page, 1 the last page, 2 the first page of verified scores.
+// 1 PostgreSQL; argument 1: 0 the first page, 1 the middle one (page 1000 of 2000), 2 the last,
+// 3 the first page of verified scores.
 void BM_ScorePage1MRegistrations(benchmark::State& state) {
     static Folder folder;
     std::unique_ptr<server::Store> store;
@@ -314,7 +315,7 @@ void BM_ScorePage1MRegistrations(benchmark::State& state) {
         }
         store = std::make_unique<server::PostgresStore>(db);
     }
-    const char* const paths[] = {"/scores", "/scores?page=2000", "/scores?verified=1"};
+    const char* const paths[] = {"/scores", "/scores?page=1000", "/scores?page=2000", "/scores?verified=1"};
     Instance server(benchConfig(1, 8), *store);
     httplib::Client http("127.0.0.1", server.frontend.port());
     http.set_keep_alive(true);
@@ -330,7 +331,7 @@ void BM_ScorePage1MRegistrations(benchmark::State& state) {
     percentiles(state, ms, std::chrono::duration<double>(Clock::now() - start).count());
 }
 BENCHMARK(BM_ScorePage1MRegistrations)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Iterations(1000)
     ->Unit(benchmark::kMillisecond);
 

@@ -57,9 +57,9 @@ void FakeWindow::setColourTable(const std::array<std::uint32_t, 256>& colours) {
     ++colourTableChanges_;
 }
 
-void FakeWindow::repaintPart(int x, int y, int width, int height) {
+void FakeWindow::repaintParts(std::span<const ClientRect> parts) {
     repaint();
-    lastPart_ = {x, y, width, height};
+    lastParts_.assign(parts.begin(), parts.end());
     lastWasPart_ = true;
 }
 

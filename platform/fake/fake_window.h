@@ -44,8 +44,8 @@ public:
     void place(int x, int y, int width, int height) override;
     void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
     void repaint() override;
-    // Counts as a repaint; the frame is drawn whole, as a real window may do too.
-    void repaintPart(int x, int y, int width, int height) override;
+    // Counts as one repaint; the frame is drawn whole, as a real window may do too.
+    void repaintParts(std::span<const ClientRect> parts) override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) override;
     void setTitle(std::string_view title) override { title_ = std::string(title); }
     bool menuOpen() const override { return menuOpen_; }
@@ -77,8 +77,8 @@ public:
     int colourTableChanges() const { return colourTableChanges_; }
     const std::array<std::uint32_t, 256>& colours() const { return colours_; }
     int repaints() const { return repaints_; }
-    // The part of the last repaintPart, and whether the last repaint was one.
-    const Placement& lastPart() const { return lastPart_; }
+    // The parts of the last repaintParts, and whether the last repaint was one.
+    const std::vector<ClientRect>& lastParts() const { return lastParts_; }
     bool lastRepaintWasPart() const { return lastWasPart_; }
     int framesDrawn() const { return framesDrawn_; }
     int lastFrameX() const { return lastX_; }
@@ -100,7 +100,7 @@ private:
     std::array<std::uint32_t, 256> colours_{};
     int colourTableChanges_ = 0;
     int repaints_ = 0;
-    Placement lastPart_{};
+    std::vector<ClientRect> lastParts_;
     bool lastWasPart_ = false;
     bool painting_ = false;
     int framesDrawn_ = 0;

@@ -341,7 +341,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        owner_.paint(painter, e->rect());
+        owner_.paint(painter, e->region());
     }
     void resizeEvent(QResizeEvent*) override { owner_.layoutChanged(); }
     void mouseMoveEvent(QMouseEvent* e) override { send(platform::MouseAction::Move, e); }
@@ -612,10 +612,12 @@ void MainWindow::repaint() {
         repaintArea(area_->rect());
 }
 
-void MainWindow::repaintPart(int x, int y, int width, int height) {
+void MainWindow::repaintParts(std::span<const platform::ClientRect> parts) {
     if (!frame_ || !area_) return;
     applyPlacement();
-    repaintArea(deviceRect(x, y, width, height) & area_->rect());
+    QRegion region;
+    for (const platform::ClientRect& p : parts) region += deviceRect(p.x, p.y, p.width, p.height);
+    repaintArea(region & area_->rect());
 }
 
 bool MainWindow::canBeSeen() const {
@@ -623,7 +625,7 @@ bool MainWindow::canBeSeen() const {
     return window && window->isExposed() && !frame_->isMinimized();
 }
 
-void MainWindow::repaintArea(const QRect& part) {
+void MainWindow::repaintArea(const QRegion& part) {
     if (part.isEmpty() || covered_) return;
     // Unmapped, the part is only marked: Qt paints it, from the frame of that moment, once the
     // window is exposed again.
@@ -648,7 +650,7 @@ QImage* MainWindow::directSurface(QPoint& offset) const {
     return image;
 }
 
-void MainWindow::paint(QPainter& painter, const QRect& dirty) {
+void MainWindow::paint(QPainter& painter, const QRegion& dirty) {
     painter_ = &painter;
     dirty_ = dirty;
     QRegion uncovered(area_->rect());
@@ -663,12 +665,15 @@ void MainWindow::paint(QPainter& painter, const QRect& dirty) {
 
 void MainWindow::drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) {
     if (!painter_ || !pixels || width <= 0 || height <= 0) return;
-    const int k = scale_;
     QRect target = deviceRect(x, y, width, height);
     drawn_ = target;
-    // Only the source pixels under the part being painted, whole ones.
-    QRect part = target & dirty_;
-    if (part.isEmpty()) return;
+    // Only the source pixels under the parts being painted.
+    for (const QRect& part : dirty_& target) drawPart(pixels, pitch, target, part);
+}
+
+void MainWindow::drawPart(const std::uint8_t* pixels, int pitch, const QRect& target, const QRect& part) {
+    const int k = scale_;
+    // Whole source pixels: the part widened to the virtual pixels it touches.
     int sx0 = (part.left() - target.left()) / k, sy0 = (part.top() - target.top()) / k;
     int sx1 = (part.right() + 1 - target.left() + k - 1) / k;
     int sy1 = (part.bottom() + 1 - target.top() + k - 1) / k;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,9 +41,9 @@ public:
     void place(int x, int y, int width, int height) override;
     void setColourTable(const std::array<std::uint32_t, 256>& colours) override;
     void repaint() override;
-    // Paints only the part; a minimised or unexposed window paints nothing and is painted whole
-    // when it is shown again.
-    void repaintPart(int x, int y, int width, int height) override;
+    // Paints only the parts, in one paint; a minimised or unexposed window paints nothing and is
+    // painted whole when it is shown again.
+    void repaintParts(std::span<const platform::ClientRect> parts) override;
     void drawFrame(const std::uint8_t* pixels, int width, int height, int pitch, int x, int y) override;
     void setTitle(std::string_view title) override;
     bool menuOpen() const override;
@@ -63,7 +64,7 @@ public:
     QMainWindow* widget() const;
 
     // For the Qt side of the window; not part of the platform interface.
-    void paint(QPainter& painter, const QRect& dirty);
+    void paint(QPainter& painter, const QRegion& dirty);
     void mouse(platform::MouseAction action, QPointF position, bool left, bool right);
     void closed();
     void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
@@ -83,7 +84,9 @@ private:
     void fitArea();
     void updateScale();
     bool canBeSeen() const;
-    void repaintArea(const QRect& part);
+    void repaintArea(const QRegion& part);
+    // One rectangle of the paint in progress: the frame's pixels under it, converted.
+    void drawPart(const std::uint8_t* pixels, int pitch, const QRect& target, const QRect& part);
     // The image the paint goes into when it is the window's own 32-bit surface, with the play
     // area's offset in it; null otherwise.
     QImage* directSurface(QPoint& offset) const;
@@ -108,8 +111,8 @@ private:
     std::array<std::uint32_t, 256> colours_{};
     QImage rgb_;  // the converted frame when the surface cannot take it directly
     QPainter* painter_ = nullptr;
-    QRect dirty_;  // what the paint in progress has to cover, in the area's pixels
-    QRect drawn_;  // where the last frame went in this paint
+    QRegion dirty_;  // what the paint in progress has to cover, in the area's pixels
+    QRect drawn_;    // where the last frame went in this paint
     bool covered_ = false;
     std::unique_ptr<CoverWatch> coverWatch_;
 };

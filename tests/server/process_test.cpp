@@ -255,44 +255,48 @@ TEST(ServerProcess, TwoInstancesOverOnePostgresDatabaseAgree) {
     if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
     TempDir dir;
     const std::string db = pg->freshDatabase();
-    ServerProcess a(args(dir, {"--database", db, "--limit-register-account", "0/60",
-                               "--limit-register-address", "0/60", "--limit-signup-address", "0/60"}),
-                    dir.file("a.log"));
-    ServerProcess b(args(dir, {"--database", db, "--limit-register-account", "0/60",
-                               "--limit-register-address", "0/60", "--limit-signup-address", "0/60"}),
-                    dir.file("b.log"));
+    std::vector<std::string> settings = noLimits;
+    settings.insert(settings.end(), {"--database", db});
+    ServerProcess a(args(dir, settings), dir.file("a.log"));
+    ServerProcess b(args(dir, settings), dir.file("b.log"));
     ASSERT_TRUE(a.running()) << a.log();
     ASSERT_TRUE(b.running()) << b.log();
     EXPECT_EQ(a.log().find("postgres@"), std::string::npos) << "the database address stays out of the log";
 
-    // 16 clients, each signing up on one instance and registering on both in turn.
-    std::atomic<int> recorded = 0;
-    std::vector<std::thread> clients;
-    for (int c = 0; c < 16; ++c)
-        clients.emplace_back([&, c] {
-            httplib::Client first("127.0.0.1", (c % 2 ? a : b).port()),
-                second("127.0.0.1", (c % 2 ? b : a).port());
-            const std::string user = "p" + std::to_string(c) + "@example.org";
-            first.Post("/signup", "email=p" + std::to_string(c) + "%40example.org&password=password1",
-                       "application/x-www-form-urlencoded");
+    // 64 clients, each signing up on one instance and registering on both in turn.
+    const int clients = 64;
+    std::vector<std::vector<int>> recorded(clients);
+    std::vector<int> failed(clients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            const int first = (c % 2 ? a : b).port(), second = (c % 2 ? b : a).port();
+            httplib::Client("127.0.0.1", first)
+                .Post("/signup", "email=p" + std::to_string(c) + "%40example.org&password=password1",
+                      "application/x-www-form-urlencoded");
             for (int i = 0; i < 6; ++i) {
-                auto r = (i % 2 ? first : second)
-                             .Post("/r0005.asp", gameForm(user, "password1", 100 * c + i),
-                                   "application/x-www-form-urlencoded");
-                if (r && r->body.starts_with("0\n")) ++recorded;
+                const int score = 100 * c + i;
+                if (registerScore(i % 2 ? first : second, "p" + std::to_string(c) + "@example.org", score) ==
+                    Answer::recorded)
+                    recorded[c].push_back(score);
+                else
+                    ++failed[c];
             }
         });
-    for (auto& t : clients) t.join();
-    EXPECT_EQ(recorded, 16 * 6);
+    for (auto& t : threads) t.join();
     server::PostgresStore store(db);
-    EXPECT_EQ(store.registrationCount(), recorded.load())
-        << "every answered registration is kept exactly once";
-    EXPECT_EQ(store.playerCount(), 16);
-    auto listA = httplib::Client("127.0.0.1", a.port()).Get("/scores");
-    auto listB = httplib::Client("127.0.0.1", b.port()).Get("/scores");
-    ASSERT_TRUE(listA && listB);
-    EXPECT_EQ(listA->body, listB->body);
-    EXPECT_NE(listA->body.find(">1505<"), std::string::npos);
+    for (int c = 0; c < clients; ++c) {
+        EXPECT_EQ(recorded[c].size(), 6u) << c;
+        expectKeptOnce(store, "p" + std::to_string(c) + "@example.org", recorded[c], failed[c]);
+    }
+    EXPECT_EQ(store.playerCount(), clients);
+    for (const char* page : {"/scores", "/scores?page=2"}) {
+        auto listA = httplib::Client("127.0.0.1", a.port()).Get(page);
+        auto listB = httplib::Client("127.0.0.1", b.port()).Get(page);
+        ASSERT_TRUE(listA && listB);
+        EXPECT_EQ(listA->body, listB->body);
+    }
+    EXPECT_NE(httplib::Client("127.0.0.1", b.port()).Get("/scores")->body.find(">6305<"), std::string::npos);
 
     // A login code made by one instance is taken by the other.
     auto r = httplib::Client("127.0.0.1", a.port())

@@ -248,3 +248,31 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
         EXPECT_EQ(store->playerCount(), 4) << "and keeps them from then on";
     }
 }
+
+TEST_P(StoreTest, EveryPageOfEitherListIsItsSliceOfTheWholeList) {
+    Store& store = *made;
+    for (int p = 0; p < 9; ++p) {
+        const std::int64_t user = *store.createUser("p" + std::to_string(p) + "@example.org", "h", 0);
+        // Ties in score, told apart by time, and by the account where the time is equal too.
+        const std::int64_t id = store.addRegistration(listed(user, 100 * (p % 4), 10 - p % 3));
+        if (p % 3 != 1) store.setVerdict(id, true, "");
+    }
+    for (bool verified : {false, true}) {
+        const auto whole = store.bestScores(0, 100, verified);
+        ASSERT_EQ(static_cast<std::int64_t>(whole.size()), store.playerCount(verified));
+        for (std::int64_t length : {1, 2, 4})
+            for (std::int64_t offset = 0; offset <= 10; ++offset) {
+                const auto page = store.bestScores(offset, length, verified);
+                const auto first = std::min<std::size_t>(whole.size(), static_cast<std::size_t>(offset));
+                const auto last =
+                    std::min<std::size_t>(whole.size(), static_cast<std::size_t>(offset + length));
+                ASSERT_EQ(page.size(), last - first) << verified << " " << offset << "+" << length;
+                for (std::size_t i = 0; i < page.size(); ++i) {
+                    EXPECT_EQ(page[i].email, whole[first + i].email)
+                        << verified << " " << offset << "+" << length;
+                    EXPECT_EQ(page[i].place, static_cast<std::int64_t>(first + i + 1));
+                    EXPECT_EQ(page[i].score, whole[first + i].score);
+                }
+            }
+    }
+}

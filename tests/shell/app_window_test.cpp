@@ -201,32 +201,43 @@ TEST(AppWindow, PresentPaintsOnlyWhatChanged) {
     rig.app.create();
     rig.app.present();
     ASSERT_FALSE(rig.window.lastRepaintWasPart()) << "the first frame is painted whole";
+    using Parts = std::vector<platform::ClientRect>;
+    std::vector<std::pair<int, int>> scattered;  // one pixel every 40 rows: more parts than allowed
+    for (int y = 0; y < 440; y += 40) scattered.push_back({5, y});
     struct Case {
         const char* what;
         std::vector<std::pair<int, int>> changed;  // pixels given a new index
-        FakeWindow::Placement part;                // {0, 0, 0, 0}: nothing painted
+        Parts parts;                               // none: nothing painted
     };
     const Case cases[] = {
-        {"an unchanged frame", {}, {0, 0, 0, 0}},
-        {"one pixel", {{10, 20}}, {10, 20, 1, 1}},
-        {"two far apart", {{5, 7}, {300, 400}}, {5, 7, 296, 394}},
-        {"the corners", {{0, 0}, {331, 439}}, {0, 0, 332, 440}},
-        {"a row end", {{331, 3}}, {331, 3, 1, 1}},
+        {"an unchanged frame", {}, {}},
+        {"one pixel", {{10, 20}}, {{10, 20, 1, 1}}},
+        {"two far apart", {{5, 7}, {300, 400}}, {{5, 7, 1, 1}, {300, 400, 1, 1}}},
+        {"the corners", {{0, 0}, {331, 439}}, {{0, 0, 1, 1}, {331, 439, 1, 1}}},
+        {"a row end", {{331, 3}}, {{331, 3, 1, 1}}},
+        {"rows close together share a part", {{10, 20}, {40, 30}, {25, 25}}, {{10, 20, 31, 11}}},
+        {"scattered wider than the parts allowed",
+         scattered,
+         {{5, 0, 1, 1},
+          {5, 40, 1, 1},
+          {5, 80, 1, 1},
+          {5, 120, 1, 1},
+          {5, 160, 1, 1},
+          {5, 200, 1, 1},
+          {5, 240, 1, 1},
+          {5, 280, 1, 121}}},
     };
     for (const Case& c : cases) {
         for (auto [x, y] : c.changed) ++rig.app.row(y)[x];
         int repaints = rig.window.repaints();
         rig.app.present();
-        if (c.part.width == 0) {
+        if (c.parts.empty()) {
             EXPECT_EQ(rig.window.repaints(), repaints) << c.what;
             continue;
         }
-        ASSERT_EQ(rig.window.repaints(), repaints + 1) << c.what;
+        ASSERT_EQ(rig.window.repaints(), repaints + 1) << c.what << ": all parts in one paint";
         ASSERT_TRUE(rig.window.lastRepaintWasPart()) << c.what;
-        const auto& p = rig.window.lastPart();
-        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
-                  (std::vector<int>{c.part.x, c.part.y, c.part.width, c.part.height}))
-            << c.what;
+        EXPECT_EQ(rig.window.lastParts(), c.parts) << c.what;
         EXPECT_EQ(rig.window.lastFrame(),
                   std::vector<std::uint8_t>(rig.app.pixels(), rig.app.pixels() + 332 * 440));
     }
