@@ -49,12 +49,12 @@ bool isId(View chunk, std::string_view id) { return std::memcmp(chunk.data(), id
 std::optional<std::vector<std::pair<std::string_view, View>>> chunksOf(View body) {
     std::vector<std::pair<std::string_view, View>> out;
     std::size_t at = 0;
-    while (body.size() - at >= 8) {
+    while (at + 8 <= body.size()) {
         std::uint32_t size = u32(body.data() + at + 4);
         if (size > body.size() - at - 8) return std::nullopt;
         out.emplace_back(std::string_view(reinterpret_cast<const char*>(body.data() + at), 4),
                          body.subspan(at + 8, size));
-        at += 8 + size + size % 2;
+        at += 8 + size + size % 2;  // the pad byte of the last chunk may be missing
     }
     return out;
 }
@@ -76,7 +76,7 @@ struct Level {
 
 // Checks that every header's bags and every bag's generators and modulators are in range and in order.
 bool consistent(const Level& l) {
-    if (l.headers.count() < 2 || l.bags.count() < 1 || l.gens.count() < 1 || l.mods.count() < 1) return false;
+    if (l.headers.count() < 1 || l.bags.count() < 1 || l.gens.count() < 1 || l.mods.count() < 1) return false;
     for (std::size_t h = 0; h + 1 < l.headers.count(); ++h)
         if (u16(l.headers[h] + l.bagField) > u16(l.headers[h + 1] + l.bagField)) return false;
     if (u16(l.headers[l.headers.count() - 1] + l.bagField) >= l.bags.count()) return false;
@@ -195,7 +195,7 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
          pgen = table("pgen", genSize), inst = table("inst", instSize), ibag = table("ibag", bagSize),
          imod = table("imod", modSize), igen = table("igen", genSize), shdr = table("shdr", sampleSize);
     if (!haveInfo || !haveSamples || !phdr || !pbag || !pmod || !pgen || !inst || !ibag || !imod || !igen ||
-        !shdr || shdr->count() < 2)
+        !shdr || shdr->count() < 1)
         return std::nullopt;
     const Level presets{*phdr, *pbag, *pmod, *pgen, 24, instrumentGen};
     const Level instruments{*inst, *ibag, *imod, *igen, 20, sampleGen};
@@ -204,13 +204,18 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
     LevelOut presetsOut, instrumentsOut;
     Renumbering instrumentNumbers, sampleNumbers;
     const std::size_t instrumentCount = inst->count() - 1, sampleCount = shdr->count() - 1;
+    std::vector<bool> found(keep.size());
     for (std::size_t p = 0; p + 1 < phdr->count(); ++p) {
         SoundfontPreset preset{u16((*phdr)[p] + 22), u16((*phdr)[p] + 20)};
-        if (std::find(keep.begin(), keep.end(), preset) == keep.end()) continue;
+        auto wanted = std::find(keep.begin(), keep.end(), preset);
+        if (wanted == keep.end()) continue;
+        found[static_cast<std::size_t>(wanted - keep.begin())] = true;
         if (!copyItem(presets, p, presetsOut,
                       [&](std::uint16_t i) { return instrumentNumbers(i, instrumentCount); }))
             return std::nullopt;
     }
+    // A synthesiser stands in for a missing preset with another one, which the cut file may lack.
+    if (keep.empty() || std::find(found.begin(), found.end(), false) != found.end()) return std::nullopt;
     finish(presets, presetsOut);
     // Instruments are numbered as the presets first use them; their list grows while it is walked.
     for (std::size_t n = 0; n < instrumentNumbers.order.size(); ++n)
