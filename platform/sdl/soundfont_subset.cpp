@@ -2,6 +2,7 @@
 #include "platform/sdl/soundfont_subset.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -224,8 +225,11 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
             return std::nullopt;
     finish(instruments, instrumentsOut);
 
-    // Stereo partners come along, so every link still names the sample it did.
-    Bytes samples, headers;
+    // Stereo partners come along, so every link still names the sample it did. The sample data is
+    // copied once, straight into the file (megabytes: every extra copy costs page faults).
+    std::vector<View> copies;
+    std::size_t copiedFrames = 0;
+    Bytes headers;
     const auto frames = static_cast<std::int64_t>(smpl.size() / 2);
     for (std::size_t n = 0; n < sampleNumbers.order.size(); ++n) {
         Bytes header((*shdr)[sampleNumbers.order[n]], (*shdr)[sampleNumbers.order[n]] + sampleSize);
@@ -240,12 +244,13 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
         // A header pointing outside what is copied would be renumbered into other data.
         for (std::int64_t point : {start, end, loopStart, loopEnd})
             if (point < from || point > to) return std::nullopt;
-        const std::int64_t shift = static_cast<std::int64_t>(samples.size() / 2);
+        const auto shift = static_cast<std::int64_t>(copiedFrames);
         if (from >= to || shift + (to - from) > 0xFFFFFFFF) return std::nullopt;
-        put(samples,
+        copies.push_back(
             smpl.subspan(static_cast<std::size_t>(from) * 2, static_cast<std::size_t>(to - from) * 2));
+        copiedFrames += static_cast<std::size_t>(to - from);
         // Loops far from their samples would copy more than the whole file holds.
-        if (samples.size() > smpl.size() + (n + 1) * 4 * sampleMargin) return std::nullopt;
+        if (2 * copiedFrames > smpl.size() + (n + 1) * 4 * sampleMargin) return std::nullopt;
         for (int field : {20, 24, 28, 32})
             set32(h + field, static_cast<std::uint32_t>(u32(h + field) - from + shift));
         if ((type & 0x7FFF) != 1) {
@@ -257,24 +262,41 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
     }
     put(headers, View((*shdr)[sampleCount], sampleSize));
 
-    Bytes sdta{'s', 'd', 't', 'a'};
-    putChunk(sdta, "smpl", samples);
-    Bytes hydra{'p', 'd', 't', 'a'};
-    putChunk(hydra, "phdr", presetsOut.headers);
-    putChunk(hydra, "pbag", presetsOut.bags);
-    putChunk(hydra, "pmod", presetsOut.mods);
-    putChunk(hydra, "pgen", presetsOut.gens);
-    putChunk(hydra, "inst", instrumentsOut.headers);
-    putChunk(hydra, "ibag", instrumentsOut.bags);
-    putChunk(hydra, "imod", instrumentsOut.mods);
-    putChunk(hydra, "igen", instrumentsOut.gens);
-    putChunk(hydra, "shdr", headers);
-    Bytes body{'s', 'f', 'b', 'k'};
-    putChunk(body, "LIST", info);
-    putChunk(body, "LIST", sdta);
-    putChunk(body, "LIST", hydra);
     Bytes out;
-    putChunk(out, "RIFF", body);
+    out.reserve(2 * copiedFrames + info.size() + headers.size() + presetsOut.gens.size() +
+                instrumentsOut.gens.size() + 4096);
+    // A chunk's header, its size filled in by close.
+    auto open = [&out](std::string_view id) {
+        put(out, {reinterpret_cast<const std::uint8_t*>(id.data()), 4});
+        put(out, std::array<std::uint8_t, 4>{});
+        return out.size();
+    };
+    auto close = [&out](std::size_t body) {
+        set32(out.data() + body - 4, static_cast<std::uint32_t>(out.size() - body));
+        if ((out.size() - body) % 2) out.push_back(0);
+    };
+    const std::size_t riff = open("RIFF");
+    put(out, {reinterpret_cast<const std::uint8_t*>("sfbk"), 4});
+    putChunk(out, "LIST", info);
+    const std::size_t sdta = open("LIST");
+    put(out, {reinterpret_cast<const std::uint8_t*>("sdta"), 4});
+    const std::size_t samples = open("smpl");
+    for (View copy : copies) put(out, copy);
+    close(samples);
+    close(sdta);
+    const std::size_t hydra = open("LIST");
+    put(out, {reinterpret_cast<const std::uint8_t*>("pdta"), 4});
+    putChunk(out, "phdr", presetsOut.headers);
+    putChunk(out, "pbag", presetsOut.bags);
+    putChunk(out, "pmod", presetsOut.mods);
+    putChunk(out, "pgen", presetsOut.gens);
+    putChunk(out, "inst", instrumentsOut.headers);
+    putChunk(out, "ibag", instrumentsOut.bags);
+    putChunk(out, "imod", instrumentsOut.mods);
+    putChunk(out, "igen", instrumentsOut.gens);
+    putChunk(out, "shdr", headers);
+    close(hydra);
+    close(riff);
     return out;
 }
 
