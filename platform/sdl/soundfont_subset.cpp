@@ -218,7 +218,7 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
     // A synthesiser stands in for a missing preset with another one, which the cut file may lack.
     if (keep.empty() || std::find(found.begin(), found.end(), false) != found.end()) return std::nullopt;
     finish(presets, presetsOut);
-    // Instruments are numbered as the presets first use them; their list grows while it is walked.
+    // Instruments are numbered as the presets first use them, samples as the instruments do.
     for (std::size_t n = 0; n < instrumentNumbers.order.size(); ++n)
         if (!copyItem(instruments, instrumentNumbers.order[n], instrumentsOut,
                       [&](std::uint16_t s) { return sampleNumbers(s, sampleCount); }))
