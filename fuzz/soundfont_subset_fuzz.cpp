@@ -6,7 +6,7 @@
 #include "platform/sdl/soundfont_subset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<platform::sdl::SoundfontPreset> keep{{0, 0}, {128, 0}, {0, 80}, {0, 89}};
+    const std::vector<platform::sdl::SoundfontPreset> keep{{0, 80}, {0, 89}, {128, 0}};
     auto cut = platform::sdl::subsetSoundfont({data, size}, keep);
     if (cut) KES_FUZZ_CHECK(platform::sdl::subsetSoundfont(*cut, keep).has_value());
     return 0;

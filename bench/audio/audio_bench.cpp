@@ -1,15 +1,28 @@
 // Goals: the song's share of the audio callback stays under 10% of the time it renders; building
-// the song's buffers at a new game takes under 2 ms.
+// the song's buffers at a new game takes under 2 ms. BM_LoadSoundfont shows what loading only the
+// song's presets saves: the load's time and the memory the synthesiser keeps (resident_mb).
 #include <benchmark/benchmark.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
+
+#include "audio/midi_reader.h"
 
 #include "audio/music_player.h"
 #include "platform/fake/silent_audio.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/fluid_synth.h"
 #include "platform/sdl/midi_stream.h"
+#include "platform/sdl/soundfont_subset.h"
 #include "resources/embedded.h"
 
 namespace {
@@ -55,6 +68,47 @@ void BM_BuildSongBuffers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildSongBuffers)->Unit(benchmark::kMicrosecond);
+
+// Anonymous resident memory of this process, in MB.
+double residentAnonMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0) return std::atof(line.c_str() + 8) / 1024.0;
+    return 0;
+}
+
+// The synthesiser made as the backend makes it: the whole soundfont (0) or the song's presets (1).
+void BM_LoadSoundfont(benchmark::State& state) {
+    auto font = platform::sdl::AudioBackend::findSoundfont();
+    auto read = audio::readMidiSong(song());
+    if (!font || !std::holds_alternative<audio::MidiSong>(read)) {
+        state.SkipWithError("needs a General MIDI soundfont and the song");
+        return;
+    }
+    std::vector<platform::sdl::SoundfontPreset> presets;
+    if (state.range(0)) presets = platform::sdl::presetsSelectedBy(std::get<audio::MidiSong>(read).events);
+    double resident = 0;
+    auto trim = [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        trim();
+        double before = residentAnonMb();
+        state.ResumeTiming();
+        auto synth =
+            platform::sdl::FluidSynth::create(*font, 44100, platform::sdl::AudioBackend::musicGain, presets);
+        state.PauseTiming();
+        trim();
+        resident = residentAnonMb() - before;
+        synth.reset();
+        state.ResumeTiming();
+    }
+    state.counters["resident_mb"] = resident;
+}
+BENCHMARK(BM_LoadSoundfont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,14 +19,19 @@ namespace platform::sdl {
 namespace {
 
 // FluidSynth reads a soundfont held in memory through file callbacks. The open callback is only
-// given a name, so the bytes are handed over on the loading thread.
+// given a name, so the bytes are handed over beside it, one load at a time (the load may open
+// the file again, perhaps on a thread of its own).
 struct MemoryFile {
     const std::vector<std::uint8_t>* bytes = nullptr;
     std::size_t at = 0;
 };
-thread_local const std::vector<std::uint8_t>* bytesToOpen = nullptr;
+std::mutex memoryLoad;
+std::atomic<const std::vector<std::uint8_t>*> bytesToOpen{nullptr};
 
-void* memoryOpen(const char*) { return bytesToOpen ? new MemoryFile{bytesToOpen, 0} : nullptr; }
+void* memoryOpen(const char*) {
+    const auto* bytes = bytesToOpen.load();
+    return bytes ? new MemoryFile{bytes, 0} : nullptr;
+}
 int memoryRead(void* buffer, fluid_long_long_t count, void* handle) {
     auto* f = static_cast<MemoryFile*>(handle);
     if (count < 0 || static_cast<std::size_t>(count) > f->bytes->size() - f->at) return FLUID_FAILED;
@@ -88,6 +95,8 @@ std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int
     fluid_settings_setint(s->settings_, "synth.polyphony", 128);
     s->synth_ = new_fluid_synth(s->settings_);
     if (!s->synth_) return nullptr;
+    // Held through the fallback too: the memory loader is asked first there as well.
+    std::lock_guard lock(memoryLoad);
     if (auto subset = readSubset(soundfont, presets)) {
         // The synthesiser owns the loader from here on; it is asked first.
         fluid_sfloader_t* loader = new_fluid_defsfloader(s->settings_);

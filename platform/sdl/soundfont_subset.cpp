@@ -2,6 +2,7 @@
 #include "platform/sdl/soundfont_subset.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -49,12 +50,12 @@ bool isId(View chunk, std::string_view id) { return std::memcmp(chunk.data(), id
 std::optional<std::vector<std::pair<std::string_view, View>>> chunksOf(View body) {
     std::vector<std::pair<std::string_view, View>> out;
     std::size_t at = 0;
-    while (body.size() - at >= 8) {
+    while (at + 8 <= body.size()) {
         std::uint32_t size = u32(body.data() + at + 4);
         if (size > body.size() - at - 8) return std::nullopt;
         out.emplace_back(std::string_view(reinterpret_cast<const char*>(body.data() + at), 4),
                          body.subspan(at + 8, size));
-        at += 8 + size + size % 2;
+        at += 8 + size + size % 2;  // the pad byte of the last chunk may be missing
     }
     return out;
 }
@@ -76,7 +77,7 @@ struct Level {
 
 // Checks that every header's bags and every bag's generators and modulators are in range and in order.
 bool consistent(const Level& l) {
-    if (l.headers.count() < 2 || l.bags.count() < 1 || l.gens.count() < 1 || l.mods.count() < 1) return false;
+    if (l.headers.count() < 1 || l.bags.count() < 1 || l.gens.count() < 1 || l.mods.count() < 1) return false;
     for (std::size_t h = 0; h + 1 < l.headers.count(); ++h)
         if (u16(l.headers[h] + l.bagField) > u16(l.headers[h + 1] + l.bagField)) return false;
     if (u16(l.headers[l.headers.count() - 1] + l.bagField) >= l.bags.count()) return false;
@@ -195,7 +196,7 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
          pgen = table("pgen", genSize), inst = table("inst", instSize), ibag = table("ibag", bagSize),
          imod = table("imod", modSize), igen = table("igen", genSize), shdr = table("shdr", sampleSize);
     if (!haveInfo || !haveSamples || !phdr || !pbag || !pmod || !pgen || !inst || !ibag || !imod || !igen ||
-        !shdr || shdr->count() < 2)
+        !shdr || shdr->count() < 1)
         return std::nullopt;
     const Level presets{*phdr, *pbag, *pmod, *pgen, 24, instrumentGen};
     const Level instruments{*inst, *ibag, *imod, *igen, 20, sampleGen};
@@ -204,13 +205,18 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
     LevelOut presetsOut, instrumentsOut;
     Renumbering instrumentNumbers, sampleNumbers;
     const std::size_t instrumentCount = inst->count() - 1, sampleCount = shdr->count() - 1;
+    std::vector<bool> found(keep.size());
     for (std::size_t p = 0; p + 1 < phdr->count(); ++p) {
         SoundfontPreset preset{u16((*phdr)[p] + 22), u16((*phdr)[p] + 20)};
-        if (std::find(keep.begin(), keep.end(), preset) == keep.end()) continue;
+        auto wanted = std::find(keep.begin(), keep.end(), preset);
+        if (wanted == keep.end()) continue;
+        found[static_cast<std::size_t>(wanted - keep.begin())] = true;
         if (!copyItem(presets, p, presetsOut,
                       [&](std::uint16_t i) { return instrumentNumbers(i, instrumentCount); }))
             return std::nullopt;
     }
+    // A synthesiser stands in for a missing preset with another one, which the cut file may lack.
+    if (keep.empty() || std::find(found.begin(), found.end(), false) != found.end()) return std::nullopt;
     finish(presets, presetsOut);
     // Instruments are numbered as the presets first use them; their list grows while it is walked.
     for (std::size_t n = 0; n < instrumentNumbers.order.size(); ++n)
@@ -219,8 +225,11 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
             return std::nullopt;
     finish(instruments, instrumentsOut);
 
-    // Stereo partners come along, so every link still names the sample it did.
-    Bytes samples, headers;
+    // Stereo partners come along, so every link still names the sample it did. The sample data is
+    // copied once, straight into the file (megabytes: every extra copy costs page faults).
+    std::vector<View> copies;
+    std::size_t copiedFrames = 0;
+    Bytes headers;
     const auto frames = static_cast<std::int64_t>(smpl.size() / 2);
     for (std::size_t n = 0; n < sampleNumbers.order.size(); ++n) {
         Bytes header((*shdr)[sampleNumbers.order[n]], (*shdr)[sampleNumbers.order[n]] + sampleSize);
@@ -235,12 +244,13 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
         // A header pointing outside what is copied would be renumbered into other data.
         for (std::int64_t point : {start, end, loopStart, loopEnd})
             if (point < from || point > to) return std::nullopt;
-        const std::int64_t shift = static_cast<std::int64_t>(samples.size() / 2);
+        const auto shift = static_cast<std::int64_t>(copiedFrames);
         if (from >= to || shift + (to - from) > 0xFFFFFFFF) return std::nullopt;
-        put(samples,
+        copies.push_back(
             smpl.subspan(static_cast<std::size_t>(from) * 2, static_cast<std::size_t>(to - from) * 2));
+        copiedFrames += static_cast<std::size_t>(to - from);
         // Loops far from their samples would copy more than the whole file holds.
-        if (samples.size() > smpl.size() + (n + 1) * 4 * sampleMargin) return std::nullopt;
+        if (2 * copiedFrames > smpl.size() + (n + 1) * 4 * sampleMargin) return std::nullopt;
         for (int field : {20, 24, 28, 32})
             set32(h + field, static_cast<std::uint32_t>(u32(h + field) - from + shift));
         if ((type & 0x7FFF) != 1) {
@@ -252,24 +262,41 @@ std::optional<Bytes> subsetSoundfont(View sf2, std::span<const SoundfontPreset> 
     }
     put(headers, View((*shdr)[sampleCount], sampleSize));
 
-    Bytes sdta{'s', 'd', 't', 'a'};
-    putChunk(sdta, "smpl", samples);
-    Bytes hydra{'p', 'd', 't', 'a'};
-    putChunk(hydra, "phdr", presetsOut.headers);
-    putChunk(hydra, "pbag", presetsOut.bags);
-    putChunk(hydra, "pmod", presetsOut.mods);
-    putChunk(hydra, "pgen", presetsOut.gens);
-    putChunk(hydra, "inst", instrumentsOut.headers);
-    putChunk(hydra, "ibag", instrumentsOut.bags);
-    putChunk(hydra, "imod", instrumentsOut.mods);
-    putChunk(hydra, "igen", instrumentsOut.gens);
-    putChunk(hydra, "shdr", headers);
-    Bytes body{'s', 'f', 'b', 'k'};
-    putChunk(body, "LIST", info);
-    putChunk(body, "LIST", sdta);
-    putChunk(body, "LIST", hydra);
     Bytes out;
-    putChunk(out, "RIFF", body);
+    out.reserve(2 * copiedFrames + info.size() + headers.size() + presetsOut.gens.size() +
+                instrumentsOut.gens.size() + 4096);
+    // A chunk's header, its size filled in by close.
+    auto open = [&out](std::string_view id) {
+        put(out, {reinterpret_cast<const std::uint8_t*>(id.data()), 4});
+        put(out, std::array<std::uint8_t, 4>{});
+        return out.size();
+    };
+    auto close = [&out](std::size_t body) {
+        set32(out.data() + body - 4, static_cast<std::uint32_t>(out.size() - body));
+        if ((out.size() - body) % 2) out.push_back(0);
+    };
+    const std::size_t riff = open("RIFF");
+    put(out, {reinterpret_cast<const std::uint8_t*>("sfbk"), 4});
+    putChunk(out, "LIST", info);
+    const std::size_t sdta = open("LIST");
+    put(out, {reinterpret_cast<const std::uint8_t*>("sdta"), 4});
+    const std::size_t samples = open("smpl");
+    for (View copy : copies) put(out, copy);
+    close(samples);
+    close(sdta);
+    const std::size_t hydra = open("LIST");
+    put(out, {reinterpret_cast<const std::uint8_t*>("pdta"), 4});
+    putChunk(out, "phdr", presetsOut.headers);
+    putChunk(out, "pbag", presetsOut.bags);
+    putChunk(out, "pmod", presetsOut.mods);
+    putChunk(out, "pgen", presetsOut.gens);
+    putChunk(out, "inst", instrumentsOut.headers);
+    putChunk(out, "ibag", instrumentsOut.bags);
+    putChunk(out, "imod", instrumentsOut.mods);
+    putChunk(out, "igen", instrumentsOut.gens);
+    putChunk(out, "shdr", headers);
+    close(hydra);
+    close(riff);
     return out;
 }
 

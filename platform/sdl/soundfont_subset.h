@@ -27,7 +27,9 @@ std::vector<SoundfontPreset> presetsSelectedBy(std::span<const platform::MidiStr
 // synthesiser reads beside a sample, at its ends or its loop, is what it read in the whole file).
 // Indexes and sample offsets are renumbered; everything else is copied as it stands. Nullopt for
 // anything it does not take apart safely: not SoundFont 2, a damaged or inconsistent chunk,
-// 24-bit (sm24) or compressed samples. Never reads outside `sf2`.
+// 24-bit (sm24) or compressed samples, or a preset of `keep` that the file lacks (a synthesiser
+// would stand in another one for it, perhaps one the cut file does not hold). Never reads outside
+// `sf2`.
 std::optional<std::vector<std::uint8_t>> subsetSoundfont(std::span<const std::uint8_t> sf2,
                                                          std::span<const SoundfontPreset> keep);
 

@@ -135,6 +135,7 @@ TEST(SoundfontSubset, DamagedOrUnsupportedFilesAreNotCut) {
         {"a compressed sample", variant([](FontParts& p) { p.samples[3].type = 0x11; })},
         {"a stereo link that is not there", variant([](FontParts& p) { p.samples[1].link = 30; })},
         {"a sample past the data", patched("shdr", 46 * 3 + 24, 0xFFFF)},
+        {"a kept preset the file lacks", variant([](FontParts& p) { p.presets[1].program = 90; })},
     };
     for (const auto& [name, bytes] : cases) EXPECT_FALSE(platform::sdl::subsetSoundfont(bytes, keep)) << name;
 }
