@@ -275,6 +275,16 @@ TEST(QtWindow, AChangedFramePaintsOnlyItsChangesIntoTheWindowsSurface) {
     int paints = rig.app.paints();
     rig.app.present();
     EXPECT_EQ(rig.app.paints(), paints) << "an unchanged frame is not painted";
+
+    // Two changes far apart are painted in one paint, and what lies between them is left alone.
+    surface->setPixel(at.x() + 150, at.y() + 200, qRgb(255, 0, 0));
+    rig.app.row(120)[40] = 0;
+    rig.app.row(300)[250] = 0;
+    rig.app.present();
+    EXPECT_EQ(rig.app.paints(), paints + 1);
+    EXPECT_EQ(pixel(40, 120), QColor(0, 0, 0));
+    EXPECT_EQ(pixel(250, 300), QColor(0, 0, 0));
+    EXPECT_EQ(pixel(150, 200), QColor(255, 0, 0));
 }
 
 TEST(FrameConversion, MatchesAPlainLookupAtEveryScaleAndWidth) {
