@@ -14,11 +14,11 @@ namespace platform {
 
 // One item of the menu the window is created with: a top-level entry with its popup's items, or
 // an item of a popup. Texts are Windows-1252 (keys until the text table relabels them).
-struct MenuItemSpec {
+struct MenuItemLayout {
     std::string text;
-    int commandId = 0;                // sent as a command when chosen; 0 for a top-level entry with a popup
-    bool greyed = false;              // shown but cannot be chosen
-    std::vector<MenuItemSpec> items;  // the popup's items; empty for a plain item
+    int commandId = 0;                  // sent as a command when chosen; 0 for a top-level entry with a popup
+    bool greyed = false;                // shown but cannot be chosen
+    std::vector<MenuItemLayout> items;  // the popup's items; empty for a plain item
 };
 
 // A rectangle of the client area, in its own pixels.
@@ -29,18 +29,18 @@ struct ClientRect {
 
 // A key combination that sends a command while the main window has the keyboard, written as
 // "P", "Pause", "F12", "Shift+F12", "Ctrl++", "Escape".
-struct ShortcutSpec {
+struct ShortcutBinding {
     std::string keys;
     int commandId = 0;
 };
 
-struct WindowSpec {
+struct WindowLayout {
     std::string title;    // Windows-1252; caption and application name
     int clientWidth = 0;  // the client area below the menu bar, in pixels
     int clientHeight = 0;
-    std::vector<MenuItemSpec> menu;       // empty: no menu bar
-    std::span<const std::uint8_t> icon;   // PNG bytes of the window icon; may be empty
-    std::vector<ShortcutSpec> shortcuts;  // sent through WindowEvents::onCommand
+    std::vector<MenuItemLayout> menu;        // empty: no menu bar
+    std::span<const std::uint8_t> icon;      // PNG bytes of the window icon; may be empty
+    std::vector<ShortcutBinding> shortcuts;  // sent through WindowEvents::onCommand
 };
 
 // A push button, a child of the main window. Owned by the window; valid until it is destroyed.
@@ -93,13 +93,13 @@ public:
 
     // Creates and shows the window; events go to `events` from then on (it must outlive the
     // window). False when there is no display: the program runs on without a window. Once only.
-    virtual bool create(const WindowSpec& layout, WindowEvents& events) = 0;
+    virtual bool create(const WindowLayout& layout, WindowEvents& events) = 0;
     virtual bool exists() const = 0;
 
     // Handles every pending event and returns; never blocks. Main loop, once per pass.
     virtual void pumpMessages() = 0;
 
-    // The menu bar made from WindowSpec::menu; null without a window or a menu. Owned by the window.
+    // The menu bar made from WindowLayout::menu; null without a window or a menu. Owned by the window.
     virtual MenuBar* menuBar() = 0;
 
     // A push button at (x, y) of the client area; a multi-line button wraps its text. Owned by the

@@ -24,10 +24,10 @@ constexpr std::size_t maxParts = 8;
 
 }  // namespace
 
-std::vector<platform::MenuItemSpec> menu128() {
-    std::vector<platform::MenuItemSpec> bar;
+std::vector<platform::MenuItemLayout> menu128() {
+    std::vector<platform::MenuItemLayout> bar;
     for (const auto& top : text::menu128Template) {
-        platform::MenuItemSpec item{std::string(top.text), top.commandId, top.greyed, {}};
+        platform::MenuItemLayout item{std::string(top.text), top.commandId, top.greyed, {}};
         for (const auto& sub : top.items)
             item.items.push_back({std::string(sub.key), sub.commandId, false, {}});
         bar.push_back(std::move(item));
@@ -65,7 +65,7 @@ bool AppWindow::create() {
     clientWidth_ = bar_.barWidth() + imageWidth_;
     clientHeight_ = imageHeight_;
 
-    platform::WindowSpec layout;
+    platform::WindowLayout layout;
     layout.title = title_;
     layout.clientWidth = clientWidth_;
     layout.clientHeight = clientHeight_;

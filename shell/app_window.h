@@ -39,7 +39,7 @@ public:
     // The pointer device the window feeds from mouse events; may be null.
     void setPointer(game::MouseInput* mouse) { mouse_ = mouse; }
     // The key combinations that send commands. Ignored once the window exists.
-    void setShortcuts(std::vector<platform::ShortcutSpec> shortcuts) { shortcuts_ = std::move(shortcuts); }
+    void setShortcuts(std::vector<platform::ShortcutBinding> shortcuts) { shortcuts_ = std::move(shortcuts); }
 
     // Creates and shows the window with its menu, buttons and icon (ICON 341 of the resources);
     // nothing when it exists. False when no window could be made.
@@ -118,7 +118,7 @@ private:
     const platform::ResourceSource* resources_;
     ButtonBar bar_;
     game::MouseInput* mouse_ = nullptr;
-    std::vector<platform::ShortcutSpec> shortcuts_;
+    std::vector<platform::ShortcutBinding> shortcuts_;
     bool deactivated_ = false;
 
     bool paletteDirty_ = false;
@@ -157,6 +157,6 @@ private:
 
 // The menu bar of menu 128 as the window is created with it: keys as texts, command ids, the
 // greyed spacer.
-std::vector<platform::MenuItemSpec> menu128();
+std::vector<platform::MenuItemLayout> menu128();
 
 }  // namespace shell

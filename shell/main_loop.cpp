@@ -45,9 +45,9 @@ constexpr ButtonRow buttons[] = {
 };
 
 // The keys of the commands beyond the game's own (F1, F11 and Alt+Enter are handled elsewhere).
-const std::vector<platform::ShortcutSpec>& shortcuts() {
+const std::vector<platform::ShortcutBinding>& shortcuts() {
     namespace cmd = text::command;
-    static const std::vector<platform::ShortcutSpec> keys = {
+    static const std::vector<platform::ShortcutBinding> keys = {
         {"P", cmd::pause},
         {"Pause", cmd::pause},
         {"F5", cmd::musicSofter},

@@ -5,7 +5,7 @@
 
 namespace platform::fake {
 
-bool FakeWindow::create(const WindowSpec& layout, WindowEvents& events) {
+bool FakeWindow::create(const WindowLayout& layout, WindowEvents& events) {
     if (!available_ || created_) return false;
     created_ = true;
     layout_ = layout;

@@ -31,7 +31,7 @@ public:
         int x, y, width, height;
     };
 
-    bool create(const WindowSpec& layout, WindowEvents& events) override;
+    bool create(const WindowLayout& layout, WindowEvents& events) override;
     bool exists() const override { return created_; }
     // Runs the queued events in order (those they queue run at the next pump).
     void pumpMessages() override;
@@ -69,7 +69,7 @@ public:
     int maximizeCommand() const { return maximizeCommand_; }
     const std::vector<std::string>& savedPictures() const { return savedPictures_; }
 
-    const WindowSpec& layout() const { return layout_; }
+    const WindowLayout& layout() const { return layout_; }
     FakeMenu* fakeMenu() { return menu_.get(); }
     FakeButton& button(int index) { return *buttons_.at(static_cast<std::size_t>(index)); }
     int buttonCount() const { return static_cast<int>(buttons_.size()); }
@@ -90,7 +90,7 @@ public:
 private:
     bool available_ = true;
     bool created_ = false;
-    WindowSpec layout_;
+    WindowLayout layout_;
     WindowEvents* events_ = nullptr;
     std::unique_ptr<FakeMenu> menu_;
     std::vector<std::unique_ptr<FakeButton>> buttons_;

@@ -96,7 +96,7 @@ public:
         std::unique_ptr<MenuBar> popup;
     };
 
-    MenuBar(QWidget* widget, const std::vector<platform::MenuItemSpec>& items, MainWindow& owner,
+    MenuBar(QWidget* widget, const std::vector<platform::MenuItemLayout>& items, MainWindow& owner,
             bool topLevel)
         : widget_(widget), topLevel_(topLevel) {
         for (const auto& entry : items) {
@@ -414,7 +414,7 @@ QMainWindow* MainWindow::widget() const { return frame_.data(); }
 
 bool MainWindow::exists() const { return !frame_.isNull(); }
 
-bool MainWindow::create(const platform::WindowSpec& layout, platform::WindowEvents& events) {
+bool MainWindow::create(const platform::WindowLayout& layout, platform::WindowEvents& events) {
     if (frame_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     events_ = &events;
     contentWidth_ = clientWidth_ = layout.clientWidth;

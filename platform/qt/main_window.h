@@ -30,7 +30,7 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    bool create(const platform::WindowSpec& layout, platform::WindowEvents& events) override;
+    bool create(const platform::WindowLayout& layout, platform::WindowEvents& events) override;
     bool exists() const override;
     void pumpMessages() override;
     platform::MenuBar* menuBar() override;

@@ -223,14 +223,14 @@ TEST(ResourcePalettes, AreOneByOneBitmapsOf256Colours) {
     }
 }
 
-struct WaveSpec {
+struct WaveCase {
     int id;
     int bits;
     double maxSeconds;
 };
 
 TEST(ResourceSounds, AreMonoPcmAt11025HzWithoutDcOrClicks) {
-    const WaveSpec table[] = {{386, 16, 1.0}, {387, 8, 2.0},  {388, 8, 2.0},
+    const WaveCase table[] = {{386, 16, 1.0}, {387, 8, 2.0},  {388, 8, 2.0},
                               {389, 8, 2.0},  {391, 8, 0.07}, {392, 8, 2.0}};
     for (const auto& s : table) {
         SCOPED_TRACE("WAVE " + std::to_string(s.id));
