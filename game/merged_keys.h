@@ -17,6 +17,10 @@ public:
         return a || b;
     }
     bool isForeground() override { return first_.isForeground(); }
+    std::uint32_t steadyMs() override {
+        const std::uint32_t a = first_.steadyMs(), b = second_.steadyMs();
+        return a < b ? a : b;
+    }
 
 private:
     platform::KeyLatch& first_;

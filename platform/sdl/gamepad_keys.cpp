@@ -126,15 +126,23 @@ bool GamepadKeys::query(Key key) {
     if (!started_) return false;
     // Pumping asks the devices (system calls each time); the game asks for all its keys in a row
     // every tick. One pump serves a whole round of queries; what is already queued is taken at
-    // every query. With no pad plugged in, only a new one can come: looking twice a second is
-    // soon enough for that.
+    // every query while a pad is there. With none plugged in, only a new one can come, and only
+    // a pump brings it: looking twice a second is soon enough for that, and nothing else is
+    // worth a look meanwhile.
     if (SDL_GetTicks64() - lastPumpMs_ >= (pads_.empty() ? plugMs : pumpMs))
         update();
-    else
+    else if (!pads_.empty())
         takeEvents();
     bool result = held(key) || pressedSinceQuery_[index(key)];
     pressedSinceQuery_[index(key)] = false;
     return result;
+}
+
+std::uint32_t GamepadKeys::steadyMs() {
+    if (!started_) return steadyForever;
+    if (!pads_.empty()) return 0;
+    const std::uint64_t since = SDL_GetTicks64() - lastPumpMs_;
+    return since >= plugMs ? 0 : static_cast<std::uint32_t>(plugMs - since);
 }
 
 }  // namespace platform::sdl

@@ -29,13 +29,15 @@ public:
 
     // Takes the controllers' pending events (plugging included) first, then answers as the
     // keyboard latch does: held now, or pressed since the previous query of the key. The devices
-    // are asked for new events at most every pumpMs (plugMs while no pad is plugged in); events
-    // already queued count at once.
+    // are asked for new events at most every pumpMs while a pad is plugged in, and events already
+    // queued count at once; with none plugged in only a new pad can come, looked for every plugMs.
     static constexpr std::uint64_t pumpMs = 10;
     static constexpr std::uint64_t plugMs = 500;
     bool query(Key key) override;
     // Pads have no focus of their own; the keyboard's latch answers for the window.
     bool isForeground() override { return true; }
+    // A plugged-in pad must be polled: 0. With none, the time until the next look for one.
+    std::uint32_t steadyMs() override;
 
     // Handles every pending controller event; query calls it.
     void update();

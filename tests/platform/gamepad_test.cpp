@@ -1,5 +1,6 @@
 // Gamepads through SDL's virtual joystick: the d-pad, the stick with its dead zone, A and Start
-// as the game's keys, read by the game's own keyboard device; plugging in and out while running.
+// as the game's keys, read by the game's own keyboard device; plugging in and out while running,
+// and how long the keys can be left unpolled.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -117,6 +118,7 @@ TEST(Gamepad, TheStickNeedsToLeanPastTheDeadZoneAndBackBeforeItRepeats) {
     Rig rig;
     VirtualPad pad;
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    rig.pads.update();
     struct Step {
         int value;
         bool right;
@@ -138,11 +140,15 @@ TEST(Gamepad, PluggingInAndOutWhileRunning) {
     Rig rig;
     rig.pads.update();
     EXPECT_EQ(rig.pads.connected(), 0);
+    // With no pad nothing changes until the next look for one; a plugged-in pad must be polled.
+    EXPECT_GT(rig.keys.steadyMs(), 0u);
+    EXPECT_LE(rig.keys.steadyMs(), platform::sdl::GamepadKeys::plugMs);
     {
         VirtualPad pad;
         ASSERT_TRUE(pad.ok()) << SDL_GetError();
         rig.pads.update();
         EXPECT_EQ(rig.pads.connected(), 1);
+        EXPECT_EQ(rig.keys.steadyMs(), 0u);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
         EXPECT_TRUE(rig.keys.query(Key::Right));
         pad.unplug();
