@@ -265,13 +265,44 @@ void Game::keepStill(const StillKey& key) {
     stillWrites_ = window_.writes();
 }
 
+int Game::titleOverlay(std::uint32_t ticks) {
+    // The overlay changes once, at tick 70 (none for that one tick).
+    return ticks < 70   ? TitlePicture::firstOverlay
+           : ticks > 70 ? TitlePicture::secondOverlay
+                        : TitlePicture::background;
+}
+
+std::uint32_t Game::quietTicks() const {
+    if (state_ != GameState::Title || nextState_ != state_ || frozen_ || freezeCountdown_ > 0 || ended_ ||
+        requestsNewGame_ || services_.switches.startRequest)
+        return 0;
+    // A press already taken in, a song to start or stop, or a frame someone else drew into all
+    // make the next tick do something.
+    const auto& keys = services_.keyboard;
+    const auto& mouse = services_.mouse;
+    if (keys.primaryPressed || keys.secondaryPressed || keys.stepX || keys.stepY || mouse.primaryPressed ||
+        mouse.secondaryPressed)
+        return 0;
+    if (music_) {
+        using State = audio::MusicPlayer::State;
+        const State song = music_->state();
+        if (services_.switches.musicOn ? song == State::Ready || song == State::Stopped
+                                       : song == State::Playing)
+            return 0;
+    }
+    if (ticksInState_ == 0 || !stillShown(StillKey{titleOverlay(ticksInState_)})) return 0;
+    // Quiet until the overlay changes; after its last change, for good.
+    const int shown = titleOverlay(ticksInState_);
+    if (shown == TitlePicture::secondOverlay) return quietForever;
+    std::uint32_t n = 0;
+    while (titleOverlay(ticksInState_ + n + 1) == shown) ++n;
+    return n;
+}
+
 void Game::drawTitle() {
     window_.setPalette(&assets_.titlePalette);
-    // The overlay changes once, at tick 70 (none for that one tick); in between the frame that
-    // still holds the picture is left as it is.
-    const int overlay = ticksInState_ < 70   ? TitlePicture::firstOverlay
-                        : ticksInState_ > 70 ? TitlePicture::secondOverlay
-                                             : TitlePicture::background;
+    // In between the overlay's changes the frame that still holds the picture is left as it is.
+    const int overlay = titleOverlay(ticksInState_);
     const StillKey key{overlay};
     if (stillShown(key)) return;
     drawPicture(assets_.titlePictures, TitlePicture::background, 0, 0);

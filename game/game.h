@@ -74,6 +74,13 @@ public:
     // window has it at once. Not counted as a draw; nothing once a tick has run.
     void drawOpening();
 
+    // How many of the coming ticks are sure to change nothing but the game's own counters (no
+    // picture, sound, state or switch) while no key, button or command comes: so far the title
+    // once its picture stands. Such ticks may be run later, one after another, on the times they
+    // were due at, with the same result. Unbounded is quietForever.
+    static constexpr std::uint32_t quietForever = 0xFFFFFFFFu;
+    std::uint32_t quietTicks() const;
+
     // Suspends the logic of the next `ticks` ticks; drawing goes on. The main loop calls
     // freeze(3) after every modal dialog that interrupts play.
     void freeze(int ticks);
@@ -175,6 +182,8 @@ private:
         bool operator==(const StillKey&) const = default;
     };
     bool stillShown(const StillKey& key) const;
+    // The title's picture after `ticks` ticks in the state.
+    static int titleOverlay(std::uint32_t ticks);
     void keepStill(const StillKey& key);
 
     void playSound(audio::SoundEffect& effect);

@@ -67,6 +67,10 @@ std::uint32_t GameController::tick() {
     return ++tickIndex_;
 }
 
+std::uint32_t GameController::quietTicks() const {
+    return busy_ || newGameRequested ? 0 : game_->quietTicks();
+}
+
 void GameController::drawOpening() { game_->drawOpening(); }
 
 void GameController::freezeGame(int ticks) {

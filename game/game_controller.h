@@ -53,6 +53,11 @@ public:
     const Game& game() const { return *game_; }
 
     std::uint32_t tickIndex() const { return tickIndex_; }
+    // The time of the timer at which the next tick is due.
+    std::uint32_t nextTickDue() const { return base_ + tickMs * tickIndex_; }
+    // How many of the coming ticks change nothing but counters while no input comes (see
+    // Game::quietTicks); 0 while a new game is asked for.
+    std::uint32_t quietTicks() const;
     // Whether the last tick drew its frame (false for a tick that started late).
     bool lastTickDrawn() const { return lastTickDrawn_; }
 

@@ -15,14 +15,25 @@ class PausableTimer : public platform::Timer {
 public:
     explicit PausableTimer(platform::Timer& real) : real_(real) {}
 
-    std::uint32_t now() override { return paused_ ? pausedAt_ : real_.now() - offset_; }
-    void sleep(std::uint32_t ms) override { real_.sleep(ms); }
+    std::uint32_t now() override { return paused_ ? pausedAt_ : catchingUp_ ? behind_ : clock(); }
+    // While catching up, moves game time on by `ms` and waits only for what lies beyond the clock.
+    void sleep(std::uint32_t ms) override;
 
-    // Game time stands still from here until resume(); a second pause changes nothing.
+    // Game time stands still from here until resume(); a second pause changes nothing. Ends a
+    // catch-up where it stood.
     void pause();
     // Game time goes on from the value it had at pause(); nothing when not paused.
     void resume();
     bool paused() const { return paused_; }
+
+    // Game time by the clock, whatever now() answers.
+    std::uint32_t clock() { return real_.now() - offset_; }
+    // From here game time reads `from` (an earlier game time) and moves only by sleeping, at once,
+    // until a sleep reaches past the clock: that sleep waits for the rest, and game time follows
+    // the clock again. Ticks that were put off run so, one after another, on the times they were
+    // due at, as if each had woken on time. Nothing while paused.
+    void catchUpFrom(std::uint32_t from);
+    bool catchingUp() const { return catchingUp_; }
 
     platform::Timer& real() { return real_; }
 
@@ -31,6 +42,8 @@ private:
     std::uint32_t offset_ = 0;  // real time minus game time, unsigned so the wrap does no harm
     std::uint32_t pausedAt_ = 0;
     bool paused_ = false;
+    std::uint32_t behind_ = 0;  // game time while catching up
+    bool catchingUp_ = false;
 };
 
 }  // namespace game

@@ -96,8 +96,18 @@ public:
     virtual bool create(const WindowLayout& layout, WindowEvents& events) = 0;
     virtual bool exists() const = 0;
 
-    // Handles every pending event and returns; never blocks. Main loop, once per pass.
-    virtual void pumpMessages() = 0;
+    // Handles every pending event and returns; never blocks. Main loop, once per pass. True when
+    // it handled anything (which may have been input).
+    virtual bool pumpMessages() = 0;
+
+    // Blocks until the window system has something to handle (input, a paint, a timer or a
+    // signal of the window's own) or `ms` milliseconds have passed, and leaves it for the next
+    // pumpMessages. False at once when the backend cannot wait so; the caller must then not rely
+    // on being woken.
+    virtual bool waitForEvents(std::uint32_t ms) {
+        (void)ms;
+        return false;
+    }
 
     // The menu bar made from WindowLayout::menu; null without a window or a menu. Owned by the window.
     virtual MenuBar* menuBar() = 0;

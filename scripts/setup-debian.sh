@@ -14,8 +14,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # PNG: the artist tools and the game's screenshots
   libpng-dev zlib1g-dev
-  # shell: Qt 6 widgets
-  qt6-base-dev libgl-dev
+  # shell: Qt 6 widgets, and GLib, whose event loop Qt runs on (the loop sleeps in it)
+  qt6-base-dev libgl-dev libglib2.0-dev
   # a Wayland session, and the pictures folder for screenshots
   qt6-wayland xdg-user-dirs
   # audio: SDL2 mixer and FluidSynth with a small General MIDI soundfont

@@ -46,7 +46,7 @@ public:
     bool create();
     bool exists() const { return window_.exists(); }
 
-    void pumpMessages() { window_.pumpMessages(); }
+    bool pumpMessages() { return window_.pumpMessages(); }
     // The last command from the menu or a button since the previous call, then 0.
     int takeCommand();
     // Leaves full screen and sets the quit flag.

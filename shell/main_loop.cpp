@@ -206,7 +206,7 @@ void MainLoop::loadSettings() {
 
 void MainLoop::pass() {
     game::GameController& controller = *controller_;
-    window_->pumpMessages();
+    const bool handled = window_->pumpMessages();
     // Losing the focus pauses for good (coming back does not resume); an open menu only while
     // it is open.
     if (window_->takeDeactivation() && pauseInBackground_) setHold(HoldPlayer, true);
@@ -215,12 +215,17 @@ void MainLoop::pass() {
         // The loop keeps its pace on real time; the game and its clocks do not move.
         gameTimer_.real().sleep(game::GameController::tickMs);
         showPausedFrame();
-    } else {
+    } else if (handled || !sleepThroughQuietTicks()) {
+        // What the pump handled may be input the next tick takes in: that tick is never put off.
         controller.tick();
     }
     window_->present();
     if (controller.lastTickDrawn()) framePresented_ = true;
-    dispatch(window_->takeCommand());
+    const int command = window_->takeCommand();
+    dispatch(command);
+    // A pass that handled an event or a command may have started something the next pass
+    // finishes (a switch to full screen); that pass sleeps no longer than a tick.
+    settled_ = !handled && command == 0;
     updateNote();
     updateChecks();
 
@@ -262,6 +267,42 @@ void MainLoop::pass() {
     if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
     // A new game asked for while paused starts at once.
     if (controller.newGameRequested) setHold(HoldPlayer, false);
+}
+
+bool MainLoop::sleepThroughQuietTicks() {
+    game::GameController& controller = *controller_;
+    const std::uint32_t quiet = controller.quietTicks();
+    if (quiet < 2 || !settled_ || infoRequested_ || registerRequested_ ||
+        window_->fullScreenWanted() != window_->fullScreenActive() || window_->paletteDirty())
+        return false;
+    // Asleep, only the window's events wake the loop: no longer than the keys stay as they are
+    // (a plugged-in gamepad must be polled) or the caption's note is shown.
+    std::uint32_t limit = std::min(platform_.keys.steadyMs(), maxSleepMs);
+    if (noteShown_) {
+        const auto left = static_cast<std::int32_t>(noteUntil_ - gameTimer_.real().now());
+        limit = std::min(limit, static_cast<std::uint32_t>(std::max(left, 0)));
+    }
+    const std::uint32_t from = gameTimer_.now();  // when the next tick would have begun
+    const std::uint32_t clock = gameTimer_.clock();
+    const std::uint32_t first = controller.nextTickDue();
+    const auto toFirst = static_cast<std::int32_t>(first - clock);
+    if (toFirst > 0 && static_cast<std::uint32_t>(toFirst) > limit) return false;
+    const std::uint32_t reach = limit - static_cast<std::uint32_t>(std::max(toFirst, 0));
+    const std::uint32_t count = std::min(quiet, reach / game::GameController::tickMs + 1);
+    // One tick alone gains nothing over its own sleep.
+    if (count < 2) return false;
+    const std::uint32_t last = first + game::GameController::tickMs * (count - 1);
+    const auto toLast = static_cast<std::int32_t>(last - clock);
+    if (!platform_.window.waitForEvents(static_cast<std::uint32_t>(std::max(toLast, 0)))) return false;
+
+    gameTimer_.catchUpFrom(from);
+    std::uint32_t ran = 0;
+    while (ran < count && static_cast<std::int32_t>(gameTimer_.clock() - controller.nextTickDue()) >= 0) {
+        controller.tick();
+        ++ran;
+    }
+    // Woken before the last: the next tick runs as usual, before the pump hands over what woke.
+    return ran == count;
 }
 
 void MainLoop::shutDown() {

@@ -111,6 +111,8 @@ public:
     const std::optional<std::string>& infoHead() const { return infoHead_; }
     const std::optional<std::string>& infoBody() const { return infoBody_; }
     game::MouseInput& mouse() { return mouse_; }
+    // What the current game has read so far.
+    const replay::Recording& recording() const { return recorder_.current(); }
 
     // Why the game stands still; any of them pauses logic, clocks and music together.
     enum PauseHold : unsigned { HoldPlayer = 1, HoldMenu = 2, HoldDialog = 4 };
@@ -136,6 +138,15 @@ private:
     void explain(const char* bodyKey);
     void runInfoBox();
     bool registrationAllowed() const;
+
+    // On a screen whose coming ticks change nothing unless input comes (the still title), sleeps
+    // until the window has something or those ticks have fallen due, then runs the due ones at
+    // once on the game time they were due at: the game goes exactly as if each had run on time,
+    // with one wake-up instead of one a tick. True when that was the pass's whole tick work;
+    // false when the pass goes on with a tick of its own (nothing put off, or woken early: that
+    // tick comes before what woke the loop is handled, as it would have).
+    bool sleepThroughQuietTicks();
+    static constexpr std::uint32_t maxSleepMs = 1000;
 
     void setHold(unsigned hold, bool on);
     void enterPause();
@@ -174,6 +185,7 @@ private:
     // the info box (a menu command, or the first start), run later in the pass, after the tick.
     bool registerRequested_ = false;
     bool framePresented_ = false;  // the game has drawn a frame and it has been presented
+    bool settled_ = false;         // the last pass handled no event and no command
     bool infoRequested_ = false;
     std::unique_ptr<game::Services> services_;
     std::unique_ptr<AppWindow> window_;

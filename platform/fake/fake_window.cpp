@@ -28,11 +28,37 @@ bool FakeWindow::create(const WindowLayout& layout, WindowEvents& events) {
     return true;
 }
 
-void FakeWindow::pumpMessages() {
-    if (!events_) return;
+bool FakeWindow::pumpMessages() {
+    if (!events_) return false;
     auto now = std::move(pending_);
     pending_.clear();
     for (auto& event : now) event(*events_);
+    bool ran = !now.empty();
+    while (!timed_.empty() &&
+           static_cast<std::int32_t>(timed_.front().timer->now() - timed_.front().time) >= 0) {
+        auto event = std::move(timed_.front().event);
+        timed_.pop_front();
+        event(*events_);
+        ran = true;
+    }
+    return ran;
+}
+
+void FakeWindow::queueAt(Timer& timer, std::uint32_t time, std::function<void(WindowEvents&)> event) {
+    timed_.push_back({&timer, time, std::move(event)});
+}
+
+bool FakeWindow::waitForEvents(std::uint32_t ms) {
+    if (!waitTimer_) return false;
+    if (!pending_.empty()) return true;
+    std::uint32_t step = ms;
+    if (!timed_.empty()) {
+        const auto until = static_cast<std::int32_t>(timed_.front().time - waitTimer_->now());
+        step = std::min<std::uint32_t>(step, static_cast<std::uint32_t>(std::max(until, 0)));
+    }
+    waitTimer_->advance(step);
+    waited_ += step;
+    return true;
 }
 
 ButtonWindow* FakeWindow::createButton(std::string_view text, int x, int y, int width, int height,

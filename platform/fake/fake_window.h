@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_menu.h"
+#include "platform/fake/fake_timer.h"
 #include "platform/window.h"
 
 namespace platform::fake {
@@ -33,8 +34,12 @@ public:
 
     bool create(const WindowLayout& layout, WindowEvents& events) override;
     bool exists() const override { return created_; }
-    // Runs the queued events in order (those they queue run at the next pump).
-    void pumpMessages() override;
+    // Runs the queued events in order (those they queue run at the next pump), then those timed
+    // events that are due; true when it ran any.
+    bool pumpMessages() override;
+    // Only after waitOn: moves the timer on by `ms`, or to the next timed event if that comes
+    // first; at once when events are queued.
+    bool waitForEvents(std::uint32_t ms) override;
     MenuBar* menuBar() override { return menu_.get(); }
     ButtonWindow* createButton(std::string_view text, int x, int y, int width, int height,
                                bool multiLine) override;
@@ -58,6 +63,11 @@ public:
     // Test controls.
     void setAvailable(bool available) { available_ = available; }
     void queue(std::function<void(WindowEvents&)> event) { pending_.push_back(std::move(event)); }
+    // An event that arrives at `time` of `timer`, in the order given; pumps from then on run it.
+    void queueAt(Timer& timer, std::uint32_t time, std::function<void(WindowEvents&)> event);
+    // Lets the loop wait for events (off by default): the wait moves `timer` on as time passing.
+    void waitOn(FakeTimer& timer) { waitTimer_ = &timer; }
+    std::uint64_t waitedMs() const { return waited_; }
     void queueCommand(int commandId);
     void queueButtonClick(int index);
     void queueClose();
@@ -95,6 +105,14 @@ private:
     std::unique_ptr<FakeMenu> menu_;
     std::vector<std::unique_ptr<FakeButton>> buttons_;
     std::deque<std::function<void(WindowEvents&)>> pending_;
+    struct Timed {
+        Timer* timer;
+        std::uint32_t time;
+        std::function<void(WindowEvents&)> event;
+    };
+    std::deque<Timed> timed_;
+    FakeTimer* waitTimer_ = nullptr;
+    std::uint64_t waited_ = 0;
     std::vector<Placement> placements_;
     int clientWidth_ = 0, clientHeight_ = 0;
     std::array<std::uint32_t, 256> colours_{};

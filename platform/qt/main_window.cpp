@@ -1,6 +1,7 @@
 // The Qt widgets behind the main window, and the conversion of the 8-bit frame for painting.
 #include "platform/qt/main_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +43,7 @@
 #endif
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/event_wait.h"
 #include "platform/qt/frame_conversion.h"
 
 namespace platform::qt {
@@ -476,11 +478,17 @@ void MainWindow::setCovered(bool covered) {
     if (!covered_ && area_) area_->update();
 }
 
-void MainWindow::pumpMessages() {
-    if (!frame_) return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+bool MainWindow::pumpMessages() {
+    if (!frame_) return false;
+    // What QCoreApplication::processEvents does, with the dispatcher's answer kept.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const bool handled = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
+    const bool placed = pendingPlacement_.has_value();
     applyPlacement();
+    return handled || placed;
 }
+
+bool MainWindow::waitForEvents(std::uint32_t ms) { return frame_ && waitForDispatcherWork(ms); }
 
 platform::MenuBar* MainWindow::menuBar() { return menu_.get(); }
 

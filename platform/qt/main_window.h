@@ -32,7 +32,9 @@ public:
 
     bool create(const platform::WindowLayout& layout, platform::WindowEvents& events) override;
     bool exists() const override;
-    void pumpMessages() override;
+    bool pumpMessages() override;
+    // Over Qt's GLib event loop; false without it.
+    bool waitForEvents(std::uint32_t ms) override;
     platform::MenuBar* menuBar() override;
     platform::ButtonWindow* createButton(std::string_view text, int x, int y, int width, int height,
                                          bool multiLine) override;

@@ -1,5 +1,6 @@
 // A game played through the main loop, with pauses, a dialog and menu commands on the way,
-// replays from its recording to the same end.
+// replays from its recording to the same end; the still title slept through reads and shows the
+// same as when every tick wakes the loop.
 #include <gtest/gtest.h>
 
 #include "game/random.h"
@@ -62,6 +63,78 @@ TEST(MainLoopRecording, AGamePlayedThroughTheMainLoopReplaysToItsScore) {
         EXPECT_TRUE(r2.ok) << r2.error;
         EXPECT_TRUE(r2.finished);
         EXPECT_EQ(r2.score, run.controller().game().scoreValue());
+    }
+}
+
+// What one run showed and read: the frames painted with the time each appeared, and the game's
+// recording.
+struct Seen {
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> frames;
+    replay::Recording recording;
+    std::uint32_t ticks = 0;
+    int passes = 0;
+    std::uint64_t waited = 0;
+};
+
+// The title with a note in the caption, the music switched off and on, a pause, a new game with
+// F1, play with a few keys, and back: all at times between ticks, as a player's come.
+Seen runWithInput(bool wait) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    if (wait) run.window.waitOn(run.timer);
+    auto at = [&](std::uint32_t t, std::function<void()> input) {
+        run.window.queueAt(run.timer, 1000 + t, [input](platform::WindowEvents&) { input(); });
+    };
+    auto command = [&](std::uint32_t t, int id) {
+        run.window.queueAt(run.timer, 1000 + t,
+                           [id](platform::WindowEvents& w) { w.onCommand(id, nullptr); });
+    };
+    using platform::Key;
+    command(1013, text::command::musicLouder);
+    command(4507, text::command::musicOff);
+    command(5999, text::command::musicOn);
+    command(7021, text::command::pause);
+    command(8533, text::command::pause);
+    at(11017, [&] { run.keys.tap(Key::Space); });
+    at(12390, [&] { run.keys.tap(Key::Up); });
+    at(13111, [&] { run.keys.press(Key::Left); });
+    at(13555, [&] { run.keys.release(Key::Left); });
+    at(14002, [&] { run.keys.tap(Key::F1); });
+    at(19998, [&] { run.keys.tap(Key::Space); });
+    EXPECT_TRUE(run.loop->startUp());
+    Seen seen;
+    int drawn = run.window.framesDrawn();
+    while (run.timer.now() < 1000 + 23000) {
+        run.loop->pass();
+        ++seen.passes;
+        if (run.window.framesDrawn() != drawn) {
+            drawn = run.window.framesDrawn();
+            seen.frames.emplace_back(run.timer.now(), run.window.lastFrame());
+        }
+    }
+    seen.recording = run.loop->recording();
+    seen.ticks = run.controller().tickIndex();
+    seen.waited = run.window.waitedMs();
+    run.loop->shutDown();
+    return seen;
+}
+
+TEST(MainLoopRecording, SleepingThroughTheStillTitleChangesNothingTheGameReadsOrShows) {
+    const Seen each = runWithInput(false), slept = runWithInput(true);
+    EXPECT_EQ(each.waited, 0u);
+    // Most of the 23 s are the still title, slept through in few passes.
+    EXPECT_GT(slept.waited, 8000u);
+    EXPECT_LT(slept.passes, each.passes * 2 / 3);
+
+    EXPECT_EQ(slept.ticks, each.ticks);
+    EXPECT_EQ(slept.recording.ops, each.recording.ops);
+    EXPECT_EQ(slept.recording.times, each.recording.times);
+    EXPECT_EQ(slept.recording.createdInTick, each.recording.createdInTick);
+    ASSERT_EQ(slept.frames.size(), each.frames.size());
+    for (std::size_t i = 0; i < each.frames.size(); ++i) {
+        EXPECT_EQ(slept.frames[i].first, each.frames[i].first) << "frame " << i;
+        EXPECT_TRUE(slept.frames[i].second == each.frames[i].second) << "frame " << i;
     }
 }
 
