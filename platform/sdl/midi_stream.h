@@ -28,10 +28,9 @@ public:
     ~MidiStream() override;
 
     // A synthesiser made elsewhere (for instance still loading on another thread), in place of
-    // the constructor's: asked for once, at the first open, on the main thread, which waits for
-    // it. A null answer leaves the stream unable to open, as without a synthesiser.
-    // Asked for once, when first needed: at an open without a recording, or when the song played
-    // is not the recording's.
+    // the constructor's: asked for once, on the main thread, which waits for it, when first
+    // needed: at an open without a recording, or at a restart of a song that is not the
+    // recording's. A null answer leaves the stream unable to play, as without a synthesiser.
     void provideSynth(std::function<MidiSynth*()> provider) { provider_ = std::move(provider); }
     // Asked for at every open, on the main thread: a recording (or null) that then plays in place
     // of the synthesiser whenever the prepared buffers, played in turn from the first, are its song.
@@ -51,8 +50,9 @@ public:
     void close() override;
 
     // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
-    // the synthesiser's output while the stream plays (restarted, not stopped), and leaves them
-    // untouched, without running the synthesiser, while it is closed, paused or stopped.
+    // the synthesiser's output (or the recording's) while the stream plays (restarted, not
+    // stopped), and leaves them untouched, without running the synthesiser, while it is closed,
+    // paused or stopped.
     void render(std::int16_t* out, int frames);
     // Frames played since the open, up to the event being played: the thread that renders (a
     // done handler learns where in the output its buffer ended).
