@@ -62,6 +62,15 @@ void endTeardownWithin(std::chrono::milliseconds limit, int status) {
 
 constexpr const char* program = "kelvara-energy-saver";
 
+// $XDG_CACHE_HOME/kelvara-energy-saver, or ~/.cache/kelvara-energy-saver; empty without either.
+std::string cacheDir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + program;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/" + program;
+    return {};
+}
+
 std::string_view env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string_view(v) : std::string_view();
@@ -122,11 +131,16 @@ int main(int argc, char** argv) {
     if (!options.noSound) {
         platform::sdl::AudioBackend::Options audioOptions;
         audioOptions.soundfont = options.soundfont;
-        // The soundfont's other instruments would only take memory.
         if (auto song = resources.find(platform::ResourceType::RcData, game::songId)) {
             auto read = audio::readMidiSong(*song);
-            if (auto* midi = std::get_if<audio::MidiSong>(&read))
+            if (auto* midi = std::get_if<audio::MidiSong>(&read)) {
+                // The soundfont's other instruments would only take memory.
                 audioOptions.presets = platform::sdl::presetsSelectedBy(midi->events);
+                // Rendered once, the song costs next to nothing to play from then on.
+                audioOptions.recordingDir = cacheDir();
+                audioOptions.songDivision = midi->division;
+                audioOptions.songEvents = std::move(midi->events);
+            }
         }
         audioBackend.emplace(audioOptions);
     }

@@ -3,7 +3,8 @@
 // the processor time spent until then, then the processor share of each thread over a few seconds
 // on the idle title, on the title covered by another window, while playing in a window and while
 // playing in full screen (2 x), and the resident memory after each of the last two. Per-thread
-// times come from /proc/<pid>/task/*/schedstat.
+// times come from /proc/<pid>/task/*/schedstat. Each build gets a cache of its own, filled by one
+// run before the measured ones (the first run renders the song's recording).
 //
 // Counters (percent of one core; "other" is every thread but the main and the audio thread):
 //   first_frame_ms, startup_cpu_ms, {title,covered,play,full}_{main,audio,other,total},
@@ -188,7 +189,32 @@ void cover(xcb_connection_t* c, bool on) {
     xcb_flush(c);
 }
 
-void BM_Game(benchmark::State& state, const std::string& game) {
+// The song is rendered to the cache on a game's first run; the figures are those of every run after.
+// A build that keeps no recording writes nothing within its first seconds and is left at that.
+void warmCache(const std::string& game, const fs::path& cache) {
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    auto state = [&] {
+        int written = 0, writing = 0;
+        std::error_code error;
+        for (const auto& e : fs::recursive_directory_iterator(cache, error)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("song-", 0) != 0) continue;
+            (name.find(".tmp-") != std::string::npos ? writing : written)++;
+        }
+        return written ? 2 : writing ? 1 : 0;
+    };
+    if (state() == 2) return;
+    pid_t pid = spawn(game + " >/dev/null 2>&1");
+    for (auto begun = Clock::now(); Clock::now() - begun < std::chrono::seconds(120);) {
+        const int now = state();
+        if (now == 2 || (now == 0 && Clock::now() - begun > std::chrono::seconds(10))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+void BM_Game(benchmark::State& state, const std::string& game, const fs::path& cache) {
     auto config = fs::temp_directory_path() / ("kes-cpu-bench-" + std::to_string(getpid()));
     fs::create_directories(config / "ovista");
     // The rules were shown before and the window keeps its own size: the game starts on its title,
@@ -213,6 +239,7 @@ void BM_Game(benchmark::State& state, const std::string& game) {
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
+    warmCache(game, cache);
     for (auto _ : state) {
         auto start = Clock::now();
         pid_t pid = spawn(game + " >/dev/null 2>&1");
@@ -260,12 +287,15 @@ int main(int argc, char** argv) {
 
     std::string games = std::getenv("KES_BENCH_GAMES") ? std::getenv("KES_BENCH_GAMES") : "";
     if (games.empty()) games = std::string("game=") + KES_GAME_PATH;
+    // Kept across repetitions: each build renders its song once.
+    const fs::path cacheRoot =
+        fs::temp_directory_path() / ("kes-cpu-bench-cache-" + std::to_string(getpid()));
     std::istringstream list(games);
     for (std::string entry; std::getline(list, entry, ':');) {
         auto eq = entry.find('=');
         std::string label = eq == std::string::npos ? entry : entry.substr(0, eq);
         std::string path = eq == std::string::npos ? entry : entry.substr(eq + 1);
-        benchmark::RegisterBenchmark(("BM_Game/" + label).c_str(), BM_Game, path)
+        benchmark::RegisterBenchmark(("BM_Game/" + label).c_str(), BM_Game, path, cacheRoot / label)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -274,6 +304,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fs::remove_all(cacheRoot);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     return 0;

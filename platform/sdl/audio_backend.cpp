@@ -6,16 +6,25 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/sdl/fluid_synth.h"
 #include "platform/sdl/midi_stream.h"
 #include "platform/sdl/mixer_sound_output.h"
+#include "platform/sdl/song_recording.h"
 
 namespace platform::sdl {
 
@@ -25,6 +34,28 @@ namespace {
 bool readable(const char* path) {
     struct stat st {};
     return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, R_OK) == 0;
+}
+
+// Names the recording by all that the song's sound depends on: the library and its settings, the
+// soundfont file as it stands on the disk, what of it is loaded, the rate, the gain and the song.
+std::uint64_t recordingKey(const std::string& font, const struct stat& st,
+                           const std::vector<SoundfontPreset>& presets, int rate, std::uint64_t song) {
+    Digest d;
+    d.add("song recording 1").add(FluidSynth::identity()).add(font);
+    d.add(static_cast<std::uint64_t>(st.st_size)).add(static_cast<std::uint64_t>(st.st_ino));
+    d.add(static_cast<std::uint64_t>(st.st_mtim.tv_sec)).add(static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+    for (const auto& p : presets)
+        d.add(static_cast<std::uint64_t>(p.bank) << 8 | static_cast<std::uint64_t>(p.program));
+    std::uint64_t gainBits = 0;
+    std::memcpy(&gainBits, &AudioBackend::musicGain, sizeof gainBits);
+    return d.add(gainBits).add(static_cast<std::uint64_t>(rate)).add(song).value();
+}
+
+void trimFreedMemory() {
+#ifdef __GLIBC__
+    // What a thread freed stays in its own allocation arena otherwise (some MB).
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -38,20 +69,71 @@ struct AudioBackend::Impl {
     std::atomic<std::uint64_t> framesMixed{0};
     // The soundfont loads beside the window's and the game's start; whoever needs the synthesiser
     // first (the stream's first open, hasSynth) waits for it. Main thread.
+    // With a recording of the song it is only loaded when another song plays.
     mutable std::future<std::unique_ptr<FluidSynth>> loading;
+    mutable std::function<std::unique_ptr<FluidSynth>()> loadWhenNeeded;
     mutable std::unique_ptr<FluidSynth> synth;
     std::unique_ptr<MidiStream> midi;
     std::unique_ptr<MixerSoundOutput> sound;
 
+    // The recording the stream plays (replaced only at an open, when nothing plays it), and the
+    // thread that makes it when there is none yet.
+    std::unique_ptr<SongRecording> recording;
+    RecordingRequest request;
+    std::thread recorder;
+    std::mutex recorderMutex;
+    std::condition_variable recorderWake;
+    std::atomic<bool> cancelRecording{false};
+    enum RecorderState { Recording, Written, Failed };
+    std::atomic<int> recorderState{Recording};
+    bool recordingTaken = false;
+
     FluidSynth* loadedSynth() const {
         if (loading.valid()) {
             synth = loading.get();
-#ifdef __GLIBC__
-            // What the loader thread freed stays in its own allocation arena otherwise (some MB).
-            malloc_trim(0);
-#endif
+            trimFreedMemory();
+        } else if (loadWhenNeeded) {
+            synth = std::exchange(loadWhenNeeded, {})();
         }
         return synth.get();
+    }
+
+    SongRecording* currentRecording() {
+        if (!recordingTaken && recorderState.load() == Written) {
+            recordingTaken = true;
+            if (auto made = SongRecording::open(request.path, request.key)) recording = std::move(made);
+        }
+        return recording.get();
+    }
+
+    void record(std::string font, std::vector<SoundfontPreset> presets, std::string dir,
+                std::chrono::milliseconds delay) {
+        // The lowest priority, so that the game's own threads always go first (on Linux a
+        // thread's nice value is its own).
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        bool ok = false;
+        {
+            std::unique_lock lock(recorderMutex);
+            recorderWake.wait_for(lock, delay, [this] { return cancelRecording.load(); });
+        }
+        std::error_code error;
+        if (!cancelRecording && (std::filesystem::create_directories(dir, error), !error)) {
+            auto own = FluidSynth::create(font, request.sampleRate, musicGain, presets);
+            ok = own && recordSong(*own, request, cancelRecording);
+            own.reset();
+            trimFreedMemory();
+        }
+        if (ok) forgetOtherRecordings(dir, request.key);
+        recorderState = ok ? Written : Failed;
+    }
+
+    void stopRecorder() {
+        {
+            std::lock_guard lock(recorderMutex);
+            cancelRecording = true;
+        }
+        recorderWake.notify_all();
+        if (recorder.joinable()) recorder.join();
     }
 
     static void renderMusic(void* self, Uint8* stream, int bytes) {
@@ -84,12 +166,29 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
         if (m.mixerOpen && Mix_QuerySpec(&rate, &format, &channels) && rate > 0) m.rate = rate;
         if (!m.mixerOpen) Mix_SetPostMix(nullptr, nullptr);
     }
-    if (m.mixerOpen) {
-        std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
-        if (readable(font.c_str()))
-            m.loading = std::async(std::launch::async, [font, rate = m.rate, presets = options.presets] {
-                return FluidSynth::create(font, rate, musicGain, presets);
-            });
+    std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
+    struct stat fontFile {};
+    if (m.mixerOpen && readable(font.c_str()) && ::stat(font.c_str(), &fontFile) == 0) {
+        auto load = [font, rate = m.rate, presets = options.presets] {
+            return FluidSynth::create(font, rate, musicGain, presets);
+        };
+        if (!options.recordingDir.empty() && options.songDivision > 0 && !options.songEvents.empty()) {
+            const std::uint64_t song = Digest().add(options.songDivision).add(options.songEvents).value();
+            m.request.key = recordingKey(font, fontFile, options.presets, m.rate, song);
+            m.request.path = options.recordingDir + "/" + recordingName(m.request.key);
+            m.request.sampleRate = m.rate;
+            m.recording = SongRecording::open(m.request.path, m.request.key);
+            if (!m.recording) {
+                m.request.division = options.songDivision;
+                m.request.events = options.songEvents;
+                m.recorder = std::thread(&Impl::record, &m, font, options.presets, options.recordingDir,
+                                         options.recordingDelay);
+            }
+        }
+        if (m.recording)
+            m.loadWhenNeeded = load;
+        else
+            m.loading = std::async(std::launch::async, load);
     }
     // The mixer takes the device lock to change its music hook, so unhooking waits for a running
     // callback and keeps the next ones from rendering: the hold that close needs.
@@ -97,7 +196,8 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.midi = std::make_unique<MidiStream>(
         nullptr, m.rate, [] { Mix_HookMusic(nullptr, nullptr); },
         [self] { Mix_HookMusic(&Impl::renderMusic, self); });
-    if (m.loading.valid()) m.midi->provideSynth([self] { return self->loadedSynth(); });
+    if (m.loading.valid() || m.loadWhenNeeded) m.midi->provideSynth([self] { return self->loadedSynth(); });
+    m.midi->provideRecording([self] { return self->currentRecording(); });
     m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
     if (m.mixerOpen) Mix_HookMusic(&Impl::renderMusic, &m);
 }
@@ -106,6 +206,7 @@ AudioBackend::~AudioBackend() {
     close();
     Impl& m = *impl_;
     m.midi.reset();
+    m.loadWhenNeeded = {};
     m.loadedSynth();
     m.synth.reset();
     if (m.sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -115,6 +216,7 @@ void AudioBackend::close() {
     Impl& m = *impl_;
     if (m.closed) return;
     m.closed = true;
+    m.stopRecorder();
     m.midi->close();
     m.sound.reset();
     if (m.mixerOpen) {
@@ -128,7 +230,17 @@ void AudioBackend::close() {
 platform::SoundOutput& AudioBackend::soundOutput() { return *impl_->sound; }
 platform::MidiOutput& AudioBackend::midiOutput() { return *impl_->midi; }
 bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
-bool AudioBackend::hasSynth() const { return impl_->mixerOpen && impl_->loadedSynth() != nullptr; }
+bool AudioBackend::hasMusic() const {
+    return impl_->mixerOpen && (impl_->recording || impl_->loadedSynth() != nullptr);
+}
+bool AudioBackend::synthLoaded() const { return impl_->loading.valid() || impl_->synth; }
+bool AudioBackend::waitForRecording(std::chrono::milliseconds timeout) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (impl_->recorder.joinable() && impl_->recorderState == Impl::Recording &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return impl_->recorderState == Impl::Written;
+}
 std::uint64_t AudioBackend::framesMixed() const { return impl_->framesMixed.load(std::memory_order_relaxed); }
 int AudioBackend::sampleRate() const { return impl_->rate; }
 int AudioBackend::callbackFrames() const { return impl_->frames; }

@@ -1,6 +1,7 @@
 // The real sound: one SDL audio device carrying the effects (SDL2_mixer) and the song (FluidSynth).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,15 @@ public:
         int callbackFrames = 1024;
         // False makes the effects use the one-voice player, as without a multi-buffer device.
         bool multiBufferDevice = true;
+        // The song the game plays and a folder to keep a recording of it in. The first run
+        // renders it there on a thread of its own at the lowest priority; from then on the song
+        // plays from the recording, and the soundfont is not even loaded unless another song
+        // is played. Either empty: the song is always synthesised as it plays.
+        std::string recordingDir;
+        std::uint32_t songDivision = 0;
+        std::vector<platform::MidiStreamEvent> songEvents;
+        // How long that first run waits before rendering, to stay clear of the game's start.
+        std::chrono::milliseconds recordingDelay{5000};
     };
 
     // Made once by the app on the main thread, before the game. Opens the audio device and loads
@@ -51,7 +61,12 @@ public:
     platform::MidiOutput& midiOutput();
 
     bool hasDevice() const;
-    bool hasSynth() const;
+    // The song can sound: the soundfont loaded, or a recording of the song found.
+    bool hasMusic() const;
+    // The soundfont is loaded (it is not while the song plays from its recording).
+    bool synthLoaded() const;
+    // Waits up to `timeout` for a recording that this run is rendering; true once it is written.
+    bool waitForRecording(std::chrono::milliseconds timeout) const;
     // Frames the device has mixed so far; read on any thread (tests line up the output with it).
     std::uint64_t framesMixed() const;
     // The rate the device mixes at, which the song and the effects are made for.

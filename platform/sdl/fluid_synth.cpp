@@ -69,7 +69,15 @@ std::optional<std::vector<std::uint8_t>> readSubset(const std::string& path,
     return subsetSoundfont(whole, presets);
 }
 
+// The song reaches 91 voices with TimGM6mb; each voice slot costs memory whether it sounds or not.
+constexpr int polyphony = 128;
+
 }  // namespace
+
+std::string FluidSynth::identity() {
+    return std::string("FluidSynth ") + fluid_version_str() + ", polyphony " + std::to_string(polyphony) +
+           ", one core";
+}
 
 std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int sampleRate, double gain,
                                                const std::vector<SoundfontPreset>& presets) {
@@ -91,8 +99,7 @@ std::unique_ptr<FluidSynth> FluidSynth::create(const std::string& soundfont, int
     // Only one thread touches the synthesiser at a time, so its internal mutex is not needed.
     fluid_settings_setint(s->settings_, "synth.threadsafe-api", 0);
     fluid_settings_setint(s->settings_, "synth.cpu-cores", 1);
-    // The song reaches 91 voices with TimGM6mb; each voice slot costs memory whether it sounds or not.
-    fluid_settings_setint(s->settings_, "synth.polyphony", 128);
+    fluid_settings_setint(s->settings_, "synth.polyphony", polyphony);
     s->synth_ = new_fluid_synth(s->settings_);
     if (!s->synth_) return nullptr;
     // Held through the fallback too: the memory loader is asked first there as well.

@@ -31,6 +31,10 @@ public:
     // How many presets the soundfont brought (tests: was it cut down).
     int presetCount() const;
 
+    // The library's version and the settings every synthesiser made here runs with: what the
+    // output depends on besides the soundfont, the rate, the gain and the events.
+    static std::string identity();
+
 private:
     FluidSynth() = default;
     _fluid_hashtable_t* settings_ = nullptr;

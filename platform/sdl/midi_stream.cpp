@@ -34,12 +34,19 @@ bool MidiStream::push(Op op, std::uint32_t arg) {
     return true;
 }
 
+MidiSynth* MidiStream::loadSynth() {
+    if (provider_) synth_.store(std::exchange(provider_, {})(), std::memory_order_release);
+    return synth_.load(std::memory_order_relaxed);
+}
+
 bool MidiStream::open(platform::MidiDoneHandler& handler) {
-    // Set before the open command is pushed: the audio thread sees it through the ring.
-    if (provider_) synth_ = std::exchange(provider_, {})();
-    if (!synth_ || mainOpen_) return false;
+    if (mainOpen_) return false;
+    // Set before the open command is pushed: the audio thread sees them through the ring.
+    recording_ = recordingProvider_ ? recordingProvider_() : nullptr;
+    if (!recording_ && !loadSynth()) return false;
     handler_.store(&handler, std::memory_order_relaxed);
     slotsUsed_ = 0;
+    mainDivision_ = 96;
     if (!push(Op::Open)) return false;
     mainOpen_ = true;
     return true;
@@ -47,6 +54,7 @@ bool MidiStream::open(platform::MidiDoneHandler& handler) {
 
 bool MidiStream::setTimeDivision(std::uint32_t ticks) {
     if (!mainOpen_ || ticks == 0) return false;
+    mainDivision_ = ticks;
     return push(Op::Division, ticks);
 }
 
@@ -62,7 +70,22 @@ bool MidiStream::queue(platform::MidiBuffer buffer) {
     return push(Op::Queue, static_cast<std::uint32_t>(buffer));
 }
 
-bool MidiStream::restart() { return mainOpen_ && push(Op::Restart); }
+bool MidiStream::restart() {
+    if (!mainOpen_) return false;
+    // The recording holds for the prepared buffers played in turn, from the first one queued.
+    std::uint32_t buffers = 0;
+    if (recording_) {
+        Digest song;
+        song.add(mainDivision_);
+        for (int i = 0; i < slotsUsed_; ++i)
+            song.add(std::span(slots_[static_cast<std::size_t>(i)].events,
+                               slots_[static_cast<std::size_t>(i)].count));
+        if (song.value() == recording_->song()) buffers = static_cast<std::uint32_t>(slotsUsed_);
+    }
+    // Another song (or none recorded): the synthesiser plays it, loaded now if it was not.
+    if (!buffers && !loadSynth()) return false;
+    return push(Op::Restart, buffers);
+}
 
 bool MidiStream::stop() { return mainOpen_ && push(Op::Stop); }
 
@@ -101,7 +124,22 @@ void MidiStream::silenceAndForget() {
     pendingCount_ = 0;
     carry_ = 0;
     untilNext_ = 0;
-    if (open_ && synth_) synth_->allSoundsOff();
+    played_ = 0;
+    fresh_ = true;
+    fromRecording_ = false;
+    silent_ = false;
+    inTurn_ = 0;
+    if (auto* synth = synth_.load(std::memory_order_acquire); open_ && synth) synth->allSoundsOff();
+}
+
+void MidiStream::loseRecording() {
+    // The synthesiser takes over from here, without the notes that were sounding; without one
+    // the song goes quiet until it is opened again.
+    fromRecording_ = false;
+    if (auto* synth = synth_.load(std::memory_order_acquire))
+        synth->reset();
+    else
+        silent_ = true;
 }
 
 void MidiStream::apply(const Command& c) {
@@ -111,18 +149,24 @@ void MidiStream::apply(const Command& c) {
         open_ = true;
         division_ = 96;
         tempo_ = 500000;
-        synth_->reset();
+        if (auto* synth = synth_.load(std::memory_order_acquire)) synth->reset();
         break;
     case Op::Division:
         division_ = c.arg;
         carry_ = 0;
         break;
     case Op::Queue: enqueuePlay(static_cast<platform::MidiBuffer>(c.arg)); break;
-    case Op::Restart: running_ = true; break;
+    case Op::Restart:
+        if (fresh_) fromRecording_ = c.arg > 0 && recording_;
+        recordingBuffers_ = c.arg;
+        fresh_ = false;
+        running_ = true;
+        break;
     case Op::Stop: silenceAndForget(); break;
     case Op::Pause:
         running_ = false;
-        if (synth_) synth_->allSoundsOff();
+        if (auto* synth = synth_.load(std::memory_order_acquire); synth && !fromRecording_)
+            synth->allSoundsOff();
         break;
     }
 }
@@ -140,6 +184,10 @@ void MidiStream::startNextBuffer() {
     pendingFirst_ = (pendingFirst_ + 1) % pending_.size();
     --pendingCount_;
     cursor_ = 0;
+    if (fromRecording_) {
+        if (static_cast<std::uint32_t>(current_) != inTurn_) loseRecording();
+        inTurn_ = (static_cast<std::uint32_t>(current_) + 1) % std::max<std::uint32_t>(recordingBuffers_, 1);
+    }
     scheduleCurrent();
 }
 
@@ -159,11 +207,12 @@ void MidiStream::dispatch(std::uint32_t event) {
         if ((event & 0xFFFFFF) != 0) tempo_ = event & 0xFFFFFF;
         return;
     }
-    if (type != platform::midiEventShort) return;
+    if (type != platform::midiEventShort || fromRecording_ || silent_) return;
     auto status = static_cast<std::uint8_t>(event & 0xFF);
     if (status < 0x80 || status >= 0xF0) return;
-    synth_->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F),
-                 static_cast<std::uint8_t>((event >> 16) & 0x7F));
+    synth_.load(std::memory_order_relaxed)
+        ->send(status, static_cast<std::uint8_t>((event >> 8) & 0x7F),
+               static_cast<std::uint8_t>((event >> 16) & 0x7F));
 }
 
 void MidiStream::finishEvent() {
@@ -190,6 +239,8 @@ void MidiStream::render(std::int16_t* out, int frames) {
     int atThisInstant = 0;
     while (pos < frames) {
         if (running_ && current_ < 0 && pendingCount_ > 0) startNextBuffer();
+        // A pause between buffers that the recording does not have.
+        if (fromRecording_ && current_ < 0) loseRecording();
         std::uint64_t chunk = static_cast<std::uint64_t>(frames - pos);
         if (running_ && current_ >= 0) {
             if (untilNext_ == 0 && atThisInstant < maxEventsPerInstant) {
@@ -202,11 +253,16 @@ void MidiStream::render(std::int16_t* out, int frames) {
             // bounds the render, or the countdown below would wrap.
             if (untilNext_ > 0) chunk = std::min(chunk, untilNext_);
         }
-        synth_->render(out + 2 * pos, static_cast<int>(chunk));
+        if (fromRecording_) {
+            if (!recording_->read(played_, out + 2 * pos, static_cast<int>(chunk))) loseRecording();
+        } else if (!silent_) {
+            synth_.load(std::memory_order_relaxed)->render(out + 2 * pos, static_cast<int>(chunk));
+        }
         if (gain != 65536)
             for (int i = 2 * pos, end = 2 * (pos + static_cast<int>(chunk)); i < end; ++i)
                 out[i] = static_cast<std::int16_t>((out[i] * gain) >> 16);
         pos += static_cast<int>(chunk);
+        played_ += chunk;
         if (running_ && current_ >= 0 && untilNext_ > 0) untilNext_ -= chunk;
         atThisInstant = 0;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/midi_output.h"
 #include "platform/sdl/midi_synth.h"
+#include "platform/sdl/song_recording.h"
 
 namespace platform::sdl {
 
@@ -27,9 +28,16 @@ public:
     ~MidiStream() override;
 
     // A synthesiser made elsewhere (for instance still loading on another thread), in place of
-    // the constructor's: asked for once, at the first open, on the main thread, which waits for
-    // it. A null answer leaves the stream unable to open, as without a synthesiser.
+    // the constructor's: asked for once, on the main thread, which waits for it, when first
+    // needed: at an open without a recording, or at a restart of a song that is not the
+    // recording's. A null answer leaves the stream unable to play, as without a synthesiser.
     void provideSynth(std::function<MidiSynth*()> provider) { provider_ = std::move(provider); }
+    // Asked for at every open, on the main thread: a recording (or null) that then plays in place
+    // of the synthesiser whenever the prepared buffers, played in turn from the first, are its song.
+    // It must stay valid until the next open or the stream's end.
+    void provideRecording(std::function<SongRecording*()> provider) {
+        recordingProvider_ = std::move(provider);
+    }
 
     bool open(platform::MidiDoneHandler& handler) override;
     bool setTimeDivision(std::uint32_t ticksPerQuarterNote) override;
@@ -42,9 +50,13 @@ public:
     void close() override;
 
     // Called by the audio callback: overwrites `frames` interleaved stereo frames at `out` with
-    // the synthesiser's output while the stream plays (restarted, not stopped), and leaves them
-    // untouched, without running the synthesiser, while it is closed, paused or stopped.
+    // the synthesiser's output (or the recording's) while the stream plays (restarted, not
+    // stopped), and leaves them untouched, without running the synthesiser, while it is closed,
+    // paused or stopped.
     void render(std::int16_t* out, int frames);
+    // Frames played since the open, up to the event being played: the thread that renders (a
+    // done handler learns where in the output its buffer ended).
+    std::uint64_t framesPlayed() const { return played_; }
 
 private:
     enum class Op : std::uint8_t { Open, Division, Queue, Restart, Stop, Pause };
@@ -67,18 +79,25 @@ private:
     void scheduleCurrent();
     void dispatch(std::uint32_t event);
     void finishEvent();
+    void loseRecording();
+    MidiSynth* loadSynth();
 
-    MidiSynth* synth_;
+    // Written by the main thread while the audio thread cannot be using it: before the open or
+    // restart that it is meant for, read after that command through the ring.
+    std::atomic<MidiSynth*> synth_;
     const std::uint32_t sampleRate_;
     std::function<void()> hold_, release_;
 
     // Main thread only.
     std::function<MidiSynth*()> provider_;
+    std::function<SongRecording*()> recordingProvider_;
     bool mainOpen_ = false;
     int slotsUsed_ = 0;
+    std::uint32_t mainDivision_ = 96;
 
     // Written by the main thread before the command that refers to them is pushed.
     std::array<Slot, maxBuffers> slots_{};
+    SongRecording* recording_ = nullptr;
     std::atomic<platform::MidiDoneHandler*> handler_{nullptr};
 
     // The single-producer, single-consumer command ring.
@@ -97,6 +116,15 @@ private:
     std::size_t cursor_ = 0;
     std::uint64_t untilNext_ = 0;  // frames until the event at the cursor is due
     std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
+    std::uint64_t played_ = 0;
+    // From the first restart after an open (or a stop) on, the output comes from the recording
+    // while the sequencer runs on without the synthesiser, so that buffers still end and are
+    // handed back on time. `inTurn_` is the buffer that must come next for the recording to hold.
+    bool fresh_ = true;
+    bool fromRecording_ = false;
+    bool silent_ = false;  // the recording failed and no synthesiser stands in for it
+    std::uint32_t recordingBuffers_ = 0;
+    std::uint32_t inTurn_ = 0;
 
     // Any thread: the gain applied to what the synthesiser renders, in 1/65536.
     std::atomic<std::int32_t> gain_{65536};

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
+#include "audio/midi_reader.h"
 #include "audio/music_player.h"
 #include "audio/sound_effect.h"
 #include "audio/sound_system.h"
@@ -206,7 +208,7 @@ TEST_F(DiskAudio, TheOneVoicePlayerCutsTheEffectBefore) {
 
 TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginning) {
     start();
-    if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
     auto player = std::make_unique<audio::MusicPlayer>(noteThenRest(), backend->midiOutput());
     ASSERT_EQ(player->state(), audio::MusicPlayer::State::Ready);
     waitUntil(now() + 4096);
@@ -233,11 +235,48 @@ TEST_F(DiskAudio, MusicSoundsStopsWithinOneCallbackAndStartsAgainFromTheBeginnin
         << "the chord again: the song restarted";
 }
 
+TEST_F(DiskAudio, TheSongIsRecordedOnceAndThenPlaysWithoutLoadingTheSoundfont) {
+    const std::string dir = path + ".recordings";
+    const Bytes song = noteThenRest();
+    auto read = audio::readMidiSong(song);
+    ASSERT_TRUE(std::holds_alternative<audio::MidiSong>(read));
+    AudioBackend::Options o;
+    o.recordingDir = dir;
+    o.songDivision = std::get<audio::MidiSong>(read).division;
+    o.songEvents = std::get<audio::MidiSong>(read).events;
+    o.recordingDelay = std::chrono::milliseconds(0);
+    start(o);
+    if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ASSERT_TRUE(backend->waitForRecording(std::chrono::seconds(60)));
+    backend.reset();
+
+    start(o);
+    EXPECT_TRUE(backend->hasMusic());
+    auto player = std::make_unique<audio::MusicPlayer>(song, backend->midiOutput());
+    player->play();
+    auto playing = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(playing + seconds(0.4)));
+    EXPECT_FALSE(backend->synthLoaded()) << "the recording plays in its place";
+    player.reset();
+    // Another song than the recorded one needs the synthesiser after all.
+    {
+        audiotest::Smf another(96);
+        another.track().tempo(0, 500000).event(0, {0x90, 72, 127}).event(96, {0x80, 72, 0}).endTrack();
+        audio::MusicPlayer other(another.bytes(), backend->midiOutput());
+        other.play();
+        EXPECT_EQ(other.state(), audio::MusicPlayer::State::Playing);
+        EXPECT_TRUE(backend->synthLoaded());
+    }
+    finish();
+    std::filesystem::remove_all(dir);
+    EXPECT_GT(loudest(playing, playing + seconds(0.3)), 0.02) << "the chord sounds from the recording";
+}
+
 TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {
     AudioBackend::Options o;
     o.soundfont = "/nonexistent/none.sf2";
     start(o);
-    EXPECT_FALSE(backend->hasSynth());
+    EXPECT_FALSE(backend->hasMusic());
     audio::MusicPlayer player(noteThenRest(), backend->midiOutput());
     EXPECT_EQ(player.state(), audio::MusicPlayer::State::Failed);
     platform::fake::MemoryResources res;
@@ -254,7 +293,7 @@ TEST(NoAudioDevice, EverythingIsSilentAndTheGameRunsOn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     AudioBackend backend;
     EXPECT_FALSE(backend.hasDevice());
-    EXPECT_FALSE(backend.hasSynth());
+    EXPECT_FALSE(backend.hasMusic());
     platform::fake::MemoryResources res;
     res.add(platform::ResourceType::Wave, 387, audiotest::sineWave(660, 100));
     audio::SoundSystem system(backend.soundOutput());
@@ -274,7 +313,7 @@ TEST_F(DiskAudio, TheGamesEffectsStandClearlyAboveTheGamesSong) {
     if (!song || !res.find(platform::ResourceType::Wave, 386))
         GTEST_SKIP() << "the game's sounds are not generated";
     start();
-    if (!backend->hasSynth()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
     audio::SoundSystem system(backend->soundOutput());
     system.initialise();
     const int ids[] = {386, 387, 388, 389, 391, 392};
@@ -384,6 +423,6 @@ TEST_F(DiskAudio, OnlyARegularFileIsTakenForASoundfont) {
     AudioBackend::Options options;
     options.soundfont = fifo;
     start(options);
-    EXPECT_FALSE(backend->hasSynth());
+    EXPECT_FALSE(backend->hasMusic());
     std::remove(fifo.c_str());
 }

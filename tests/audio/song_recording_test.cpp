@@ -1,0 +1,242 @@
+// The song recorded once and played back in its place: what is heard, the seams, and bad files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "audio/music_player.h"
+#include "platform/sdl/midi_stream.h"
+#include "platform/sdl/song_recording.h"
+
+using platform::MidiStreamEvent;
+using platform::sdl::MidiStream;
+using platform::sdl::RecordingRequest;
+using platform::sdl::SongRecording;
+
+namespace {
+
+constexpr int rate = 8000;
+constexpr std::uint32_t division = 96;  // at 500000 us a quarter: 1 tick is 41 2/3 frames
+
+// Each note rings on for a second and a half, so the end of one pass sounds into the start of the
+// next; `wobble` adds a tone that runs on from the synthesiser's making, as a chorus's modulation
+// does, so that no two passes sound alike sample for sample.
+class ToneSynth : public platform::sdl::MidiSynth {
+public:
+    explicit ToneSynth(bool wobble = false) : wobble_(wobble) {}
+    int sent = 0;
+
+    void send(std::uint8_t status, std::uint8_t key, std::uint8_t velocity) override {
+        ++sent;
+        if ((status & 0xF0) == 0x90 && velocity > 0) voices_.push_back({key, velocity * 60, 0});
+    }
+    void render(std::int16_t* out, int frames) override {
+        for (int i = 0; i < frames; ++i, ++clock_) {
+            int sum = 0;
+            for (auto& v : voices_) {
+                sum += static_cast<int>(v.level * std::sin(0.01 * (v.key - 40) * v.age++));
+                v.level = std::max(0, v.level - v.level / 4000 - 1);
+            }
+            std::erase_if(voices_, [](const Voice& v) { return v.level == 0; });
+            if (wobble_) sum += static_cast<int>(6000 * std::sin(clock_ * 0.00808));
+            out[2 * i] = out[2 * i + 1] = static_cast<std::int16_t>(std::clamp(sum, -32767, 32767));
+        }
+    }
+    void allSoundsOff() override { voices_.clear(); }
+    void reset() override { voices_.clear(); }
+
+private:
+    struct Voice {
+        int key, level, age;
+    };
+    std::vector<Voice> voices_;
+    bool wobble_;
+    long clock_ = 0;
+};
+
+// A note every quarter, `quarters` of them: a pass of quarters * 4000 frames.
+std::vector<MidiStreamEvent> notes(int quarters, std::uint8_t firstKey = 60) {
+    std::vector<MidiStreamEvent> e;
+    for (int i = 0; i < quarters; ++i)
+        e.push_back({i == 0 ? 0u : division, 0, 0x90u | (firstKey + i % 12u) << 8 | 100u << 16});
+    e.push_back({division, 0, 0x80u | 60u << 8});
+    return e;
+}
+
+struct Loop : platform::MidiDoneHandler {
+    void bufferDone(platform::MidiOutput& s, platform::MidiBuffer b) override { s.queue(b); }
+};
+
+// What the stream plays over `synth` for `frames` frames from a start, in callback-sized pieces.
+std::vector<std::int16_t> play(MidiStream& stream, const std::vector<MidiStreamEvent>& song, int frames) {
+    static Loop loop;
+    EXPECT_TRUE(stream.open(loop));
+    stream.setTimeDivision(division);
+    stream.queue(stream.prepare(song));
+    EXPECT_TRUE(stream.restart());
+    std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames));
+    for (int pos = 0; pos < frames; pos += 1000)
+        stream.render(out.data() + 2 * pos, std::min(1000, frames - pos));
+    stream.close();
+    return out;
+}
+
+std::vector<std::int16_t> live(const std::vector<MidiStreamEvent>& song, int frames, bool wobble = false) {
+    ToneSynth synth(wobble);
+    MidiStream stream(&synth, rate);
+    return play(stream, song, frames);
+}
+
+class Recordings : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = std::string(KES_BINARY_DIR) + "/recordings_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    RecordingRequest request(const std::vector<MidiStreamEvent>& song, std::uint64_t key = 7) const {
+        return {dir + "/" + platform::sdl::recordingName(key), key, rate, division, song};
+    }
+    std::unique_ptr<SongRecording> record(const std::vector<MidiStreamEvent>& song, bool wobble = false) {
+        ToneSynth synth(wobble);
+        std::atomic<bool> cancel{false};
+        auto r = request(song);
+        EXPECT_TRUE(platform::sdl::recordSong(synth, r, cancel));
+        return SongRecording::open(r.path, r.key);
+    }
+    static std::vector<std::int16_t> readBack(SongRecording& r, int frames, int piece = 777) {
+        std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames));
+        for (int pos = 0; pos < frames; pos += piece)
+            EXPECT_TRUE(
+                r.read(static_cast<std::uint64_t>(pos), out.data() + 2 * pos, std::min(piece, frames - pos)));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Recordings, PlayBackWhatTheSynthesiserPlaysPassAfterPass) {
+    // A song shorter than the head the recording keeps, and one longer.
+    for (int quarters : {3, 30}) {
+        SCOPED_TRACE(quarters);
+        auto song = notes(quarters);
+        auto recording = record(song);
+        ASSERT_TRUE(recording);
+        const int pass = quarters * 4000;
+        EXPECT_EQ(recording->layout().loop, static_cast<std::uint64_t>(pass));
+        // Without anything running on between passes, every pass after the first sounds alike,
+        // and so must the recording through its seams, sample for sample.
+        const int frames = 3 * pass + pass / 2;
+        EXPECT_EQ(readBack(*recording, frames), live(song, frames));
+    }
+}
+
+TEST_F(Recordings, SeamsDoNotClickWhereThePassesDiffer) {
+    auto song = notes(30);
+    auto recording = record(song, true);
+    ASSERT_TRUE(recording);
+    const auto& l = recording->layout();
+    auto out = readBack(*recording, static_cast<int>(3 * l.loop));
+    auto steepest = [&](std::uint64_t from, std::uint64_t to) {
+        int most = 0;
+        for (auto i = from; i < to; ++i) most = std::max(most, std::abs(out[2 * i + 2] - out[2 * i]));
+        return most;
+    };
+    const int usual = steepest(l.head + l.fade + 100, l.loop - 100);
+    for (std::uint64_t seam : {l.head, l.loop, 2 * l.loop}) {
+        SCOPED_TRACE(seam);
+        EXPECT_LE(steepest(seam - 10, seam + l.fade + 10), usual + 100);
+    }
+}
+
+TEST_F(Recordings, FilesThatAreNotTheRecordingAreRefused) {
+    auto song = notes(3);
+    ASSERT_TRUE(record(song));
+    const std::string path = request(song).path;
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto with = [&](std::string bytes) {
+        const std::string p = dir + "/changed";
+        std::ofstream(p, std::ios::binary) << bytes;
+        return SongRecording::open(p, 7) != nullptr;
+    };
+    std::string badHead = whole, tooLong = whole;
+    badHead[0] = 'X';
+    tooLong[32] = '\x7f';  // a loop longer than the file holds
+    EXPECT_TRUE(with(whole));
+    EXPECT_FALSE(with(whole.substr(0, whole.size() - 1))) << "cut short";
+    EXPECT_FALSE(with(whole + "x")) << "longer than it says";
+    EXPECT_FALSE(with(badHead)) << "not a recording";
+    EXPECT_FALSE(with(tooLong));
+    EXPECT_FALSE(with(""));
+    EXPECT_FALSE(SongRecording::open(path, 8)) << "another song, soundfont or rate";
+    EXPECT_FALSE(SongRecording::open(dir + "/missing", 7));
+}
+
+TEST_F(Recordings, NoFileIsLeftWhenRecordingCannotFinish) {
+    ToneSynth synth;
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(platform::sdl::recordSong(synth, request(notes(3)), cancel)) << "cancelled";
+    cancel = false;
+    // A pass shorter than three fades cannot cross-fade into itself.
+    EXPECT_FALSE(platform::sdl::recordSong(
+        synth, request({{0, 0, 0x90u | 60u << 8 | 100u << 16}, {1, 0, 0x80u | 60u << 8}}), cancel));
+    auto elsewhere = request(notes(3));
+    elsewhere.path = dir + "/missing/folder/song.pcm";
+    EXPECT_FALSE(platform::sdl::recordSong(synth, elsewhere, cancel));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_F(Recordings, OnlyTheCurrentRecordingIsKept) {
+    for (const char* name : {"song-0000000000000001.pcm", "song-0000000000000007.pcm", "notes.txt"})
+        std::ofstream(dir + "/" + name) << "x";
+    platform::sdl::forgetOtherRecordings(dir, 7);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/song-0000000000000001.pcm"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/song-0000000000000007.pcm"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/notes.txt"));
+}
+
+TEST_F(Recordings, TheStreamPlaysTheRecordingOnlyWhileTheSongIsItsOwn) {
+    auto song = notes(3);
+    auto recording = record(song);
+    ASSERT_TRUE(recording);
+    constexpr int frames = 40000;
+    const auto expected = live(song, frames);
+    auto onStream = [&](const std::vector<MidiStreamEvent>& events, std::vector<int> order, int& sent) {
+        ToneSynth synth;
+        MidiStream stream(&synth, rate);
+        stream.provideRecording([&] { return recording.get(); });
+        static Loop loop;
+        EXPECT_TRUE(stream.open(loop));
+        stream.setTimeDivision(division);
+        // Cut in two, as the music player cuts a long song.
+        const std::size_t half = events.size() / 2;
+        std::vector<platform::MidiBuffer> buffers = {stream.prepare(std::span(events).first(half)),
+                                                     stream.prepare(std::span(events).subspan(half))};
+        for (int b : order) stream.queue(buffers[static_cast<std::size_t>(b)]);
+        EXPECT_TRUE(stream.restart());
+        std::vector<std::int16_t> out(2 * frames);
+        for (int pos = 0; pos < frames; pos += 1000) stream.render(out.data() + 2 * pos, 1000);
+        stream.close();
+        sent = synth.sent;
+        return out;
+    };
+    int sent = 0;
+    EXPECT_EQ(onStream(song, {0, 1}, sent), expected) << "the buffers in turn";
+    EXPECT_EQ(sent, 0) << "the synthesiser is not played";
+
+    onStream(song, {1, 0}, sent);
+    EXPECT_GT(sent, 0) << "out of turn the synthesiser takes over";
+
+    auto other = notes(3, 40);
+    EXPECT_EQ(onStream(other, {0, 1}, sent), live(other, frames)) << "another song";
+    EXPECT_GT(sent, 0);
+}
