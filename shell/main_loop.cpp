@@ -286,9 +286,11 @@ bool MainLoop::sleepThroughQuietTicks() {
     const std::uint32_t clock = gameTimer_.clock();
     const std::uint32_t first = controller.nextTickDue();
     const auto toFirst = static_cast<std::int32_t>(first - clock);
-    if (toFirst > 0 && static_cast<std::uint32_t>(toFirst) > limit) return false;
+    if (toFirst > 0 && static_cast<std::uint32_t>(toFirst) >= limit) return false;
+    // The ticks due within the limit, and the first one after it: its key queries and the pass
+    // after it find what changed by then, as they would have on time.
     const std::uint32_t reach = limit - static_cast<std::uint32_t>(std::max(toFirst, 0));
-    const std::uint32_t count = std::min(quiet, reach / game::GameController::tickMs + 1);
+    const std::uint32_t count = std::min(quiet, reach / game::GameController::tickMs + 2);
     // One tick alone gains nothing over its own sleep.
     if (count < 2) return false;
     const std::uint32_t last = first + game::GameController::tickMs * (count - 1);
