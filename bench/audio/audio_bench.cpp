@@ -1,14 +1,18 @@
 // Goals: the song's share of the audio callback stays under 10% of the time it renders; building
 // the song's buffers at a new game takes under 2 ms. BM_LoadSoundfont shows what loading only the
 // song's presets saves: the load's time and the memory the synthesiser keeps (resident_mb).
+// BM_MusicCallback10ms/1 plays the song from its recording, which BM_RecordSong makes once.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,12 +20,12 @@
 #include <vector>
 
 #include "audio/midi_reader.h"
-
 #include "audio/music_player.h"
 #include "platform/fake/silent_audio.h"
 #include "platform/sdl/audio_backend.h"
 #include "platform/sdl/fluid_synth.h"
 #include "platform/sdl/midi_stream.h"
+#include "platform/sdl/song_recording.h"
 #include "platform/sdl/soundfont_subset.h"
 #include "resources/embedded.h"
 
@@ -32,7 +36,28 @@ std::span<const std::uint8_t> song() {
     return s ? *s : std::span<const std::uint8_t>{};
 }
 
-// One 10 ms callback at 44.1 kHz: the sequencer and FluidSynth, as the music hook runs them.
+// The song's recording, made once per run of the bench into a folder of its own.
+std::unique_ptr<platform::sdl::SongRecording> recordOnce(const std::string& font) {
+    auto read = audio::readMidiSong(song());
+    if (!std::holds_alternative<audio::MidiSong>(read)) return nullptr;
+    const auto& midi = std::get<audio::MidiSong>(read);
+    auto synth = platform::sdl::FluidSynth::create(font, 44100, platform::sdl::AudioBackend::musicGain,
+                                                   platform::sdl::presetsSelectedBy(midi.events));
+    const auto dir = std::filesystem::temp_directory_path() / ("kes-audio-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    platform::sdl::RecordingRequest request{(dir / "song.pcm").string(), 1, 44100, midi.division,
+                                            midi.events};
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<platform::sdl::SongRecording> made;
+    if (synth && platform::sdl::recordSong(*synth, request, cancel))
+        made = platform::sdl::SongRecording::open(request.path, request.key);
+    // The open file is read on; its name is not needed.
+    std::filesystem::remove_all(dir);
+    return made;
+}
+
+// One 10 ms callback at 44.1 kHz, as the music hook runs it: the sequencer and FluidSynth (0), or
+// the sequencer and the song's recording (1).
 void BM_MusicCallback10ms(benchmark::State& state) {
     auto font = platform::sdl::AudioBackend::findSoundfont();
     if (!font || song().empty()) {
@@ -41,6 +66,15 @@ void BM_MusicCallback10ms(benchmark::State& state) {
     }
     auto synth = platform::sdl::FluidSynth::create(*font, 44100, platform::sdl::AudioBackend::musicGain);
     platform::sdl::MidiStream stream(synth.get(), 44100);
+    std::unique_ptr<platform::sdl::SongRecording> recording;
+    if (state.range(0)) {
+        recording = recordOnce(*font);
+        if (!recording) {
+            state.SkipWithError("the song could not be recorded");
+            return;
+        }
+        stream.provideRecording([&] { return recording.get(); });
+    }
     audio::MusicPlayer player(song(), stream);
     player.play();
     std::vector<std::int16_t> out(2 * 441);
@@ -53,7 +87,18 @@ void BM_MusicCallback10ms(benchmark::State& state) {
     state.counters["share_of_10ms"] = benchmark::Counter(
         0.010 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MusicCallback10ms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicCallback10ms)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the first run does once, at the lowest priority: the song rendered into its recording.
+void BM_RecordSong(benchmark::State& state) {
+    auto font = platform::sdl::AudioBackend::findSoundfont();
+    if (!font || song().empty()) {
+        state.SkipWithError("needs a General MIDI soundfont and the song");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(recordOnce(*font));
+}
+BENCHMARK(BM_RecordSong)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a new game does with the song: read, sort, cut into buffers, open and queue.
 void BM_BuildSongBuffers(benchmark::State& state) {
