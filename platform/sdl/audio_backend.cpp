@@ -68,8 +68,8 @@ struct AudioBackend::Impl {
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
     // The soundfont loads beside the window's and the game's start; whoever needs the synthesiser
-    // first (the stream's first open, hasSynth) waits for it. Main thread.
-    // With a recording of the song it is only loaded when another song plays.
+    // first (the stream's first open, hasMusic) waits for it. With a recording of the song it is
+    // loaded only when another song plays. Main thread.
     mutable std::future<std::unique_ptr<FluidSynth>> loading;
     mutable std::function<std::unique_ptr<FluidSynth>()> loadWhenNeeded;
     mutable std::unique_ptr<FluidSynth> synth;
