@@ -68,8 +68,8 @@ struct AudioBackend::Impl {
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
     // The soundfont loads beside the window's and the game's start; whoever needs the synthesiser
-    // first (the stream's first open, hasSynth) waits for it. Main thread.
-    // With a recording of the song it is only loaded when another song plays.
+    // first (the stream's first open, hasMusic) waits for it. With a recording of the song it is
+    // loaded only when another song plays. Main thread.
     mutable std::future<std::unique_ptr<FluidSynth>> loading;
     mutable std::function<std::unique_ptr<FluidSynth>()> loadWhenNeeded;
     mutable std::unique_ptr<FluidSynth> synth;
@@ -77,8 +77,8 @@ struct AudioBackend::Impl {
     std::unique_ptr<MixerSoundOutput> sound;
 
     // The recording the stream plays (replaced only at an open, when nothing plays it), and the
-    // thread that makes it when there is none yet.
-    std::unique_ptr<SongRecording> recording;
+    // thread that makes it when there is none yet. `made` is the recorder's until it is Written.
+    std::unique_ptr<SongRecording> recording, made;
     RecordingRequest request;
     std::thread recorder;
     std::mutex recorderMutex;
@@ -101,7 +101,7 @@ struct AudioBackend::Impl {
     SongRecording* currentRecording() {
         if (!recordingTaken && recorderState.load() == Written) {
             recordingTaken = true;
-            if (auto made = SongRecording::open(request.path, request.key)) recording = std::move(made);
+            recording = std::move(made);
         }
         return recording.get();
     }
@@ -123,7 +123,13 @@ struct AudioBackend::Impl {
             own.reset();
             trimFreedMemory();
         }
-        if (ok) forgetOtherRecordings(dir, request.key);
+        if (ok) {
+            forgetOtherRecordings(dir, request.key);
+            made = SongRecording::open(request.path, request.key);
+            ok = made != nullptr;
+        }
+        // The song playing now goes over to it at its next return to the start.
+        if (ok) midi->offerRecording(made.get());
         recorderState = ok ? Written : Failed;
     }
 
@@ -168,6 +174,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     }
     std::string font = options.soundfont.empty() ? findSoundfont().value_or("") : options.soundfont;
     struct stat fontFile {};
+    bool toRecord = false;
     if (m.mixerOpen && readable(font.c_str()) && ::stat(font.c_str(), &fontFile) == 0) {
         auto load = [font, rate = m.rate, presets = options.presets] {
             return FluidSynth::create(font, rate, musicGain, presets);
@@ -181,8 +188,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
             if (!m.recording) {
                 m.request.division = options.songDivision;
                 m.request.events = options.songEvents;
-                m.recorder = std::thread(&Impl::record, &m, font, options.presets, options.recordingDir,
-                                         options.recordingDelay);
+                toRecord = true;
             }
         }
         if (m.recording)
@@ -200,6 +206,10 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.midi->provideRecording([self] { return self->currentRecording(); });
     m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
     if (m.mixerOpen) Mix_HookMusic(&Impl::renderMusic, &m);
+    // Last: the recorder hands what it makes to the stream.
+    if (toRecord)
+        m.recorder = std::thread(&Impl::record, &m, font, options.presets, options.recordingDir,
+                                 options.recordingDelay);
 }
 
 AudioBackend::~AudioBackend() {

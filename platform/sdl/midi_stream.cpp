@@ -26,10 +26,10 @@ MidiStream::MidiStream(MidiSynth* synth, int sampleRate, std::function<void()> h
 
 MidiStream::~MidiStream() { close(); }
 
-bool MidiStream::push(Op op, std::uint32_t arg) {
+bool MidiStream::push(Op op, std::uint32_t arg, std::uint64_t song) {
     std::size_t head = ringHead_.load(std::memory_order_relaxed);
     if (head - ringTail_.load(std::memory_order_acquire) >= ring) return false;
-    ring_[head % ring] = {op, arg};
+    ring_[head % ring] = {op, arg, song};
     ringHead_.store(head + 1, std::memory_order_release);
     return true;
 }
@@ -72,19 +72,15 @@ bool MidiStream::queue(platform::MidiBuffer buffer) {
 
 bool MidiStream::restart() {
     if (!mainOpen_) return false;
-    // The recording holds for the prepared buffers played in turn, from the first one queued.
-    std::uint32_t buffers = 0;
-    if (recording_) {
-        Digest song;
-        song.add(mainDivision_);
-        for (int i = 0; i < slotsUsed_; ++i)
-            song.add(std::span(slots_[static_cast<std::size_t>(i)].events,
-                               slots_[static_cast<std::size_t>(i)].count));
-        if (song.value() == recording_->song()) buffers = static_cast<std::uint32_t>(slotsUsed_);
-    }
+    // A recording holds for the prepared buffers played in turn, from the first one queued.
+    Digest song;
+    song.add(mainDivision_);
+    for (int i = 0; i < slotsUsed_; ++i)
+        song.add(
+            std::span(slots_[static_cast<std::size_t>(i)].events, slots_[static_cast<std::size_t>(i)].count));
     // Another song (or none recorded): the synthesiser plays it, loaded now if it was not.
-    if (!buffers && !loadSynth()) return false;
-    return push(Op::Restart, buffers);
+    if (!(recording_ && recording_->song() == song.value()) && !loadSynth()) return false;
+    return push(Op::Restart, static_cast<std::uint32_t>(slotsUsed_), song.value());
 }
 
 bool MidiStream::stop() { return mainOpen_ && push(Op::Stop); }
@@ -128,7 +124,10 @@ void MidiStream::silenceAndForget() {
     fresh_ = true;
     fromRecording_ = false;
     silent_ = false;
+    outOfTurn_ = false;
     inTurn_ = 0;
+    shift_ = 0;
+    fadeLeft_ = 0;
     if (auto* synth = synth_.load(std::memory_order_acquire); open_ && synth) synth->allSoundsOff();
 }
 
@@ -136,10 +135,41 @@ void MidiStream::loseRecording() {
     // The synthesiser takes over from here, without the notes that were sounding; without one
     // the song goes quiet until it is opened again.
     fromRecording_ = false;
+    outOfTurn_ = true;
+    fadeLeft_ = 0;
     if (auto* synth = synth_.load(std::memory_order_acquire))
         synth->reset();
     else
         silent_ = true;
+}
+
+void MidiStream::takeUpOffered() {
+    SongRecording* offered = offered_.load(std::memory_order_acquire);
+    if (!offered || offered->song() != song_ || !synth_.load(std::memory_order_relaxed)) return;
+    // At the song's return to its start, which is where every pass of the recording's loop
+    // begins; the synthesiser's tails fade out under it.
+    recording_ = offered;
+    fromRecording_ = true;
+    shift_ = offered->layout().loop - played_;
+    fadeLength_ = fadeLeft_ = offered->layout().fade;
+}
+
+void MidiStream::fadeOutSynth(std::int16_t* out, std::uint64_t frames) {
+    MidiSynth* synth = synth_.load(std::memory_order_relaxed);
+    const auto steps = static_cast<std::int64_t>(fadeLength_ + 1);
+    while (frames > 0 && fadeLeft_ > 0) {
+        const std::uint64_t n = std::min<std::uint64_t>({frames, fadeLeft_, scratch_.size() / 2});
+        synth->render(scratch_.data(), static_cast<int>(n));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const auto in = static_cast<std::int64_t>(fadeLength_ - fadeLeft_ + i + 1);
+            for (std::size_t c = 2 * i; c < 2 * i + 2; ++c)
+                out[c] = static_cast<std::int16_t>((scratch_[c] * (steps - in) + out[c] * in) / steps);
+        }
+        out += 2 * n;
+        frames -= n;
+        fadeLeft_ -= n;
+    }
+    if (fadeLeft_ == 0) synth->allSoundsOff();
 }
 
 void MidiStream::apply(const Command& c) {
@@ -157,8 +187,11 @@ void MidiStream::apply(const Command& c) {
         break;
     case Op::Queue: enqueuePlay(static_cast<platform::MidiBuffer>(c.arg)); break;
     case Op::Restart:
-        if (fresh_) fromRecording_ = c.arg > 0 && recording_;
-        recordingBuffers_ = c.arg;
+        if (fresh_) {
+            fromRecording_ = recording_ && recording_->song() == c.song;
+            song_ = c.song;
+            songBuffers_ = c.arg;
+        }
         fresh_ = false;
         running_ = true;
         break;
@@ -184,10 +217,12 @@ void MidiStream::startNextBuffer() {
     pendingFirst_ = (pendingFirst_ + 1) % pending_.size();
     --pendingCount_;
     cursor_ = 0;
-    if (fromRecording_) {
-        if (static_cast<std::uint32_t>(current_) != inTurn_) loseRecording();
-        inTurn_ = (static_cast<std::uint32_t>(current_) + 1) % std::max<std::uint32_t>(recordingBuffers_, 1);
-    }
+    const bool inTurn = static_cast<std::uint32_t>(current_) == inTurn_;
+    inTurn_ = (static_cast<std::uint32_t>(current_) + 1) % std::max<std::uint32_t>(songBuffers_, 1);
+    if (!inTurn)
+        fromRecording_ ? loseRecording() : void(outOfTurn_ = true);
+    else if (!fromRecording_ && !outOfTurn_ && !silent_ && current_ == 0 && played_ > 0)
+        takeUpOffered();
     scheduleCurrent();
 }
 
@@ -207,7 +242,8 @@ void MidiStream::dispatch(std::uint32_t event) {
         if ((event & 0xFFFFFF) != 0) tempo_ = event & 0xFFFFFF;
         return;
     }
-    if (type != platform::midiEventShort || fromRecording_ || silent_) return;
+    // The synthesiser fading out under a recording still plays the notes that fall in the fade.
+    if (type != platform::midiEventShort || (fromRecording_ && fadeLeft_ == 0) || silent_) return;
     auto status = static_cast<std::uint8_t>(event & 0xFF);
     if (status < 0x80 || status >= 0xF0) return;
     synth_.load(std::memory_order_relaxed)
@@ -239,8 +275,8 @@ void MidiStream::render(std::int16_t* out, int frames) {
     int atThisInstant = 0;
     while (pos < frames) {
         if (running_ && current_ < 0 && pendingCount_ > 0) startNextBuffer();
-        // A pause between buffers that the recording does not have.
-        if (fromRecording_ && current_ < 0) loseRecording();
+        // A pause between buffers, which no recording has.
+        if (current_ < 0) fromRecording_ ? loseRecording() : void(outOfTurn_ = true);
         std::uint64_t chunk = static_cast<std::uint64_t>(frames - pos);
         if (running_ && current_ >= 0) {
             if (untilNext_ == 0 && atThisInstant < maxEventsPerInstant) {
@@ -254,7 +290,10 @@ void MidiStream::render(std::int16_t* out, int frames) {
             if (untilNext_ > 0) chunk = std::min(chunk, untilNext_);
         }
         if (fromRecording_) {
-            if (!recording_->read(played_, out + 2 * pos, static_cast<int>(chunk))) loseRecording();
+            if (!recording_->read(played_ + shift_, out + 2 * pos, static_cast<int>(chunk)))
+                loseRecording();
+            else if (fadeLeft_ > 0)
+                fadeOutSynth(out + 2 * pos, chunk);
         } else if (!silent_) {
             synth_.load(std::memory_order_relaxed)->render(out + 2 * pos, static_cast<int>(chunk));
         }

@@ -38,6 +38,10 @@ public:
     void provideRecording(std::function<SongRecording*()> provider) {
         recordingProvider_ = std::move(provider);
     }
+    // Any thread: a recording made while the song plays on the synthesiser. When it is of the song
+    // playing, the stream takes it up where the song next returns to its first buffer, fading
+    // the synthesiser out over the recording's fade. It must stay valid until the stream's end.
+    void offerRecording(SongRecording* recording) { offered_.store(recording, std::memory_order_release); }
 
     bool open(platform::MidiDoneHandler& handler) override;
     bool setTimeDivision(std::uint32_t ticksPerQuarterNote) override;
@@ -63,6 +67,7 @@ private:
     struct Command {
         Op op;
         std::uint32_t arg;
+        std::uint64_t song = 0;  // Restart: the digest of the prepared buffers
     };
     struct Slot {
         const platform::MidiStreamEvent* events = nullptr;
@@ -70,7 +75,7 @@ private:
     };
     static constexpr std::size_t ring = 512;
 
-    bool push(Op op, std::uint32_t arg = 0);
+    bool push(Op op, std::uint32_t arg = 0, std::uint64_t song = 0);
     void applyCommands();
     void apply(const Command& c);
     void silenceAndForget();
@@ -80,6 +85,8 @@ private:
     void dispatch(std::uint32_t event);
     void finishEvent();
     void loseRecording();
+    void takeUpOffered();
+    void fadeOutSynth(std::int16_t* out, std::uint64_t frames);
     MidiSynth* loadSynth();
 
     // Written by the main thread while the audio thread cannot be using it: before the open or
@@ -99,6 +106,7 @@ private:
     std::array<Slot, maxBuffers> slots_{};
     SongRecording* recording_ = nullptr;
     std::atomic<platform::MidiDoneHandler*> handler_{nullptr};
+    std::atomic<SongRecording*> offered_{nullptr};
 
     // The single-producer, single-consumer command ring.
     std::array<Command, ring> ring_{};
@@ -117,14 +125,20 @@ private:
     std::uint64_t untilNext_ = 0;  // frames until the event at the cursor is due
     std::uint64_t carry_ = 0;      // the fraction of a frame left over, in 1/(1e6 * division)
     std::uint64_t played_ = 0;
-    // From the first restart after an open (or a stop) on, the output comes from the recording
-    // while the sequencer runs on without the synthesiser, so that buffers still end and are
-    // handed back on time. `inTurn_` is the buffer that must come next for the recording to hold.
+    // From the first restart after an open (or a stop) on, or from a return to the first buffer
+    // after a recording was offered, the output comes from the recording while the sequencer runs
+    // on without the synthesiser, so that buffers still end and are handed back on time. The
+    // recording holds while the buffers come in turn (`inTurn_` is the one due next).
     bool fresh_ = true;
     bool fromRecording_ = false;
-    bool silent_ = false;  // the recording failed and no synthesiser stands in for it
-    std::uint32_t recordingBuffers_ = 0;
+    bool silent_ = false;     // the recording failed and no synthesiser stands in for it
+    bool outOfTurn_ = false;  // since the restart: an offered recording would not hold
+    std::uint64_t song_ = 0;  // the digest of the buffers playing
+    std::uint32_t songBuffers_ = 0;
     std::uint32_t inTurn_ = 0;
+    std::uint64_t shift_ = 0;                      // the recording's frame is played_ + shift_ (modulo 2^64)
+    std::uint64_t fadeLeft_ = 0, fadeLength_ = 0;  // the synthesiser fading out under a recording
+    std::array<std::int16_t, 2 * 512> scratch_{};
 
     // Any thread: the gain applied to what the synthesiser renders, in 1/65536.
     std::atomic<std::int32_t> gain_{65536};

@@ -30,9 +30,11 @@ class ToneSynth : public platform::sdl::MidiSynth {
 public:
     explicit ToneSynth(bool wobble = false) : wobble_(wobble) {}
     int sent = 0;
+    long lastSent = -1;  // the frame of the last message
 
     void send(std::uint8_t status, std::uint8_t key, std::uint8_t velocity) override {
         ++sent;
+        lastSent = clock_;
         if ((status & 0xF0) == 0x90 && velocity > 0) voices_.push_back({key, velocity * 60, 0});
     }
     void render(std::int16_t* out, int frames) override {
@@ -105,10 +107,11 @@ protected:
     RecordingRequest request(const std::vector<MidiStreamEvent>& song, std::uint64_t key = 7) const {
         return {dir + "/" + platform::sdl::recordingName(key), key, rate, division, song};
     }
-    std::unique_ptr<SongRecording> record(const std::vector<MidiStreamEvent>& song, bool wobble = false) {
+    std::unique_ptr<SongRecording> record(const std::vector<MidiStreamEvent>& song, bool wobble = false,
+                                          std::uint64_t key = 7) {
         ToneSynth synth(wobble);
         std::atomic<bool> cancel{false};
-        auto r = request(song);
+        auto r = request(song, key);
         EXPECT_TRUE(platform::sdl::recordSong(synth, r, cancel));
         return SongRecording::open(r.path, r.key);
     }
@@ -239,4 +242,35 @@ TEST_F(Recordings, TheStreamPlaysTheRecordingOnlyWhileTheSongIsItsOwn) {
     auto other = notes(3, 40);
     EXPECT_EQ(onStream(other, {0, 1}, sent), live(other, frames)) << "another song";
     EXPECT_GT(sent, 0);
+}
+
+TEST_F(Recordings, APlayingSongGoesOverToARecordingOfferedAtItsNextStart) {
+    auto song = notes(3);  // passes of 12000 frames
+    auto recording = record(song);
+    auto otherSong = record(notes(3, 40), false, 8);
+    ASSERT_TRUE(recording && otherSong);
+    constexpr int frames = 48000;
+    for (SongRecording* offered : {recording.get(), otherSong.get()}) {
+        SCOPED_TRACE(offered == recording.get() ? "its own" : "another song's");
+        ToneSynth synth;
+        MidiStream stream(&synth, rate);
+        Loop loop;
+        ASSERT_TRUE(stream.open(loop));
+        stream.setTimeDivision(division);
+        const std::size_t half = song.size() / 2;
+        stream.queue(stream.prepare(std::span(song).first(half)));
+        stream.queue(stream.prepare(std::span(song).subspan(half)));
+        ASSERT_TRUE(stream.restart());
+        std::vector<std::int16_t> out(2 * frames);
+        for (int pos = 0; pos < frames; pos += 1000) {
+            if (pos == 18000) stream.offerRecording(offered);
+            stream.render(out.data() + 2 * pos, 1000);
+        }
+        stream.close();
+        EXPECT_EQ(out, live(song, frames)) << "the same sound through the change";
+        if (offered == recording.get())
+            EXPECT_LE(synth.lastSent, 24000 + 400) << "nothing reaches the synthesiser after the fade";
+        else
+            EXPECT_GE(synth.lastSent, 36000);
+    }
 }
