@@ -247,8 +247,18 @@ TEST_F(DiskAudio, TheSongIsRecordedOnceAndThenPlaysWithoutLoadingTheSoundfont) {
     o.recordingDelay = std::chrono::milliseconds(0);
     start(o);
     if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    // The first run plays the song on the synthesiser while it records it, and goes over to the
+    // recording at the song's next start: the chord opens every pass (of 4 s) all the same.
+    auto first = std::make_unique<audio::MusicPlayer>(song, backend->midiOutput());
+    first->play();
+    const auto firstPlaying = static_cast<double>(now());
     ASSERT_TRUE(backend->waitForRecording(std::chrono::seconds(60)));
-    backend.reset();
+    const double passes = std::ceil((static_cast<double>(now()) - firstPlaying) / seconds(4)) + 1;
+    waitUntil(static_cast<std::uint64_t>(firstPlaying + seconds(4 * passes + 0.5)));
+    first.reset();
+    finish();
+    EXPECT_GT(loudest(firstPlaying + seconds(4 * passes), firstPlaying + seconds(4 * passes + 0.4)), 0.02)
+        << "the chord of a pass after the recording was made";
 
     start(o);
     EXPECT_TRUE(backend->hasMusic());
