@@ -273,8 +273,8 @@ int Game::titleOverlay(std::uint32_t ticks) {
 }
 
 std::uint32_t Game::quietTicks() const {
-    if (state_ != GameState::Title || nextState_ != state_ || frozen_ || freezeCountdown_ > 0 || ended_ ||
-        requestsNewGame_ || services_.switches.startRequest)
+    if (nextState_ != state_ || frozen_ || freezeCountdown_ > 0 || requestsNewGame_ || countingPlayTime_ ||
+        measuring_)
         return 0;
     // A press already taken in, a song to start or stop, or a frame someone else drew into all
     // make the next tick do something.
@@ -290,13 +290,25 @@ std::uint32_t Game::quietTicks() const {
                                        : song == State::Playing)
             return 0;
     }
-    if (ticksInState_ == 0 || !stillShown(StillKey{titleOverlay(ticksInState_)})) return 0;
-    // Quiet until the overlay changes; after its last change, for good.
-    const int shown = titleOverlay(ticksInState_);
-    if (shown == TitlePicture::secondOverlay) return quietForever;
-    std::uint32_t n = 0;
-    while (titleOverlay(ticksInState_ + n + 1) == shown) ++n;
-    return n;
+    switch (state_) {
+    case GameState::Title: {
+        if (ended_ || services_.switches.startRequest || ticksInState_ == 0) return 0;
+        const int shown = titleOverlay(ticksInState_);
+        if (!stillShown(StillKey{shown})) return 0;
+        // Quiet until the overlay changes; after its last change, for good.
+        if (shown == TitlePicture::secondOverlay) return quietForever;
+        std::uint32_t n = 0;
+        while (titleOverlay(ticksInState_ + n + 1) == shown) ++n;
+        return n;
+    }
+    case GameState::GameOver: {
+        // The final figures stand until Space or Return asks for a new game.
+        const std::int32_t best = services_.switches.bestOfRun;
+        if (!ended_ || !gameOverSoundPlayed_ || best < scoreValue()) return 0;
+        return stillShown(StillKey{TitlePicture::gameOverOverlay, scoreValue(), best}) ? quietForever : 0;
+    }
+    default: return 0;
+    }
 }
 
 void Game::drawTitle() {

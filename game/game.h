@@ -75,9 +75,10 @@ public:
     void drawOpening();
 
     // How many of the coming ticks are sure to change nothing but the game's own counters (no
-    // picture, sound, state or switch) while no key, button or command comes: so far the title
-    // once its picture stands. Such ticks may be run later, one after another, on the times they
-    // were due at, with the same result. Unbounded is quietForever.
+    // picture, sound, state or switch) while no key, button or command comes: the title once
+    // its picture stands, and the game-over screen once its figures stand. Such ticks may be run
+    // later, one after another, on the times they were due at, with the same result. Unbounded
+    // is quietForever.
     static constexpr std::uint32_t quietForever = 0xFFFFFFFFu;
     std::uint32_t quietTicks() const;
 

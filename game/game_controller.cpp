@@ -68,7 +68,9 @@ std::uint32_t GameController::tick() {
 }
 
 std::uint32_t GameController::quietTicks() const {
-    return busy_ || newGameRequested ? 0 : game_->quietTicks();
+    // The tick that finds the game over changes what the main loop sees.
+    if (busy_ || newGameRequested || (game_->ended() && !gameOver)) return 0;
+    return game_->quietTicks();
 }
 
 void GameController::drawOpening() { game_->drawOpening(); }

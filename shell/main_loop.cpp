@@ -212,8 +212,9 @@ void MainLoop::pass() {
     if (window_->takeDeactivation() && pauseInBackground_) setHold(HoldPlayer, true);
     setHold(HoldMenu, platform_.window.menuOpen());
     if (paused()) {
-        // The loop keeps its pace on real time; the game and its clocks do not move.
-        gameTimer_.real().sleep(game::GameController::tickMs);
+        // The loop keeps its pace on real time; the game and its clocks do not move. With the
+        // pause standing, it waits for the window instead.
+        if (handled || !settled_ || !waitWhilePaused()) gameTimer_.real().sleep(game::GameController::tickMs);
         showPausedFrame();
     } else if (handled || !sleepThroughQuietTicks()) {
         // What the pump handled may be input the next tick takes in: that tick is never put off.
@@ -269,12 +270,7 @@ void MainLoop::pass() {
     if (controller.newGameRequested) setHold(HoldPlayer, false);
 }
 
-bool MainLoop::sleepThroughQuietTicks() {
-    game::GameController& controller = *controller_;
-    const std::uint32_t quiet = controller.quietTicks();
-    if (quiet < 2 || !settled_ || infoRequested_ || registerRequested_ ||
-        window_->fullScreenWanted() != window_->fullScreenActive() || window_->paletteDirty())
-        return false;
+std::uint32_t MainLoop::sleepLimit() {
     // Asleep, only the window's events wake the loop: no longer than the keys stay as they are
     // (a plugged-in gamepad must be polled) or the caption's note is shown.
     std::uint32_t limit = std::min(platform_.keys.steadyMs(), maxSleepMs);
@@ -282,6 +278,33 @@ bool MainLoop::sleepThroughQuietTicks() {
         const auto left = static_cast<std::int32_t>(noteUntil_ - gameTimer_.real().now());
         limit = std::min(limit, static_cast<std::uint32_t>(std::max(left, 0)));
     }
+    return limit;
+}
+
+bool MainLoop::waitWhilePaused() {
+    // The paused picture must be up before the wait.
+    if (!pausedShown_ || window_->fullScreenWanted() != window_->fullScreenActive() ||
+        window_->paletteDirty())
+        return false;
+    constexpr std::uint32_t tickMs = game::GameController::tickMs;
+    // Whole ticks, and woken between two the loop still waits for the next: the pump comes at the
+    // moment a pass of a tick each would have come, so the pause ends where it would have.
+    const std::uint32_t limit = sleepLimit() / tickMs * tickMs;
+    platform::Timer& real = gameTimer_.real();
+    const std::uint32_t start = real.now();
+    if (limit < 2 * tickMs || !platform_.window.waitForEvents(limit)) return false;
+    const std::uint32_t waited = real.now() - start;
+    if (waited == 0 || (waited < limit && waited % tickMs)) real.sleep(tickMs - waited % tickMs);
+    return true;
+}
+
+bool MainLoop::sleepThroughQuietTicks() {
+    game::GameController& controller = *controller_;
+    const std::uint32_t quiet = controller.quietTicks();
+    if (quiet < 2 || !settled_ || infoRequested_ || registerRequested_ ||
+        window_->fullScreenWanted() != window_->fullScreenActive() || window_->paletteDirty())
+        return false;
+    const std::uint32_t limit = sleepLimit();
     const std::uint32_t from = gameTimer_.now();  // when the next tick would have begun
     const std::uint32_t clock = gameTimer_.clock();
     const std::uint32_t first = controller.nextTickDue();

@@ -146,6 +146,11 @@ private:
     // false when the pass goes on with a tick of its own (nothing put off, or woken early: that
     // tick comes before what woke the loop is handled, as it would have).
     bool sleepThroughQuietTicks();
+    // While paused with its picture up: waits for the window in place of a tick's sleep. False
+    // when it must not (the caller sleeps a tick).
+    bool waitWhilePaused();
+    // How long the loop may sleep without looking at anything but the window.
+    std::uint32_t sleepLimit();
     static constexpr std::uint32_t maxSleepMs = 1000;
 
     void setHold(unsigned hold, bool on);

@@ -77,7 +77,8 @@ struct Seen {
 };
 
 // The title with a note in the caption, the music switched off and on, a pause, a new game with
-// F1, play with a few keys, and back: all at times between ticks, as a player's come.
+// F1, play with a few keys, the last life lost, the game-over screen and a new game from it: all
+// at times between ticks, as a player's come.
 Seen runWithInput(bool wait) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
@@ -102,10 +103,16 @@ Seen runWithInput(bool wait) {
     at(13555, [&] { run.keys.release(Key::Left); });
     at(14002, [&] { run.keys.tap(Key::F1); });
     at(19998, [&] { run.keys.tap(Key::Space); });
+    at(21502, [&] { run.controller().game().livesDisplay().set(0); });
+    at(26011, [&] { run.keys.tap(Key::Return); });
     EXPECT_TRUE(run.loop->startUp());
     Seen seen;
     int drawn = run.window.framesDrawn();
-    while (run.timer.now() < 1000 + 23000) {
+    // The end wakes a sleeping loop too, between two ticks, so that both ways stop after the same
+    // tick.
+    constexpr std::uint32_t end = 1000 + 29020;
+    run.window.queueAt(run.timer, end, [](platform::WindowEvents&) {});
+    while (run.timer.now() < end) {
         run.loop->pass();
         ++seen.passes;
         if (run.window.framesDrawn() != drawn) {
@@ -113,6 +120,7 @@ Seen runWithInput(bool wait) {
             seen.frames.emplace_back(run.timer.now(), run.window.lastFrame());
         }
     }
+    EXPECT_EQ(run.controller().game().state(), game::GameState::Title);
     seen.recording = run.loop->recording();
     seen.ticks = run.controller().tickIndex();
     seen.waited = run.window.waitedMs();
@@ -123,8 +131,8 @@ Seen runWithInput(bool wait) {
 TEST(MainLoopRecording, SleepingThroughTheStillTitleChangesNothingTheGameReadsOrShows) {
     const Seen each = runWithInput(false), slept = runWithInput(true);
     EXPECT_EQ(each.waited, 0u);
-    // Most of the 23 s are the still title, slept through in few passes.
-    EXPECT_GT(slept.waited, 8000u);
+    // Most of the 29 s are still screens, slept through in few passes.
+    EXPECT_GT(slept.waited, 15000u);
     EXPECT_LT(slept.passes, each.passes * 2 / 3);
 
     EXPECT_EQ(slept.ticks, each.ticks);
