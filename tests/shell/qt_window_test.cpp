@@ -1,6 +1,6 @@
 // The Qt backend headless (offscreen): the real window with its menu and buttons, relabelling in
-// both languages, commands, painting through the palette, the key latch, full screen, and the
-// dialog host running the info box.
+// both languages, commands, painting through the palette, waiting for events, the key latch, full
+// screen, and the dialog host running the info box.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -515,6 +516,38 @@ TEST(QtKeyLatch, HeldOrPressedSinceTheLastQuery) {
     send(QEvent::KeyRelease, Qt::Key_Enter);
     send(QEvent::KeyPress, Qt::Key_A);
     for (Key k : {Key::Left, Key::Down, Key::F1}) EXPECT_FALSE(keys.query(k));
+}
+
+TEST(QtWindow, AWaitEndsWhenSomethingArrivesAndLeavesItToThePump) {
+    QtRig rig;
+    platform::qt::KeyLatch keys;
+    keys.setMainWindow(&rig.window);
+    for (int i = 0; i < 100 && rig.window.pumpMessages(); ++i) {
+    }
+    using Clock = std::chrono::steady_clock;
+    auto waitLong = [&] {
+        const auto start = Clock::now();
+        EXPECT_TRUE(rig.window.waitForEvents(10000));
+        return Clock::now() - start;
+    };
+
+    // A key press: the wait ends long before its limit, and only the pump hands the key over.
+    QCoreApplication::postEvent(rig.frame().windowHandle(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    EXPECT_LT(waitLong(), std::chrono::seconds(5));
+    EXPECT_FALSE(keys.query(platform::Key::Space));
+    EXPECT_TRUE(rig.window.pumpMessages());
+    EXPECT_TRUE(keys.query(platform::Key::Space));
+
+    // A quit signal wakes it too, and is handled at the pump.
+    int quits = 0;
+    platform::qt::QuitSignals quit([&] { ++quits; });
+    ASSERT_TRUE(quit.installed());
+    std::raise(SIGTERM);
+    EXPECT_LT(waitLong(), std::chrono::seconds(5));
+    EXPECT_EQ(quits, 0);
+    rig.window.pumpMessages();
+    EXPECT_EQ(quits, 1);
 }
 
 TEST(QtKeyLatch, KeysTypedIntoADialogAreNoPlayButF1Counts) {
