@@ -156,15 +156,10 @@ void MidiStream::takeUpOffered() {
 
 void MidiStream::fadeOutSynth(std::int16_t* out, std::uint64_t frames) {
     MidiSynth* synth = synth_.load(std::memory_order_relaxed);
-    const auto steps = static_cast<std::int64_t>(fadeLength_ + 1);
     while (frames > 0 && fadeLeft_ > 0) {
         const std::uint64_t n = std::min<std::uint64_t>({frames, fadeLeft_, scratch_.size() / 2});
         synth->render(scratch_.data(), static_cast<int>(n));
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const auto in = static_cast<std::int64_t>(fadeLength_ - fadeLeft_ + i + 1);
-            for (std::size_t c = 2 * i; c < 2 * i + 2; ++c)
-                out[c] = static_cast<std::int16_t>((scratch_[c] * (steps - in) + out[c] * in) / steps);
-        }
+        crossFade(out, scratch_.data(), fadeLength_ - fadeLeft_, n, static_cast<std::uint32_t>(fadeLength_));
         out += 2 * n;
         frames -= n;
         fadeLeft_ -= n;

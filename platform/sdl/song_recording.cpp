@@ -78,20 +78,6 @@ bool readAll(int fd, void* data, std::uint64_t bytes, std::uint64_t offset) {
     return true;
 }
 
-// Mixes `tail` (fading out) into `out` (fading in) for `frames` frames, `at` frames into a fade
-// of `fade`: the weights rise by one step a frame and meet the recorded frames exactly after it.
-void crossFade(std::int16_t* out, const std::int16_t* tail, std::uint64_t at, std::uint64_t frames,
-               std::uint32_t fade) {
-    const std::int64_t steps = fade + 1;
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        const auto in = static_cast<std::int64_t>(at + i + 1);
-        for (int c = 0; c < 2; ++c) {
-            std::int64_t mixed = (tail[2 * i + c] * (steps - in) + out[2 * i + c] * in) / steps;
-            out[2 * i + c] = static_cast<std::int16_t>(mixed);
-        }
-    }
-}
-
 // Counts the frames of pass ends as the sequencer reaches them: the stream's one buffer holds
 // the whole song and goes back into the queue each time it ends.
 struct PassEnds : platform::MidiDoneHandler {
@@ -105,6 +91,18 @@ struct PassEnds : platform::MidiDoneHandler {
 };
 
 }  // namespace
+
+void crossFade(std::int16_t* out, const std::int16_t* tail, std::uint64_t at, std::uint64_t frames,
+               std::uint32_t fade) {
+    const std::int64_t steps = fade + 1;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        const auto in = static_cast<std::int64_t>(at + i + 1);
+        for (int c = 0; c < 2; ++c) {
+            std::int64_t mixed = (tail[2 * i + c] * (steps - in) + out[2 * i + c] * in) / steps;
+            out[2 * i + c] = static_cast<std::int16_t>(mixed);
+        }
+    }
+}
 
 Digest& Digest::add(std::span<const std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) hash_ = (hash_ ^ b) * 1099511628211ull;

@@ -84,6 +84,11 @@ struct RecordingRequest {
 // too short to loop (under three fades) or longer than an hour, or when the file cannot be written.
 bool recordSong(MidiSynth& synth, const RecordingRequest& request, const std::atomic<bool>& cancel);
 
+// Mixes `tail` (fading out) into `out` (fading in) for `frames` stereo frames, `at` frames into a
+// fade of `fade`: the weights move by one step a frame and reach `out` alone just after the fade.
+void crossFade(std::int16_t* out, const std::int16_t* tail, std::uint64_t at, std::uint64_t frames,
+               std::uint32_t fade);
+
 // The file name of the recording named `key`.
 std::string recordingName(std::uint64_t key);
 // Removes the other recordings in `dir` (made for another soundfont, rate or song) and temporary
