@@ -15,8 +15,8 @@
   var checkedScore = null;
 
   // What the tests read: whether the page is ready, what it showed, and a way to move it.
-  var state = window.kesWatch = { ready: false, error: null, firstFrameMs: null, ended: false,
-                                  finalScore: null, listedScore: listed };
+  var state = window.kesWatch = { ready: false, error: null, firstFrameAt: null, ended: false,
+                                  finalScore: null, listedScore: listed, draws: 0 };
 
   function say(text, kind) {
     message.textContent = text;
@@ -69,6 +69,7 @@
     }
     image.data.set(engine.HEAPU8.subarray(at, at + w * h * 4));
     context2d.putImageData(image, 0, 0);
+    state.draws += 1;
     scoreOut.textContent = String(call('score'));
     levelOut.textContent = String(call('level'));
     tickOut.textContent = String(call('tick'));
@@ -170,7 +171,6 @@
   state.play = function (speed) { call('set_speed', speed); setPlaying(true); };
 
   async function start() {
-    var started = performance.now();
     var loaded = KesEngine({ locateFile: function (path) { return engineBase + path; } });
     var answer;
     try {
@@ -197,7 +197,8 @@
     engine._free(plain);
     if (!call('ok')) { say('This recording cannot be played: ' + text('error') + '.'); return; }
     draw();
-    state.firstFrameMs = performance.now() - started;
+    // Since the navigation began: what a visitor waits for.
+    state.firstFrameAt = performance.now();
     state.ready = true;
     wire();
     root.querySelectorAll('.controls button, .controls input').forEach(function (c) { c.disabled = false; });
