@@ -93,6 +93,7 @@
   function setPlaying(on) {
     call('set_playing', on ? 1 : 0);
     playButton.textContent = call('playing') ? 'Pause' : 'Play';
+    engine.kesHold(!call('playing'));
   }
 
   function ended() {
@@ -100,6 +101,7 @@
     state.ended = true;
     state.finalScore = score;
     playButton.textContent = 'Play';
+    engine.kesHold(true);
     if (call('failed')) {
       say('The replay stopped: ' + text('checked_error'));
       return;
@@ -168,6 +170,7 @@
   state.digest = function () { return text('frame_digest'); };
   state.tick = function () { return call('tick'); };
   state.seek = function (tick) { call('seek', tick); draw(); return text('frame_digest'); };
+  state.heard = function () { return engine.kesHeard(); };
   state.play = function (speed) { call('set_speed', speed); setPlaying(true); };
 
   async function start() {

@@ -7,6 +7,8 @@ mergeInto(LibraryManager.library, {
     on: false,
     sounds: [],
     oneVoice: null,
+    held: true,
+    played: 0,
     song: { wanted: false, buffer: null, loading: false, source: null, gain: null, volume: 1,
             offset: 0, startedAt: 0, loopStart: 0, loopEnd: 0 },
 
@@ -42,13 +44,20 @@ mergeInto(LibraryManager.library, {
       }
       if (!a.context) return;
       if (on) {
-        a.context.resume();
+        a.held ? a.context.suspend() : a.context.resume();
         if (!a.song.buffer && !a.song.loading && songUrl) a.loadSong(songUrl, loopUrl);
         if (a.song.wanted) a.startSong();
       } else {
         a.stopSong(false);
         a.context.suspend();
       }
+    },
+
+    // The viewer paused (or resumed): everything sounding holds where it is.
+    hold: function (held) {
+      var a = KesAudio;
+      a.held = held;
+      if (a.context && a.on) held ? a.context.suspend() : a.context.resume();
     },
 
     loadSong: function (songUrl, loopUrl) {
@@ -128,6 +137,7 @@ mergeInto(LibraryManager.library, {
       a.oneVoice = source;
     }
     source.start();
+    a.played += 1;
   },
 
   kes_song_play__deps: ['$KesAudio'],
@@ -149,8 +159,9 @@ mergeInto(LibraryManager.library, {
     if (s.gain) s.gain.gain.value = s.volume;
   },
 
-  // For the page: Module.kesSound(on, songUrl, loopUrl).
-  kes_audio_enable__deps: ['$KesAudio'],
-  kes_audio_enable: function () {},
-  $KesAudio__postset: 'Module["kesSound"] = function (on, songUrl, loopUrl) { KesAudio.enable(on, songUrl, loopUrl); };',
+  // For the page: Module.kesSound(on, songUrl, loopUrl), and what has been heard so far.
+  $KesAudio__postset: 'Module["kesSound"] = function (on, songUrl, loopUrl) { KesAudio.enable(on, songUrl, loopUrl); };' +
+    'Module["kesHold"] = function (held) { KesAudio.hold(held); };' +
+    'Module["kesHeard"] = function () { return { sounds: KesAudio.sounds.length, effects: KesAudio.played, ' +
+    'song: !!KesAudio.song.source, songPosition: KesAudio.song.buffer ? KesAudio.songPosition() : 0 }; };',
 });

@@ -138,6 +138,18 @@ try:
         b.screenshot(os.path.join(work, "web-watch-phone.png"))
         b.size(1280, 800)
 
+        # Sound: off until asked for (no effect reaches Web Audio), then the effects and the song.
+        b.eval("kesWatch.seek(300)")
+        b.eval("kesWatch.play(2)")
+        b.wait("kesWatch.tick() > 360", 20)
+        check(b.eval("kesWatch.heard().effects") == 0 and not b.eval("kesWatch.heard().song"),
+              "heard before the sound was turned on")
+        b.send("Runtime.evaluate", expression="document.getElementById('sound').click()", userGesture=True)
+        b.wait("kesWatch.heard().song && kesWatch.heard().songPosition > 0.5", 30)
+        b.wait("kesWatch.heard().effects > 0", 30)
+        check(b.eval("kesWatch.heard().sounds") == 6, f"the effects given to Web Audio: {b.eval('kesWatch.heard()')}")
+        b.send("Runtime.evaluate", expression="document.getElementById('sound').click()", userGesture=True)
+
         # Played to its end at 8x: the end screen gives the final score and that it is the listed one.
         b.eval("kesWatch.seek(0)")
         b.send("Runtime.evaluate", expression="document.querySelector('input[name=speed][value=\"8\"]').click();"
