@@ -13,6 +13,17 @@ import urllib.request
 import websocket
 
 
+def stop(process):
+    """Ends a child that the tests started, politely first."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def find_browser():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
@@ -92,13 +103,7 @@ class Browser:
             self.socket.close()
         except Exception:
             pass
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):

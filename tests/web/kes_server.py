@@ -8,6 +8,8 @@ import time
 import urllib.parse
 import urllib.request
 
+from chromium import stop
+
 
 class Server:
     def __init__(self, build, engine_dir, work=None):
@@ -52,10 +54,4 @@ class Server:
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=60).stdout
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
