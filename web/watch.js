@@ -122,7 +122,7 @@
   // The check runs ahead of the picture in slices, so the page answers while it runs; it gives
   // the levels to jump to and the final score.
   function check() {
-    if (!call('check', 3000)) { setTimeout(check, 0); return; }
+    if (!call('check', 1000)) { setTimeout(check, 0); return; }
     while (jump.options.length) jump.remove(0);
     for (var i = 0; i < call('level_count'); ++i) {
       var option = document.createElement('option');
