@@ -12,7 +12,6 @@
       sound = $('sound'), scoreOut = $('score'), levelOut = $('level'), tickOut = $('tick');
   var context2d = canvas.getContext('2d');
   var engine = null, viewer = 0, image = null;
-  var checkedScore = null;
 
   // What the tests read: whether the page is ready, what it showed, and a way to move it.
   var state = window.kesWatch = { ready: false, error: null, firstFrameAt: null, ended: false,
@@ -113,15 +112,26 @@
     message.classList.add(same ? 'same' : 'differs');
   }
 
-  function frame() {
+  // An engine that aborts (out of memory, say) leaves a message, not a frozen picture.
+  function guarded(step) {
+    return function () {
+      try {
+        step();
+      } catch (e) {
+        say('The game engine stopped: ' + (e && e.message ? e.message : String(e)));
+      }
+    };
+  }
+
+  var frame = guarded(function () {
     if (call('advance')) draw();
     if (call('done') && !state.ended) ended();
     requestAnimationFrame(frame);
-  }
+  });
 
   // The check runs ahead of the picture in slices, so the page answers while it runs; it gives
   // the levels to jump to and the final score.
-  function check() {
+  var check = guarded(function () {
     if (!call('check', 1000)) { setTimeout(check, 0); return; }
     while (jump.options.length) jump.remove(0);
     for (var i = 0; i < call('level_count'); ++i) {
@@ -135,10 +145,9 @@
       say('This recording does not replay: ' + text('checked_error'));
       return;
     }
-    checkedScore = call('checked_score');
-    state.checkedScore = checkedScore;
+    state.checkedScore = call('checked_score');
     state.ticks = call('checked_ticks');
-  }
+  });
 
   function wire() {
     playButton.addEventListener('click', function () {
@@ -209,5 +218,5 @@
     setTimeout(check, 0);
   }
 
-  start();
+  start().catch(function (e) { say('The game could not be started: ' + (e && e.message ? e.message : e)); });
 })();
