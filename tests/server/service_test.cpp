@@ -7,7 +7,6 @@
 #include "online/hex_text.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
 #include "store_kinds.h"
 
 using namespace server;
