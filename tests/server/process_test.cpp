@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "postgres_server.h"
+#include "server/sql/migrations.h"
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
 
@@ -415,6 +416,10 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
     // The moved passwords still open the accounts.
     ServerProcess moved(args(dir, {"--database", db}), dir.file("moved.log"));
     ASSERT_TRUE(moved.running()) << moved.log();
+    EXPECT_NE(
+        moved.log().find("(PostgreSQL, schema " + std::to_string(server::sql::migrations().size()) + ")"),
+        std::string::npos)
+        << "start-up names the schema of the database it opened";
     auto r = httplib::Client("127.0.0.1", moved.port())
                  .Post("/r0005.asp", gameForm("bert@example.org", "password1", 1),
                        "application/x-www-form-urlencoded");
