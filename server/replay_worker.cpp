@@ -95,7 +95,7 @@ int runReplayWorker() {
         o.kind = ReplayOutcome::Kind::unreadable;
         o.error = "longer than " + std::to_string(replay::maxFileBytes) + " bytes";
     } else if (auto recording = replay::decode(bytes, zlib, error)) {
-        const sim::ReplayResult r = sim::replayGame(*recording, resources::embedded());
+        const sim::ReplayResult r = sim::checkGame(*recording, resources::embedded());
         const sim::TickTiming timing = sim::tickTiming(*recording);
         o.kind = ReplayOutcome::Kind::replayed;
         o.ok = r.ok;

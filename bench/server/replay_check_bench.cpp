@@ -37,6 +37,7 @@ const Deepest& deepestGame() {
     return deepest;
 }
 
+template <bool draw>
 void BM_ReplayWholeGame(benchmark::State& state) {
     const Deepest& g = deepestGame();
     platform::zlib::ZlibCompressor zlib;
@@ -46,7 +47,8 @@ void BM_ReplayWholeGame(benchmark::State& state) {
         // As the worker does it: the file read, then the game played again.
         std::string error;
         auto recording = replay::decode(file, zlib, error);
-        const sim::ReplayResult r = sim::replayGame(*recording, resources::embedded());
+        const sim::ReplayResult r = draw ? sim::replayGame(*recording, resources::embedded())
+                                         : sim::checkGame(*recording, resources::embedded());
         if (!r.ok || !r.finished) state.SkipWithError("the recording does not replay");
         ticks = r.ticks;
         benchmark::DoNotOptimize(r.score);
@@ -59,7 +61,10 @@ void BM_ReplayWholeGame(benchmark::State& state) {
     state.counters["ticks/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * ticks, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReplayWholeGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every frame drawn, as a viewer of the game sees it.
+BENCHMARK(BM_ReplayWholeGame<true>)->Name("BM_ReplayWholeGame")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The rules alone, as the server's check plays it.
+BENCHMARK(BM_ReplayWholeGame<false>)->Name("BM_CheckWholeGame")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
