@@ -170,7 +170,7 @@ TickTiming tickTiming(const Recording& r) {
 
 struct Replayer::State {
     State(const Recording& r, const platform::ResourceSource& resources, platform::SoundOutput* sound,
-          platform::MidiOutput* midi)
+          platform::MidiOutput* midi, bool drawing)
         : recording(r),
           stream(r),
           timer(stream),
@@ -186,7 +186,8 @@ struct Replayer::State {
                    midi ? *midi : devices.midi,
                    devices.switches,
                    devices.tampered,
-                   &carryBack},
+                   &carryBack,
+                   drawing},
           controller(devices.frame, services),
           level(controller.game().level()) {}
 
@@ -235,9 +236,12 @@ struct Replayer::State {
     bool done = false;
 };
 
+Replayer::Replayer(const Recording& recording, const platform::ResourceSource& resources, bool drawing)
+    : s_(std::make_unique<State>(recording, resources, nullptr, nullptr, drawing)) {}
+
 Replayer::Replayer(const Recording& recording, const platform::ResourceSource& resources,
-                   platform::SoundOutput* sound, platform::MidiOutput* midi)
-    : s_(std::make_unique<State>(recording, resources, sound, midi)) {}
+                   platform::SoundOutput& sound, platform::MidiOutput& midi)
+    : s_(std::make_unique<State>(recording, resources, &sound, &midi, true)) {}
 
 Replayer::~Replayer() = default;
 
@@ -319,6 +323,13 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     Replayer replayer(recording, resources);
     while (replayer.step())
         if (eachTick) eachTick(replayer.game(), replayer.ticks() - 1, replayer.lastTickDrawn());
+    return replayer.result();
+}
+
+ReplayResult checkGame(const Recording& recording, const platform::ResourceSource& resources) {
+    Replayer replayer(recording, resources, false);
+    while (replayer.step()) {
+    }
     return replayer.result();
 }
 

@@ -55,11 +55,15 @@ TickTiming tickTiming(const replay::Recording& recording);
 // A recording played one tick at a time, for a viewer that shows its frames as they come.
 class Replayer {
 public:
-    // `recording` and `resources` must outlive it. The sound and music go to `sound` and `midi`
-    // when given (what they answer must not differ from the silent outputs', or the game would
-    // read other values than it did when recorded), else to silent ones. Main thread.
+    // `recording` and `resources` must outlive it. Silent; without `drawing`, through the rules
+    // alone (no frame drawn, as checkGame plays). Main thread.
     Replayer(const replay::Recording& recording, const platform::ResourceSource& resources,
-             platform::SoundOutput* sound = nullptr, platform::MidiOutput* midi = nullptr);
+             bool drawing = true);
+    // Drawing, with the sound and music going to `sound` and `midi`, which must outlive it and
+    // answer as the silent outputs do (or the game would read other values than it did when
+    // recorded).
+    Replayer(const replay::Recording& recording, const platform::ResourceSource& resources,
+             platform::SoundOutput& sound, platform::MidiOutput& midi);
     ~Replayer();
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;
@@ -92,5 +96,9 @@ std::uint64_t frameDigest(const scene::Image& frame, const scene::Palette* palet
 // build that recorded the game.
 ReplayResult replayGame(const replay::Recording& recording, const platform::ResourceSource& resources,
                         const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick = {});
+
+// The same play through the rules alone, drawing no frame: what checking a score needs, at a
+// fraction of the cost. Its result equals replayGame's for every recording.
+ReplayResult checkGame(const replay::Recording& recording, const platform::ResourceSource& resources);
 
 }  // namespace sim

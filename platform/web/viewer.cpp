@@ -18,7 +18,7 @@ Viewer::Viewer(std::span<const std::uint8_t> file, std::optional<std::vector<std
     InflatedInput input(std::move(inflated));
     recording_ = replay::decode(file, input, error_);
     if (!recording_) return;
-    checker_ = std::make_unique<sim::Replayer>(*recording_, resources_);
+    checker_ = std::make_unique<sim::Replayer>(*recording_, resources_, false);
     levels_.push_back({checker_->game().level(), 0});
     restart();
 }
@@ -39,7 +39,7 @@ bool Viewer::check(std::uint32_t ticks) {
 }
 
 void Viewer::restart() {
-    player_ = std::make_unique<sim::Replayer>(*recording_, resources_, &sound_, &song_);
+    player_ = std::make_unique<sim::Replayer>(*recording_, resources_, sound_, song_);
     player_->step();
     show();
 }

@@ -33,7 +33,7 @@ public:
     bool ok() const { return recording_.has_value(); }
     const std::string& error() const { return error_; }
 
-    // The check: the whole game replayed silently, `ticks` at a time, so that the page stays
+    // The check: the whole game replayed through the rules alone, `ticks` at a time, so that the page stays
     // responsive. True once it is complete; checked() then holds its outcome.
     bool check(std::uint32_t ticks);
     const std::optional<sim::ReplayResult>& checked() const { return checked_; }
