@@ -18,8 +18,12 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kes-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SOURCE kelvara-energy-saver)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "msmtp")
-set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${kes_server_files}/conffiles)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "msmtp, sqlite3, postgresql-client")
+# The maintainer scripts look after the unit as dh_installsystemd's would.
+set(kes_server_scripts ${PROJECT_SOURCE_DIR}/packaging/server-scripts)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${kes_server_files}/conffiles ${kes_server_scripts}/postinst
+    ${kes_server_scripts}/prerm ${kes_server_scripts}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
 "score server and web pages of Kelvara Energy Saver
 The game's score server, its web site (sign-up, log-in, score lists,
