@@ -1,0 +1,140 @@
+// kes-server backup against a running server under load: every copy is one moment of the
+// database, a server starts on it, and a bad target or source loses nothing.
+#include <httplib.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "server/sqlite_store.h"
+#include "server_test_support.h"
+
+using servertest::gameForm;
+using servertest::ServerProcess;
+using servertest::TempDir;
+
+namespace {
+
+int backup(const std::string& arguments, const std::string& out) {
+    const std::string command =
+        KES_BINARY_DIR "/server/kes-server backup " + arguments + " > " + out + " 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The list's bookkeeping, which every registration's transaction keeps together with it: a copy
+// taken across two transactions would disagree with itself.
+void expectWhole(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto one = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        std::string out =
+            sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(one("PRAGMA journal_mode"), "delete") << "the copy stands alone, without a log beside it";
+    EXPECT_EQ(one("SELECT count(*) FROM best_scores"),
+              one("SELECT count(DISTINCT user_id) FROM registrations "
+                  "WHERE hidden_reason = ''"));
+    EXPECT_EQ(one("SELECT max(score) FROM registrations"), one("SELECT max(score) FROM best_scores"));
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
+    TempDir dir;
+    ServerProcess server({"--database", dir.file("scores.db"), "--hash-ops", "1", "--hash-memory", "8",
+                          "--limit-register-account", "0/60", "--limit-register-address", "0/60",
+                          "--limit-signup-address", "0/60", "--sync", "normal"},
+                         dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    const int players = 4;
+    for (int p = 0; p < players; ++p) {
+        auto r = httplib::Client("127.0.0.1", server.port())
+                     .Post("/signup", "email=p" + std::to_string(p) + "%40example.org&password=password1",
+                           "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r && r->status == 200);
+    }
+    std::atomic<int> answered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int p = 0; p < players; ++p)
+        writers.emplace_back([&, p] {
+            httplib::Client c("127.0.0.1", server.port());
+            for (int score = 1; !stop; ++score) {
+                auto r = c.Post("/r0005.asp",
+                                gameForm("p" + std::to_string(p) + "@example.org", "password1", score),
+                                "application/x-www-form-urlencoded");
+                if (r && r->body.starts_with("0\n")) ++answered;
+            }
+        });
+    for (int i = 0; i < 3; ++i) {
+        while (answered < 50 * (i + 1)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int before = answered;
+        const std::string copy = dir.file("copy" + std::to_string(i) + ".db");
+        ASSERT_EQ(backup(copy + " --database " + dir.file("scores.db"), dir.file("out")), 0)
+            << read(dir.file("out"));
+        const int after = answered;
+        EXPECT_NE(read(dir.file("out")).find("registrations copied to " + copy), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "accounts and hashes are for its owner only";
+        expectWhole(copy);
+        server::SqliteStore kept(copy);
+        EXPECT_GE(kept.registrationCount(), before);
+        EXPECT_LE(kept.registrationCount(), after + players);
+    }
+    stop = true;
+    for (auto& w : writers) w.join();
+
+    // The copy is a database the server runs on, with the list it held.
+    const int best = server::SqliteStore(dir.file("copy2.db")).bestScores(0, 1).at(0).score;
+    ServerProcess restored({"--database", dir.file("copy2.db")}, dir.file("restored.log"));
+    ASSERT_TRUE(restored.running()) << restored.log();
+    auto page = httplib::Client("127.0.0.1", restored.port()).Get("/scores");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find(">" + std::to_string(best) + "<"), std::string::npos);
+}
+
+TEST(ServerBackup, RefusesWhatItCannotCopyAndLosesNothing) {
+    TempDir dir;
+    { server::SqliteStore made(dir.file("scores.db")); }
+    std::ofstream(dir.file("earlier.db")) << "an earlier backup";
+    std::ofstream(dir.file("notes.db")) << "not a database at all, long enough to be read as one's header";
+    struct Case {
+        std::string arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {dir.file("earlier.db") + " --database " + dir.file("scores.db"), "File exists"},
+        {dir.file("new.db") + " --database postgresql://kes@db.internal/kes", "pg_dump"},
+        {dir.file("new.db") + " --database " + dir.file("missing.db"), "cannot open"},
+        {dir.file("new.db") + " --database " + dir.file("notes.db"), "not a score database"},
+        {dir.file("missing-folder/new.db") + " --database " + dir.file("scores.db"), "cannot create"},
+        {"--database " + dir.file("scores.db"), "usage"},
+        {dir.file("new.db") + " --bogus 1", "unknown setting"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(backup(c.arguments, dir.file("out")), 1) << c.arguments;
+        EXPECT_NE(read(dir.file("out")).find(c.error), std::string::npos)
+            << c.error << ": " << read(dir.file("out"));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.db"))) << c.arguments << " left a file";
+    }
+    EXPECT_EQ(read(dir.file("earlier.db")), "an earlier backup");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.db"))) << "a missing database is not made";
+}
