@@ -12,6 +12,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kes-server.service DESTINATION /li
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kes-server.conf DESTINATION /etc/kes-server
         COMPONENT server EXCLUDE_FROM_ALL)
 kes_package_docs(server kes-server)
+# The operator's guide, compressed as Debian has documentation over 4 KiB.
+set(kes_operations ${kes_server_files}/operations.md.gz)
+add_custom_command(
+  OUTPUT ${kes_operations}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${kes_server_files}
+  COMMAND ${KES_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/operations.md > ${kes_operations}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/operations.md)
+add_custom_target(kes-server-operations ALL DEPENDS ${kes_operations})
+install(FILES ${kes_operations} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kes-server COMPONENT server
+        EXCLUDE_FROM_ALL)
 
 file(WRITE ${kes_server_files}/conffiles "/etc/kes-server/kes-server.conf\n")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kes-server)
