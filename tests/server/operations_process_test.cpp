@@ -1,16 +1,20 @@
-// kes-server backup against a running server under load: every copy is one moment of the
-// database, a server starts on it, and a bad target or source loses nothing.
+// What an operator does to a running server: reload it with SIGHUP, hand it the database's
+// password in a file, back it up under load (every copy one moment of the database, a server
+// starts on it, a bad target or source loses nothing).
 #include <httplib.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "postgres_server.h"
 #include "server/sqlite_store.h"
 #include "server_test_support.h"
 
@@ -137,4 +141,53 @@ TEST(ServerBackup, RefusesWhatItCannotCopyAndLosesNothing) {
     }
     EXPECT_EQ(read(dir.file("earlier.db")), "an earlier backup");
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.db"))) << "a missing database is not made";
+}
+
+TEST(ServerOperations, SighupNeitherStopsTheServerNorDropsWhatItServes) {
+    TempDir dir;
+    ServerProcess server({"--database", dir.file("scores.db")}, dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    httplib::Client c("127.0.0.1", server.port());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kill(server.pid(), SIGHUP), 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.log().find("reload (SIGHUP)") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto page = c.Get("/scores");
+        ASSERT_TRUE(page) << "the server ended on SIGHUP: " << server.log();
+        EXPECT_EQ(page->status, 200);
+    }
+    EXPECT_NE(server.log().find("reload (SIGHUP)"), std::string::npos);
+    EXPECT_EQ(server.stop(), 0) << "SIGTERM still stops it cleanly";
+}
+
+TEST(ServerOperations, ThePasswordFileReachesPostgresAndNeverTheLog) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    // The test's PostgreSQL trusts local connections: this shows that libpq takes the address with
+    // the password in it; checking the password is PostgreSQL's own business. The password holds
+    // every character that would end a libpq address early if it were not encoded.
+    const std::string password = "p@ss w&rd=%?#:/";
+    std::ofstream(dir.file("pw")) << password << "\n";
+    std::filesystem::permissions(dir.file("pw"), std::filesystem::perms::owner_read);
+    ServerProcess server({"--database", pg->freshDatabase() + "?connect_timeout=5",
+                          "--database-password-file", dir.file("pw")},
+                         dir.file("log"));
+    ASSERT_TRUE(server.running()) << server.log();
+    auto page = httplib::Client("127.0.0.1", server.port()).Get("/scores");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    server.stop();
+    EXPECT_EQ(server.log().find("w&rd"), std::string::npos) << server.log();
+
+    std::filesystem::permissions(dir.file("pw"), std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    ServerProcess refused({"--database", pg->freshDatabase(), "--database-password-file", dir.file("pw")},
+                          dir.file("refused.log"));
+    EXPECT_FALSE(refused.running());
+    EXPECT_EQ(refused.exitStatus(), 1);
+    EXPECT_NE(refused.log().find("may be read by others"), std::string::npos) << refused.log();
+    EXPECT_EQ(refused.log().find("w&rd"), std::string::npos) << refused.log();
 }
