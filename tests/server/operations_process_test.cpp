@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "postgres_server.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 #include "server_test_support.h"
 
 using servertest::gameForm;
@@ -99,7 +99,8 @@ TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
         ASSERT_EQ(stat(copy.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "accounts and hashes are for its owner only";
         expectWhole(copy);
-        server::SqliteStore kept(copy);
+        const auto opened = server::sql::openStore(copy);
+        server::Store& kept = *opened;
         EXPECT_GE(kept.registrationCount(), before);
         EXPECT_LE(kept.registrationCount(), after + players);
     }
@@ -107,7 +108,7 @@ TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
     for (auto& w : writers) w.join();
 
     // The copy is a database the server runs on, with the list it held.
-    const int best = server::SqliteStore(dir.file("copy2.db")).bestScores(0, 1).at(0).score;
+    const int best = server::sql::openStore(dir.file("copy2.db"))->bestScores(0, 1).at(0).score;
     ServerProcess restored({"--database", dir.file("copy2.db")}, dir.file("restored.log"));
     ASSERT_TRUE(restored.running()) << restored.log();
     auto page = httplib::Client("127.0.0.1", restored.port()).Get("/scores");
@@ -117,7 +118,7 @@ TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
 
 TEST(ServerBackup, RefusesWhatItCannotCopyAndLosesNothing) {
     TempDir dir;
-    { server::SqliteStore made(dir.file("scores.db")); }
+    server::sql::openStore(dir.file("scores.db"));
     std::ofstream(dir.file("earlier.db")) << "an earlier backup";
     std::ofstream(dir.file("notes.db")) << "not a database at all, long enough to be read as one's header";
     struct Case {
