@@ -37,5 +37,8 @@ cd "$r"
 mkdir -p .old-root
 pivot_root . .old-root
 umount -l /.old-root
+# Shared inside the box (it is cut off from the machine's mounts above): systemd hands a unit its
+# credentials by propagating a mount under /run.
+mount --make-rshared /
 exec env -i container=kes-test PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     /lib/systemd/systemd --unit=kes-test.target

@@ -76,6 +76,7 @@ start_box() {
 }
 
 main_pid() { inside systemctl show -p MainPID --value kes-server; }
+started() { inside journalctl -u kes-server --no-pager | grep -c "listening on"; }
 state() { inside systemctl is-active kes-server; }
 no_links() {  # the unit's links, masks and deb-systemd-helper's records of them
     inside find /etc/systemd/system /var/lib/systemd -name 'kes-server.service*' | grep . && return 1
@@ -108,9 +109,55 @@ if start_box; then
     second=$(main_pid)
     inside readlink "/proc/$second/exe" | grep -q deleted && fail "the server runs the old program"
 
+    # The operator's guide: a backup of the running server's database in the unit's state folder,
+    # then the restore, after which the unit starts on the copy.
+    inside kes-server backup /var/tmp/kes-test/copy.db --config /etc/kes-server/kes-server.conf >/dev/null ||
+        fail "kes-server backup of the running server"
+    inside systemctl stop kes-server
+    inside sh -c 'owner=$(stat -L -c %u /var/lib/kes-server) &&
+        rm -f /var/lib/kes-server/scores.db-wal /var/lib/kes-server/scores.db-shm &&
+        install -m 600 -o "$owner" -g "$owner" /var/tmp/kes-test/copy.db /var/lib/kes-server/scores.db' ||
+        fail "the restore"
+    starts=$(started)
+    inside systemctl start kes-server
+    wait_for 30 '[ "$(started)" -gt "$starts" ]' || fail "the server did not start on the restored copy"
+    sleep 1
+    [ "$(state)" = active ] || fail "the server on the restored copy is $(state)"
+
+    # PostgreSQL on the same machine starting after the server, its password in a file that only
+    # root reads, handed over by the unit: the server fails, is started again, and serves once the
+    # database is there. Debian makes the cluster when postgresql-15 is installed.
+    if inside test -d /etc/postgresql/15/main; then
+        password='pw@x&y:z'
+        inside sh -c "umask 077 && printf '%s\\n' '$password' >/etc/kes-server/db-password"
+        inside mkdir -p /etc/systemd/system/kes-server.service.d
+        printf '[Service]\nLoadCredential=db-password:/etc/kes-server/db-password\n' |
+            inside sh -c 'cat >/etc/systemd/system/kes-server.service.d/database.conf'
+        inside sed -i -e 's#^database = .*#database = postgresql://kes@127.0.0.1:5432/kes?connect_timeout=2#' \
+            -e '$a database-password-file = /run/credentials/kes-server.service/db-password' \
+            /etc/kes-server/kes-server.conf
+        inside systemctl daemon-reload
+        inside systemctl restart kes-server
+        wait_for 30 '[ "$(inside systemctl show -p NRestarts --value kes-server)" -ge 1 ]' ||
+            fail "the server without its database was not started again"
+        [ "$(state)" != failed ] || fail "the unit gave up at once"
+        inside systemctl start postgresql@15-main || fail "PostgreSQL did not start"
+        inside runuser -u postgres -- psql -qc "CREATE ROLE kes LOGIN PASSWORD '$password'" &&
+            inside runuser -u postgres -- createdb -O kes kes || fail "the role and the database"
+        wait_for 30 'inside journalctl -u kes-server --no-pager | grep -q "(PostgreSQL, schema"' ||
+            fail "the server did not come up once the database did"
+        [ "$(state)" = active ] || fail "the server on PostgreSQL is $(state)"
+        inside journalctl -u kes-server --no-pager | grep -qF "$password" && fail "the password reached the log"
+        inside rm -rf /etc/systemd/system/kes-server.service.d /etc/kes-server/db-password
+        inside systemctl daemon-reload
+    else
+        echo "no PostgreSQL cluster here: the database starting after the server is not tried"
+    fi
+
+    last=$(main_pid)
     inside dpkg -r kes-server >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
     [ "$(state)" = inactive ] || fail "removal left the server $(state)"
-    inside kill -0 "$second" 2>/dev/null && fail "removal left the server's process"
+    inside kill -0 "$last" 2>/dev/null && fail "removal left the server's process"
     inside dpkg -P kes-server >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -P"; }
     no_links || fail "purge left a link or a record of one"
     echo "PASS"
