@@ -38,8 +38,6 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The server starts itself in this mode for each recording it replays; not for people.
-    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "backup") return server::runBackup({args.begin() + 1, args.end()});
     if (args.size() == 1 && args[0] == "--version") {
@@ -77,7 +75,9 @@ int main(int argc, char** argv) {
         server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ProcessReplayWorker replays(
+            server::findReplayWorker("/proc/self/exe"),
+            {.concurrent = config.replayWorkers, .queued = config.replayQueue});
         server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
