@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/counter.h"
+#include "protocol/counter_cells.h"
+#include "protocol/game_id.h"
+#include "protocol/score_form.h"
 
 namespace online {
 
@@ -26,10 +28,10 @@ inline constexpr std::int32_t aborted = transportBase + 42;   // the player canc
 }  // namespace resultcode
 
 struct RegistrationRecord {
-    static constexpr std::size_t userNameCapacity = 128;
-    static constexpr std::size_t passwordCapacity = 18;
+    static constexpr std::size_t userNameCapacity = protocol::formlimit::userName;
+    static constexpr std::size_t passwordCapacity = protocol::formlimit::password;
     static constexpr std::size_t messageCapacity = 255;
-    static constexpr std::size_t reservedTextCapacity = 256;
+    static constexpr std::size_t reservedTextCapacity = protocol::formlimit::reservedText;
 
     std::string userName;  // Windows-1252; from "lastLogin" at start-up, then as typed
     std::string password;  // as typed; never stored anywhere
@@ -46,11 +48,11 @@ struct RegistrationRecord {
     // The recording of the game that made the score, sent as its proof after a recorded answer
     // that carries a login code; empty sends none.
     std::vector<std::uint8_t> replayFile;
-    std::int32_t gameId = 23;
+    std::int32_t gameId = protocol::gameId;
     std::int32_t reservedNumber = 0;
     // The best score's stored form: the best-score counter keeps its value in these cells, so the
     // record always carries it (check fields 1 and 2 of the form).
-    scene::CounterCells checks = scene::Counter::encode(0);
+    protocol::CounterCells checks = protocol::CounterCells::encode(0);
     std::string reservedText1, reservedText2, reservedText3;
 };
 

@@ -16,11 +16,11 @@ std::int32_t negated(std::int32_t score) {
 }  // namespace
 
 ScoreRegistration::ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
-                                     platform::SystemInfo& system, const ScrambleKey& key)
+                                     platform::SystemInfo& system, const protocol::ScrambleKey& key)
     : transport_(transport), identity_(identity), system_(system), key_(key) {}
 
-Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
-    Fingerprint fp;
+protocol::Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
+    protocol::Fingerprint fp;
     fp.speed = fixedSpeed_ ? *fixedSpeed_ : speedCount(system_, stop);
     fp.system = systemDescription(system_.osRelease());
     ProgramChecksum sum = programChecksum(system_.programPath());

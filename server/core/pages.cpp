@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "protocol/game_id.h"
 #include "server/core/web.h"
 
 namespace server::pages {
@@ -18,8 +19,9 @@ std::string layout(std::string_view title, std::string_view body) {
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=23\">My page</a> "
-        "<a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
+        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=";
+    html += std::to_string(protocol::gameId);
+    html += "\">My page</a> <a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
     html += title;
     html += "</h1>\n";
     html += body;

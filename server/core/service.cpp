@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <charconv>
 
-#include "online/hex_text.h"
-#include "online/score_form_reader.h"
-#include "scene/counter.h"
+#include "protocol/game_id.h"
+#include "protocol/hex_text.h"
+#include "protocol/score_form_reader.h"
 #include "server/core/pages.h"
 
 namespace server {
 
 namespace {
 
-constexpr std::int32_t expectedGameId = 23;
 constexpr std::int64_t pageSize = 50;
 
 std::string lower(std::string_view s) {
@@ -210,9 +209,9 @@ bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
 }
 
 WebResponse ScoreService::registerScore(const WebRequest& q) {
-    online::ScoreFormReading read = online::readScoreForm(q.body, config_.scrambleKey);
+    protocol::ScoreFormReading read = protocol::readScoreForm(q.body, config_.scrambleKey);
     if (!read.form) return plain(400, "malformed score form: " + read.error + "\n");
-    const online::ScoreForm& f = *read.form;
+    const protocol::ScoreForm& f = *read.form;
     const std::string version = std::to_string(config_.gameVersion);
 
     // The address first: it is what stops a guesser who tries many accounts.
@@ -229,13 +228,13 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     std::string reason;
     if (f.score < 0)
         reason = "the game found its counters tampered with";
-    else if (f.gameId != expectedGameId)
+    else if (f.gameId != protocol::gameId)
         reason = "game id " + std::to_string(f.gameId);
-    else if (f.scoreAndUser != std::to_string(f.score) + f.userName)
+    else if (f.scoreAndUser != protocol::scoreAndUser(f.score, f.userName))
         reason = "fa does not match score and user name";
-    else if (f.lengthPlusScore != static_cast<std::int32_t>(f.length + static_cast<std::uint32_t>(f.score)))
+    else if (f.lengthPlusScore != protocol::lengthPlusScore(f.length, f.score))
         reason = "fb does not match length and score";
-    else if (!scene::Counter::consistent(f.checks) || scene::Counter::decode(f.checks) != f.score)
+    else if (!f.checks.consistent() || f.checks.decode() != f.score)
         reason = "the best score's stored form does not match the score";
     else if (!config_.releasedBuilds.empty() &&
              std::find(config_.releasedBuilds.begin(), config_.releasedBuilds.end(),
@@ -247,7 +246,7 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
     r.score = f.score;
     r.gameTime = f.gameTime;
     r.totalTime = f.totalTime;
-    static_cast<online::Fingerprint&>(r) = f;
+    static_cast<protocol::Fingerprint&>(r) = f;
     r.clientAddress = q.clientAddress;
     r.hiddenReason = reason;
     r.at = clock_();
@@ -333,7 +332,8 @@ WebResponse ScoreService::redirect(const WebRequest& q) {
     if (button == "new_user") return seeOther("/signup", 302);
     if (button.starts_with("getpass")) {
         std::string user = button.substr(7);
-        return seeOther(user.empty() ? "/password" : "/password?user=" + online::encodeQueryValue(user), 302);
+        return seeOther(user.empty() ? "/password" : "/password?user=" + protocol::encodeQueryValue(user),
+                        302);
     }
     return notFound();
 }
@@ -440,7 +440,7 @@ WebResponse ScoreService::startSession(std::int64_t userId) {
     std::string cookie = crypto_.randomCode();
     store_.putSession(crypto_.digest(cookie), userId, clock_() + lifetime::session);
     // The address it leads to holds nothing secret; the cookie is for this site's pages alone.
-    WebResponse r = seeOther("/user/default.asp?gameid=23");
+    WebResponse r = seeOther("/user/default.asp?gameid=" + std::to_string(protocol::gameId));
     r.headers.emplace_back("Set-Cookie", std::string(sessionCookie) + "=" + cookie +
                                              "; Path=/; Max-Age=" + std::to_string(lifetime::session / 1000) +
                                              "; HttpOnly; SameSite=Strict" +
@@ -532,7 +532,7 @@ WebResponse ScoreService::sendGame(const WebRequest& q) {
         computer.size() == 36 && std::all_of(computer.begin(), computer.end(), [](char c) {
             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
         });
-    if (!computerOk || number(param(q.query, "gameid")) != expectedGameId)
+    if (!computerOk || number(param(q.query, "gameid")) != protocol::gameId)
         return badRequest("This link does not come from the game.");
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return page(

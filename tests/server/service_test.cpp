@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -54,8 +54,8 @@ protected:
         return request("POST", target, body, {}, client);
     }
     WebResponse signUp(const std::string& email, const std::string& password) {
-        return post("/signup", "email=" + online::encodeQueryValue(email) +
-                                   "&password=" + online::encodeQueryValue(password));
+        return post("/signup", "email=" + protocol::encodeQueryValue(email) +
+                                   "&password=" + protocol::encodeQueryValue(password));
     }
     WebResponse registerScore(const std::string& body, const std::string& client = "192.0.2.1") {
         return post("/r0005.asp", body, client);
@@ -325,9 +325,9 @@ TEST_P(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
 
     const std::string script = "<script>alert(1)</script>";
     for (const std::string& target :
-         {"/password?user=" + online::encodeQueryValue(script),
-          "/user/default.asp?loginname=" + online::encodeQueryValue(script),
-          "/user/default.asp?loginname=" + online::encodeQueryValue(script) + "&logincode=x"}) {
+         {"/password?user=" + protocol::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + protocol::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + protocol::encodeQueryValue(script) + "&logincode=x"}) {
         std::string body = get(target).body;
         EXPECT_EQ(body.find(script), std::string::npos) << target;
         EXPECT_NE(body.find("&lt;script&gt;"), std::string::npos) << target;
@@ -371,7 +371,7 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
                     const std::string& to) {
         return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game +
-                   "&from=" + online::encodeQueryValue(from) + "&to=" + online::encodeQueryValue(to));
+                   "&from=" + protocol::encodeQueryValue(from) + "&to=" + protocol::encodeQueryValue(to));
     };
     struct Case {
         std::string computer, game, from, to;
