@@ -61,8 +61,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        // The library's limit is a recording's; every other body is a form, far smaller.
-        if (req.body.size() > protocol::formlimit::body && req.path != "/replay.asp") {
+        // The library's limit is the largest route's; each route has its own.
+        if (req.body.size() > service_.bodyLimit(req.method, req.path)) {
             res.status = 413;
             res.set_content("request body too long\n", "text/plain");
             return;

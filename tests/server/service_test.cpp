@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "protocol/hex_text.h"
+#include "protocol/score_form.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
@@ -435,6 +436,38 @@ TEST_P(ServiceTest, EveryOtherPathAndMethod) {
         WebResponse r = request(c.method, c.target);
         EXPECT_EQ(r.status, c.status) << c.target;
         EXPECT_NE(r.body.find(c.says), std::string::npos) << c.target;
+    }
+}
+
+// The route table: a method a path does not take is told which it does, and the HTTP adapter's
+// body limit follows each route (a recording's is the large one).
+TEST_P(ServiceTest, TheRouteTableNamesEachPathsMethodsAndBodyLimit) {
+    struct Case {
+        const char* method;
+        const char* path;
+        std::size_t limit;
+        const char* allow;  // null when the method is taken
+    };
+    const Case cases[] = {
+        {"POST", "/replay.asp", maxRecordingBytes, nullptr},
+        {"GET", "/replay.asp", maxRecordingBytes, "POST"},  // still the service's 405, not a 413
+        {"POST", "/r0005.asp", protocol::formlimit::body, nullptr},
+        {"PUT", "/r0005.asp", protocol::formlimit::body, "POST"},
+        {"PUT", "/signup", protocol::formlimit::body, "GET, POST"},
+        {"POST", "/style.css", protocol::formlimit::body, "GET"},
+        {"HEAD", "/scores", protocol::formlimit::body, nullptr},
+        {"GET", "/nothing", protocol::formlimit::body, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        EXPECT_EQ(service().bodyLimit(c.method, c.path), c.limit);
+        WebResponse r = request(c.method, c.path);
+        if (c.allow) {
+            EXPECT_EQ(r.status, 405);
+            EXPECT_EQ(header(r, "Allow"), c.allow);
+        } else {
+            EXPECT_NE(r.status, 405);
+        }
     }
 }
 

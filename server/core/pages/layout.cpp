@@ -1,5 +1,5 @@
 // The page layout and the pieces every page shares.
-#include "server/core/pages.h"
+#include "server/core/pages/layout.h"
 
 #include <ctime>
 
@@ -87,6 +87,17 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
     }
     html += "</table>\n";
     return html;
+}
+
+std::string hidden(const std::string& value, const std::string& name) {
+    return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + escapeHtml(value) + "\">";
+}
+
+std::string field(const char* label, const char* name, const char* type, const std::string& value,
+                  const char* extra) {
+    return std::string("<label for=\"") + name + "\">" + label + "</label><input id=\"" + name +
+           "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + escapeHtml(value) + "\" " + extra +
+           ">";
 }
 
 }  // namespace server::pages
