@@ -16,10 +16,6 @@ namespace online {
 
 class ScoreRegistration {
 public:
-    static constexpr const char* formPath = "/r0005.asp";
-    // Where the recording of a recorded score's game goes, with the answer's login code.
-    static constexpr const char* replayPath = "/replay.asp";
-
     // Nothing is owned; all outlive the registration.
     ScoreRegistration(HttpTransport& transport, MachineIdentity& identity, platform::SystemInfo& system,
                       const protocol::ScrambleKey& key);
