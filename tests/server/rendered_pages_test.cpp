@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "server/core/service.h"
-#include "server/sqlite_store.h"
-#include "server_test_support.h"
+#include "store_kinds.h"
 
 using namespace server;
 using servertest::gameForm;
@@ -70,7 +69,7 @@ struct Step {
 
 std::string renderedRun() {
     servertest::TempDir dir;
-    SqliteStore store(dir.file("scores.db"));
+    std::unique_ptr<Store> store = servertest::makeStore("sqlite", dir);
     CountingCrypto crypto;
     servertest::RecordingMailer mailer;
     FixedWorker worker;
@@ -82,7 +81,7 @@ std::string renderedRun() {
     config.publicUrl = "https://scores.example";
     Millis now = 1'800'000'000'000;
     ScoreService service(
-        config, store, crypto, mailer, [&now] { return now; }, &worker);
+        config, *store, crypto, mailer, [&now] { return now; }, &worker);
 
     const std::string anna = "anna@example.org", pw = "password1";
     const std::string good = gameForm(anna, pw, 700);
