@@ -29,6 +29,16 @@ protocol::Fingerprint sampleFingerprint() {
 
 }  // namespace
 
+// The bytes the game posts for a record: the writer's bytes (tests/protocol) with every record
+// field in its place and fa and fb derived from the negated score.
+TEST(ScoreForm, TheGameSendsTheKnownBodyByteForByte) {
+    EXPECT_EQ(buildScoreForm(sampleRecord(), sampleFingerprint(), testKey),
+              "f1=2A070F1204140649220F071A&f2=23&f3=3B12&f4=66575946&f5=7A555C46&f5b=7E555C46&f6=7C52&f7="
+              "08353956283C356407453C332F26287406453A131352570F7A452E03081E05017B&f8=78525F43584059147E5C"
+              "&f9=7A575F425444&fa=66575946001002452E030B1E08180A4D&fb=7A575F445144&fc=7D5258435341511066"
+              "242E4E585F2467082141465040520C7F505A41594B206308212930&fd=7B&fe=7A54&ff=66575E&fg=&fh=&fi=");
+}
+
 TEST(ScoreForm, CarriesEveryValueInItsField) {
     auto f = readForm(buildScoreForm(sampleRecord(), sampleFingerprint(), testKey));
     EXPECT_EQ(f.size(), 19u);
