@@ -7,6 +7,7 @@
 
 #include "protocol/counter_cells.h"
 #include "protocol/game_id.h"
+#include "protocol/registration_answer.h"
 #include "protocol/score_form.h"
 
 namespace online {
@@ -14,10 +15,12 @@ namespace online {
 // Result codes of an attempt, as the login dialog reads them.
 namespace resultcode {
 inline constexpr std::int32_t libraryMissing = -1;  // the internet library or a function is missing
-inline constexpr std::int32_t recorded = 0;         // 0 and 1: the score was recorded
-inline constexpr std::int32_t recordedToo = 1;
-inline constexpr std::int32_t unknownUser = 2;    // send the user to the sign-up page
-inline constexpr std::int32_t wrongPassword = 3;  // send the user to the password page
+// The server's own codes (protocol/registration_answer.h): 0 and 1 the score was recorded, 2 sends
+// the user to the sign-up page, 3 to the password page.
+inline constexpr std::int32_t recorded = protocol::answercode::recorded;
+inline constexpr std::int32_t recordedToo = protocol::answercode::recordedToo;
+inline constexpr std::int32_t unknownUser = protocol::answercode::unknownUser;
+inline constexpr std::int32_t wrongPassword = protocol::answercode::wrongPassword;
 // The server answered, but not with a number: nothing that could read as recorded.
 inline constexpr std::int32_t unreadableAnswer = 11000;
 // A failed connection, send or read: this plus the internet library's own error number.

@@ -7,6 +7,7 @@
 
 #include "protocol/game_id.h"
 #include "protocol/hex_text.h"
+#include "protocol/registration_answer.h"
 #include "protocol/score_form.h"
 #include "protocol/score_form_reader.h"
 #include "server/core/mails.h"
@@ -182,7 +183,6 @@ Reply ScoreService::registerScore(const WebRequest& q) {
     protocol::ScoreFormReading read = protocol::readScoreForm(q.body, config_.scrambleKey);
     if (!read.form) return plain(Status::badRequest, "malformed score form: " + read.error + "\n");
     const protocol::ScoreForm& f = *read.form;
-    const std::string version = std::to_string(config_.gameVersion);
 
     // The address first: it is what stops a guesser who tries many accounts.
     if (!allow("register-address:" + q.clientAddress, config_.registerPerAddress) ||
@@ -190,9 +190,12 @@ Reply ScoreService::registerScore(const WebRequest& q) {
         return plain(Status::tooManyRequests, "too many attempts\n");
 
     std::optional<User> user = store_.findUser(f.userName);
-    if (!user) return plain(Status::ok, "2\n" + version + "\n");
+    if (!user)
+        return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::unknownUser,
+                                                                   config_.gameVersion));
     if (!crypto_.verifyPassword(user->passwordHash, f.password))
-        return plain(Status::ok, "3\n" + version + "\n");
+        return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::wrongPassword,
+                                                                   config_.gameVersion));
 
     // Whatever fails here is still answered as recorded, so a cheater learns nothing; only the
     // operator sees why the score stays off the list.
@@ -232,7 +235,8 @@ Reply ScoreService::registerScore(const WebRequest& q) {
         store_.putCode("replay", replayDigest(code), id, r.at + lifetime::replayCode);
     } catch (const StoreError&) {
     }
-    return plain(Status::ok, "0\n" + version + "\n" + code + "\n");
+    return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::recorded,
+                                                               config_.gameVersion, code));
 }
 
 std::string ScoreService::replayDigest(const std::string& code) { return crypto_.digest("replay:" + code); }

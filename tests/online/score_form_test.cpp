@@ -4,6 +4,7 @@
 
 #include "online/score_form.h"
 #include "online_test_support.h"
+#include "protocol/registration_answer.h"
 
 using namespace online;
 using onlinetest::readForm;
@@ -112,6 +113,22 @@ TEST(ScoreForm, AThirdLineIsALoginCodeKeptOutOfTheMessage) {
         EXPECT_EQ(a.version, c.version) << c.answer;
         EXPECT_EQ(a.loginCode, c.code) << c.answer;
         EXPECT_EQ(a.message, c.message) << c.answer;
+    }
+}
+
+// What the server writes, the game reads as it was meant.
+TEST(ScoreForm, TheServersAnswersReadAsWritten) {
+    const struct {
+        std::int32_t code;
+        const char* loginCode;
+    } cases[] = {{resultcode::recorded, "0123456789abcdef0123456789abcdef"},
+                 {resultcode::unknownUser, ""},
+                 {resultcode::wrongPassword, ""}};
+    for (const auto& c : cases) {
+        ServerAnswer a = interpretAnswer(protocol::writeRegistrationAnswer(c.code, 7, c.loginCode));
+        EXPECT_EQ(a.resultCode, c.code);
+        EXPECT_EQ(a.version, 7);
+        EXPECT_EQ(a.loginCode, c.loginCode);
     }
 }
 
