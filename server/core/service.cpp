@@ -11,6 +11,7 @@
 #include "protocol/score_form.h"
 #include "protocol/score_form_reader.h"
 #include "server/core/mails.h"
+#include "server/core/store_policy.h"
 
 namespace server {
 
@@ -176,7 +177,7 @@ Reply ScoreService::route(const WebRequest& q) {
 
 bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
     if (limit.count == 0) return true;
-    return store_.allowAttempt(key, clock_(), limit.windowSeconds * 1000, limit.count);
+    return allowAttempt(store_, key, clock_(), limit.windowSeconds * 1000, limit.count);
 }
 
 Reply ScoreService::registerScore(const WebRequest& q) {
@@ -250,7 +251,7 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
     const std::string code = param(q.query, "logincode");
     if (code.empty() || code.size() > 64) return plain(Status::badRequest, "no login code\n");
     if (!replays_) return plain(Status::unavailable, "recordings are not checked here\n");
-    std::optional<std::int64_t> id = store_.takeCode("replay", replayDigest(code), clock_());
+    std::optional<std::int64_t> id = takeLiveCode(store_, "replay", replayDigest(code), clock_());
     std::optional<Registration> registration;
     if (id) registration = store_.registrationById(*id);
     if (!registration) return plain(Status::forbidden, "that code has expired or was used already\n");
@@ -331,7 +332,7 @@ Reply ScoreService::password(const WebRequest& q) {
             return shown(Status::badRequest, Shows::badPassword, email, problem);
         std::optional<User> user = store_.findUser(email);
         std::optional<std::int64_t> owner;
-        if (user) owner = store_.takeCode("reset", crypto_.digest(param(form, "code")), clock_());
+        if (user) owner = takeLiveCode(store_, "reset", crypto_.digest(param(form, "code")), clock_());
         if (!user || !owner || *owner != user->id) return shown(Status::badRequest, Shows::wrongCode, email);
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return shown(Status::unavailable, Shows::busy, email);
@@ -377,7 +378,7 @@ Reply ScoreService::userPage(const WebRequest& q) {
     std::string code = param(q.query, "logincode");
     if (!code.empty()) {
         std::optional<std::int64_t> id;
-        if (code.size() <= 64) id = store_.takeCode("login", crypto_.digest(code), clock_());
+        if (code.size() <= 64) id = takeLiveCode(store_, "login", crypto_.digest(code), clock_());
         std::optional<User> user;
         if (id) user = store_.userById(*id);
         // The code belongs to one account: a code with another name goes nowhere.
