@@ -37,8 +37,6 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The server starts itself in this mode for each recording it replays; not for people.
-    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
@@ -68,7 +66,9 @@ int main(int argc, char** argv) {
         server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ProcessReplayWorker replays(
+            server::findReplayWorker("/proc/self/exe"),
+            {.concurrent = config.replayWorkers, .queued = config.replayQueue});
         server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
