@@ -180,6 +180,7 @@
   state.tick = function () { return call('tick'); };
   state.seek = function (tick) { call('seek', tick); draw(); return text('frame_digest'); };
   state.heard = function () { return engine.kesHeard(); };
+  state.pause = function () { setPlaying(false); };
   state.play = function (speed) { call('set_speed', speed); setPlaying(true); };
 
   async function start() {

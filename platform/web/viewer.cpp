@@ -39,6 +39,8 @@ bool Viewer::check(std::uint32_t ticks) {
 }
 
 void Viewer::restart() {
+    // The old game closes the song's stream, which the new one opens again: one after the other.
+    player_.reset();
     player_ = std::make_unique<sim::Replayer>(*recording_, resources_, sound_, song_);
     player_->step();
     show();

@@ -4,6 +4,7 @@
 extern "C" {
 // Implemented in web_audio.js.
 int kes_audio_sound(int formatTag, int channels, int rate, int bits, const std::uint8_t* pcm, int bytes);
+void kes_audio_forget();
 void kes_audio_play(int sound, int volume, int pan, int oneVoice);
 void kes_song_play();
 void kes_song_pause(int rewind);
@@ -24,6 +25,7 @@ int soundOf(const WaveFormat& format, std::span<const std::uint8_t> pcm) {
 bool WebAudioOutput::createDevice() {
     next_ = 1;
     voices_.clear();
+    kes_audio_forget();
     return true;
 }
 

@@ -119,6 +119,12 @@ mergeInto(LibraryManager.library, {
     return KesAudio.sounds.length - 1;
   },
 
+  // A new device: the sounds of the one before are gone (what plays of them plays out).
+  kes_audio_forget__deps: ['$KesAudio'],
+  kes_audio_forget: function () {
+    KesAudio.sounds = [];
+  },
+
   kes_audio_play__deps: ['$KesAudio'],
   kes_audio_play: function (sound, volume, pan, oneVoice) {
     var a = KesAudio;

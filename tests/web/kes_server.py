@@ -15,6 +15,7 @@ class Server:
     def __init__(self, build, engine_dir, work=None):
         self.build = build
         self.work = work or tempfile.mkdtemp(prefix="kes-web-")
+        os.makedirs(self.work, exist_ok=True)
         self.database = os.path.join(self.work, "scores.db")
         log = open(os.path.join(self.work, "server.log"), "w")
         self.process = subprocess.Popen(

@@ -149,6 +149,7 @@ try:
         b.wait("kesWatch.heard().effects > 0", 30)
         check(b.eval("kesWatch.heard().sounds") == 6, f"the effects given to Web Audio: {b.eval('kesWatch.heard()')}")
         b.send("Runtime.evaluate", expression="document.getElementById('sound').click()", userGesture=True)
+        b.eval("kesWatch.pause()")
 
         # Played to its end at 8x: the end screen gives the final score and that it is the listed one.
         b.eval("kesWatch.seek(0)")
