@@ -20,13 +20,15 @@ void putVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
+// One form for one number: at most five bytes (every value here fits 32 bits), and no last byte
+// that adds nothing (0x80 0x00 for 0). The digest that names a recording relies on it.
 bool getVarint(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& v) {
     v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
+    for (int shift = 0; shift < 35; shift += 7) {
         if (pos >= in.size()) return false;
         const std::uint8_t b = in[pos++];
         v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80)) return true;
+        if (!(b & 0x80)) return (b != 0 || shift == 0) && v <= 0xFFFFFFFFull;
     }
     return false;
 }
