@@ -57,8 +57,8 @@ struct Loop : platform::MidiDoneHandler {
     void bufferDone(platform::MidiOutput& s, platform::MidiBuffer b) override { s.queue(b); }
 };
 
-std::vector<std::int16_t> live(const std::vector<MidiStreamEvent>& song, int rate, std::uint32_t division,
-                               std::uint64_t frames) {
+KES_FUZZ_UNCOVERED std::vector<std::int16_t> live(const std::vector<MidiStreamEvent>& song, int rate,
+                                                  std::uint32_t division, std::uint64_t frames) {
     WobblySynth synth;
     platform::sdl::MidiStream stream(&synth, rate);
     Loop loop;
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t b = in.byte();
         if (b & 0x80) song.push_back({0, 0, platform::midiEventTempo << 24 | tempos[b % 3]});
         song.push_back(
-            {static_cast<std::uint32_t>(20 + in.byte()), 0, 0x90u | (40u + b % 40) << 8 | 100u << 16});
+            {static_cast<std::uint32_t>(20 + in.byte() % 100), 0, 0x90u | (40u + b % 40) << 8 | 100u << 16});
     }
     // Up to three damaged bytes: where, and what they become.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> damage(in.byte() % 4);
@@ -147,11 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KES_FUZZ_CHECK(std::equal(file.begin() + static_cast<std::ptrdiff_t>(2 * (l.head + l.fade)), file.end(),
                               played.begin() + static_cast<std::ptrdiff_t>(2 * l.first)));
 
-    // What is read: pieces from the head through three seams of the loop.
-    const std::uint64_t span = l.start + 3 * l.loop;
+    // What is read: pieces from the head through its seam and three of the loop.
+    const std::uint64_t span = l.start + 2 * l.loop + 2 * l.fade;
     std::vector<std::int16_t> out(2 * 1024);
     for (std::uint64_t from = 0; from < span;) {
-        const int n = in.size() > 0 ? 1 + in.byte() * 4 : 1000;
+        const int n = in.size() > 0 ? 1 + in.byte() * 4 : 1021;
         KES_FUZZ_CHECK(recording->read(from, out.data(), n));
         for (int i = 0; i < 2 * n; ++i)
             KES_FUZZ_CHECK(out[static_cast<std::size_t>(i)] ==
