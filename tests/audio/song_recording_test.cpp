@@ -7,11 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 #include <vector>
 
+#include "audio/midi_reader.h"
 #include "audio/music_player.h"
 #include "platform/sdl/midi_stream.h"
 #include "platform/sdl/song_recording.h"
+#include "resources/embedded.h"
 
 using platform::MidiStreamEvent;
 using platform::sdl::MidiStream;
@@ -59,6 +62,15 @@ private:
     std::vector<Voice> voices_;
     bool wobble_;
     long clock_ = 0;
+};
+
+// Renders silence at no cost: for songs whose layout is all a test wants.
+class Quiet : public platform::sdl::MidiSynth {
+public:
+    void send(std::uint8_t, std::uint8_t, std::uint8_t) override {}
+    void render(std::int16_t* out, int frames) override { std::fill(out, out + 2 * frames, std::int16_t{0}); }
+    void allSoundsOff() override {}
+    void reset() override {}
 };
 
 // A note every quarter, `quarters` of them: a pass of quarters * 4000 frames.
@@ -292,6 +304,24 @@ TEST_F(Recordings, TheWriterAndTheReaderAgreeOnEveryRateAndTempoMap) {
             const int frames = static_cast<int>(layout->first + 3 * layout->loop);
             EXPECT_EQ(readBack(*recording, frames), play(stream, m.song, frames));
         }
+    }
+
+    // The game's own song (a tempo at its start, two minutes a pass) at the usual device rates.
+    auto bytes = resources::embedded().find(platform::ResourceType::RcData, 393);
+    if (!bytes) GTEST_SKIP() << "the game's song is not generated";
+    auto read = audio::readMidiSong(*bytes);
+    ASSERT_TRUE(std::holds_alternative<audio::MidiSong>(read));
+    const auto& game = std::get<audio::MidiSong>(read);
+    for (int r : {22050, 44100, 48000}) {
+        SCOPED_TRACE(r);
+        Quiet synth;
+        std::atomic<bool> cancel{false};
+        RecordingRequest req{dir + "/game.pcm", 1, r, game.division, game.events};
+        ASSERT_TRUE(platform::sdl::recordSong(synth, req, cancel));
+        auto recording = SongRecording::open(req);
+        ASSERT_TRUE(recording);
+        EXPECT_EQ(recording->layout(), SongRecording::layoutFor(r, game.division, game.events));
+        EXPECT_EQ(recording->layout().start, recording->layout().loop) << "every pass at one pace";
     }
 }
 
