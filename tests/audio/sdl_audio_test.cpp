@@ -311,7 +311,14 @@ TEST_F(DiskAudio, ABadRecordingGivesWayToTheSynthesiser) {
     o.songDivision = std::get<audio::MidiSong>(read).division;
     o.songEvents = std::get<audio::MidiSong>(read).events;
     o.recordingDelay = std::chrono::milliseconds(0);
+    // What a game killed while recording left a minute ago goes at the next start.
+    std::filesystem::create_directories(dir);
+    const std::string stale = dir + "/song-0123456789abcdef.pcm.tmp-99999";
+    std::ofstream(stale) << "x";
+    std::filesystem::last_write_time(stale,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
     start(o);
+    EXPECT_FALSE(std::filesystem::exists(stale));
     if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
     ASSERT_TRUE(backend->waitForRecording(std::chrono::seconds(60)));
     backend.reset();
