@@ -219,6 +219,28 @@ TEST(RecordingFile, OnlyTheShortestFormOfEachNumberIsRead) {
     std::vector<std::uint8_t> afterStream = good;
     afterStream.push_back(0);
     EXPECT_FALSE(replay::decode(afterStream, zlib, error)) << "a byte after the compressed stream";
+
+    // A key poll's answer is stored apart, a bit each: never in the event byte, and the bits after
+    // the last answer are 0.
+    std::size_t events = 0, at = eventCount;
+    for (int shift = 0;; shift += 7) {
+        events |= static_cast<std::size_t>((*payload)[at] & 0x7F) << shift;
+        if (!((*payload)[at++] & 0x80)) break;
+    }
+    const auto first = payload->begin() + static_cast<std::ptrdiff_t>(at);
+    const auto poll = std::find_if(first, first + static_cast<std::ptrdiff_t>(events),
+                                   [](std::uint8_t b) { return (b & 0xF0) == op::key; });
+    ASSERT_NE(poll, first + static_cast<std::ptrdiff_t>(events));
+    std::vector<std::uint8_t> inEvent = *payload;
+    inEvent[static_cast<std::size_t>(poll - payload->begin())] |= 1;
+    EXPECT_FALSE(replay::decode(file(inEvent), zlib, error)) << "an answer in the event byte";
+    const auto polls =
+        static_cast<std::size_t>(std::count_if(first, first + static_cast<std::ptrdiff_t>(events),
+                                               [](std::uint8_t b) { return (b & 0xF0) == op::key; }));
+    ASSERT_NE(polls % 8, 0u) << "the recording's last answer byte has spare bits";
+    std::vector<std::uint8_t> spare = *payload;
+    spare[at + events + (polls + 7) / 8 - 1] |= 0x80;
+    EXPECT_FALSE(replay::decode(file(spare), zlib, error)) << "a spare bit set";
     // Six bytes for a 32-bit value, and a value beyond 32 bits.
     std::vector<std::uint8_t> wide = *payload;
     wide.erase(wide.begin() + static_cast<std::ptrdiff_t>(drawCount),
