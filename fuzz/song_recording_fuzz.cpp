@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t b = in.byte();
         if (b & 0x80) song.push_back({0, 0, platform::midiEventTempo << 24 | tempos[b % 3]});
         song.push_back(
-            {static_cast<std::uint32_t>(20 + in.byte() % 100), 0, 0x90u | (40u + b % 40) << 8 | 100u << 16});
+            {static_cast<std::uint32_t>(10 + in.byte() % 40), 0, 0x90u | (40u + b % 40) << 8 | 100u << 16});
     }
     // Up to three damaged bytes: where, and what they become.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> damage(in.byte() % 4);
