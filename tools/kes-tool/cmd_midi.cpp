@@ -27,9 +27,9 @@ int usage(std::FILE* out = stderr) {
                  "usage: kes-tool midi info FILE\n"
                  "       kes-tool midi info --builtin     the song linked into the game (RCDATA 393)\n"
                  "       kes-tool midi render FILE|--builtin OUT.wav [--soundfont SF2] [--rate HZ]\n"
-                 "                the song as the game hears it from its recording (the first pass,\n"
-                 "                then one pass to loop, its seam cross-faded), 16-bit stereo; prints\n"
-                 "                the loop's first and end frame as JSON\n");
+                 "                the song as the game plays it from its recording, up to one pass\n"
+                 "                past the head's seam, 16-bit stereo; prints the frames to loop\n"
+                 "                between as JSON\n");
     return out == stderr ? 1 : 0;
 }
 
@@ -68,8 +68,9 @@ void putLe(std::ofstream& out, std::uint32_t v, int bytes) {
 }
 
 // The desktop game's recording of the song, made by the same synthesiser, soundfont, gain and
-// sequencer, laid out for a player that loops one buffer between two points: the head, then one
-// pass whose start is faded in from what was recorded past its end, as the game plays that seam.
+// sequencer, as the game plays it back, laid out for a player that loops one buffer between two
+// points: the head and its seam into the loop, then one pass, whose end leads back into its
+// start through the seam the game plays there.
 int runRender(Args args) {
     std::string name, out, font;
     int rate = 48000;
@@ -108,22 +109,37 @@ int runRender(Args args) {
     request.events = song->events;
     const std::atomic<bool> cancel{false};
     auto recording = platform::sdl::recordSong(*synth, request, cancel)
-                         ? platform::sdl::SongRecording::open(request.path, request.key)
+                         ? platform::sdl::SongRecording::open(request)
                          : nullptr;
     std::remove(request.path.c_str());
     if (!recording) {
         std::fprintf(stderr, "kes-tool midi: the song could not be recorded\n");
         return 1;
     }
+    // What the game plays from the recording, up to one pass past the head's seam: looped from
+    // there, it goes on as the game's playback does, the seam at every pass's end included.
     const auto layout = recording->layout();
-    const std::uint64_t frames = layout.head + layout.loop;
-    std::vector<std::int16_t> pcm(2 * frames);
-    constexpr std::uint64_t chunk = 16384;
-    bool ok = true;
-    for (std::uint64_t at = 0; at < frames; at += chunk)
-        ok = ok && recording->read(at, pcm.data() + 2 * at, static_cast<int>(std::min(chunk, frames - at)));
-    ok = ok && recording->read(frames, pcm.data() + 2 * layout.head,
-                               static_cast<int>(std::min<std::uint64_t>(layout.fade, layout.loop)));
+    auto play = [&recording](std::uint64_t from, std::uint64_t frames) {
+        std::vector<std::int16_t> pcm(2 * frames);
+        constexpr std::uint64_t chunk = 16384;
+        for (std::uint64_t at = 0; at < frames; at += chunk)
+            if (!recording->read(from + at, pcm.data() + 2 * at,
+                                 static_cast<int>(std::min(chunk, frames - at))))
+                return std::vector<std::int16_t>();
+        return pcm;
+    };
+    const std::uint64_t loopStart = layout.head + layout.fade, loopEnd = loopStart + layout.loop;
+    const std::vector<std::int16_t> pcm = play(0, loopEnd);
+    // The playback must repeat itself from there on, or the loop points would click.
+    const std::uint64_t probe = std::min<std::uint64_t>(layout.loop, 4096);
+    const std::vector<std::int16_t> again = play(loopEnd, probe);
+    bool ok =
+        !pcm.empty() && again.size() == 2 * probe &&
+        std::equal(again.begin(), again.end(), pcm.begin() + static_cast<std::ptrdiff_t>(2 * loopStart));
+    if (!ok) {
+        std::fprintf(stderr, "kes-tool midi: the song's recording does not loop where its layout says\n");
+        return 1;
+    }
 
     std::ofstream wav(out, std::ios::binary);
     const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
@@ -145,7 +161,7 @@ int runRender(Args args) {
         return 1;
     }
     std::printf("{\"rate\":%d,\"loopStart\":%llu,\"loopEnd\":%llu}\n", rate,
-                static_cast<unsigned long long>(layout.head), static_cast<unsigned long long>(frames));
+                static_cast<unsigned long long>(loopStart), static_cast<unsigned long long>(loopEnd));
     return 0;
 }
 
