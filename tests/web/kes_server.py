@@ -42,8 +42,12 @@ class Server:
             return e.code, e.read()
 
     def sign_up(self, email):
-        urllib.request.urlopen(self.base + "/signup",
-                               urllib.parse.urlencode({"email": email, "password": "password1"}).encode())
+        """Signs up through the form, with the token and cookie its page hands out."""
+        page = urllib.request.urlopen(self.base + "/signup")
+        cookie = page.headers["Set-Cookie"].split(";")[0]
+        token = re.search(r'name="csrf" value="([0-9a-f]+)"', page.read().decode()).group(1)
+        form = urllib.parse.urlencode({"email": email, "password": "password1", "csrf": token}).encode()
+        urllib.request.urlopen(urllib.request.Request(self.base + "/signup", form, {"Cookie": cookie}))
 
     def register(self, email, score, game_time=0, recording=None):
         """Registers a score, with the game's recording when given; returns kes-tool's output."""
