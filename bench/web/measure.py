@@ -46,8 +46,11 @@ try:
     sizes = {name: gzipped(open(os.path.join(engine, name), "rb").read())
              for name in ["engine.js", "engine.wasm", "watch.js", "watch.css"]}
     sizes["page"] = gzipped(page)
+    # Already deflated: sent as it is.
     sizes["recording"] = os.path.getsize(game)
     without_song = sum(sizes.values())
+    raw = sum(os.path.getsize(os.path.join(engine, n)) for n in ["engine.js", "engine.wasm", "watch.js", "watch.css"])
+    raw += len(page) + os.path.getsize(game)
     song = os.path.getsize(os.path.join(engine, "song.ogg")) if os.path.exists(
         os.path.join(engine, "song.ogg")) else 0
 
@@ -82,7 +85,8 @@ try:
 finally:
     server.close()
 
-print(json.dumps({"gzip_bytes": sizes, "page_with_engine_gzip_bytes": without_song, "song_bytes": song,
+print(json.dumps({"gzip_bytes": sizes, "page_with_engine_gzip_bytes": without_song,
+                  "page_with_engine_plain_bytes": raw, "song_bytes": song,
                   "first_frame_ms_warm": {"median": round(median(first), 1), "min": round(min(first), 1),
                                           "max": round(max(first), 1), "runs": runs},
                   "tab_at_1x": at1, "tab_at_8x": at8}, indent=1))
