@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
-#include <QMainWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,10 +153,7 @@ int main(int argc, char** argv) {
     int signalsSeen = 0;
     platform::qt::QuitSignals quitSignals([&] {
         if (++signalsSeen > 1) std::_Exit(130);
-        // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
-        for (int i = 0; i < 8; ++i)
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
-        if (QMainWindow* w = window.widget()) w->close();
+        window.closeOverDialogs();
     });
 
     text::TextTable texts;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,10 +16,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/main_window.h"
@@ -39,12 +43,53 @@ void fitText(QLabel* label) {
     }
 }
 
+// Keeps from a dialog the keys that were not meant for it: those down when it appeared (their
+// repeats and their release) and those pressed in its first moments. A key pressed afresh after
+// that goes through, repeats and release included.
+class KeyGuard : public QObject {
+public:
+    KeyGuard(QWidget* dialog, int guardMs) : dialog_(dialog), guardMs_(guardMs) {
+        shown_.start();
+        qApp->installEventFilter(this);
+    }
+    ~KeyGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != dialog_ && !dialog_->isAncestorOf(widget))) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = type != QEvent::KeyRelease;
+        if (press && !key->isAutoRepeat() && shown_.elapsed() >= guardMs_) fresh_.insert(key->key());
+        const bool meant = fresh_.count(key->key()) != 0;
+        if (type == QEvent::KeyRelease && !key->isAutoRepeat()) fresh_.erase(key->key());
+        if (meant) return false;
+        // Taken here, a shortcut does not run for it either.
+        if (type == QEvent::ShortcutOverride) event->accept();
+        return true;
+    }
+
+private:
+    QWidget* dialog_;
+    int guardMs_;
+    QElapsedTimer shown_;
+    std::set<int> fresh_;
+};
+
 // The dialog: Escape and the close box ask the procedure (command 2) instead of closing.
 class TemplateDialog : public QDialog, public platform::DialogContext {
 public:
     TemplateDialog(QWidget* parent, platform::DialogProcedure& procedure,
                    const std::function<void()>& repaint)
-        : QDialog(parent), procedure_(procedure), repaint_(repaint) {}
+        : QDialog(parent), procedure_(procedure), repaint_(repaint) {
+        // Without a window manager nobody turns Alt+F4 into the close box; with one it never
+        // gets here.
+        auto* close = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+        QObject::connect(close, &QShortcut::activated, this, [this] { reject(); });
+    }
 
     std::string controlText(int id) const override {
         auto it = controls_.find(id);
@@ -238,6 +283,8 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
                     if (!c.border) {
                         e->setFrameShape(QFrame::NoFrame);
                         e->viewport()->setAutoFillBackground(false);
+                        // Text on the dialog face, like a label: it must not take the keys.
+                        if (c.readOnly) e->setFocusPolicy(Qt::NoFocus);
                     } else {
                         // Black text on white character cells, as the game's text boxes are.
                         QPalette p = e->palette();
@@ -260,7 +307,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
             if (auto* l = qobject_cast<QLabel*>(w)) fitText(l);
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             dialog.controls_[c.id] = w;
-            if (!first && c.kind != platform::ControlKind::GroupBox &&
+            if (!first && w->focusPolicy() != Qt::NoFocus && c.kind != platform::ControlKind::GroupBox &&
                 c.kind != platform::ControlKind::StaticText)
                 first = w;
         }
@@ -270,7 +317,10 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
     dialog.init();
     if (dialog.ended()) return dialog.result();
     if (onShown) onShown(&dialog);
+    std::optional<KeyGuard> guard;
+    if (t.keyGuardMs > 0) guard.emplace(&dialog, t.keyGuardMs);
     dialog.exec();
+    guard.reset();
     giveBackFocus(owner);
     if (repaint_) repaint_();
     return dialog.ended() ? dialog.result() : -1;
