@@ -222,7 +222,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     EXPECT_FALSE(top[5]->isEnabled());
     EXPECT_EQ(shown(top[0]->menu()->actions()[3]), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
+    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 5 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(captions[i]))) << i;
