@@ -182,6 +182,7 @@ bool MainLoop::startUp() {
                             : stored          ? *stored
                                               : options_.localeLanguage;
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
+    switches_.englishQuiz = platform_.texts.language() == text::Language::English;
 
     services_ = std::make_unique<game::Services>(
         game::Services{recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
@@ -386,10 +387,12 @@ void MainLoop::dispatch(int commandId) {
     case cmd::english:
         settings_.writeInt("language", static_cast<std::int32_t>(text::Language::English));
         platform_.texts.loadEnglish();
+        switches_.englishQuiz = true;
         break;
     case cmd::swedish:
         settings_.writeInt("language", static_cast<std::int32_t>(text::Language::Swedish));
         platform_.texts.loadSwedish();
+        switches_.englishQuiz = false;
         break;
     case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
     case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", volumeStep, "[note_music]"); break;
