@@ -212,10 +212,12 @@ QWidget* DialogHost::parent() const {
     return owner_ ? owner_->widget() : nullptr;
 }
 
-QFont DialogHost::dialogFont(const platform::DialogTemplate& dialog) {
+int DialogHost::factor() const { return owner_ ? std::max(1, owner_->scale()) : 1; }
+
+QFont DialogHost::dialogFont(const platform::DialogTemplate& dialog, int factor) {
     QFont font(fromCp1252(dialog.fontName));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(dialog.fontPointSize > 0 ? dialog.fontPointSize : 8);
+    font.setPointSize((dialog.fontPointSize > 0 ? dialog.fontPointSize : 8) * std::max(1, factor));
     return font;
 }
 
@@ -238,7 +240,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
     if (t.closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     dialog.setWindowFlags(flags);
     dialog.setWindowTitle(fromCp1252(t.title));
-    QFont font = dialogFont(t);
+    QFont font = dialogFont(t, factor());
     dialog.setFont(font);
     BaseUnits u = baseUnits(font);
     auto px = [&](int x, int y, int w, int h) {
@@ -350,6 +352,11 @@ platform::MessageAnswer DialogHost::showMessageBox(QWidget* ownerWidget, std::st
 
     QPointer<QWidget> owner = ownerWidget;
     QMessageBox box(owner);
+    if (factor() > 1) {
+        QFont font = box.font();
+        font.setPointSizeF(font.pointSizeF() * factor());
+        box.setFont(font);
+    }
     QString body = fromCp1252(text);
     body.remove(QLatin1Char('\r'));
     box.setText(body);

@@ -635,6 +635,30 @@ TEST(QtDialogHost, InfoBoxFromItsTemplate) {
     EXPECT_GE(repaints, 1) << "the play area is painted again once the box is gone";
 }
 
+TEST(QtDialogHost, DialogsGrowWithTheWindowsFactor) {
+    QtRig rig;
+    text::TextTable table;
+    table.loadEnglish();
+    platform::qt::DialogHost host(&rig.window);
+    QSize sizes[2];
+    for (int factor : {1, 2}) {
+        rig.window.setScale(factor);
+        std::optional<std::string> head = "Rules", body = "Text";
+        shell::InfoBox box(head, body, table);
+        host.onShown = [&](QWidget* dialog) {
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                EXPECT_EQ(dialog->font().pointSize(), 8 * factor);
+                sizes[factor - 1] = dialog->size();
+                dialog->findChild<QPushButton*>("control1")->click();
+            });
+        };
+        host.run(shell::infoBoxTemplate(), box);
+    }
+    // A font's letters do not grow quite in proportion: twice the font makes nearly twice the box.
+    EXPECT_GE(sizes[1].width() * 4, sizes[0].width() * 7);
+    EXPECT_GE(sizes[1].height() * 4, sizes[0].height() * 7);
+}
+
 TEST(QtDialogHost, MessageBoxUsesTheGivenButtonTexts) {
     platform::qt::DialogHost host;
     platform::MessageTexts texts{"OK", "Avbryt", "Ja", "Nej"};
