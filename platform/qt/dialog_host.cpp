@@ -44,12 +44,11 @@ void fitText(QLabel* label) {
 }
 
 // Keeps from a dialog the keys that were not meant for it: those down when it appeared (their
-// repeats and their release) and those pressed in its first moments. A key pressed afresh after
-// that goes through, repeats and release included.
+// repeats and their release) and those pressed before it was on the screen or in its first
+// moments there. A key pressed afresh after that goes through, repeats and release included.
 class KeyGuard : public QObject {
 public:
     KeyGuard(QWidget* dialog, int guardMs) : dialog_(dialog), guardMs_(guardMs) {
-        shown_.start();
         qApp->installEventFilter(this);
     }
     ~KeyGuard() override { qApp->removeEventFilter(this); }
@@ -57,13 +56,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // Its first paint is when the player can first see it.
+        if (type == QEvent::Paint && watched == dialog_ && !shown_.isValid()) shown_.start();
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != dialog_ && !dialog_->isAncestorOf(widget))) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool press = type != QEvent::KeyRelease;
-        if (press && !key->isAutoRepeat() && shown_.elapsed() >= guardMs_) fresh_.insert(key->key());
+        if (press && !key->isAutoRepeat() && shown_.isValid() && shown_.elapsed() >= guardMs_)
+            fresh_.insert(key->key());
         const bool meant = fresh_.count(key->key()) != 0;
         if (type == QEvent::KeyRelease && !key->isAutoRepeat()) fresh_.erase(key->key());
         if (meant) return false;
