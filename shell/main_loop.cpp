@@ -344,6 +344,7 @@ void MainLoop::shutDown() {
     auto total =
         static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
+    if (options_.playTimeWritten) options_.playTimeWritten();
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();

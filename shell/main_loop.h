@@ -77,6 +77,10 @@ struct StartOptions {
     // Given the packed recording of every game at its game over (needs the platform's
     // compressor); for testers who play a game and replay it.
     std::function<void(const std::vector<std::uint8_t>&)> gameRecorded;
+    // Called at shutdown once the play time is written, before the game and its sound are torn
+    // down: from here on nothing is left that the player would lose, so the program may bound
+    // the rest of its teardown.
+    std::function<void()> playTimeWritten;
 };
 
 // Main thread only; run() blocks until the player quits.
