@@ -18,41 +18,35 @@ still_playing() {
     [ "$(differ play "$1")" -lt "$(differ title "$1")" ] || fail "$2 replaced the running game"
 }
 
+# Down and Return after the keys of the menu bar ($1: "Escape" or nothing): the game plays on.
+down_return_still_playing() {
+    [ -n "$1" ] && { xdotool key "$1"; sleep 0.3; }
+    xdotool key Down
+    sleep 0.3
+    xdotool key Return
+    sleep 1.5
+    still_playing "$2" "$3"
+}
+
 # The first title of the menu bar, at the top-left corner of the window's client.
 xdotool mousemove $((area_x + 15)) $((area_y + 10)) click 1
 sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 1.5
-still_playing after-escape "Escape, Down, Return after a mouse-opened menu"
+down_return_still_playing Escape after-escape "Escape, Down, Return after a mouse-opened menu"
 
 xdotool key alt
 sleep 0.3
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 1.5
-still_playing after-alt "Alt alone, Down, Return"
+down_return_still_playing "" after-alt "Alt alone, Down, Return"
 
 # Opened from the keyboard on purpose and closed with Escape: the menu bar lets go of the keys.
 for opener in F10 alt+g; do
     xdotool key "$opener"
     sleep 0.5
-    xdotool key Escape
-    sleep 0.3
-    xdotool key Down
-    sleep 0.3
-    xdotool key Return
-    sleep 1.5
-    still_playing "after-$opener" "$opener, Escape, Down, Return"
+    down_return_still_playing Escape "after-$opener" "$opener, Escape, Down, Return"
 done
 
 # An outside resize (no window manager refuses it here) does not stick: the window keeps its
 # size and the play area its place.
-wid=$(xdotool search --onlyvisible --pid "$game_pid" | head -1)
+find_window
 size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
 before=$(size)
 xdotool windowsize "$wid" 800 700
