@@ -73,11 +73,15 @@ protected:
         static int argc = 1;
         static char name[] = "online_qt_tests";
         static char* argv[] = {name, nullptr};
-        // Never destroyed: the keyboard device that key events bring is Qt's own static, gone
-        // before a static application would be.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
+        app = new QApplication(argc, argv);
     }
+    // Before the program's exit: the keyboard device that key events bring is a static of Qt's
+    // own, gone before a static application would go.
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+    }
+    static inline QApplication* app = nullptr;
 
     void SetUp() override {
         for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
