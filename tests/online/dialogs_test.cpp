@@ -508,9 +508,11 @@ TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
 TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     online->openPublisherPage();
     online->openClientPage();
+    online->openScoresPage();
     EXPECT_EQ(browser.opened,
               (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
-                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
+                                        "https://go.example/redirect.asp?gameid=23&button=kelvara",
+                                        "https://web.example/scores"}));
     WebLinks& links = online->links();
     EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),

@@ -280,6 +280,36 @@ TEST(Volume, StepsOfTenWithinTheirRangeMuteAndTheyOutliveTheRun) {
     EXPECT_EQ(again.midi.volume, 80);
 }
 
+TEST(Menu, MarksTheLanguageShowsTheVolumesAndOpensTheHighScoreList) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    machine.writeInt("musicVolume", 70);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    // The settings popup: music louder and softer at 4 and 5, effects at 6 and 7.
+    platform::fake::FakeMenu& settings = *run.menu().popup(3);
+    platform::fake::FakeMenu& language = *run.menu().popup(6);
+    EXPECT_EQ(settings.item(4).text, "Music Louder (F6) (70 %)");
+    EXPECT_EQ(settings.item(7).text, "Sound Fx Softer (F7) (100 %)");
+    EXPECT_TRUE(language.item(0).checked);
+    EXPECT_FALSE(language.item(1).checked);
+
+    run.window.queueCommand(cmd::musicSofter);
+    run.loop->pass();
+    EXPECT_EQ(settings.item(5).text, "Music Softer (F5) (60 %)");
+    run.window.queueCommand(cmd::swedish);
+    run.loop->pass();
+    EXPECT_TRUE(language.item(1).checked);
+    EXPECT_FALSE(language.item(0).checked);
+    EXPECT_EQ(settings.item(5).text, "Musik L\xE4gre (F5) (60 %)") << "relabelled, with its level";
+    EXPECT_FALSE(run.loop->switches().englishQuiz) << "the quiz follows the language";
+
+    run.window.queueCommand(cmd::highScores);
+    run.loop->pass();
+    ASSERT_FALSE(run.browser.opened.empty());
+    EXPECT_NE(run.browser.opened.back().find("/scores"), std::string::npos) << run.browser.opened.back();
+}
+
 TEST(Volume, EffectsPlayAttenuatedAndNotAtAllAtZero) {
     struct Case {
         int percent;
