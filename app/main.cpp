@@ -44,11 +44,11 @@
 
 namespace {
 
-// Quitting must feel instant. Once the play time is written, what is left (the game with its
-// song's stream, the window, closing the sound device and the synthesiser, a cancelled
-// registration winding down, the display connection) can now and then wait on the device, the
+// Quitting must feel instant. What a quit does (writing the play time, the game with its song's
+// stream, the window, closing the sound device and the synthesiser, a cancelled registration
+// winding down, the display connection) can now and then wait on the disk, the device, the
 // network or a loaded machine; past this limit the process ends without it.
-constexpr auto teardownLimit = std::chrono::milliseconds(150);
+constexpr auto teardownLimit = std::chrono::milliseconds(180);
 
 void endTeardownWithin(std::chrono::milliseconds limit, int status) {
     std::thread([limit, status] {
@@ -176,9 +176,9 @@ int main(int argc, char** argv) {
     start.language = options.language;
     start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     start.programName = program;
-    // The game's teardown (its song's stream waits for the audio callback to let go) is bounded
-    // with the rest.
-    start.playTimeWritten = [] { endTeardownWithin(teardownLimit, 0); };
+    // The whole quit is bounded: the play time's write (whose flush may wait on a busy disk) and
+    // the game's teardown (its song's stream waits for the audio callback to let go) with the rest.
+    start.quitting = [] { endTeardownWithin(teardownLimit, 0); };
     // Testers: every finished game's recording, to play it again with kes-tool replay.
     if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
         start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {

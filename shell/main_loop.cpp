@@ -239,6 +239,8 @@ void MainLoop::pass() {
 
     if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
         options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
+    // Kept at every game over too, so a quit that a slow disk cuts short loses no finished game.
+    if (controller.gameOver && !wasGameOver_) writePlayTime();
     wasGameOver_ = controller.gameOver;
 
     scene::Counter& bestScore = platform_.online.bestScore();
@@ -340,15 +342,19 @@ bool MainLoop::sleepThroughQuietTicks() {
 void MainLoop::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
-    auto total =
-        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
-    settings_.writeInt("time", static_cast<std::int32_t>(total));
-    if (options_.playTimeWritten) options_.playTimeWritten();
+    if (options_.quitting) options_.quitting();
+    writePlayTime();
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();
     controller_.reset();
+}
+
+void MainLoop::writePlayTime() {
+    // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
+    auto total =
+        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
+    settings_.writeInt("time", static_cast<std::int32_t>(total));
 }
 
 bool MainLoop::registrationAllowed() const {

@@ -77,10 +77,10 @@ struct StartOptions {
     // Given the packed recording of every game at its game over (needs the platform's
     // compressor); for testers who play a game and replay it.
     std::function<void(const std::vector<std::uint8_t>&)> gameRecorded;
-    // Called at shutdown once the play time is written, before the game and its sound are torn
-    // down: from here on nothing is left that the player would lose, so the program may bound
-    // the rest of its teardown.
-    std::function<void()> playTimeWritten;
+    // Called once at shutdown, first: from here the program may bound what is left of the quit.
+    // The play time is written next; it is also written at every game over, so a write cut
+    // short (the file stays whole, as before it) loses at most the game in progress.
+    std::function<void()> quitting;
 };
 
 // Main thread only; run() blocks until the player quits.
@@ -166,6 +166,7 @@ private:
     void withDialog(Run&& run);
 
     void loadSettings();
+    void writePlayTime();
     void changeVolume(int& volume, const char* settingName, int delta, const char* noteKey);
     void applyVolumes();
     void setScale(int factor);
