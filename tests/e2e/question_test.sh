@@ -114,11 +114,12 @@ register)
     for w in $(xdotool search --onlyvisible --pid "$game_pid"); do
         [ "$w" = "$wid" ] || login=$w
     done
-    geometry=$(xdotool getwindowgeometry "$login")
-    lx=$(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),.*/\1/p')
-    ly=$(echo "$geometry" | sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p')
-    lw=$(echo "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-    lh=$(echo "$geometry" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    # Where the dialog's client is on the screen, inside a window manager's frame too.
+    info=$(xwininfo -id "$login")
+    lx=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *\([0-9]*\).*/\1/p')
+    ly=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *\([0-9]*\).*/\1/p')
+    lw=$(echo "$info" | sed -n 's/.*Width: *\([0-9]*\).*/\1/p')
+    lh=$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
     line="$((lw * 189 / 200))x$((lh * 12 / 187))+$((lx + lw * 7 / 200))+$((ly + lh * 129 / 187))"
     convert "$work/refused.png" -crop "$line" "$work/reason.png"
     changed=$(compare -metric AE -crop "$line" "$work/before-attempt.png" "$work/refused.png" null: 2>&1 | cut -d' ' -f1)

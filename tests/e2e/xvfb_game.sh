@@ -2,7 +2,7 @@
 # drive and look at it. Source after setting `game` and optionally `screen` (WIDTHxHEIGHT, 1024x768
 # unless set) and `wm` (openbox: a window manager on the display; empty: none); it sets `work`,
 # `game_pid` and `settings`.
-for tool in Xvfb xdotool import compare ${wm:-}; do
+for tool in Xvfb xdotool xwininfo import compare ${wm:-}; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -67,9 +67,8 @@ find_window() {
         [ "${width:-0}" -gt "$best" ] && { best=$width; wid=$w; }
     done
     [ -n "$wid" ] || fail "no window of the game"
-    pos=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-    area_x=${pos% *}
-    area_y=${pos#* }
+    area_x=$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *\([0-9]*\).*/\1/p')
+    area_y=$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *\([0-9]*\).*/\1/p')
 }
 # How many pixels differ between two screenshots, inside the play area's corner region.
 differ() {
