@@ -122,6 +122,7 @@ public:
     ~ServerProcess() { stop(); }
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
     bool running() const { return pid_ > 0 && port_ > 0; }
     // The exit status when the program ended by itself at start-up.
