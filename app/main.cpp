@@ -48,7 +48,7 @@ namespace {
 // stream, the window, closing the sound device and the synthesiser, a cancelled registration
 // winding down, the display connection) can now and then wait on the disk, the device, the
 // network or a loaded machine; past this limit the process ends without it.
-constexpr auto teardownLimit = std::chrono::milliseconds(180);
+constexpr auto teardownLimit = std::chrono::milliseconds(150);
 
 void endTeardownWithin(std::chrono::milliseconds limit, int status) {
     std::thread([limit, status] {

@@ -42,6 +42,8 @@ echo "loudness under the rules box: $boxed (of 32767), $(((to - from) / 4)) fram
 
 xdotool key Return
 wait_for 30 '[ "$(visible)" -eq 1 ]' || fail "OK did not close the rules box"
+# A window manager gives the window the keyboard back a moment after the box is gone.
+sleep 1.5
 xdotool key p
 sleep 1
 from=$(size)
