@@ -49,6 +49,7 @@ void fitText(QLabel* label) {
 class KeyGuard : public QObject {
 public:
     KeyGuard(QWidget* dialog, int guardMs) : dialog_(dialog), guardMs_(guardMs) {
+        opened_.start();
         qApp->installEventFilter(this);
     }
     ~KeyGuard() override { qApp->removeEventFilter(this); }
@@ -64,8 +65,9 @@ protected:
         if (!widget || (widget != dialog_ && !dialog_->isAncestorOf(widget))) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool press = type != QEvent::KeyRelease;
-        if (press && !key->isAutoRepeat() && shown_.isValid() && shown_.elapsed() >= guardMs_)
-            fresh_.insert(key->key());
+        // A dialog that is never painted (its window hidden) still takes keys in the end.
+        const qint64 seen = shown_.isValid() ? shown_.elapsed() : opened_.elapsed() - guardMs_;
+        if (press && !key->isAutoRepeat() && seen >= guardMs_) fresh_.insert(key->key());
         const bool meant = fresh_.count(key->key()) != 0;
         if (type == QEvent::KeyRelease && !key->isAutoRepeat()) fresh_.erase(key->key());
         if (meant) return false;
@@ -77,6 +79,7 @@ protected:
 private:
     QWidget* dialog_;
     int guardMs_;
+    QElapsedTimer opened_;
     QElapsedTimer shown_;
     std::set<int> fresh_;
 };
