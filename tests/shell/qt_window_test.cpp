@@ -659,6 +659,30 @@ TEST(QtDialogHost, DialogsGrowWithTheWindowsFactor) {
     EXPECT_GE(sizes[1].height() * 4, sizes[0].height() * 7);
 }
 
+TEST(QtDialogHost, AQuitFromOutsideEndsTheOpenDialogsAndClosesTheWindow) {
+    QtRig rig;
+    text::TextTable table;
+    table.loadEnglish();
+    platform::qt::DialogHost host(&rig.window);
+    // The rules box answers neither Escape nor its close box; a message box stands over it.
+    std::optional<std::string> head = "Rules", body = "Text";
+    shell::InfoBox box(head, body, table);
+    int shown = 0;
+    host.onShown = [&](QWidget* dialog) {
+        if (++shown == 1) {
+            QTimer::singleShot(0, dialog,
+                               [&] { host.messageBox("Over it", "Box", platform::MessageButtons::Ok, {}); });
+            return;
+        }
+        QTimer::singleShot(0, dialog, [&] { rig.window.closeOverDialogs(); });
+    };
+    EXPECT_EQ(host.run(shell::infoBoxTemplate(), box), -1) << "ended without an answer";
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    rig.window.pumpMessages();
+    EXPECT_TRUE(rig.app.quitRequested());
+}
+
 TEST(QtDialogHost, MessageBoxUsesTheGivenButtonTexts) {
     platform::qt::DialogHost host;
     platform::MessageTexts texts{"OK", "Avbryt", "Ja", "Nej"};
