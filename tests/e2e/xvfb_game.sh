@@ -89,7 +89,9 @@ start_playing() {
         fail "the title screen did not replace the rules box"
     # The title takes Space once its first ticks have passed; ask again until play shows.
     tries=0
-    until xdotool key space && wait_for 3 'shot play; [ "$(differ title play)" -gt 5000 ]'; do
+    # A window manager may hand the keyboard back late: a click on the play area asks for it.
+    until { [ -z "${wm:-}" ] || xdotool mousemove $((area_x + 166)) $((area_y + 300)) click 1; } &&
+        xdotool key space && wait_for 3 'shot play; [ "$(differ title play)" -gt 5000 ]'; do
         tries=$((tries + 1))
         [ "$tries" -lt 10 ] || fail "Space did not start the game"
     done
