@@ -37,6 +37,8 @@ packages=(
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # end-to-end tests: the same under a window manager
+  openbox
   # HTTPS tests: certificates made on the spot
   openssl
   # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators
