@@ -12,6 +12,7 @@
 #include "build_config.h"
 #include "server/core/config.h"
 #include "server/core/service.h"
+#include "server/credential_cache.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
 #include "server/replay_worker.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
         server::ProcessReplayWorker replays("/proc/self/exe");
-        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
+        server::KeyedCredentialCache credentials;
+        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays, &credentials);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),

@@ -147,13 +147,14 @@ bool plausibleEmail(std::string_view a) {
 }
 
 ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer,
-                           Clock clock, ReplayWorker* replays)
+                           Clock clock, ReplayWorker* replays, CredentialCache* credentials)
     : config_(config),
       store_(store),
       crypto_(crypto),
       mailer_(mailer),
       clock_(std::move(clock)),
-      replays_(replays) {}
+      replays_(replays),
+      credentials_(credentials) {}
 
 WebResponse ScoreService::handle(const WebRequest& request) {
     try {
@@ -223,7 +224,11 @@ WebResponse ScoreService::registerScore(const WebRequest& q) {
 
     std::optional<User> user = store_.findUser(f.userName);
     if (!user) return plain(200, "2\n" + version + "\n");
-    if (!crypto_.verifyPassword(user->passwordHash, f.password)) return plain(200, "3\n" + version + "\n");
+    // A player registering again soon skips the slow check; a wrong password never does.
+    const bool known = credentials_ && credentials_->holds(user->id, user->passwordHash, f.password);
+    if (!known && !crypto_.verifyPassword(user->passwordHash, f.password))
+        return plain(200, "3\n" + version + "\n");
+    if (!known && credentials_) credentials_->remember(user->id, user->passwordHash, f.password);
 
     // Whatever fails here is still answered as recorded, so a cheater learns nothing; only the
     // operator sees why the score stays off the list.
@@ -401,6 +406,7 @@ WebResponse ScoreService::password(const WebRequest& q) {
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return page(503, "New password", "<p class=\"error\">The server is busy.</p>");
         store_.setPasswordHash(user->id, hash);
+        if (credentials_) credentials_->forget(user->id);
         return page(
             200, "New password",
             "<p class=\"note\">Your new password is set. Register your score from the game with it.</p>");
