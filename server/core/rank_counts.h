@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "server/core/store.h"
@@ -36,7 +37,7 @@ struct Tree {
                 out.push_back(node(level, key ^ (std::uint64_t{1} << level)));
         return out;
     }
-    // A node's key range starts at this key; for a leaf, its key.
+    // The key of a leaf.
     std::uint64_t keyOf(std::int64_t leaf) const {
         return static_cast<std::uint64_t>(leaf - (std::int64_t{1} << bits));
     }
