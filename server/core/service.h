@@ -11,6 +11,7 @@
 
 #include "server/core/config.h"
 #include "server/core/crypto.h"
+#include "server/core/csrf.h"
 #include "server/core/mailer.h"
 #include "server/core/pages/pages.h"
 #include "server/core/replay_check.h"
@@ -111,6 +112,7 @@ private:
     Clock clock_;
     ReplayWorker* replays_;
     CredentialCache* credentials_;
+    csrf::Guard csrf_;
 };
 
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.
