@@ -114,7 +114,8 @@ TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int j = 0; j < 40; ++j) store.addRegistration(listed(users[(t + j) % 8], t * 100 + j, j));
+            // At each step every thread registers for the same player.
+            for (int j = 0; j < 40; ++j) store.addRegistration(listed(users[j % 8], t * 100 + j, j));
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(store.registrationCount(), 320);
@@ -122,6 +123,16 @@ TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     ASSERT_EQ(list.size(), 8u);
     for (std::size_t i = 1; i < list.size(); ++i) EXPECT_GE(list[i - 1].score, list[i].score);
     EXPECT_EQ(list[0].score, 739);
+    // Every move of the counts was kept, however the writers met: each place is each best.
+    std::map<std::int64_t, std::int32_t> best;
+    for (int t = 0; t < 8; ++t)
+        for (int j = 0; j < 40; ++j) best[users[j % 8]] = std::max(best[users[j % 8]], t * 100 + j);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::int64_t user = store.findUser(list[i].email)->id;
+        EXPECT_EQ(list[i].score, best[user]);
+        EXPECT_EQ(store.placeOf(user), static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ(store.bestScores(static_cast<std::int64_t>(i), 1).at(0).email, list[i].email);
+    }
     Registration hidden = listed(users[0], 100000, 1);
     hidden.hiddenReason = "tampered";
     store.addRegistration(hidden);
