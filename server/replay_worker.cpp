@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -80,11 +80,11 @@ ReplayOutcome parseOutcome(std::string_view line) {
     return o;
 }
 
-int runReplayWorker() {
+int runReplayWorker(int input, int output) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     ssize_t n;
-    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+    while ((n = read(input, buffer, sizeof buffer)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + n);
         if (bytes.size() > replay::maxFileBytes) break;
     }
@@ -110,8 +110,13 @@ int runReplayWorker() {
         o.error = error;
     }
     const std::string line = formatOutcome(o);
-    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0 ? 0
-                                                                                                       : 1;
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t w = write(output, line.data() + done, line.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return 1;
+        done += static_cast<std::size_t>(w);
+    }
+    return 0;
 }
 
 ProcessReplayWorker::ProcessReplayWorker(std::string program, WorkerLimits limits)

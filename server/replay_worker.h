@@ -29,9 +29,9 @@ private:
     std::atomic<int> running_{0};
 };
 
-// The child's side: a recording on standard input, one result line on standard output.
-// Returns the exit status.
-int runReplayWorker();
+// The child's side: a recording on `input`, one result line on `output` (the worker process's
+// standard input and output; others for the fuzz target). Returns the exit status.
+int runReplayWorker(int input = 0, int output = 1);
 
 // The result line, both ways.
 std::string formatOutcome(const ReplayOutcome& outcome);
