@@ -1,0 +1,89 @@
+// The score service as the server runs it, for the targets that post requests to it: over a real
+// SQLite file and libsodium at its lowest cost. Every input starts from an empty store (a copy of
+// one migrated at start-up, in memory-backed /dev/shm where there is one), so a finding replays
+// by itself and no input slows down the next.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "server/core/service.h"
+#include "server/sodium_crypto.h"
+#include "server/sqlite_store.h"
+
+namespace kesfuzz {
+
+// A mail transport that keeps what it is given.
+class MailBox : public server::Mailer {
+public:
+    bool configured() const override { return true; }
+    bool send(const server::Mail& mail) override {
+        sent.push_back(mail);
+        return true;
+    }
+    std::vector<server::Mail> sent;
+};
+
+class ServiceFixture {
+public:
+    explicit ServiceFixture(const server::ServerConfig& config) : config_(config), crypto_(1, 8) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "kes-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data())) folder_ = pattern;
+        server::SqliteStore migrated(file("template.db"), server::SqliteStore::Sync::normal);
+    }
+    ~ServiceFixture() {
+        service_.reset();
+        store_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // A fresh, empty store and a service over it; `now` is the service's clock.
+    server::ScoreService& restart(const server::Millis* now) {
+        service_.reset();
+        store_.reset();
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(file("scores.db") + suffix, ec);
+        std::filesystem::copy_file(file("template.db"), file("scores.db"), ec);
+        store_ = std::make_unique<server::SqliteStore>(file("scores.db"), server::SqliteStore::Sync::normal);
+        mail_.sent.clear();
+        service_ = std::make_unique<server::ScoreService>(
+            config_, *store_, crypto_, mail_, [now] { return *now; }, nullptr);
+        return *service_;
+    }
+
+    server::SqliteStore& store() { return *store_; }
+    MailBox& mail() { return mail_; }
+
+private:
+    std::string file(const char* name) const { return (folder_ / name).string(); }
+
+    server::ServerConfig config_;
+    server::SodiumCrypto crypto_;
+    MailBox mail_;
+    std::filesystem::path folder_;
+    std::unique_ptr<server::SqliteStore> store_;
+    std::unique_ptr<server::ScoreService> service_;
+};
+
+// The server's settings with the build's form key and every request limit as shipped.
+inline server::ServerConfig fuzzConfig() {
+    server::ServerConfig c;
+    c.scrambleKey = buildconfig::scrambleKey;
+    c.gameVersion = 3;
+    c.hashOps = 1;
+    c.hashMemoryKiB = 8;
+    return c;
+}
+
+}  // namespace kesfuzz
