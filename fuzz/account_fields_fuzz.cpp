@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static kesfuzz::ServiceFixture fixture(config);
     kesfuzz::Taker in(data, size);
     const std::uint8_t forms = in.byte();
-    const std::size_t length = std::min<std::size_t>(in.byte(), in.size());
+    const std::uint8_t asked = in.byte();
+    const std::size_t length = std::min<std::size_t>(asked, in.size());
     const std::string email(reinterpret_cast<const char*>(in.data()), length);
     const std::string password(reinterpret_cast<const char*>(in.data()) + length, in.size() - length);
 
@@ -119,12 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 "&password=" + online::encodeQueryValue(password))
                            .status == 409);
         KES_FUZZ_CHECK(post(service, "/user/login", fields).status == 303);
+        KES_FUZZ_CHECK(post(service, "/user/login", fields + "x").status == 400);
     }
     const server::WebResponse set = post(service, "/password", "action=set&" + fields + "&code=0");
     KES_FUZZ_CHECK(set.status == 400);
     KES_FUZZ_CHECK(shows(set, problem.empty() ? "That code is wrong or has expired." : problem));
+    const server::WebResponse send =
+        post(service, "/password", "action=send&email=" + online::encodeQueryValue(email));
+    KES_FUZZ_CHECK(send.status == (plausible ? 200 : 400));
+    KES_FUZZ_CHECK(fixture.mail().sent.size() == (plausible && problem.empty() ? 1u : 0u));
     if (forms & 2) {
-        const server::WebResponse send =
+        const server::WebResponse game =
             service.handle({"GET",
                             "/sendgamefromgame.asp",
                             {{"computerid", "67452301-AB89-EFCD-0123-456789ABCDEF"},
@@ -134,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             {},
                             {},
                             "192.0.2.1"});
-        KES_FUZZ_CHECK(send.status == (plausible && modelEmail(password) ? 200 : 400));
+        KES_FUZZ_CHECK(game.status == (plausible && modelEmail(password) ? 200 : 400));
     }
     return 0;
 }

@@ -64,6 +64,20 @@ struct Model {
     std::string publicText;         // everything else the script sent, which a page may echo
 };
 
+std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
+                     const server::ServerConfig& config) {
+    online::RegistrationRecord r;
+    r.userName = user;
+    r.password = password;
+    r.score = score;
+    r.gameTime = 61000;
+    r.totalTime = 3600000;
+    r.checks = scene::Counter::encode(score < 0 ? -score : score);
+    online::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,
+                           "67452301-AB89-EFCD-0123-456789ABCDEF"};
+    return online::buildScoreForm(r, fp, config.scrambleKey);
+}
+
 // Every page the service can show, with nothing of the script in it: a password found here is
 // no leak.
 const std::string& vocabulary() {
@@ -94,23 +108,26 @@ const std::string& vocabulary() {
         ask("POST", "/r0005.asp", {}, "f1=");
         ask("GET", "/r0005.asp", {}, {});
         ask("POST", "/replay.asp", {}, {});
+        // A player with a score: the list, their page, a new password, a game sent.
+        ask("POST", "/r0005.asp", {}, gameForm("a@b.org", "yyyyyyyy", 100, config));
+        ask("GET", "/scores", {}, {});
+        WebResponse session =
+            service.handle({"POST", "/user/login", {}, "email=a@b.org&password=yyyyyyyy", {}, "192.0.2.9"});
+        for (const auto& [k, v] : session.headers)
+            if (k == "Set-Cookie")
+                all += service.handle({"GET", "/user/", {}, {}, v.substr(0, v.find(';')), "192.0.2.9"}).body;
+        const std::string& mail = fixture.mail().sent.at(0).body;
+        const std::string code = mail.substr(mail.find("Your code: ") + 11, 32);
+        ask("POST", "/password", {}, "action=set&email=a@b.org&password=zzzzzzzz&code=" + code);
+        ask("GET", "/sendgamefromgame.asp",
+            {{"computerid", "67452301-AB89-EFCD-0123-456789ABCDEF"},
+             {"gameid", "23"},
+             {"from", "a@b.org"},
+             {"to", "c@d.org"}},
+            {});
         return all;
     }();
     return text;
-}
-
-std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
-                     const server::ServerConfig& config) {
-    online::RegistrationRecord r;
-    r.userName = user;
-    r.password = password;
-    r.score = score;
-    r.gameTime = 61000;
-    r.totalTime = 3600000;
-    r.checks = scene::Counter::encode(score < 0 ? -score : score);
-    online::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,
-                           "67452301-AB89-EFCD-0123-456789ABCDEF"};
-    return online::buildScoreForm(r, fp, config.scrambleKey);
 }
 
 const std::set<int> documented = {200, 302, 303, 400, 403, 404, 405, 409, 413, 429, 503};
