@@ -160,8 +160,9 @@ void noteRequest(const WebRequest& q, Model& m) {
     m.publicText += q.path + "\n";
 }
 
-// A secret may stand in an answer only where it belongs there: the login code in its
-// registration's answer, a session cookie in its Set-Cookie header.
+// A secret may stand in an answer only where it belongs: the login code in its registration's
+// answer, a session cookie in its Set-Cookie header, a mailed code nowhere; or where the script
+// itself put it into a field that is shown.
 void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, const std::string& issuedCode,
                   const std::string& issuedCookie) {
     std::string shown = r.body;
@@ -179,7 +180,6 @@ void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, con
         }
     }
     if (!issuedCookie.empty()) KES_FUZZ_CHECK(shown.find(issuedCookie) == std::string::npos);
-    if (!m.mailCode.empty()) KES_FUZZ_CHECK(shown.find(m.mailCode) == std::string::npos);
 }
 
 void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerConfig& config) {
@@ -359,7 +359,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const server::Mail& mail = fixture.mail().sent[i];
             KES_FUZZ_CHECK(server::plausibleEmail(mail.to) && mail.subject.find('\n') == std::string::npos);
             const std::size_t at = mail.body.find("Your code: ");
-            if (at != std::string::npos) m.mailCode = mail.body.substr(at + 11, 32);
+            if (at != std::string::npos) {
+                m.mailCode = mail.body.substr(at + 11, 32);
+                m.secrets.insert(m.mailCode);
+            }
         }
     }
     // One account per address, whatever the script did.

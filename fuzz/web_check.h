@@ -50,8 +50,11 @@ inline bool linkAllowed(std::string_view target, const server::ServerConfig& con
 }
 
 // The text of an attribute value or text run with its character references replaced, or "\x01" when
-// one of them is not among the few the pages use (HTML's rule: "&", letters or digits, ";").
-inline std::string decodeReferences(std::string_view text) {
+// one of them is not among the few the pages use. Every "&" of ours starts one of those, but for
+// the "&" between a link's query pairs (`bareAmpersands`), which HTML takes as text unless it
+// starts a reference ("&", letters or digits, ";"): an "&" of a stored or typed text shows as
+// a bare one when it went out unescaped.
+inline std::string decodeReferences(std::string_view text, bool bareAmpersands = false) {
     static const std::vector<std::pair<std::string_view, std::string_view>> known = {
         {"&amp;", "&"},    {"&lt;", "<"},    {"&gt;", ">"},    {"&quot;", "\""},  {"&#39;", "'"},
         {"&#10003;", "v"}, {"&larr;", "<-"}, {"&rarr;", "->"}, {"&middot;", "."},
@@ -69,7 +72,7 @@ inline std::string decodeReferences(std::string_view text) {
             i += it->first.size();
             continue;
         }
-        // A bare "&" is text (as in "?verified=1&page=2"), unless it starts a reference.
+        if (!bareAmpersands) return "\x01";
         std::size_t j = i + 1;
         while (j < text.size() && std::isalnum(static_cast<unsigned char>(text[j]))) ++j;
         if ((j > i + 1 && j < text.size() && text[j] == ';') || (i + 1 < text.size() && text[i + 1] == '#'))
@@ -167,7 +170,7 @@ inline std::string htmlProblem(std::string_view html, const server::ServerConfig
                 const std::string_view value = html.substr(j + 2, close - j - 2);
                 if (value.find_first_of("<>") != std::string_view::npos)
                     return at("unescaped '<' or '>' in a value");
-                const std::string decoded = decodeReferences(value);
+                const std::string decoded = decodeReferences(value, attribute == "href");
                 if (decoded == "\x01") return at("an unknown reference in a value");
                 if ((attribute == "href" || attribute == "action") && !linkAllowed(decoded, config))
                     return at("a link elsewhere: " + decoded);
