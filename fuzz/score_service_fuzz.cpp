@@ -172,8 +172,11 @@ void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, con
         if (secret.size() < 6 || secret == issuedCode) continue;
         for (const std::string& form : {secret, server::escapeHtml(secret)}) {
             if (shown.find(form) == std::string::npos) continue;
+            // Numbers and times are the pages' own too: places, scores, counts, dates.
+            static const std::regex figures("[0-9 :UTC-]+");
             const bool innocent = vocabulary().find(form) != std::string::npos ||
-                                  m.publicText.find(secret) != std::string::npos;
+                                  m.publicText.find(secret) != std::string::npos ||
+                                  std::regex_match(secret, figures);
             if (!innocent)
                 std::fprintf(stderr, "a secret in the answer to %s %s\n", q.method.c_str(), q.path.c_str());
             KES_FUZZ_CHECK(innocent);

@@ -105,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = in.byte() % 5;
         const std::string key = keyPath(in);
         const std::optional<fs::path> file = store.fileFor(key);
+        // A key named like another key's temporary file is no key the game has; leave them apart.
+        if (file && (freshTemps.contains(*file) || staleTemps.contains(*file))) continue;
         if (file) {
             // Inside the root, part by part, whatever the key path held.
             const fs::path relative = file->lexically_relative(root());
@@ -160,14 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FileStore::parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         } else if (op == 4 && file && model.contains(*file)) {
             // What an interrupted write leaves: a stale temporary file and one of another writer now.
-            const std::string base = file->string() + ".";
-            const fs::path stale = base + "abc" + std::to_string(step % 10) + "zz",
-                           fresh = base + "fresh" + std::to_string(step % 10);
-            std::ofstream(stale) << "half";
-            std::ofstream(fresh) << "half";
-            fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5), ec);
-            freshTemps.insert(fresh);
-            staleTemps.insert(stale);
+            const std::string base = file->string() + "." + std::to_string(step % 10);
+            const fs::path stale = base + "abczz", fresh = base + "fresh";
+            if (!model.contains(stale) && !model.contains(fresh)) {
+                std::ofstream(stale) << "half";
+                std::ofstream(fresh) << "half";
+                fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5), ec);
+                freshTemps.insert(fresh);
+                staleTemps.insert(stale);
+            }
         }
         if (!file) KES_FUZZ_CHECK(everything() == before);
         if (op == 1 || op == 0)
