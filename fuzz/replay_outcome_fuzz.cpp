@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "server/replay_worker.h"
+#include "server/replay_line.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "fuzz_check.h"
 #include "platform/zlib/zlib_compressor.h"
 #include "replay/recording.h"
-#include "server/replay_worker.h"
+#include "server/replay_child.h"
+#include "server/replay_line.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "build_config.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 
 namespace kesfuzz {
 
@@ -38,7 +38,7 @@ public:
                                          : std::filesystem::temp_directory_path();
         std::string pattern = (base / "kes-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data())) folder_ = pattern;
-        server::SqliteStore migrated(file("template.db"), server::SqliteStore::Sync::normal);
+        server::sql::openStore(file("template.db"), server::sql::Sync::normal);
     }
     ~ServiceFixture() {
         service_.reset();
@@ -55,14 +55,14 @@ public:
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(file("scores.db") + suffix, ec);
         std::filesystem::copy_file(file("template.db"), file("scores.db"), ec);
-        store_ = std::make_unique<server::SqliteStore>(file("scores.db"), server::SqliteStore::Sync::normal);
+        store_ = server::sql::openStore(file("scores.db"), server::sql::Sync::normal);
         mail_.sent.clear();
         service_ = std::make_unique<server::ScoreService>(
             config_, *store_, crypto_, mail_, [now] { return *now; }, nullptr);
         return *service_;
     }
 
-    server::SqliteStore& store() { return *store_; }
+    server::sql::SqlStore& store() { return *store_; }
     MailBox& mail() { return mail_; }
 
 private:
@@ -72,7 +72,7 @@ private:
     server::SodiumCrypto crypto_;
     MailBox mail_;
     std::filesystem::path folder_;
-    std::unique_ptr<server::SqliteStore> store_;
+    std::unique_ptr<server::sql::SqlStore> store_;
     std::unique_ptr<server::ScoreService> service_;
 };
 

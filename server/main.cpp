@@ -14,11 +14,10 @@
 #include "server/core/service.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
-#include "server/postgres_store.h"
 #include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 
 namespace {
 
@@ -38,8 +37,6 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The server starts itself in this mode for each recording it replays; not for people.
-    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
@@ -64,17 +61,14 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        std::unique_ptr<server::Store> chosen;
-        if (config.postgres())
-            chosen = std::make_unique<server::PostgresStore>(config.database);
-        else
-            chosen = std::make_unique<server::SqliteStore>(
-                config.database,
-                config.syncFull ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal);
-        server::Store& store = *chosen;
+        const std::unique_ptr<server::sql::SqlStore> opened = server::sql::openStore(
+            config.database, config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
+        server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ProcessReplayWorker replays(
+            server::findReplayWorker("/proc/self/exe"),
+            {.concurrent = config.replayWorkers, .queued = config.replayQueue});
         server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
@@ -86,7 +80,7 @@ int main(int argc, char** argv) {
         const std::string where = config.postgres() ? "PostgreSQL" : "database " + config.database;
         std::fprintf(stderr, "kes-server: listening on %s://%s:%d (%s, schema %d)\n",
                      config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(), where.c_str(),
-                     server::SqliteStore::schemaVersion());
+                     opened->schemaVersion());
         std::fflush(stderr);
 
         std::mutex mutex;

@@ -33,6 +33,8 @@ struct ServerConfig {
     std::string mailFrom = "scores@o-vista.example";
     int threads = 16;
     int readTimeoutSeconds = 5;
+    int replayWorkers = 4;  // recordings replayed at once
+    int replayQueue = 16;   // recordings that wait for a worker; past that, busy
     std::uint64_t hashOps = 2;
     std::uint64_t hashMemoryKiB = 65536;
     RateLimit registerPerAccount{10, 60};

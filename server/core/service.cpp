@@ -8,6 +8,7 @@
 #include "online/score_form_reader.h"
 #include "scene/counter.h"
 #include "server/core/pages.h"
+#include "server/core/store_policy.h"
 
 namespace server {
 
@@ -206,7 +207,7 @@ WebResponse ScoreService::route(const WebRequest& q) {
 
 bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
     if (limit.count == 0) return true;
-    return store_.allowAttempt(key, clock_(), limit.windowSeconds * 1000, limit.count);
+    return allowAttempt(store_, key, clock_(), limit.windowSeconds * 1000, limit.count);
 }
 
 WebResponse ScoreService::registerScore(const WebRequest& q) {
@@ -275,17 +276,27 @@ WebResponse ScoreService::takeReplay(const WebRequest& q) {
     const std::string code = param(q.query, "logincode");
     if (code.empty() || code.size() > 64) return plain(400, "no login code\n");
     if (!replays_) return plain(503, "recordings are not checked here\n");
-    std::optional<std::int64_t> id = store_.takeCode("replay", replayDigest(code), clock_());
+    const std::string digest = replayDigest(code);
+    std::optional<KeptCode> kept = store_.takeCode("replay", digest);
+    if (kept && kept->expires <= clock_()) kept.reset();
     std::optional<Registration> registration;
-    if (id) registration = store_.registrationById(*id);
+    if (kept) registration = store_.registrationById(kept->userId);
     if (!registration) return plain(403, "that code has expired or was used already\n");
+    const std::int64_t id = kept->userId;
 
     const ReplayOutcome outcome = replays_->replay(q.body);
+    if (outcome.kind == ReplayOutcome::Kind::busy) {
+        // Not the recording's fault: its code stays good for the time it had left, and no verdict
+        // is kept, so the game's next try is checked as the first would have been.
+        store_.putCode("replay", digest, id, kept->expires);
+        WebResponse r = plain(503, "too busy, try later\n");
+        r.headers.emplace_back("Retry-After", "5");
+        return r;
+    }
     const std::string reason = verdictReason(outcome, *registration);
-    store_.setVerdict(*id, reason.empty(), reason);
+    store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(400, "not a recording: " + outcome.error + "\n");
-    if (outcome.kind == ReplayOutcome::Kind::busy) return plain(503, "too busy, try later\n");
     return plain(200, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
 }
 
@@ -393,7 +404,7 @@ WebResponse ScoreService::password(const WebRequest& q) {
                         setForm(email, "<p class=\"error\">" + escapeHtml(problem) + "</p>"));
         std::optional<User> user = store_.findUser(email);
         std::optional<std::int64_t> owner;
-        if (user) owner = store_.takeCode("reset", crypto_.digest(param(form, "code")), clock_());
+        if (user) owner = takeLiveCode(store_, "reset", crypto_.digest(param(form, "code")), clock_());
         if (!user || !owner || *owner != user->id)
             return page(400, "New password",
                         setForm(email, "<p class=\"error\">That code is wrong or has expired.</p>"));
@@ -453,7 +464,7 @@ WebResponse ScoreService::userPage(const WebRequest& q) {
     std::string code = param(q.query, "logincode");
     if (!code.empty()) {
         std::optional<std::int64_t> id;
-        if (code.size() <= 64) id = store_.takeCode("login", crypto_.digest(code), clock_());
+        if (code.size() <= 64) id = takeLiveCode(store_, "login", crypto_.digest(code), clock_());
         std::optional<User> user;
         if (id) user = store_.userById(*id);
         // The code belongs to one account: a code with another name goes nowhere.

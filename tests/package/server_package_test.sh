@@ -21,6 +21,7 @@ sort >"$work/expected" <<'LIST'
 -rw-r--r-- root/root ./etc/kes-server/kes-server.conf
 -rw-r--r-- root/root ./lib/systemd/system/kes-server.service
 -rwxr-xr-x root/root ./usr/bin/kes-server
+-rwxr-xr-x root/root ./usr/libexec/kes-server/kes-replay-worker
 -rw-r--r-- root/root ./usr/share/doc/kes-server/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/kes-server/copyright
 -rw-r--r-- root/root ./usr/share/man/man8/kes-server.8.gz
@@ -32,6 +33,9 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/kes-server/
 dpkg -x "$deb" "$work/root" || fail "dpkg -x"
 server="$work/root/usr/bin/kes-server"
 readelf -S "$server" | grep -q -e '\.symtab' -e '\.debug_' && fail "the server is not stripped"
+# The worker that checks recordings runs from where the package puts it and answers in its line.
+worker="$work/root/usr/libexec/kes-server/kes-replay-worker"
+"$worker" </dev/null | grep -q '^unreadable ' || fail "the packaged replay worker does not answer"
 
 if command -v systemd-analyze >/dev/null 2>&1; then
     # The unit as installed, but starting the unpacked program.
