@@ -188,10 +188,10 @@ void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, con
 void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerConfig& config) {
     if (!documented.contains(r.status)) std::fprintf(stderr, "status %d\n", r.status);
     KES_FUZZ_CHECK(documented.contains(r.status));
-    // The service's own failures: the store never fails here, and nothing else may reach the
-    // frontend, which would answer 500.
+    // The service's own failures: the store never fails here, the worker is never busy, and
+    // nothing else may reach the frontend, which would answer 500.
     KES_FUZZ_CHECK(r.body != "database unavailable\n");
-    if (r.status == 503) KES_FUZZ_CHECK(q.path == "/replay.asp");
+    KES_FUZZ_CHECK(r.status != 503);
     for (const auto& [k, v] : r.headers) {
         KES_FUZZ_CHECK(k == "Location" || k == "Set-Cookie" || k == "Cache-Control" || k == "Retry-After" ||
                        k == "Allow");

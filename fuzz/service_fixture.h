@@ -1,9 +1,10 @@
 // The score service as the server runs it, for the targets that post requests to it: over a real
-// SQLite file and libsodium at its lowest cost. Every input starts from an empty store (a copy of
+// SQLite file, libsodium at its lowest cost and the replay worker's own code. Every input starts from an empty store (a copy of
 // one migrated at start-up, in memory-backed /dev/shm where there is one), so a finding replays
 // by itself and no input slows down the next.
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,10 +14,33 @@
 
 #include "build_config.h"
 #include "server/core/service.h"
+#include "server/replay_child.h"
+#include "server/replay_line.h"
 #include "server/sodium_crypto.h"
 #include "server/sql/open_store.h"
 
 namespace kesfuzz {
+
+// The replay worker's own code, run in this process over two memory files where the server
+// would start it as a program: the same reading, replay and result line, without a fork.
+class InProcessWorker : public server::ReplayWorker {
+public:
+    server::ReplayOutcome replay(std::string_view recording) override {
+        static const int input = memfd_create("recording", MFD_CLOEXEC),
+                         output = memfd_create("result", MFD_CLOEXEC);
+        server::ReplayOutcome failed;
+        failed.error = "no memory file";
+        if (input < 0 || output < 0 || ftruncate(input, 0) != 0 || ftruncate(output, 0) != 0 ||
+            pwrite(input, recording.data(), recording.size(), 0) != static_cast<ssize_t>(recording.size()) ||
+            lseek(input, 0, SEEK_SET) != 0 || lseek(output, 0, SEEK_SET) != 0)
+            return failed;
+        if (server::runReplayWorker(input, output) != 0) return failed;
+        std::string line(4096, '\0');
+        const ssize_t n = pread(output, line.data(), line.size(), 0);
+        line.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return server::parseOutcome(line.substr(0, line.find('\n')));
+    }
+};
 
 // A mail transport that keeps what it is given.
 class MailBox : public server::Mailer {
@@ -58,7 +82,7 @@ public:
         store_ = server::sql::openStore(file("scores.db"), server::sql::Sync::normal);
         mail_.sent.clear();
         service_ = std::make_unique<server::ScoreService>(
-            config_, *store_, crypto_, mail_, [now] { return *now; }, nullptr);
+            config_, *store_, crypto_, mail_, [now] { return *now; }, &worker_);
         return *service_;
     }
 
@@ -71,6 +95,7 @@ private:
     server::ServerConfig config_;
     server::SodiumCrypto crypto_;
     MailBox mail_;
+    InProcessWorker worker_;
     std::filesystem::path folder_;
     std::unique_ptr<server::sql::SqlStore> store_;
     std::unique_ptr<server::ScoreService> service_;
