@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 #include "service_fixture.h"
 
 namespace {
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server::ScoreService& service = fixture.restart(&now);
     const std::string problem = modelPasswordProblem(password);
     const std::string fields =
-        "email=" + online::encodeQueryValue(email) + "&password=" + online::encodeQueryValue(password);
+        "email=" + protocol::encodeQueryValue(email) + "&password=" + protocol::encodeQueryValue(password);
     const server::WebResponse signUp = post(service, "/signup", fields);
     if (!plausible) {
         KES_FUZZ_CHECK(signUp.status == 400 && shows(signUp, "That does not look like an e-mail address."));
@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
         KES_FUZZ_CHECK(post(service, "/signup",
-                            "email=" + online::encodeQueryValue(other) +
-                                "&password=" + online::encodeQueryValue(password))
+                            "email=" + protocol::encodeQueryValue(other) +
+                                "&password=" + protocol::encodeQueryValue(password))
                            .status == 409);
         KES_FUZZ_CHECK(post(service, "/user/login", fields).status == 303);
         KES_FUZZ_CHECK(post(service, "/user/login", fields + "x").status == 400);
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KES_FUZZ_CHECK(set.status == 400);
     KES_FUZZ_CHECK(shows(set, problem.empty() ? "That code is wrong or has expired." : problem));
     const server::WebResponse send =
-        post(service, "/password", "action=send&email=" + online::encodeQueryValue(email));
+        post(service, "/password", "action=send&email=" + protocol::encodeQueryValue(email));
     KES_FUZZ_CHECK(send.status == (plausible ? 200 : 400));
     KES_FUZZ_CHECK(fixture.mail().sent.size() == (plausible && problem.empty() ? 1u : 0u));
     if (forms & 2) {

@@ -13,9 +13,8 @@
 #include <set>
 
 #include "fuzz_check.h"
-#include "online/score_form.h"
-#include "online/score_form_reader.h"
-#include "scene/counter.h"
+#include "protocol/score_form.h"
+#include "protocol/score_form_reader.h"
 #include "service_fixture.h"
 #include "web_check.h"
 
@@ -66,16 +65,22 @@ struct Model {
 
 std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
                      const server::ServerConfig& config) {
-    online::RegistrationRecord r;
-    r.userName = user;
-    r.password = password;
-    r.score = score;
-    r.gameTime = 61000;
-    r.totalTime = 3600000;
-    r.checks = scene::Counter::encode(score < 0 ? -score : score);
-    online::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,
-                           "67452301-AB89-EFCD-0123-456789ABCDEF"};
-    return online::buildScoreForm(r, fp, config.scrambleKey);
+    protocol::ScoreForm f;
+    f.speed = 98;
+    f.system = "CPU INTEL PENTIUM Ver 6.1 Build 0";
+    f.checksum = 0x1234ABCD;
+    f.length = 250000;
+    f.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    f.userName = user;
+    f.gameId = 23;
+    f.password = password;
+    f.score = score;
+    f.gameTime = 61000;
+    f.totalTime = 3600000;
+    f.scoreAndUser = protocol::scoreAndUser(score, user);
+    f.lengthPlusScore = protocol::lengthPlusScore(f.length, score);
+    f.checks = protocol::CounterCells::encode(score < 0 ? -score : score);
+    return protocol::writeScoreForm(f, config.scrambleKey);
 }
 
 // Every page the service can show, with nothing of the script in it: a password found here is
@@ -147,7 +152,7 @@ void noteRequest(const WebRequest& q, Model& m) {
     };
     note(q.query);
     if (q.path == "/r0005.asp") {
-        online::FormFields fields = online::readFormFields(q.body, kesfuzz::fuzzConfig().scrambleKey);
+        protocol::FormFields fields = protocol::readFormFields(q.body, kesfuzz::fuzzConfig().scrambleKey);
         for (const auto& [k, v] : fields.fields) {
             if (k == "f3")
                 m.secrets.insert(v);
@@ -226,7 +231,7 @@ void checkAgainstModel(const WebRequest& q, const WebResponse& r, Model& m,
     if (r.status == 429) return;
     const std::string version = std::to_string(config.gameVersion);
     if (q.path == "/r0005.asp" && q.method == "POST") {
-        const online::ScoreFormReading read = online::readScoreForm(q.body, config.scrambleKey);
+        const protocol::ScoreFormReading read = protocol::readScoreForm(q.body, config.scrambleKey);
         if (!read.form) {
             KES_FUZZ_CHECK(r.status == 400);
             return;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 #include "server/core/config.h"
 
 namespace {
@@ -28,8 +28,8 @@ std::string rate(const server::RateLimit& r) {
 std::vector<std::pair<std::string, std::string>> settingsOf(const ServerConfig& c) {
     std::string key, builds;
     for (std::uint8_t b : c.scrambleKey) {
-        key += online::hexDigits[b >> 4];
-        key += online::hexDigits[b & 15];
+        key += protocol::hexDigits[b >> 4];
+        key += protocol::hexDigits[b & 15];
     }
     for (const auto& [crc, length] : c.releasedBuilds)
         builds += (builds.empty() ? "" : ",") + std::to_string(crc) + ":" + std::to_string(length);
@@ -37,6 +37,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const ServerConfig& 
         {"listen", c.listen},
         {"port", std::to_string(c.port)},
         {"database", (c.postgres() ? "" : "sqlite:") + c.database},
+        {"database-password-file", c.databasePasswordFile},
         {"sync", c.syncFull ? "full" : "normal"},
         {"scramble-key", key},
         {"game-version", std::to_string(c.gameVersion)},
@@ -51,6 +52,8 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const ServerConfig& 
         {"mail-from", c.mailFrom},
         {"threads", std::to_string(c.threads)},
         {"read-timeout", std::to_string(c.readTimeoutSeconds)},
+        {"replay-workers", std::to_string(c.replayWorkers)},
+        {"replay-queue", std::to_string(c.replayQueue)},
         {"hash-ops", std::to_string(c.hashOps)},
         {"hash-memory", std::to_string(c.hashMemoryKiB)},
         {"limit-register-account", rate(c.registerPerAccount)},
@@ -136,12 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& again : {joined, apart}) {
         const server::ConfigResult r = server::loadConfig(again, defaults);
-        KES_FUZZ_CHECK(r.config && written(*r.config) == text);
+        KES_FUZZ_CHECK(r.config && written(*r.config) == text &&
+                       r.config->databasePassword == c.databasePassword);
     }
     if (fileFits) {
         writeFile("# written back\n" + text);
         const server::ConfigResult r = server::loadConfig({"--config", scratchFile()}, defaults);
-        KES_FUZZ_CHECK(r.config && written(*r.config) == text);
+        KES_FUZZ_CHECK(r.config && written(*r.config) == text &&
+                       r.config->databasePassword == c.databasePassword);
     }
     return 0;
 }

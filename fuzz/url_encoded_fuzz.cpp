@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 #include "server/core/web.h"
 
 namespace {
@@ -85,13 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string written;
     for (const auto& [name, value] : read) {
-        const std::string n = online::encodeQueryValue(name), v = online::encodeQueryValue(value);
+        const std::string n = protocol::encodeQueryValue(name), v = protocol::encodeQueryValue(value);
         KES_FUZZ_CHECK(plainQueryValue(n) && plainQueryValue(v));
         KES_FUZZ_CHECK(percentDecoded(v) == value);
         written += (written.empty() ? "" : "&") + n + "=" + v;
     }
     KES_FUZZ_CHECK(server::parseUrlEncoded(written) == read);
-    const std::string whole = online::encodeQueryValue(text);
+    const std::string whole = protocol::encodeQueryValue(text);
     KES_FUZZ_CHECK(plainQueryValue(whole));
     const server::Params one = {{"x", std::string(text)}};
     KES_FUZZ_CHECK(server::parseUrlEncoded("x=" + whole) == one);

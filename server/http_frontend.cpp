@@ -8,7 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "online/score_form_reader.h"
+#include "protocol/score_form.h"
 #include "server/core/replay_check.h"
 
 namespace server {
@@ -50,7 +50,7 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
     s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(100);
     // A recording is the largest body; the service applies each path's own limit.
-    s.set_payload_max_length(std::max(online::formlimit::body, maxRecordingBytes));
+    s.set_payload_max_length(std::max(protocol::formlimit::body, maxRecordingBytes));
     s.set_socket_options([this](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -61,8 +61,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        // The library's limit is a recording's; every other body is a form, far smaller.
-        if (req.body.size() > online::formlimit::body && req.path != "/replay.asp") {
+        // The library's limit is the largest route's; each route has its own.
+        if (req.body.size() > service_.bodyLimit(req.method, req.path)) {
             res.status = 413;
             res.set_content("request body too long\n", "text/plain");
             return;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "build_config.h"
+#include "server/backup.h"
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
@@ -38,6 +39,11 @@ void logLine(const std::string& line) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "backup") return server::runBackup({args.begin() + 1, args.end()});
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("kes-server %s\n", buildconfig::version);
+        return 0;
+    }
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
     server::ConfigResult loaded = server::loadConfig(args, defaults);
@@ -51,18 +57,21 @@ int main(int argc, char** argv) {
     }
     const server::ServerConfig& config = *loaded.config;
 
-    // Termination signals are taken by one thread below; a mail program that exits early must
-    // not end the server through SIGPIPE.
+    // Termination signals and SIGHUP, the reload signal, are taken by one thread below, so that
+    // none of them ends the server by default; a mail program that exits early must not end it
+    // through SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t takenSignals;
+    sigemptyset(&takenSignals);
+    sigaddset(&takenSignals, SIGINT);
+    sigaddset(&takenSignals, SIGTERM);
+    sigaddset(&takenSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &takenSignals, nullptr);
 
     try {
-        const std::unique_ptr<server::sql::SqlStore> opened = server::sql::openStore(
-            config.database, config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
+        const std::unique_ptr<server::sql::SqlStore> opened =
+            server::sql::openStore(server::databaseAddress(config),
+                                   config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
         server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
@@ -88,7 +97,7 @@ int main(int argc, char** argv) {
         bool stopping = false;
         std::thread signals([&] {
             int sig = 0;
-            sigwait(&stopSignals, &sig);
+            while (sigwait(&takenSignals, &sig) == 0 && sig == SIGHUP) logLine("reload (SIGHUP)");
             {
                 std::lock_guard lock(mutex);
                 stopping = true;
