@@ -58,9 +58,10 @@ std::string header(const WebResponse& r, std::string_view name) {
 struct Model {
     std::map<std::string, std::string> passwords;  // by the address as the store keys it
     std::string loginCode, cookie, mailCode;
-    std::string cookieOwner;        // whose session `cookie` is, as the store keys the address
-    std::set<std::string> secrets;  // every password sent and every code handed out
-    std::string publicText;         // everything else the script sent, which a page may echo
+    std::string cookieOwner;             // whose session `cookie` is, as the store keys the address
+    std::set<std::string> secrets;       // every password sent and every code handed out
+    std::string publicText;              // everything else the script sent, which a page may echo
+    std::set<std::string> publicValues;  // the same, value by value
 };
 
 std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
@@ -146,8 +147,12 @@ void noteRequest(const WebRequest& q, Model& m) {
     auto note = [&](const server::Params& params) {
         for (const auto& [k, v] : params) {
             m.publicText += k + "\n";
+            m.publicValues.insert(k);
             if (k == "password") m.secrets.insert(v);
-            if (!secretField(k)) m.publicText += v + "\n";
+            if (!secretField(k)) {
+                m.publicText += v + "\n";
+                m.publicValues.insert(v);
+            }
         }
     };
     note(q.query);
@@ -156,8 +161,10 @@ void noteRequest(const WebRequest& q, Model& m) {
         for (const auto& [k, v] : fields.fields) {
             if (k == "f3")
                 m.secrets.insert(v);
-            else
+            else {
                 m.publicText += v + "\n";
+                m.publicValues.insert(v);
+            }
         }
     } else {
         note(server::parseUrlEncoded(q.body));
@@ -173,18 +180,32 @@ void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, con
     std::string shown = r.body;
     for (const auto& [k, v] : r.headers)
         if (k != "Set-Cookie") shown += "\n" + v;
+    // Where the answer shows a text of the script's again.
+    std::vector<std::pair<std::size_t, std::size_t>> echoes;
+    for (const std::string& value : m.publicValues) {
+        if (value.size() < 3) continue;
+        for (const std::string& form : {value, server::escapeHtml(value)})
+            for (std::size_t at = shown.find(form); at != std::string::npos; at = shown.find(form, at + 1))
+                echoes.emplace_back(at, at + form.size());
+    }
+    // Numbers and times are the pages' own too: places, scores, counts, dates.
+    static const std::regex figures("[0-9 :UTC-]+");
     for (const std::string& secret : m.secrets) {
-        if (secret.size() < 6 || secret == issuedCode) continue;
+        if (secret.size() < 6 || secret == issuedCode || std::regex_match(secret, figures) ||
+            m.publicText.find(secret) != std::string::npos)
+            continue;
         for (const std::string& form : {secret, server::escapeHtml(secret)}) {
-            if (shown.find(form) == std::string::npos) continue;
-            // Numbers and times are the pages' own too: places, scores, counts, dates.
-            static const std::regex figures("[0-9 :UTC-]+");
-            const bool innocent = vocabulary().find(form) != std::string::npos ||
-                                  m.publicText.find(secret) != std::string::npos ||
-                                  std::regex_match(secret, figures);
-            if (!innocent)
-                std::fprintf(stderr, "a secret in the answer to %s %s\n", q.method.c_str(), q.path.c_str());
-            KES_FUZZ_CHECK(innocent);
+            if (vocabulary().find(form) != std::string::npos) continue;
+            for (std::size_t at = shown.find(form); at != std::string::npos; at = shown.find(form, at + 1)) {
+                // A piece of an echo beside the page's own text is no leak.
+                const bool echoed = std::any_of(echoes.begin(), echoes.end(), [&](const auto& e) {
+                    return e.first < at + form.size() && at < e.second;
+                });
+                if (!echoed)
+                    std::fprintf(stderr, "a secret (\"%s\") in the answer to %s %s\n", secret.c_str(),
+                                 q.method.c_str(), q.path.c_str());
+                KES_FUZZ_CHECK(echoed);
+            }
         }
     }
     if (!issuedCookie.empty()) KES_FUZZ_CHECK(shown.find(issuedCookie) == std::string::npos);
