@@ -69,8 +69,11 @@ bool shows(const server::WebResponse& r, const std::string& message) {
     return r.body.find("<p class=\"error\">" + server::escapeHtml(message) + "</p>") != std::string::npos;
 }
 
-server::WebResponse post(server::ScoreService& service, const char* path, const std::string& body) {
-    return service.handle({"POST", path, {}, body, {}, "192.0.2.1"});
+server::WebResponse post(const kesfuzz::ServiceFixture& fixture, server::ScoreService& service,
+                         const char* path, const std::string& body) {
+    server::WebRequest q{"POST", path, {}, body, {}, "192.0.2.1"};
+    fixture.asBrowser(q);
+    return service.handle(q);
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string problem = modelPasswordProblem(password);
     const std::string fields =
         "email=" + protocol::encodeQueryValue(email) + "&password=" + protocol::encodeQueryValue(password);
-    const server::WebResponse signUp = post(service, "/signup", fields);
+    const server::WebResponse signUp = post(fixture, service, "/signup", fields);
     if (!plausible) {
         KES_FUZZ_CHECK(signUp.status == 400 && shows(signUp, "That does not look like an e-mail address."));
     } else if (!problem.empty()) {
@@ -115,18 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 c = static_cast<char>(c - 'a' + 'A');
             else if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
-        KES_FUZZ_CHECK(post(service, "/signup",
+        KES_FUZZ_CHECK(post(fixture, service, "/signup",
                             "email=" + protocol::encodeQueryValue(other) +
                                 "&password=" + protocol::encodeQueryValue(password))
                            .status == 409);
-        KES_FUZZ_CHECK(post(service, "/user/login", fields).status == 303);
-        KES_FUZZ_CHECK(post(service, "/user/login", fields + "x").status == 400);
+        KES_FUZZ_CHECK(post(fixture, service, "/user/login", fields).status == 303);
+        KES_FUZZ_CHECK(post(fixture, service, "/user/login", fields + "x").status == 400);
     }
-    const server::WebResponse set = post(service, "/password", "action=set&" + fields + "&code=0");
+    const server::WebResponse set = post(fixture, service, "/password", "action=set&" + fields + "&code=0");
     KES_FUZZ_CHECK(set.status == 400);
     KES_FUZZ_CHECK(shows(set, problem.empty() ? "That code is wrong or has expired." : problem));
     const server::WebResponse send =
-        post(service, "/password", "action=send&email=" + protocol::encodeQueryValue(email));
+        post(fixture, service, "/password", "action=send&email=" + protocol::encodeQueryValue(email));
     KES_FUZZ_CHECK(send.status == (plausible ? 200 : 400));
     KES_FUZZ_CHECK(fixture.mail().sent.size() == (plausible && problem.empty() ? 1u : 0u));
     if (forms & 2) {

@@ -95,6 +95,7 @@ const std::string& vocabulary() {
         std::string all;
         auto ask = [&](const char* method, const char* path, const server::Params& query, std::string body) {
             WebRequest q{method, path, query, std::move(body), {}, "192.0.2.9"};
+            fixture.asBrowser(q);
             all += service.handle(q).body;
         };
         for (const char* path :
@@ -117,10 +118,11 @@ const std::string& vocabulary() {
         // A player with a score: the list, their page, a new password, a game sent.
         ask("POST", "/r0005.asp", {}, gameForm("a@b.org", "yyyyyyyy", 100, config));
         ask("GET", "/scores", {}, {});
-        WebResponse session =
-            service.handle({"POST", "/user/login", {}, "email=a@b.org&password=yyyyyyyy", {}, "192.0.2.9"});
+        WebRequest logIn{"POST", "/user/login", {}, "email=a@b.org&password=yyyyyyyy", {}, "192.0.2.9"};
+        fixture.asBrowser(logIn);
+        WebResponse session = service.handle(logIn);
         for (const auto& [k, v] : session.headers)
-            if (k == "Set-Cookie")
+            if (k == "Set-Cookie" && v.starts_with("kes_session="))
                 all += service.handle({"GET", "/user/", {}, {}, v.substr(0, v.find(';')), "192.0.2.9"}).body;
         const std::string& mail = fixture.mail().sent.at(0).body;
         const std::string code = mail.substr(mail.find("Your code: ") + 11, 32);
@@ -229,10 +231,11 @@ void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerC
         if (!kesfuzz::linkAllowed(location, config)) std::fprintf(stderr, "Location: %s\n", location.c_str());
         KES_FUZZ_CHECK(kesfuzz::linkAllowed(location, config));
     }
-    if (std::string cookie = header(r, "Set-Cookie"); !cookie.empty()) {
+    for (const auto& [k, v] : r.headers) {
         static const std::regex set(
-            "kes_session=([0-9a-f]{32})?; Path=/; Max-Age=[0-9]+; HttpOnly; SameSite=Strict");
-        KES_FUZZ_CHECK(std::regex_match(cookie, set));
+            "kes_session=([0-9a-f]{32})?; Path=/; Max-Age=[0-9]+; HttpOnly; SameSite=Strict|"
+            "kes_form=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Strict");
+        if (k == "Set-Cookie") KES_FUZZ_CHECK(std::regex_match(v, set));
     }
     if (r.contentType.starts_with("text/html")) {
         const std::string problem = kesfuzz::htmlProblem(r.body, config);
@@ -327,13 +330,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (++count > maxRequests) break;
         now += 1000;
         const std::size_t firstEnd = std::min(text.find('\n'), text.size());
-        const std::vector<std::string> first = words(text.substr(0, firstEnd));
+        std::vector<std::string> first = words(text.substr(0, firstEnd));
         if (first.empty()) continue;
         WebRequest q;
         q.clientAddress = "192.0.2.1";
         if (first[0] == "WAIT") {
             if (first.size() > 1) now += std::strtoll(first[1].c_str(), nullptr, 10) % (24 * 3600) * 1000;
             continue;
+        }
+        // A post from another site's page: sent as written, with that page's Origin.
+        const bool forged = first[0] == "RAW";
+        if (forged) {
+            first.erase(first.begin());
+            if (first.empty()) continue;
+            q.origin = "https://elsewhere.example";
         }
         std::string target, cookie, body;
         if (first[0] == "FORM") {
@@ -365,6 +375,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             q.query = server::parseUrlEncoded(std::string_view(target).substr(mark + 1));
         q.cookieHeader = cookie;
         q.body = body;
+        q.host = "127.0.0.1:8080";
+        if (!forged) fixture.asBrowser(q);
         noteRequest(q, m);
 
         const std::size_t mailsBefore = fixture.mail().sent.size();
@@ -374,14 +386,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "%s %s -> %d %s\n", q.method.c_str(), target.c_str(), r.status,
                          r.body.substr(0, r.body.find('\n')).c_str());
         checkShape(q, r, config);
+        if (forged && q.method == "POST") {
+            // Refused before anything is done.
+            KES_FUZZ_CHECK(r.status == 403);
+            continue;
+        }
         checkAgainstModel(q, r, m, config, fixture.store());
 
         std::string issuedCookie;
-        if (std::string set = header(r, "Set-Cookie"); set.size() > 12 + 32 && set[12] != ';') {
-            issuedCookie = set.substr(12, 32);
-            m.cookie = issuedCookie;
-            if (q.path == "/user/default.asp" || q.path == "/user/login") m.secrets.insert(issuedCookie);
-        }
+        for (const auto& [k, v] : r.headers)
+            if (k == "Set-Cookie" && v.starts_with("kes_session=") && v.size() > 12 + 32 && v[12] != ';') {
+                issuedCookie = v.substr(12, 32);
+                m.cookie = issuedCookie;
+                m.secrets.insert(issuedCookie);
+            }
         checkSecrets(q, r, m, m.loginCode != codeBefore ? m.loginCode : std::string(), issuedCookie);
         if (m.loginCode != codeBefore) m.secrets.insert(m.loginCode);
         for (std::size_t i = mailsBefore; i < fixture.mail().sent.size(); ++i) {

@@ -55,7 +55,8 @@ public:
 
 class ServiceFixture {
 public:
-    explicit ServiceFixture(const server::ServerConfig& config) : config_(config), crypto_(1, 8) {
+    explicit ServiceFixture(const server::ServerConfig& config)
+        : config_(config), crypto_(1, 8), guard_(crypto_, config_.publicUrl, config_.secureCookies) {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                          ? std::filesystem::path("/dev/shm")
@@ -86,6 +87,25 @@ public:
         return *service_;
     }
 
+    // A POST of one of the site's own forms completed as a browser sends it from the form's page:
+    // with the form cookie that page set, before any of the request's own, and the page's token
+    // first in the body. The game's posts carry neither.
+    void asBrowser(server::WebRequest& q) const {
+        if (q.method != "POST" || q.path == "/r0005.asp" || q.path == "/replay.asp") return;
+        auto codeShaped = [](const std::string& v) {
+            return v.size() == 32 && v.find_first_not_of("0123456789abcdef") == std::string::npos;
+        };
+        std::string binding = server::cookieValue(q.cookieHeader, server::sessionCookie);
+        if (!codeShaped(binding)) {
+            binding = "0123456789abcdef0123456789abcdef";
+            q.cookieHeader =
+                guard_.formCookie() + "=" + binding + (q.cookieHeader.empty() ? "" : "; ") + q.cookieHeader;
+        }
+        q.body = std::string(server::csrf::field) + "=" + guard_.tokenFor(binding) +
+                 (q.body.empty() ? "" : "&") + q.body;
+    }
+
+    const std::string& formCookie() const { return guard_.formCookie(); }
     server::sql::SqlStore& store() { return *store_; }
     MailBox& mail() { return mail_; }
 
@@ -94,6 +114,7 @@ private:
 
     server::ServerConfig config_;
     server::SodiumCrypto crypto_;
+    server::csrf::Guard guard_;
     MailBox mail_;
     InProcessWorker worker_;
     std::filesystem::path folder_;
