@@ -387,8 +387,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          r.body.substr(0, r.body.find('\n')).c_str());
         checkShape(q, r, config);
         if (forged && q.method == "POST") {
-            // Refused before anything is done.
-            KES_FUZZ_CHECK(r.status == 403);
+            // Refused before anything is done, where there is something to do.
+            static const std::set<std::string> posted = {"/r0005.asp", "/replay.asp", "/signup",
+                                                         "/password",  "/user/login", "/user/logout"};
+            KES_FUZZ_CHECK(posted.contains(q.path) ? r.status == 403 : r.status == 404 || r.status == 405);
             continue;
         }
         checkAgainstModel(q, r, m, config, fixture.store());
