@@ -1,5 +1,6 @@
 // The score service as the server runs it, for the targets that post requests to it: over a real
-// SQLite file, libsodium at its lowest cost and the replay worker's own code. Every input starts from an empty store (a copy of
+// SQLite file, libsodium at its lowest cost, the cache of checked passwords and the replay worker's
+// own code. Every input starts from an empty store (a copy of
 // one migrated at start-up, in memory-backed /dev/shm where there is one), so a finding replays
 // by itself and no input slows down the next.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "build_config.h"
 #include "server/core/service.h"
+#include "server/credential_cache.h"
 #include "server/replay_child.h"
 #include "server/replay_line.h"
 #include "server/sodium_crypto.h"
@@ -82,8 +84,9 @@ public:
         std::filesystem::copy_file(file("template.db"), file("scores.db"), ec);
         store_ = server::sql::openStore(file("scores.db"), server::sql::Sync::normal);
         mail_.sent.clear();
+        credentials_ = std::make_unique<server::KeyedCredentialCache>();
         service_ = std::make_unique<server::ScoreService>(
-            config_, *store_, crypto_, mail_, [now] { return *now; }, &worker_);
+            config_, *store_, crypto_, mail_, [now] { return *now; }, &worker_, credentials_.get());
         return *service_;
     }
 
@@ -119,6 +122,7 @@ private:
     InProcessWorker worker_;
     std::filesystem::path folder_;
     std::unique_ptr<server::sql::SqlStore> store_;
+    std::unique_ptr<server::KeyedCredentialCache> credentials_;
     std::unique_ptr<server::ScoreService> service_;
 };
 
