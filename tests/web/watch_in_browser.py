@@ -174,8 +174,9 @@ try:
                                  ("999999", "No recording is kept for this game"),
                                  ("x'<b>", "No recording is kept for this game")]:
             b.open(f"{server.base}/watch/{target}")
-            b.wait("document.getElementById('message') && !document.getElementById('message').hidden", 30)
-            shown = b.eval("document.getElementById('message').textContent")
+            shown_message = "(document.querySelector('#message:not([hidden]), p.error') || {}).textContent"
+            b.wait(shown_message, 30)
+            shown = b.eval(shown_message)
             check(expected in shown, f"/watch/{target}: {shown}")
             check(b.eval("document.querySelector('b') === null"), f"/watch/{target}: markup from the address")
 

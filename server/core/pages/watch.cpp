@@ -41,11 +41,10 @@ std::string render(const WatchPage& v) {
 }
 
 std::string render(const NoRecording&) {
-    return layout(
-        "Watch a game",
-        "<p id=\"message\" class=\"error\">No recording is kept for this game. A game can be watched "
-        "once the game has sent its recording with the score.</p><p><a href=\"/scores\">Back to "
-        "the list</a></p>\n");
+    return layout("Watch a game",
+                  "<p class=\"error\">No recording is kept for this game. A game can be watched "
+                  "once the game has sent its recording with the score.</p><p><a href=\"/scores\">Back to "
+                  "the list</a></p>\n");
 }
 
 }  // namespace server::pages
