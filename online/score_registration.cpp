@@ -48,8 +48,8 @@ void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancel
     // The proof is extra: its failure leaves the recorded answer as it is.
     RegistrationRecord scratch = record;
     const std::string path = std::string(replayPath) + "?logincode=" + record.loginCode;
-    transport_.postForm(
-        scratch, path,
+    transport_.post(
+        scratch, path, HttpTransport::recordingHeader,
         std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
 }
 
