@@ -163,6 +163,11 @@ WebResponse ScoreService::handle(const WebRequest& request) {
     }
 }
 
+std::size_t ScoreService::bodyLimit(std::string_view method, std::string_view path) const {
+    if (method == "POST" && path == "/replay.asp") return maxRecordingBytes;
+    return online::formlimit::body;
+}
+
 WebResponse ScoreService::route(const WebRequest& q) {
     const std::string& p = q.path;
     const bool get = q.method == "GET" || q.method == "HEAD";

@@ -37,6 +37,10 @@ public:
     // recorded score; nothing else escapes.
     WebResponse handle(const WebRequest& request);
 
+    // The most body bytes a request to `path` may carry; the front end refuses a longer one
+    // while reading it, before holding it.
+    std::size_t bodyLimit(std::string_view method, std::string_view path) const;
+
 private:
     WebResponse route(const WebRequest& request);
     WebResponse registerScore(const WebRequest& request);
