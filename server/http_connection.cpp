@@ -199,22 +199,20 @@ private:
     void finish() {
         phase_ = Phase::closing;
         arm(lingerTime);
-        if constexpr (tls) {
-            stream_.async_shutdown([self = this->shared_from_this()](ErrorCode) { self->close(); });
-        } else {
-            ErrorCode ignored;
-            lowest().shutdown(tcp::socket::shutdown_send, ignored);
-            drain();
-        }
+        // The end of the answer, then what still comes is read and dropped (through TLS, as records)
+        // until the client closes or the linger time is up.
+        ErrorCode ignored;
+        lowest().shutdown(tcp::socket::shutdown_send, ignored);
+        drain();
     }
 
     void drain() {
         if (buffer_.size() < readSlack) buffer_.resize(readSlack);
-        lowest().async_read_some(asio::buffer(buffer_.data(), readSlack),
-                                 [self = this->shared_from_this()](ErrorCode ec, std::size_t) {
-                                     if (ec || self->closed_) return self->close();
-                                     self->drain();
-                                 });
+        stream_.async_read_some(asio::buffer(buffer_.data(), readSlack),
+                                [self = this->shared_from_this()](ErrorCode ec, std::size_t) {
+                                    if (ec || self->closed_) return self->close();
+                                    self->drain();
+                                });
     }
 
     void arm(std::chrono::milliseconds after) {
