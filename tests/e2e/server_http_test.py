@@ -305,6 +305,28 @@ def case_limits(binary, folder):
     status, _, _ = tls_exchange(b"POST /r0005.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
                                 chunked(4096, 16))
     check(status == 413, "a chunked body past the limit over TLS gets 413")
+
+    # SIGHUP: renewed files are served to new connections; broken ones leave the old in use.
+    def served_subject():
+        plain = ssl.create_default_context()
+        plain.check_hostname = False
+        plain.verify_mode = ssl.CERT_NONE
+        with plain.wrap_socket(connect(port), server_hostname="127.0.0.1") as s:
+            der = s.getpeercert(binary_form=True)
+        return b"renewed" in der
+
+    renewed_cert, renewed_key = certificate(folder, "renewed", subject="renewed")
+    shutil.copy(renewed_cert, cert)
+    shutil.copy(renewed_key, key)
+    check(not served_subject(), "the certificate in use stays until SIGHUP")
+    server.process.send_signal(signal.SIGHUP)
+    time.sleep(0.3)
+    check(served_subject(), "after SIGHUP new connections get the renewed certificate")
+    with open(key, "w") as f:
+        f.write("not a key")
+    server.process.send_signal(signal.SIGHUP)
+    time.sleep(0.3)
+    check(server.process.poll() is None and served_subject(), "a broken key on SIGHUP leaves the one in use")
     server.stop()
 
 

@@ -105,6 +105,8 @@ TEST(ServerProcess, RefusesToStartOnBadSettings) {
         {{"--scramble-key", "0x4B,0x65"}, "scramble-key"},
         {{"--database", dir.file("no/such/folder/s.db")}, "cannot open"},
         {{"--tls-cert", dir.file("c.pem"), "--tls-key", dir.file("k.pem")}, "certificate"},
+        {{"--trusted-proxies", "127.0.0.1,10.0.0.0/33"}, "10.0.0.0/33"},
+        {{"--trusted-proxies", "nginx.local"}, "nginx.local"},
     };
     for (const auto& c : cases) {
         ServerProcess server(args(dir, c.extra), dir.file("log"));
