@@ -49,7 +49,10 @@ public:
           stream_(std::move(socket), *context_),
           timer_(executor_) {}
 
-    ~Connection() { host_.closed(peer_); }
+    ~Connection() {
+        settle();
+        host_.closed(peer_);
+    }
 
     void start() {
         if constexpr (tls) {
@@ -164,6 +167,7 @@ private:
         q.keepAlive = parser_->keep_alive();
         q.start = started_;
         parser_.reset();
+        dispatched_ = true;
         host_.dispatch([self = this->shared_from_this(), q = std::move(q)] {
             std::string answer = self->host_.handler().answer(q);
             asio::post(self->executor_, [self, answer = std::move(answer), close = !q.keepAlive]() mutable {
@@ -180,8 +184,14 @@ private:
             true);
     }
 
+    // The dispatched request's answer is out, or never will be.
+    void settle() {
+        if (dispatched_) host_.answered();
+        dispatched_ = false;
+    }
+
     void write(std::string answer, bool closeAfter) {
-        if (closed_) return;
+        if (closed_) return settle();
         phase_ = Phase::writing;
         timedOut_ = false;
         out_ = std::move(answer);
@@ -189,6 +199,7 @@ private:
         arm(host_.requestTimeout());
         asio::async_write(stream_, asio::buffer(out_),
                           [self = this->shared_from_this(), closeAfter](ErrorCode ec, std::size_t) {
+                              self->settle();
                               if (ec || self->closed_) return self->close();
                               std::string().swap(self->out_);
                               if (closeAfter) return self->finish();
@@ -253,6 +264,7 @@ private:
     bool timedOut_ = false;
     bool closed_ = false;
     bool continueSent_ = false;
+    bool dispatched_ = false;
     Clock::time_point started_ = Clock::now();
     std::optional<RequestParser> parser_;
     std::vector<char> buffer_;

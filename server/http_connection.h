@@ -26,8 +26,9 @@ public:
     virtual ClientOrigin origin(const boost::asio::ip::address& peer, bool tls,
                                 const RequestParser& request) const = 0;
     virtual HttpHandler& handler() = 0;
-    // Runs `job` on a worker thread.
+    // Runs `job` on a worker thread; answered() follows once its answer is written or cannot be.
     virtual void dispatch(std::function<void()> job) = 0;
+    virtual void answered() = 0;
     // The connection from `peer` has ended.
     virtual void closed(const boost::asio::ip::address& peer) = 0;
 };

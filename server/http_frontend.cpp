@@ -25,8 +25,12 @@ namespace server {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// How long a stop waits for the answers of requests under way.
+constexpr auto stopGrace = std::chrono::seconds(5);
 
 // Descriptors kept free of connections: the database, the replay workers' pipes, the log.
 constexpr int reservedDescriptors = 64;
@@ -111,6 +115,7 @@ struct HttpFrontend::Impl : ConnectionHost {
           maxConnections(connectionsThatFit(c.maxConnections)),
           acceptor(io),
           retryAccept(io),
+          drainTimer(io),
           workers(c.threads + std::max(0, hashWaiters)) {
         httpLimits.headerBytes = static_cast<std::size_t>(c.maxHeaderBytes);
         httpLimits.headerFields = static_cast<std::size_t>(c.maxHeaderFields);
@@ -132,7 +137,19 @@ struct HttpFrontend::Impl : ConnectionHost {
         return proxies.origin(peer, tls, r.forwardedFor(), r.forwardedProto());
     }
     HttpHandler& handler() override { return handlerObject; }
-    void dispatch(std::function<void()> job) override { workers.post(std::move(job)); }
+    void dispatch(std::function<void()> job) override {
+        ++unanswered;
+        workers.post(std::move(job));
+    }
+    void answered() override { --unanswered; }
+
+    // No new connections; the requests under way are answered (for a few seconds at most),
+    // then everything stops.
+    void drain(Clock::time_point giveUp) {
+        if (unanswered == 0 || Clock::now() >= giveUp) return io.stop();
+        drainTimer.expires_after(std::chrono::milliseconds(10));
+        drainTimer.async_wait([this, giveUp](boost::system::error_code) { drain(giveUp); });
+    }
 
     void closed(const asio::ip::address& peer) override {
         std::lock_guard lock(countMutex);
@@ -194,9 +211,10 @@ struct HttpFrontend::Impl : ConnectionHost {
     std::map<asio::ip::address, int> perAddress;
     asio::io_context io;
     tcp::acceptor acceptor;
-    asio::steady_timer retryAccept;
+    asio::steady_timer retryAccept, drainTimer;
     WorkerPool workers;  // before the context goes: jobs hold connections
     std::atomic<bool> stopped = false;
+    std::atomic<int> unanswered = 0;
     int boundPort = 0;
 };
 
@@ -209,7 +227,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
 }
 
 HttpFrontend::~HttpFrontend() {
-    stop();
+    impl_->stopped = true;
+    impl_->io.stop();
     impl_->workers.stop();
 }
 
@@ -237,6 +256,7 @@ int HttpFrontend::port() const { return impl_->boundPort; }
 void HttpFrontend::run() {
     Impl& m = *impl_;
     if (m.stopped || !m.acceptor.is_open()) return;
+    // A stop between the check above and here: its drain is posted already.
     asio::post(m.io, [&m] { m.accept(); });
     std::vector<std::thread> more;
     for (int i = 1; i < m.config.ioThreads; ++i) more.emplace_back([&m] { m.io.run(); });
@@ -247,9 +267,14 @@ void HttpFrontend::run() {
 
 void HttpFrontend::stop() {
     Impl& m = *impl_;
-    m.stopped = true;
-    // io_context::stop is sticky: a run() that starts after it returns at once.
-    m.io.stop();
+    if (m.stopped.exchange(true)) return;
+    if (m.io.stopped()) return;
+    asio::post(m.io, [&m] {
+        boost::system::error_code ignored;
+        m.acceptor.close(ignored);
+        m.retryAccept.cancel();
+        m.drain(Clock::now() + stopGrace);
+    });
 }
 
 bool HttpFrontend::reloadTls() {

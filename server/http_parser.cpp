@@ -72,8 +72,9 @@ void RequestParser::on_field_impl(http::field name, boost::beast::string_view na
 
 void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>& length,
                                       boost::beast::error_code&) {
-    // The limit has been checked against the length already.
-    if (length) body_.reserve(static_cast<std::size_t>(*length));
+    // The limit has been checked against the length already; a client that only announces a
+    // long body gets no more room than it sends.
+    if (length) body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, 64 * 1024)));
 }
 
 std::size_t RequestParser::on_body_impl(boost::beast::string_view data, boost::beast::error_code&) {

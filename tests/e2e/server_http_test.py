@@ -426,20 +426,41 @@ def case_load(binary, folder):
 def case_stops(binary, folder):
     rng = random.Random(os.getpid())
     lingering = []
-    for run in range(40):
+    runs = 120
+    for run in range(runs):
         db = os.path.join(folder, "stop%d.db" % run)
         p = subprocess.Popen([binary, "--port", "0", "--database", db] + QUICK_HASH,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0, 0.05))
-        p.send_signal(signal.SIGTERM if run % 2 == 0 else signal.SIGINT)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if run % 2 == 0:
+            # Anywhere in the start: before the signals are taken, opening the database, binding.
+            time.sleep(rng.uniform(0, 0.05))
+        else:
+            # Right after the start line, as a service manager that waited for it would.
+            p.stderr.readline()
+            time.sleep(rng.uniform(0, 0.002))
+        p.send_signal(signal.SIGTERM if run % 4 < 2 else signal.SIGINT)
         try:
             p.wait(5)
         except subprocess.TimeoutExpired:
             lingering.append(run)
             p.kill()
             p.wait()
-    check(not lingering, "SIGTERM and SIGINT at random points of the start end the server (%d of 40 kept running)" %
-          len(lingering))
+        p.stderr.close()
+    check(not lingering, "SIGTERM and SIGINT at random points of the start end the server (%d of %d kept running)" %
+          (len(lingering), runs))
+
+    # Once serving, a stop lets the request under way (a password hash at the real cost) answer.
+    server = Server(binary, folder, ["--hash-ops", "4"], "serving")
+    answer = []
+    t = threading.Thread(target=lambda: answer.append(
+        post_form(server.port, "/signup", b"email=anna%40example.org&password=password1")[0]))
+    t.start()
+    time.sleep(0.05)
+    server.process.send_signal(signal.SIGTERM)
+    t.join(20)
+    code = server.stop()
+    check(answer == [200] and code == 0, "a stop while serving answers the request under way (%s, exit %s)" %
+          (answer, code))
 
 
 # --- proxy ----------------------------------------------------------------------------------------
