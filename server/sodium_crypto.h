@@ -26,7 +26,7 @@ public:
     // Throws std::runtime_error when libsodium cannot start. `ops` and `memoryKiB` set the cost of
     // new hashes; checking an old hash uses the cost written in it. Hashes and checks run on
     // `threads` threads (0: one per core), with at most `queue` more waiting for one.
-    SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB, int threads = 0, int queue = 16);
+    SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB, int threads = 0, int queue = 64);
     ~SodiumCrypto() override;
 
     std::string hashPassword(std::string_view password) override;

@@ -186,7 +186,7 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
           "N        threads computing password hashes; 0: one per core (0)"}},
         {"hash-queue",
          {whole(&C::hashQueue, 0, 100000),
-          "N        password checks waiting for a hash thread; past it 503 (16)"}},
+          "N        password checks waiting for a hash thread; past it 503 (64)"}},
         {"hash-ops", {whole(&C::hashOps, 1, 1000), "N        Argon2id passes for new password hashes (2)"}},
         {"hash-memory",
          {whole(&C::hashMemoryKiB, 8, 4 * 1024 * 1024),

@@ -44,7 +44,7 @@ struct ServerConfig {
     std::uint64_t hashOps = 2;
     std::uint64_t hashMemoryKiB = 65536;
     int hashThreads = 0;  // 0: one per core
-    int hashQueue = 16;   // password checks waiting for a hash thread; past it, 503
+    int hashQueue = 64;   // password checks waiting for a hash thread; past it, 503
     RateLimit registerPerAccount{10, 60};
     RateLimit registerPerAddress{60, 60};
     RateLimit signupPerAddress{10, 3600};
