@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "online/score_form.h"
-#include "scene/counter.h"
 #include "server/sodium_crypto.h"
 #include "server/sqlite_store.h"
 #include "tests/server/server_test_support.h"
@@ -29,16 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr online::ScrambleKey scrambleKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
-
-struct Folder {
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kes-http-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
+using Folder = servertest::TempDir;
 
 // Argument 0 of every case: 0 this build's kes-server, 1 the one KES_OTHER_SERVER names.
 const char* serverBinary(benchmark::State& state) {
@@ -71,11 +60,11 @@ std::unique_ptr<servertest::ServerProcess> start(benchmark::State& state, const 
         state.SkipWithError("KES_OTHER_SERVER names no other kes-server");
         return nullptr;
     }
-    settings.insert(settings.begin(), {"--database", folder.path + "/scores.db"});
+    settings.insert(settings.begin(), {"--database", folder.file("scores.db")});
     if (state.range(0) == 0)
         settings.insert(settings.end(),
                         {"--max-connections", "12000", "--max-connections-per-address", "12000"});
-    auto s = std::make_unique<servertest::ServerProcess>(settings, folder.path + "/server.log", binary);
+    auto s = std::make_unique<servertest::ServerProcess>(settings, folder.file("server.log"), binary);
     if (!s->running()) {
         state.SkipWithError("kes-server did not start");
         return nullptr;
@@ -226,7 +215,7 @@ void BM_ListPage(benchmark::State& state) {
     state.SetLabel(adapterLabel(state));
     for (auto _ : state) {
         Folder folder;
-        seed(folder.path + "/scores.db");
+        seed(folder.file("scores.db"));
         auto server = start(state, folder, {"--hash-ops", "1", "--hash-memory", "8"});
         if (!server) return;
         report(state, load(server->port(), connections, 3, "/"));
@@ -279,16 +268,6 @@ void BM_IdleConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleConnections)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string form(const std::string& user, std::int32_t score) {
-    online::RegistrationRecord r;
-    r.userName = user;
-    r.password = "password1";
-    r.score = score;
-    r.checks = scene::Counter::encode(score);
-    return online::buildScoreForm(
-        r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, scrambleKey);
-}
-
 // Registrations at the server's hash cost (Argon2id, 2 passes, 64 MiB) from twice as many
 // clients as cores, each on a connection of its own as the game makes it, for 5 s; beside it
 // the goal, cores divided by one hash's time, and what as many threads hashing at once in one
@@ -298,7 +277,7 @@ void BM_RegistrationRate(benchmark::State& state) {
     state.SetLabel(adapterLabel(state));
     for (auto _ : state) {
         Folder folder;
-        const std::string database = folder.path + "/scores.db";
+        const std::string database = folder.file("scores.db");
         server::SodiumCrypto crypto(2, 65536, 1, 1);
         const std::string hash = crypto.hashPassword("password1");
         auto t0 = Clock::now();
@@ -335,7 +314,8 @@ void BM_RegistrationRate(benchmark::State& state) {
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
                 for (int i = 0; Clock::now() < end; ++i) {
-                    const std::string body = form("p" + std::to_string(c) + "@example.org", 1000 + i);
+                    const std::string body =
+                        servertest::gameForm("p" + std::to_string(c) + "@example.org", "password1", 1000 + i);
                     const std::string request =
                         "POST /r0005.asp HTTP/1.1\r\nHost: bench\r\nContent-Type: "
                         "application/x-www-form-urlencoded\r\nConnection: close\r\n"
