@@ -14,11 +14,10 @@
 #include "server/core/service.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
-#include "server/postgres_store.h"
 #include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 
 namespace {
 
@@ -105,14 +104,9 @@ int main(int argc, char** argv) {
     };
 
     try {
-        std::unique_ptr<server::Store> chosen;
-        if (config.postgres())
-            chosen = std::make_unique<server::PostgresStore>(config.database);
-        else
-            chosen = std::make_unique<server::SqliteStore>(
-                config.database,
-                config.syncFull ? server::SqliteStore::Sync::full : server::SqliteStore::Sync::normal);
-        server::Store& store = *chosen;
+        const std::unique_ptr<server::sql::SqlStore> opened = server::sql::openStore(
+            config.database, config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
+        server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB, config.hashThreads,
                                     config.hashQueue);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
@@ -129,7 +123,7 @@ int main(int argc, char** argv) {
         const std::string where = config.postgres() ? "PostgreSQL" : "database " + config.database;
         std::fprintf(stderr, "kes-server: listening on %s://%s:%d (%s, schema %d)\n",
                      config.tls() ? "https" : "http", config.listen.c_str(), frontend.port(), where.c_str(),
-                     server::SqliteStore::schemaVersion());
+                     opened->schemaVersion());
         std::fflush(stderr);
 
         {

@@ -6,20 +6,9 @@
 #include <map>
 #include <memory>
 
-#include "server/postgres_store.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 
 namespace server {
-
-namespace {
-
-std::unique_ptr<Store> open(const std::string& address) {
-    if (address.starts_with("postgresql://") || address.starts_with("postgres://"))
-        return std::make_unique<PostgresStore>(address);
-    return std::make_unique<SqliteStore>(address.starts_with("sqlite:") ? address.substr(7) : address);
-}
-
-}  // namespace
 
 int runMigrate(const std::vector<std::string>& args) {
     std::string from, to;
@@ -37,19 +26,18 @@ int runMigrate(const std::vector<std::string>& args) {
         return 1;
     }
     try {
-        auto* source = dynamic_cast<SqliteStore*>(open(from).release());
-        std::unique_ptr<Store> keep(source);
-        if (!source) {
+        if (sql::isPostgresAddress(from)) {
             std::fprintf(stderr, "kes-server migrate: the source must be a SQLite database\n");
             return 1;
         }
-        std::unique_ptr<Store> target = open(to);
+        const std::unique_ptr<sql::SqlStore> source = sql::openStore(from);
+        const std::unique_ptr<sql::SqlStore> target = sql::openStore(to);
         if (target->registrationCount() != 0 || target->playerCount() != 0) {
             std::fprintf(stderr,
                          "kes-server migrate: the target already holds registrations; it must be empty\n");
             return 1;
         }
-        std::map<std::int64_t, std::int64_t> ids;
+        std::map<std::int64_t, std::int64_t> ids, registrationIds;
         std::int64_t users = 0, registrations = 0;
         for (const auto& [user, created] : source->allUsers()) {
             auto id = target->createUser(user.email, user.passwordHash, created);
@@ -61,12 +49,17 @@ int runMigrate(const std::vector<std::string>& args) {
             ids[user.id] = *id;
             ++users;
         }
-        source->forEachRegistration([&](Registration r) {
+        source->forEachRegistration([&](std::int64_t sourceId, Registration r) {
             r.userId = ids.at(r.userId);
             const std::int64_t id = target->addRegistration(r);
             if (r.verified || !r.verdict.empty()) target->setVerdict(id, r.verified, r.verdict);
+            registrationIds[sourceId] = id;
             ++registrations;
         });
+        source->forEachRecording(
+            [&](std::int64_t sourceId, const std::string& digest, const std::string& bytes) {
+                target->keepRecording(registrationIds.at(sourceId), digest, bytes);
+            });
         std::printf("kes-server migrate: %lld accounts and %lld registrations copied\n",
                     static_cast<long long>(users), static_cast<long long>(registrations));
         return 0;

@@ -1,5 +1,5 @@
-// kes-server migrate: every account and registration of one store copied into another, an empty
-// one (moving from SQLite to PostgreSQL, say). Sessions, codes and rate windows are short-lived
+// kes-server migrate: every account, registration and kept recording of one store copied into
+// another, an empty one (moving from SQLite to PostgreSQL, say). Sessions, codes and rate windows are short-lived
 // and stay behind.
 #pragma once
 

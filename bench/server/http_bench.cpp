@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 #include "tests/server/server_test_support.h"
 
 namespace {
@@ -41,7 +41,8 @@ const char* adapterLabel(benchmark::State& state) {
 
 // A list of 200 players, so that the first page is a full one.
 void seed(const std::string& database) {
-    server::SqliteStore store(database, server::SqliteStore::Sync::normal);
+    auto opened = server::sql::openStore(database, server::sql::Sync::normal);
+    server::Store& store = *opened;
     for (int p = 0; p < 200; ++p) {
         store.createUser("player" + std::to_string(p) + "@example.org", "x", 0);
         server::Registration r;
@@ -299,9 +300,9 @@ void BM_RegistrationRate(benchmark::State& state) {
         const double parallelRate = hashed / 2.0;
         const int clients = 2 * cores;
         {
-            server::SqliteStore store(database);
+            auto store = server::sql::openStore(database);
             for (int c = 0; c < clients; ++c)
-                store.createUser("p" + std::to_string(c) + "@example.org", hash, 0);
+                store->createUser("p" + std::to_string(c) + "@example.org", hash, 0);
         }
         auto server = start(state, folder,
                             {"--sync", "normal", "--limit-register-account", "0/60",

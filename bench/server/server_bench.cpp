@@ -15,10 +15,9 @@
 #include "scene/counter.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
-#include "server/postgres_store.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
+#include "server/sql/open_store.h"
 #include "tests/server/postgres_server.h"
 #include "tests/server/server_test_support.h"
 
@@ -99,9 +98,9 @@ void BM_Registrations64Clients(benchmark::State& state) {
                 return;
             }
             database = pg->freshDatabase();
-            store = std::make_unique<server::PostgresStore>(database);
+            store = server::sql::openStore(database);
         } else {
-            store = std::make_unique<server::SqliteStore>(database);
+            store = server::sql::openStore(database);
         }
         // One hash for every account: each check of it costs the same.
         const std::string hash = server::SodiumCrypto(ops, mem).hashPassword("password1");
@@ -192,9 +191,10 @@ private:
 // Argument 0: synchronous=FULL (the default), 1: NORMAL.
 void BM_RegistrationWithoutHash(benchmark::State& state) {
     Folder folder;
-    server::SqliteStore store(folder.path + "/scores.db", state.range(0) == 0
-                                                              ? server::SqliteStore::Sync::full
-                                                              : server::SqliteStore::Sync::normal);
+    const auto opened =
+        server::sql::openStore(folder.path + "/scores.db",
+                               state.range(0) == 0 ? server::sql::Sync::full : server::sql::Sync::normal);
+    server::Store& store = *opened;
     NoHash crypto;
     server::SendmailMailer mailer("", "x@example.org");
     server::ServerConfig config = benchConfig(1, 8);
@@ -250,7 +250,7 @@ const char* const fillRegistrations =
     " SELECT 1 + i % 100000, (i * 7919) % 30000, 0, 0, 0, '', 0, 0, '', '', '', i, i % 2 = 0 FROM numbers;";
 
 std::string sqliteList(const std::string& path) {
-    { server::SqliteStore create(path); }
+    { server::sql::openStore(path); }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     std::string sql =
@@ -275,7 +275,7 @@ std::string sqliteList(const std::string& path) {
 }
 
 std::string postgresList(const std::string& db) {
-    { server::PostgresStore create(db); }
+    { server::sql::openStore(db); }
     // Without the list's triggers, which would count a row at a time; the sizes are set at the
     // end. VACUUM leaves it as autovacuum keeps a served database, with index-only scans.
     std::string sql =
@@ -305,7 +305,7 @@ void BM_ScorePage1MRegistrations(benchmark::State& state) {
     std::unique_ptr<server::Store> store;
     if (state.range(0) == 0) {
         static const std::string path = sqliteList(folder.path + "/list.db");
-        store = std::make_unique<server::SqliteStore>(path);
+        store = server::sql::openStore(path);
     } else {
         servertest::PostgresServer* pg = servertest::PostgresServer::shared();
         static const std::string db = pg ? postgresList(pg->freshDatabase()) : std::string();
@@ -313,7 +313,7 @@ void BM_ScorePage1MRegistrations(benchmark::State& state) {
             state.SkipWithError("no PostgreSQL to fill");
             return;
         }
-        store = std::make_unique<server::PostgresStore>(db);
+        store = server::sql::openStore(db);
     }
     const char* const paths[] = {"/scores", "/scores?page=1000", "/scores?page=2000", "/scores?verified=1"};
     Instance server(benchConfig(1, 8), *store);

@@ -8,6 +8,7 @@
 #include "online/score_form_reader.h"
 #include "scene/counter.h"
 #include "server/core/pages.h"
+#include "server/core/store_policy.h"
 
 namespace server {
 
@@ -211,7 +212,7 @@ WebResponse ScoreService::route(const WebRequest& q) {
 
 bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
     if (limit.count == 0) return true;
-    return store_.allowAttempt(key, clock_(), limit.windowSeconds * 1000, limit.count);
+    return allowAttempt(store_, key, clock_(), limit.windowSeconds * 1000, limit.count);
 }
 
 WebResponse ScoreService::registerScore(const WebRequest& q) {
@@ -280,7 +281,7 @@ WebResponse ScoreService::takeReplay(const WebRequest& q) {
     const std::string code = param(q.query, "logincode");
     if (code.empty() || code.size() > 64) return plain(400, "no login code\n");
     if (!replays_) return plain(503, "recordings are not checked here\n");
-    std::optional<std::int64_t> id = store_.takeCode("replay", replayDigest(code), clock_());
+    std::optional<std::int64_t> id = takeLiveCode(store_, "replay", replayDigest(code), clock_());
     std::optional<Registration> registration;
     if (id) registration = store_.registrationById(*id);
     if (!registration) return plain(403, "that code has expired or was used already\n");
@@ -398,7 +399,7 @@ WebResponse ScoreService::password(const WebRequest& q) {
                         setForm(email, "<p class=\"error\">" + escapeHtml(problem) + "</p>"));
         std::optional<User> user = store_.findUser(email);
         std::optional<std::int64_t> owner;
-        if (user) owner = store_.takeCode("reset", crypto_.digest(param(form, "code")), clock_());
+        if (user) owner = takeLiveCode(store_, "reset", crypto_.digest(param(form, "code")), clock_());
         if (!user || !owner || *owner != user->id)
             return page(400, "New password",
                         setForm(email, "<p class=\"error\">That code is wrong or has expired.</p>"));
@@ -458,7 +459,7 @@ WebResponse ScoreService::userPage(const WebRequest& q) {
     std::string code = param(q.query, "logincode");
     if (!code.empty()) {
         std::optional<std::int64_t> id;
-        if (code.size() <= 64) id = store_.takeCode("login", crypto_.digest(code), clock_());
+        if (code.size() <= 64) id = takeLiveCode(store_, "login", crypto_.digest(code), clock_());
         std::optional<User> user;
         if (id) user = store_.userById(*id);
         // The code belongs to one account: a code with another name goes nowhere.

@@ -62,7 +62,9 @@ struct ListEntry {
     std::string email;
     std::int32_t score = 0;
     Millis at = 0;
-    bool verified = false;  // its recording replayed to the same score
+    bool verified = false;            // its recording replayed to the same score
+    std::int64_t registrationId = 0;  // the registration that gives the place
+    bool hasRecording = false;        // a recording of it is kept
 };
 
 struct OwnScore {
@@ -70,6 +72,12 @@ struct OwnScore {
     Millis at = 0;
     bool verified = false;
     std::string verdict;  // why not verified; empty while no recording has been checked
+};
+
+// A one-time code as it was kept, handed back by the take that removed it.
+struct KeptCode {
+    std::int64_t userId = 0;
+    Millis expires = 0;
 };
 
 struct SendRequest {
@@ -113,23 +121,32 @@ public:
     // The player's own listed registrations, the newest first.
     virtual std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) = 0;
 
-    // One-time codes, kept only as digests: `take` hands the code's user back once, and only
-    // before it expires; any later take of the same code finds nothing.
+    // One-time codes, kept only as digests: `take` removes the code and hands it back once; any
+    // later take of the same code finds nothing. Whether it was still alive is the caller's rule
+    // (takeLiveCode in store_policy.h).
     virtual void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
                          Millis expires) = 0;
-    virtual std::optional<std::int64_t> takeCode(const std::string& purpose, const std::string& digest,
-                                                 Millis now) = 0;
+    virtual std::optional<KeptCode> takeCode(const std::string& purpose, const std::string& digest) = 0;
 
     // Browser sessions, kept only as digests of their cookies.
     virtual void putSession(const std::string& digest, std::int64_t userId, Millis expires) = 0;
     virtual std::optional<std::int64_t> sessionUser(const std::string& digest, Millis now) = 0;
     virtual void dropSession(const std::string& digest) = 0;
 
-    // Counts one attempt under `key` in the fixed window of `windowMs` that holds `now`; true
-    // while that window holds at most `limit` attempts, this one included.
-    virtual bool allowAttempt(const std::string& key, Millis now, Millis windowMs, std::int64_t limit) = 0;
+    // Counts one attempt under `key` in the window that starts at `windowStart` and is forgotten
+    // at `windowEnd`; returns the window's attempts, this one included. Where windows fall is
+    // the caller's rule (allowAttempt in store_policy.h).
+    virtual std::int64_t countAttempt(const std::string& key, Millis windowStart, Millis windowEnd) = 0;
 
     virtual void addSendRequest(const SendRequest& request) = 0;
+
+    // The recording of a registration's game, with the digest it is found by: one a registration,
+    // a later one replacing it. StoreError when there is no such registration; nothing is kept.
+    virtual void keepRecording(std::int64_t registrationId, const std::string& digest,
+                               std::string_view bytes) = 0;
+    virtual std::optional<std::string> recordingOf(std::int64_t registrationId) = 0;
+    // The registration whose kept recording has that digest (the first, if several have).
+    virtual std::optional<std::int64_t> registrationWithRecording(const std::string& digest) = 0;
 
     // Forgets expired codes, sessions and rate windows older than `now`.
     virtual void purgeExpired(Millis now) = 0;

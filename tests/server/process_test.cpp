@@ -14,8 +14,8 @@
 #include <regex>
 
 #include "postgres_server.h"
-#include "server/postgres_store.h"
-#include "server/sqlite_store.h"
+#include "server/sql/migrations.h"
+#include "server/sql/open_store.h"
 #include "server_test_support.h"
 
 using servertest::gameForm;
@@ -131,7 +131,8 @@ TEST(ServerProcess, AnsweredRegistrationsSurviveKillMinus9) {
         }
         server.kill9();
     }
-    server::SqliteStore store(dir.file("scores.db"));
+    const auto openedStore = server::sql::openStore(dir.file("scores.db"));
+    server::Store& store = *openedStore;
     EXPECT_EQ(store.registrationCount(), 25);
     EXPECT_EQ(store.bestScores(0, 1).at(0).score, 250);
 
@@ -288,7 +289,8 @@ TEST(ServerProcess, TwoInstancesOverOnePostgresDatabaseAgree) {
             }
         });
     for (auto& t : threads) t.join();
-    server::PostgresStore store(db);
+    const auto openedStore = server::sql::openStore(db);
+    server::Store& store = *openedStore;
     for (int c = 0; c < clients; ++c) {
         EXPECT_EQ(recorded[c].size(), 6u) << c;
         expectKeptOnce(store, "p" + std::to_string(c) + "@example.org", recorded[c], failed[c]);
@@ -357,7 +359,8 @@ TEST(ServerProcess, APostgresRestartUnderLoadLosesNothingAnsweredAndHealsByItsel
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->body.starts_with("0\n")) << after->status << " " << after->body;
     // A commit whose answer the restart cut off is kept though the player heard of a failure.
-    server::PostgresStore store(db);
+    const auto openedStore = server::sql::openStore(db);
+    server::Store& store = *openedStore;
     EXPECT_GE(store.registrationCount(), recorded + 1);
     EXPECT_LE(store.registrationCount(), recorded + 1 + refused);
 }
@@ -381,10 +384,12 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
                "application/x-www-form-urlencoded");
     }
     {
-        // Verdicts of replayed recordings move with their registrations.
-        server::SqliteStore source(dir.file("scores.db"));
+        // Verdicts and kept recordings move with their registrations.
+        const auto openedSource = server::sql::openStore(dir.file("scores.db"));
+        server::Store& source = *openedSource;
         source.setVerdict(2, true, "");
         source.setVerdict(1, false, "the recording ends before game over");
+        source.keepRecording(2, "digest-of-500", std::string("rec\0ording", 10));
     }
     const std::string db = pg->freshDatabase();
     const std::string migrate =
@@ -392,13 +397,17 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
         " > " + dir.file("out") + " 2>&1";
     ASSERT_EQ(std::system(migrate.c_str()), 0);
     {
-        server::PostgresStore store(db);
+        const auto openedStore = server::sql::openStore(db);
+        server::Store& store = *openedStore;
         EXPECT_EQ(store.registrationCount(), 5);
         auto list = store.bestScores(0, 10);
         ASSERT_EQ(list.size(), 2u);
         EXPECT_EQ(list[0].email, "anna@example.org");
         EXPECT_EQ(list[0].score, 500);
         EXPECT_EQ(list[1].score, 450);
+        EXPECT_TRUE(list[0].hasRecording);
+        EXPECT_EQ(store.registrationWithRecording("digest-of-500"), list[0].registrationId);
+        EXPECT_EQ(store.recordingOf(list[0].registrationId), std::string("rec\0ording", 10));
         EXPECT_TRUE(list[0].verified);
         EXPECT_FALSE(list[1].verified);
         EXPECT_EQ(store.hiddenRegistrations().size(), 1u);
@@ -411,6 +420,10 @@ TEST(ServerProcess, MigrateMovesASqliteDatabaseIntoPostgres) {
     // The moved passwords still open the accounts.
     ServerProcess moved(args(dir, {"--database", db}), dir.file("moved.log"));
     ASSERT_TRUE(moved.running()) << moved.log();
+    EXPECT_NE(
+        moved.log().find("(PostgreSQL, schema " + std::to_string(server::sql::migrations().size()) + ")"),
+        std::string::npos)
+        << "start-up names the schema of the database it opened";
     auto r = httplib::Client("127.0.0.1", moved.port())
                  .Post("/r0005.asp", gameForm("bert@example.org", "password1", 1),
                        "application/x-www-form-urlencoded");
@@ -470,7 +483,8 @@ TEST(ServerProcess, KillMinus9OfOneOfTwoInstancesUnderLoadLosesNothingAnswered) 
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(std::accumulate(failed.begin(), failed.end(), 0), 0) << "the kill fell into the load";
     EXPECT_GT(byFirst, beforeRestart) << "the restarted instance serves at once";
-    server::PostgresStore store(db);
+    const auto openedStore = server::sql::openStore(db);
+    server::Store& store = *openedStore;
     for (int c = 0; c < clients; ++c)
         expectKeptOnce(store, "p" + std::to_string(c) + "@example.org", recorded[c], failed[c]);
     auto list = store.bestScores(0, 100);
@@ -525,7 +539,8 @@ TEST(ServerProcess, AFullDiskAnswersErrorsLosesNothingAndRecoversWhenSpaceReturn
     unlink(fillerPath.c_str());
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(send()) << "recovered once space returned";
     EXPECT_EQ(server.stop(), 0);
-    server::SqliteStore store(disk + "/scores.db");
+    const auto openedStore = server::sql::openStore(disk + "/scores.db");
+    server::Store& store = *openedStore;
     expectKeptOnce(store, "anna@example.org", recorded, 0);
     EXPECT_EQ(store.registrationCount(), static_cast<std::int64_t>(recorded.size()))
         << "no refused registration was kept";

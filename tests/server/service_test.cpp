@@ -1,5 +1,5 @@
-// The service over the real SQLite store and libsodium: every endpoint's answers, checks,
-// secrets and limits, and bad input to each.
+// The service over each store (SQLite, PostgreSQL, in memory) and libsodium: every endpoint's
+// answers, checks, secrets and limits, and bad input to each.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,7 +7,6 @@
 #include "online/hex_text.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
-#include "server/sqlite_store.h"
 #include "store_kinds.h"
 
 using namespace server;

@@ -1,13 +1,20 @@
-// The stores, each test over SQLite and PostgreSQL: migrations, one-time codes and rate windows
-// under concurrency, the lists and their sizes as verdicts come, durability of what they have taken.
+// The stores, each test over SQLite, PostgreSQL and the store in memory: migrations, one-time codes
+// and rate windows under concurrency, the lists and their sizes as verdicts come, kept recordings,
+// durability of what they have taken, and databases of the former schema carried forward.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
 
-#include "server/sqlite_store.h"
+#include "server/core/store_policy.h"
+#include "server/sql/dialect.h"
+#include "server/sql/migrations.h"
+#include "server/sql/open_store.h"
+#include "server/sql/postgres_connection.h"
 #include "store_kinds.h"
 
 using namespace server;
@@ -41,25 +48,25 @@ TEST(SqliteStore, ReopeningKeepsEverythingAndRefusesANewerSchemaOrAnotherFile) {
     servertest::TempDir dir;
     const std::string path = dir.file("s.db");
     {
-        SqliteStore store(path);
-        auto id = store.createUser("anna@example.org", "hash", 1);
+        auto store = sql::openStore(path);
+        auto id = store->createUser("anna@example.org", "hash", 1);
         ASSERT_TRUE(id);
-        store.addRegistration(listed(*id, 10, 2));
+        store->addRegistration(listed(*id, 10, 2));
     }
     {
-        SqliteStore store(path);
-        EXPECT_EQ(store.playerCount(), 1);
-        EXPECT_EQ(store.findUser("ANNA@EXAMPLE.ORG")->email, "anna@example.org");
+        auto store = sql::openStore("sqlite:" + path);
+        EXPECT_EQ(store->playerCount(), 1);
+        EXPECT_EQ(store->findUser("ANNA@EXAMPLE.ORG")->email, "anna@example.org");
     }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    EXPECT_THROW(SqliteStore{path}, StoreError);
+    EXPECT_THROW(sql::openStore(path), StoreError);
 
     std::ofstream(dir.file("text.db")) << "not a database, just some text that is long enough to be read";
-    EXPECT_THROW(SqliteStore{dir.file("text.db")}, StoreError);
-    EXPECT_THROW(SqliteStore{dir.file("missing/folder/s.db")}, StoreError);
+    EXPECT_THROW(sql::openStore(dir.file("text.db")), StoreError);
+    EXPECT_THROW(sql::openStore(dir.file("missing/folder/s.db")), StoreError);
 }
 
 TEST_P(StoreTest, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
@@ -69,15 +76,15 @@ TEST_P(StoreTest, ACodeIsTakenOnceEvenByManyThreadsAndNeverAfterItExpires) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 12; ++i)
         threads.emplace_back([&] {
-            if (store.takeCode("login", "d1", 500)) ++winners;
+            if (takeLiveCode(store, "login", "d1", 500)) ++winners;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(winners, 1);
 
     store.putCode("reset", "d2", 7, 1000);
-    EXPECT_FALSE(store.takeCode("login", "d2", 500)) << "a code serves its own purpose only";
-    EXPECT_FALSE(store.takeCode("reset", "d2", 1000)) << "expired at its time";
-    EXPECT_FALSE(store.takeCode("reset", "d2", 500)) << "and gone";
+    EXPECT_FALSE(takeLiveCode(store, "login", "d2", 500)) << "a code serves its own purpose only";
+    EXPECT_FALSE(takeLiveCode(store, "reset", "d2", 1000)) << "expired at its time";
+    EXPECT_FALSE(takeLiveCode(store, "reset", "d2", 500)) << "and gone";
 }
 
 TEST_P(StoreTest, RateWindowsCountEveryAttemptOnceAcrossThreads) {
@@ -87,14 +94,14 @@ TEST_P(StoreTest, RateWindowsCountEveryAttemptOnceAcrossThreads) {
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] {
             for (int j = 0; j < 25; ++j)
-                if (store.allowAttempt("k", 60'500, 60'000, 50)) ++allowed;
+                if (allowAttempt(store, "k", 60'500, 60'000, 50)) ++allowed;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(allowed, 50);
-    EXPECT_TRUE(store.allowAttempt("k", 120'000, 60'000, 50)) << "the next window starts afresh";
-    EXPECT_TRUE(store.allowAttempt("other", 60'500, 60'000, 1));
+    EXPECT_TRUE(allowAttempt(store, "k", 120'000, 60'000, 50)) << "the next window starts afresh";
+    EXPECT_TRUE(allowAttempt(store, "other", 60'500, 60'000, 1));
     store.purgeExpired(200'000);
-    EXPECT_TRUE(store.allowAttempt("k", 120'000, 60'000, 1)) << "purged windows count from zero";
+    EXPECT_TRUE(allowAttempt(store, "k", 120'000, 60'000, 1)) << "purged windows count from zero";
 }
 
 TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) {
@@ -200,8 +207,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
     std::vector<Kind> kinds;
     const std::string file = dir.file("old.db");
     kinds.push_back(
-        {file, [&] { return std::make_unique<SqliteStore>(file); },
-         "DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed; DROP TABLE list_sizes;"
+        {file, [&] { return sql::openStore(file); },
+         "DROP TABLE recordings; DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
+         " DROP TABLE list_sizes;"
          " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
          [&](const std::string& sql) {
              sqlite3* db = nullptr;
@@ -213,8 +221,8 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
     if (pg) {
         const std::string db = pg->freshDatabase();
         kinds.push_back(
-            {db, [db] { return std::make_unique<PostgresStore>(db); },
-             "DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
+            {db, [db] { return sql::openStore(db); },
+             "DROP TABLE recordings; DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
              " UPDATE schema_version SET version = 2;",
              [db](const std::string& sql) {
                  const std::string psql = std::string(servertest::PostgresServer::bin) +
@@ -274,5 +282,210 @@ TEST_P(StoreTest, EveryPageOfEitherListIsItsSliceOfTheWholeList) {
                     EXPECT_EQ(page[i].score, whole[first + i].score);
                 }
             }
+    }
+}
+
+TEST_P(StoreTest, ARecordingIsKeptPerRegistrationFoundByItsDigestAndNamedOnTheList) {
+    Store& store = *made;
+    const std::int64_t anna = *store.createUser("anna@example.org", "h", 0);
+    const std::int64_t bert = *store.createUser("bert@example.org", "h", 0);
+    const std::int64_t a1 = store.addRegistration(listed(anna, 500, 1));
+    const std::int64_t b1 = store.addRegistration(listed(bert, 400, 2));
+    std::string bytes;  // every byte value, NUL and invalid UTF-8 among them
+    for (int i = 0; i < 512; ++i) bytes += static_cast<char>(i % 256);
+
+    EXPECT_FALSE(store.recordingOf(a1));
+    EXPECT_FALSE(store.registrationWithRecording("da"));
+    store.keepRecording(a1, "da", bytes);
+    EXPECT_EQ(store.recordingOf(a1), bytes);
+    EXPECT_EQ(store.registrationWithRecording("da"), a1);
+    store.keepRecording(a1, "db", "again");
+    EXPECT_EQ(store.recordingOf(a1), "again") << "a later recording replaces the first";
+    EXPECT_FALSE(store.registrationWithRecording("da")) << "and its digest with it";
+    store.keepRecording(b1, "db", "");
+    EXPECT_EQ(store.recordingOf(b1), "") << "an empty recording is kept as one";
+    EXPECT_EQ(store.registrationWithRecording("db"), a1) << "of two with one digest, the first";
+    EXPECT_THROW(store.keepRecording(b1 + 100, "dx", "x"), StoreError);
+    EXPECT_FALSE(store.registrationWithRecording("dx")) << "nothing kept for no registration";
+    EXPECT_FALSE(store.recordingOf(b1 + 100));
+
+    // Each place names the registration that gives it, and whether its recording is kept.
+    const std::int64_t a2 = store.addRegistration(listed(anna, 900, 3));
+    auto places = [&](bool verifiedOnly) {
+        std::string text;
+        for (const auto& e : store.bestScores(0, 10, verifiedOnly))
+            text += std::to_string(e.registrationId) + (e.hasRecording ? "+" : "-") + ";";
+        return text;
+    };
+    EXPECT_EQ(places(false), std::to_string(a2) + "-;" + std::to_string(b1) + "+;");
+    store.setVerdict(a1, true, "");
+    store.setVerdict(a2, true, "");
+    store.setVerdict(a2, false, "replayed to another score");
+    EXPECT_EQ(places(true), std::to_string(a1) + "+;");
+}
+
+TEST(SqlDialect, ParametersBooleansAndTypesBecomeEachDatabasesWordsOutsideLiterals) {
+    struct Case {
+        const char* sql;
+        const char* sqlite;
+        const char* postgres;
+    };
+    const Case cases[] = {
+        {"SELECT a FROM t WHERE b = ? AND c > ?", "SELECT a FROM t WHERE b = ? AND c > ?",
+         "SELECT a FROM t WHERE b = $1 AND c > $2"},
+        {"WHERE x = TRUE OR y = FALSE", "WHERE x = 1 OR y = 0", "WHERE x = TRUE OR y = FALSE"},
+        {"WHERE s = 'TRUE?' AND TRUEISH = ? AND NOT_TRUE", "WHERE s = 'TRUE?' AND TRUEISH = ? AND NOT_TRUE",
+         "WHERE s = 'TRUE?' AND TRUEISH = $1 AND NOT_TRUE"},
+        {"WHERE s = 'it''s ?' AND n = ?", "WHERE s = 'it''s ?' AND n = ?", "WHERE s = 'it''s ?' AND n = $1"},
+        {"t(id {serial}, k {key}, n {bigint}, b {boolean}, r {bytes}, x {other})",
+         "t(id INTEGER PRIMARY KEY, k INTEGER PRIMARY KEY, n INTEGER, b INTEGER, r BLOB, x {other})",
+         "t(id BIGSERIAL PRIMARY KEY, k BIGINT PRIMARY KEY, n BIGINT, b BOOLEAN, r BYTEA, x {other})"},
+        {"WHERE s = 'unclosed ?", "WHERE s = 'unclosed ?", "WHERE s = 'unclosed ?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sql::translate(sql::sqliteDialect(), c.sql), c.sqlite);
+        EXPECT_EQ(sql::translate(sql::postgresDialect(), c.sql), c.postgres);
+    }
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (pipe) pclose(pipe);
+    return out;
+}
+
+// A database as the tests reach it outside the store: its schema, described the same for a fresh
+// database and one brought up to date, and a way to load a dump into it.
+struct RawDatabase {
+    std::string address;
+    std::function<std::string()> schema;
+    std::function<void(const std::string& dumpFile)> load;
+};
+
+RawDatabase rawSqlite(const std::string& path) {
+    auto exec = [path](const std::string& sql, std::string* rows) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int n, char** values, char**) {
+                for (int i = 0; i < n; ++i)
+                    *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "") + "\n";
+                return 0;
+            },
+            rows, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    return {path,
+            [exec] {
+                std::string rows;
+                exec(
+                    "SELECT type || ' ' || name || ': ' || COALESCE(sql, '') FROM sqlite_master"
+                    " WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name",
+                    &rows);
+                return rows;
+            },
+            [exec](const std::string& dump) { exec(fileText(dump), nullptr); }};
+}
+
+RawDatabase rawPostgres(const std::string& address) {
+    const std::string psql =
+        std::string(servertest::PostgresServer::bin) + "/psql -q -At -v ON_ERROR_STOP=1 -d '" + address + "'";
+    return {
+        address,
+        [psql] {
+            return commandOutput(
+                psql +
+                " -c \"SELECT table_name, column_name, data_type, COALESCE(column_default, ''), is_nullable"
+                " FROM information_schema.columns WHERE table_schema = 'public' ORDER BY 1, 2\""
+                " -c \"SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER BY 1\""
+                " -c \"SELECT tgname FROM pg_trigger WHERE NOT tgisinternal ORDER BY 1\"");
+        },
+        [psql](const std::string& dump) {
+            ASSERT_EQ(std::system((psql + " -f " + dump + " > /dev/null").c_str()), 0);
+        }};
+}
+
+}  // namespace
+
+// Databases made by the stores before this one (dumped under fixtures/, at schema version 3):
+// opened, they are migrated onward with nothing lost, to the schema a fresh database has.
+TEST(Stores, ADatabaseOfTheFormerSchemaIsCarriedForwardWithNothingLost) {
+    servertest::TempDir dir;
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    struct Kind {
+        RawDatabase old, fresh;
+        std::string dump;
+    };
+    std::vector<Kind> kinds = {
+        {rawSqlite(dir.file("old.db")), rawSqlite(dir.file("fresh.db")), "schema3-sqlite.sql"}};
+    if (pg)
+        kinds.push_back(
+            {rawPostgres(pg->freshDatabase()), rawPostgres(pg->freshDatabase()), "schema3-postgresql.sql"});
+    for (Kind& kind : kinds) {
+        SCOPED_TRACE(kind.dump);
+        kind.old.load(KES_SOURCE_DIR "/tests/server/fixtures/" + kind.dump);
+        auto store = sql::openStore(kind.old.address);
+        EXPECT_EQ(store->schemaVersion(), static_cast<int>(sql::migrations().size()));
+        sql::openStore(kind.fresh.address);
+        EXPECT_EQ(kind.old.schema(), kind.fresh.schema());
+
+        const std::optional<User> anna = store->findUser("anna@example.org");
+        ASSERT_TRUE(anna);
+        EXPECT_EQ(anna->id, 1);
+        EXPECT_EQ(anna->email, "Anna@Example.org");
+        EXPECT_EQ(anna->passwordHash, "$argon2id$anna");
+        auto list = [&](bool verifiedOnly) {
+            std::string text;
+            for (const auto& e : store->bestScores(0, 10, verifiedOnly))
+                text += e.email.substr(0, 4) + " " + std::to_string(e.score) + " r" +
+                        std::to_string(e.registrationId) + (e.verified ? " v" : "") + ";";
+            return text + std::to_string(store->playerCount(verifiedOnly));
+        };
+        EXPECT_EQ(list(false), "Anna 900 r2;cleo 900 r6;bert 800 r5 v;3");
+        EXPECT_EQ(list(true), "bert 800 r5 v;Anna 500 r1 v;2");
+        EXPECT_EQ(store->placeOf(2), 3);
+        EXPECT_EQ(store->scoresOf(1, 10).size(), 2u);
+
+        const std::optional<Registration> hidden = store->registrationById(3);
+        ASSERT_TRUE(hidden);
+        EXPECT_EQ(hidden->hiddenReason, "game id 7");
+        EXPECT_EQ(hidden->checksum, 0xdeadbeefu);
+        EXPECT_EQ(hidden->length, 123456u);
+        EXPECT_EQ(hidden->system, "Linux x86_64");
+        EXPECT_EQ(hidden->machineId, "m-1");
+        EXPECT_EQ(hidden->clientAddress, "192.0.2.1");
+        EXPECT_EQ(std::tuple(hidden->score, hidden->gameTime, hidden->totalTime, hidden->speed, hidden->at),
+                  std::tuple(5000, 500, 1000, 3, Millis{12000}));
+        EXPECT_EQ(store->registrationById(2)->verdict, "replayed to 850");
+        EXPECT_EQ(store->registrationCount(), 6);
+
+        EXPECT_EQ(takeLiveCode(*store, "login", "code-live", 50'000), 1);
+        EXPECT_FALSE(takeLiveCode(*store, "reset", "code-old", 50'000));
+        EXPECT_EQ(store->sessionUser("session-live", 50'000), 3);
+        EXPECT_EQ(store->countAttempt("register-address:192.0.2.1", 60'000, 120'000), 3)
+            << "the window counts on";
+
+        // And it goes on as a fresh one would: numbered on, with recordings.
+        EXPECT_EQ(store->createUser("dora@example.org", "h", 4000), 4);
+        EXPECT_FALSE(store->createUser("ANNA@example.org", "h", 4000));
+        const std::int64_t next = store->addRegistration(listed(4, 1000, 16'000));
+        EXPECT_EQ(next, 7);
+        store->keepRecording(next, "d7", "recording");
+        EXPECT_EQ(store->registrationWithRecording("d7"), 7);
+        EXPECT_EQ(list(false), "dora 1000 r7;Anna 900 r2;cleo 900 r6;bert 800 r5 v;4");
     }
 }

@@ -1,12 +1,11 @@
-// One page of a high-score list: the SQL, in words both stores' databases read alike, and which
-// end of the rank index it walks from.
+// One page of a high-score list: its SQL, and which end of the rank index it walks from.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-namespace server {
+namespace server::sql {
 
 // Where a page is found: `fromEnd` walks the rank index up from its lowest entry, so that no page
 // passes more than half of the index; `limit` and `offset` are counted from that end.
@@ -33,21 +32,24 @@ ListWindow listWindow(std::int64_t offset, std::int64_t limit, Size size, Snapsh
     return listWindow(offset, limit, size());
 }
 
-// A window's rows of the list of all scores, or of verified ones: email, score, time and whether
-// it is verified (0 or 1), ranked; $1 the window's limit, $2 its offset. Only the index's own
-// columns are read for the entries passed; only the page's rows meet the other tables.
+// A window's rows of the list of all scores, or of verified ones: email, score, time, whether it
+// is verified, the registration that gives the place and whether its recording is kept (flags as
+// 0 or 1), ranked; parameters the window's limit and its offset. Only the index's own columns are
+// read for the entries passed; only the page's rows meet the other tables.
 inline std::string listPageSql(bool verified, bool fromEnd) {
-    const std::string page = std::string("(SELECT user_id, score, at FROM ") +
-                             (verified ? "verified_best" : "best_scores") +
+    const char* best = verified ? "verified_best" : "best_scores";
+    const std::string page = std::string("(SELECT user_id, score, at FROM ") + best +
                              (fromEnd ? " ORDER BY score ASC, at DESC, user_id DESC"
                                       : " ORDER BY score DESC, at ASC, user_id ASC") +
-                             " LIMIT $1 OFFSET $2) b";
-    const std::string rest = verified ? " JOIN users u ON u.id = b.user_id"
-                                      : " JOIN best_scores s ON s.user_id = b.user_id JOIN users u ON u.id = "
-                                        "b.user_id JOIN registrations r ON r.id = s.registration_id";
+                             " LIMIT ? OFFSET ?) b";
+    const std::string rest = std::string(" JOIN ") + best +
+                             " s ON s.user_id = b.user_id JOIN users u ON u.id = b.user_id" +
+                             (verified ? "" : " JOIN registrations r ON r.id = s.registration_id") +
+                             " LEFT JOIN recordings k ON k.registration_id = s.registration_id";
     return std::string("SELECT u.email, b.score, b.at, ") +
-           (verified ? "1" : "CASE WHEN r.verified THEN 1 ELSE 0 END") + " FROM " + page + rest +
+           (verified ? "1" : "CASE WHEN r.verified THEN 1 ELSE 0 END") +
+           ", s.registration_id, CASE WHEN k.registration_id IS NULL THEN 0 ELSE 1 END FROM " + page + rest +
            " ORDER BY b.score DESC, b.at ASC, b.user_id ASC";
 }
 
-}  // namespace server
+}  // namespace server::sql

@@ -1,0 +1,76 @@
+// The store in this process's memory, standard library only: for the service's own tests and the
+// fuzz targets, where a database would be slow and beside the point. It keeps the store's whole
+// contract (the same suite runs over it) but nothing survives the object.
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "server/core/store.h"
+
+namespace server {
+
+class MemoryStore : public Store {
+public:
+    std::optional<std::int64_t> createUser(const std::string& email, const std::string& passwordHash,
+                                           Millis at) override;
+    std::optional<User> findUser(const std::string& email) override;
+    std::optional<User> userById(std::int64_t id) override;
+    void setPasswordHash(std::int64_t userId, const std::string& passwordHash) override;
+    std::int64_t addRegistration(const Registration& registration) override;
+    std::optional<Registration> registrationById(std::int64_t id) override;
+    void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
+                                      bool verifiedOnly = false) override;
+    std::int64_t playerCount(bool verifiedOnly = false) override;
+    std::optional<std::int64_t> placeOf(std::int64_t userId) override;
+    std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) override;
+    void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                 Millis expires) override;
+    std::optional<KeptCode> takeCode(const std::string& purpose, const std::string& digest) override;
+    void putSession(const std::string& digest, std::int64_t userId, Millis expires) override;
+    std::optional<std::int64_t> sessionUser(const std::string& digest, Millis now) override;
+    void dropSession(const std::string& digest) override;
+    std::int64_t countAttempt(const std::string& key, Millis windowStart, Millis windowEnd) override;
+    void addSendRequest(const SendRequest& request) override;
+    void keepRecording(std::int64_t registrationId, const std::string& digest,
+                       std::string_view bytes) override;
+    std::optional<std::string> recordingOf(std::int64_t registrationId) override;
+    std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    void purgeExpired(Millis now) override;
+    std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
+    std::int64_t registrationCount() override;
+
+private:
+    struct Code {
+        std::string purpose;
+        KeptCode kept;
+    };
+    struct Session {
+        std::int64_t userId = 0;
+        Millis expires = 0;
+    };
+    struct Window {
+        Millis end = 0;
+        std::int64_t count = 0;
+    };
+    struct Recording {
+        std::string digest, bytes;
+    };
+
+    std::vector<ListEntry> ranked(bool verifiedOnly) const;
+    std::optional<std::int64_t> bestOf(std::int64_t userId, bool verifiedOnly) const;
+
+    std::mutex mutex_;  // every call holds it throughout: each is one transaction
+    std::map<std::int64_t, User> users_;
+    std::map<std::string, std::int64_t> userByKey_;
+    std::map<std::int64_t, Registration> registrations_;  // in the order they came
+    std::map<std::int64_t, std::int64_t> listed_;         // each player's place-giving registration
+    std::map<std::string, Code> codes_;
+    std::map<std::string, Session> sessions_;
+    std::map<std::pair<std::string, Millis>, Window> windows_;
+    std::map<std::int64_t, Recording> recordings_;
+    std::vector<SendRequest> sendRequests_;
+};
+
+}  // namespace server

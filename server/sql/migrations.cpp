@@ -1,0 +1,86 @@
+#include "server/sql/migrations.h"
+
+#include <string_view>
+
+namespace server::sql {
+
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list = {
+        // 1: accounts, registrations, the list, secrets and counters.
+        {{nullptr,
+          "CREATE TABLE users(id {serial}, email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE,"
+          " password_hash TEXT NOT NULL, created {bigint} NOT NULL);"
+          "CREATE TABLE registrations(id {serial}, user_id {bigint} NOT NULL REFERENCES users(id),"
+          " score INTEGER NOT NULL, game_time INTEGER NOT NULL, total_time INTEGER NOT NULL,"
+          " speed INTEGER NOT NULL, system TEXT NOT NULL, checksum {bigint} NOT NULL, length {bigint} NOT NULL,"
+          " machine_id TEXT NOT NULL, client_address TEXT NOT NULL, hidden_reason TEXT NOT NULL,"
+          " at {bigint} NOT NULL);"
+          "CREATE INDEX registrations_by_user ON registrations(user_id, at DESC);"
+          "CREATE TABLE best_scores(user_id {key} REFERENCES users(id), score INTEGER NOT NULL,"
+          " at {bigint} NOT NULL, registration_id {bigint} NOT NULL);"
+          "CREATE INDEX best_scores_by_rank ON best_scores(score DESC, at ASC, user_id ASC);"
+          "CREATE TABLE codes(digest TEXT PRIMARY KEY, purpose TEXT NOT NULL, user_id {bigint} NOT NULL,"
+          " expires {bigint} NOT NULL);"
+          "CREATE TABLE sessions(digest TEXT PRIMARY KEY, user_id {bigint} NOT NULL, expires {bigint} NOT NULL);"
+          "CREATE TABLE rate_windows(key TEXT NOT NULL, window_start {bigint} NOT NULL,"
+          " expires {bigint} NOT NULL, count {bigint} NOT NULL, PRIMARY KEY(key, window_start));"
+          "CREATE TABLE send_requests(id {serial}, computer_id TEXT NOT NULL, sender TEXT NOT NULL,"
+          " recipient TEXT NOT NULL, client_address TEXT NOT NULL, mailed {boolean} NOT NULL,"
+          " at {bigint} NOT NULL);"}},
+        // 2: the verdict of each registration's replayed recording.
+        {{nullptr,
+          "ALTER TABLE registrations ADD COLUMN verified {boolean} NOT NULL DEFAULT FALSE;"
+          "ALTER TABLE registrations ADD COLUMN verdict TEXT NOT NULL DEFAULT '';"},
+         // Each database's own form of the condition, which its planner matches to the queries'.
+         {"sqlite",
+          "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
+          " WHERE verified = 1 AND hidden_reason = '';"},
+         {"postgresql",
+          "CREATE INDEX registrations_verified ON registrations(user_id, score DESC, at ASC)"
+          " WHERE verified AND hidden_reason = '';"}},
+        // 3: each player's best verified score kept as the list keeps the best listed one, and
+        // the size of both lists kept by triggers, so that no page counts or scans either list.
+        {{nullptr,
+          "CREATE TABLE verified_best(user_id {key} REFERENCES users(id), score INTEGER NOT NULL,"
+          " at {bigint} NOT NULL, registration_id {bigint} NOT NULL);"
+          "INSERT INTO verified_best SELECT user_id, score, at, id FROM (SELECT user_id, score, at, id,"
+          " ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at ASC, id ASC) AS n"
+          " FROM registrations WHERE verified = TRUE AND hidden_reason = '') AS ranked WHERE n = 1;"
+          "CREATE INDEX verified_best_by_rank ON verified_best(score DESC, at ASC, user_id ASC);"
+          "CREATE TABLE list_sizes(verified {boolean} PRIMARY KEY, players {bigint} NOT NULL);"
+          "INSERT INTO list_sizes VALUES(FALSE, (SELECT COUNT(*) FROM best_scores)),"
+          " (TRUE, (SELECT COUNT(*) FROM verified_best));"},
+         {"sqlite",
+          "CREATE TRIGGER best_scores_added AFTER INSERT ON best_scores"
+          " BEGIN UPDATE list_sizes SET players = players + 1 WHERE verified = 0; END;"
+          "CREATE TRIGGER best_scores_removed AFTER DELETE ON best_scores"
+          " BEGIN UPDATE list_sizes SET players = players - 1 WHERE verified = 0; END;"
+          "CREATE TRIGGER verified_best_added AFTER INSERT ON verified_best"
+          " BEGIN UPDATE list_sizes SET players = players + 1 WHERE verified = 1; END;"
+          "CREATE TRIGGER verified_best_removed AFTER DELETE ON verified_best"
+          " BEGIN UPDATE list_sizes SET players = players - 1 WHERE verified = 1; END;"},
+         {"postgresql",
+          "CREATE FUNCTION list_size_follows() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+          " UPDATE list_sizes SET players = players + CASE TG_OP WHEN 'INSERT' THEN 1 ELSE -1 END"
+          " WHERE verified = (TG_TABLE_NAME = 'verified_best'); RETURN NULL; END $$;"
+          "CREATE TRIGGER best_scores_size AFTER INSERT OR DELETE ON best_scores"
+          " FOR EACH ROW EXECUTE FUNCTION list_size_follows();"
+          "CREATE TRIGGER verified_best_size AFTER INSERT OR DELETE ON verified_best"
+          " FOR EACH ROW EXECUTE FUNCTION list_size_follows();"}},
+        // 4: each registration's recording, found again by its digest.
+        {{nullptr,
+          "CREATE TABLE recordings(registration_id {key} REFERENCES registrations(id),"
+          " digest TEXT NOT NULL, bytes {bytes} NOT NULL);"
+          "CREATE INDEX recordings_by_digest ON recordings(digest, registration_id);"}},
+    };
+    return list;
+}
+
+std::string migrationSql(const Migration& migration, const Dialect& dialect) {
+    std::string sql;
+    for (const Fragment& f : migration)
+        if (!f.only || std::string_view(f.only) == dialect.name) sql += translate(dialect, f.sql);
+    return sql;
+}
+
+}  // namespace server::sql

@@ -1,0 +1,26 @@
+// The schema's history, one list for every database: applied in order at opening, each in the
+// migrating transaction, and numbered by their place in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "server/sql/dialect.h"
+
+namespace server::sql {
+
+// A piece of a migration: for every database (`only` null), or for the one whose dialect has
+// that name, where the two have no words in common (triggers).
+struct Fragment {
+    const char* only = nullptr;
+    const char* sql = "";
+};
+using Migration = std::vector<Fragment>;
+
+// Never edit one that has shipped; add the next.
+const std::vector<Migration>& migrations();
+
+// The statements of one migration in that dialect's words.
+std::string migrationSql(const Migration& migration, const Dialect& dialect);
+
+}  // namespace server::sql

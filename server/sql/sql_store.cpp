@@ -1,0 +1,420 @@
+#include "server/sql/sql_store.h"
+
+#include "server/sql/list_query.h"
+#include "server/sql/migrations.h"
+
+namespace server::sql {
+
+namespace {
+
+// A registration as kept: the columns in this order, then readRegistration on each row.
+constexpr const char* registrationColumns =
+    "SELECT id, user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
+    " client_address, hidden_reason, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict FROM registrations";
+
+Registration readRegistration(Query& q) {
+    Registration r;
+    r.userId = q.integer(1);
+    r.score = static_cast<std::int32_t>(q.integer(2));
+    r.gameTime = static_cast<std::int32_t>(q.integer(3));
+    r.totalTime = static_cast<std::int32_t>(q.integer(4));
+    r.speed = static_cast<std::int32_t>(q.integer(5));
+    r.system = q.text(6);
+    r.checksum = static_cast<std::uint32_t>(q.integer(7));
+    r.length = static_cast<std::uint32_t>(q.integer(8));
+    r.machineId = q.text(9);
+    r.clientAddress = q.text(10);
+    r.hiddenReason = q.text(11);
+    r.at = q.integer(12);
+    r.verified = q.integer(13) != 0;
+    r.verdict = q.text(14);
+    return r;
+}
+
+std::optional<User> readUser(Query& q) {
+    if (!q.step()) return std::nullopt;
+    return User{q.integer(0), q.text(1), q.text(2)};
+}
+
+// A code by itself, or granted with a registration in the same commit.
+void storeCode(Connection& c, const std::string& purpose, const std::string& digest, std::int64_t userId,
+               Millis expires) {
+    Query(c,
+          "INSERT INTO codes(digest, purpose, user_id, expires) VALUES(?, ?, ?, ?)"
+          " ON CONFLICT(digest) DO UPDATE SET purpose = excluded.purpose, user_id = excluded.user_id,"
+          " expires = excluded.expires")
+        .bind(digest)
+        .bind(purpose)
+        .bind(userId)
+        .bind(expires)
+        .run();
+}
+
+std::int64_t listSize(Connection& c, bool verified) {
+    Query q(c, "SELECT players FROM list_sizes WHERE verified = ?");
+    q.bind(std::int64_t{verified});
+    return q.step() ? q.integer(0) : 0;
+}
+
+}  // namespace
+
+SqlStore::SqlStore(const Dialect& dialect, Pool<Connection>::Open open, std::string where)
+    : dialect_(dialect), pool_(std::move(open), dialect.oneWriter), where_(std::move(where)) {
+    migrate();
+}
+
+void SqlStore::migrate() {
+    Lease lease(pool_, Lease::write);
+    Connection& c = *lease;
+    Transaction t(c, dialect_.beginWrite);
+    if (*dialect_.migrationLock) c.exec(dialect_.migrationLock);
+    c.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    std::int64_t version = 0;
+    {
+        Query q(c, "SELECT version FROM schema_version");
+        if (q.step())
+            version = q.integer(0);
+        else
+            Query(c, "INSERT INTO schema_version VALUES(0)").run();
+    }
+    const auto& list = migrations();
+    const auto latest = static_cast<std::int64_t>(list.size());
+    if (version > latest)
+        throw StoreError(where_ + " has schema version " + std::to_string(version) +
+                         ", newer than this program's " + std::to_string(latest));
+    for (auto i = static_cast<std::size_t>(version); i < list.size(); ++i)
+        c.exec(migrationSql(list[i], dialect_));
+    Query(c, "UPDATE schema_version SET version = ?").bind(latest).run();
+    t.commit();
+    schemaVersion_ = static_cast<int>(latest);
+}
+
+std::optional<std::int64_t> SqlStore::createUser(const std::string& email, const std::string& hash,
+                                                 Millis at) {
+    Lease lease(pool_, Lease::write);
+    Query q(*lease,
+            "INSERT INTO users(email, email_key, password_hash, created) VALUES(?, ?, ?, ?)"
+            " ON CONFLICT(email_key) DO NOTHING RETURNING id");
+    q.bind(email).bind(emailKey(email)).bind(hash).bind(at);
+    if (!q.step()) return std::nullopt;
+    const std::int64_t id = q.integer(0);
+    q.run();
+    return id;
+}
+
+std::optional<User> SqlStore::findUser(const std::string& email) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT id, email, password_hash FROM users WHERE email_key = ?");
+    q.bind(emailKey(email));
+    return readUser(q);
+}
+
+std::optional<User> SqlStore::userById(std::int64_t id) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT id, email, password_hash FROM users WHERE id = ?");
+    q.bind(id);
+    return readUser(q);
+}
+
+void SqlStore::setPasswordHash(std::int64_t userId, const std::string& hash) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "UPDATE users SET password_hash = ? WHERE id = ?").bind(hash).bind(userId).run();
+}
+
+std::int64_t SqlStore::addRegistration(const Registration& r) {
+    Lease lease(pool_, Lease::write);
+    Connection& c = *lease;
+    Transaction t(c, dialect_.beginWrite);
+    std::int64_t id = 0;
+    {
+        Query q(c,
+                "INSERT INTO registrations(user_id, score, game_time, total_time, speed, system, checksum,"
+                " length, machine_id, client_address, hidden_reason, at)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        q.bind(r.userId)
+            .bind(r.score)
+            .bind(r.gameTime)
+            .bind(r.totalTime)
+            .bind(r.speed)
+            .bind(r.system)
+            .bind(static_cast<std::int64_t>(r.checksum))
+            .bind(static_cast<std::int64_t>(r.length))
+            .bind(r.machineId)
+            .bind(r.clientAddress)
+            .bind(r.hiddenReason)
+            .bind(r.at);
+        q.step();
+        id = q.integer(0);
+        q.run();
+    }
+    if (r.hiddenReason.empty())
+        Query(c,
+              "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+              " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+              " registration_id = excluded.registration_id WHERE excluded.score > best_scores.score")
+            .bind(r.userId)
+            .bind(r.score)
+            .bind(r.at)
+            .bind(id)
+            .run();
+    if (!r.grantedCode.empty()) storeCode(c, r.grantedPurpose, r.grantedCode, r.userId, r.grantedExpires);
+    t.commit();
+    return id;
+}
+
+std::optional<Registration> SqlStore::registrationById(std::int64_t id) {
+    static const std::string byId = std::string(registrationColumns) + " WHERE id = ?";
+    Lease lease(pool_);
+    Query q(*lease, byId);
+    q.bind(id);
+    if (!q.step()) return std::nullopt;
+    return readRegistration(q);
+}
+
+void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
+    Lease lease(pool_, Lease::write);
+    Connection& c = *lease;
+    Transaction t(c, dialect_.beginWrite);
+    std::int64_t userId = 0;
+    {
+        Query owner(c, "SELECT user_id FROM registrations WHERE id = ?");
+        owner.bind(registrationId);
+        if (!owner.step()) return;
+        userId = owner.integer(0);
+    }
+    if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(userId).run();
+    Query(c, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
+        .bind(std::int64_t{verified})
+        .bind(reason)
+        .bind(registrationId)
+        .run();
+    // The verdict may have made or unmade the player's best verified score: look again.
+    Query best(c,
+               "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
+               " hidden_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1");
+    best.bind(userId);
+    if (best.step())
+        Query(c,
+              "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+              " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+              " registration_id = excluded.registration_id")
+            .bind(userId)
+            .bind(best.integer(0))
+            .bind(best.integer(1))
+            .bind(best.integer(2))
+            .run();
+    else
+        Query(c, "DELETE FROM verified_best WHERE user_id = ?").bind(userId).run();
+    t.commit();
+}
+
+std::vector<ListEntry> SqlStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
+    static const std::string pages[2][2] = {{listPageSql(false, false), listPageSql(false, true)},
+                                            {listPageSql(true, false), listPageSql(true, true)}};
+    Lease lease(pool_);
+    Connection& c = *lease;
+    std::optional<Transaction> t;
+    const ListWindow w = listWindow(
+        offset, limit, [&] { return listSize(c, verifiedOnly); },
+        [&] { t.emplace(c, dialect_.beginSnapshot); });
+    std::vector<ListEntry> out;
+    {
+        Query q(c, pages[verifiedOnly][w.fromEnd]);
+        q.bind(w.limit).bind(w.offset);
+        while (q.step()) {
+            ListEntry e;
+            e.place = offset + static_cast<std::int64_t>(out.size()) + 1;
+            e.email = q.text(0);
+            e.score = static_cast<std::int32_t>(q.integer(1));
+            e.at = q.integer(2);
+            e.verified = q.integer(3) != 0;
+            e.registrationId = q.integer(4);
+            e.hasRecording = q.integer(5) != 0;
+            out.push_back(std::move(e));
+        }
+    }
+    if (t) t->commit();
+    return out;
+}
+
+std::int64_t SqlStore::playerCount(bool verifiedOnly) {
+    Lease lease(pool_);
+    return listSize(*lease, verifiedOnly);
+}
+
+std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
+    Lease lease(pool_);
+    Connection& c = *lease;
+    std::int64_t score = 0, at = 0;
+    {
+        Query q(c, "SELECT score, at FROM best_scores WHERE user_id = ?");
+        q.bind(userId);
+        if (!q.step()) return std::nullopt;
+        score = q.integer(0);
+        at = q.integer(1);
+    }
+    // Two range counts over the rank index rather than one OR, which would scan.
+    Query higher(c, "SELECT COUNT(*) FROM best_scores WHERE score > ?");
+    higher.bind(score).step();
+    Query tied(c,
+               "SELECT COUNT(*) FROM best_scores WHERE score = ? AND (at < ? OR (at = ? AND user_id < ?))");
+    tied.bind(score).bind(at).bind(at).bind(userId).step();
+    return higher.integer(0) + tied.integer(0) + 1;
+}
+
+std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {
+    Lease lease(pool_);
+    Query q(*lease,
+            "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict FROM registrations"
+            " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
+    q.bind(userId).bind(limit);
+    std::vector<OwnScore> out;
+    while (q.step())
+        out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3)});
+    return out;
+}
+
+void SqlStore::putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                       Millis expires) {
+    Lease lease(pool_, Lease::write);
+    storeCode(*lease, purpose, digest, userId, expires);
+}
+
+std::optional<KeptCode> SqlStore::takeCode(const std::string& purpose, const std::string& digest) {
+    Lease lease(pool_, Lease::write);
+    // One statement deletes and reads: two takes of one code cannot both find it.
+    Query q(*lease, "DELETE FROM codes WHERE digest = ? AND purpose = ? RETURNING user_id, expires");
+    q.bind(digest).bind(purpose);
+    if (!q.step()) return std::nullopt;
+    const KeptCode kept{q.integer(0), q.integer(1)};
+    q.run();
+    return kept;
+}
+
+void SqlStore::putSession(const std::string& digest, std::int64_t userId, Millis expires) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease,
+          "INSERT INTO sessions(digest, user_id, expires) VALUES(?, ?, ?)"
+          " ON CONFLICT(digest) DO UPDATE SET user_id = excluded.user_id, expires = excluded.expires")
+        .bind(digest)
+        .bind(userId)
+        .bind(expires)
+        .run();
+}
+
+std::optional<std::int64_t> SqlStore::sessionUser(const std::string& digest, Millis now) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT user_id FROM sessions WHERE digest = ? AND expires > ?");
+    q.bind(digest).bind(now);
+    if (!q.step()) return std::nullopt;
+    return q.integer(0);
+}
+
+void SqlStore::dropSession(const std::string& digest) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "DELETE FROM sessions WHERE digest = ?").bind(digest).run();
+}
+
+std::int64_t SqlStore::countAttempt(const std::string& key, Millis windowStart, Millis windowEnd) {
+    Lease lease(pool_, Lease::write);
+    Query q(*lease,
+            "INSERT INTO rate_windows(key, window_start, expires, count) VALUES(?, ?, ?, 1)"
+            " ON CONFLICT(key, window_start) DO UPDATE SET count = rate_windows.count + 1 RETURNING count");
+    q.bind(key).bind(windowStart).bind(windowEnd);
+    q.step();
+    const std::int64_t count = q.integer(0);
+    q.run();
+    return count;
+}
+
+void SqlStore::addSendRequest(const SendRequest& r) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease,
+          "INSERT INTO send_requests(computer_id, sender, recipient, client_address, mailed, at)"
+          " VALUES(?, ?, ?, ?, ?, ?)")
+        .bind(r.computerId)
+        .bind(r.from)
+        .bind(r.to)
+        .bind(r.clientAddress)
+        .bind(std::int64_t{r.mailed})
+        .bind(r.at)
+        .run();
+}
+
+void SqlStore::keepRecording(std::int64_t registrationId, const std::string& digest, std::string_view bytes) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease,
+          "INSERT INTO recordings(registration_id, digest, bytes) VALUES(?, ?, ?)"
+          " ON CONFLICT(registration_id) DO UPDATE SET digest = excluded.digest, bytes = excluded.bytes")
+        .bind(registrationId)
+        .bind(digest)
+        .bindBytes(bytes)
+        .run();
+}
+
+std::optional<std::string> SqlStore::recordingOf(std::int64_t registrationId) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT bytes FROM recordings WHERE registration_id = ?");
+    q.bind(registrationId);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
+}
+
+std::optional<std::int64_t> SqlStore::registrationWithRecording(const std::string& digest) {
+    Lease lease(pool_);
+    Query q(*lease,
+            "SELECT registration_id FROM recordings WHERE digest = ? ORDER BY registration_id LIMIT 1");
+    q.bind(digest);
+    if (!q.step()) return std::nullopt;
+    return q.integer(0);
+}
+
+void SqlStore::purgeExpired(Millis now) {
+    Lease lease(pool_, Lease::write);
+    Connection& c = *lease;
+    Transaction t(c, dialect_.beginWrite);
+    Query(c, "DELETE FROM codes WHERE expires <= ?").bind(now).run();
+    Query(c, "DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+    Query(c, "DELETE FROM rate_windows WHERE expires <= ?").bind(now).run();
+    t.commit();
+}
+
+std::vector<std::pair<std::int32_t, std::string>> SqlStore::hiddenRegistrations() {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT score, hidden_reason FROM registrations WHERE hidden_reason <> '' ORDER BY id");
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    while (q.step()) out.emplace_back(static_cast<std::int32_t>(q.integer(0)), q.text(1));
+    return out;
+}
+
+std::int64_t SqlStore::registrationCount() {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT COUNT(*) FROM registrations");
+    q.step();
+    return q.integer(0);
+}
+
+std::vector<std::pair<User, Millis>> SqlStore::allUsers() {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT id, email, password_hash, created FROM users ORDER BY id");
+    std::vector<std::pair<User, Millis>> out;
+    while (q.step()) out.emplace_back(User{q.integer(0), q.text(1), q.text(2)}, q.integer(3));
+    return out;
+}
+
+void SqlStore::forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each) {
+    static const std::string inOrder = std::string(registrationColumns) + " ORDER BY id";
+    Lease lease(pool_);
+    Query q(*lease, inOrder);
+    while (q.step()) each(q.integer(0), readRegistration(q));
+}
+
+void SqlStore::forEachRecording(
+    const std::function<void(std::int64_t registrationId, const std::string& digest,
+                             const std::string& bytes)>& each) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT registration_id, digest, bytes FROM recordings ORDER BY registration_id");
+    while (q.step()) each(q.integer(0), q.text(1), q.text(2));
+}
+
+}  // namespace server::sql

@@ -1,0 +1,75 @@
+// The store over SQL, written once: every operation's statements through the connection seam, the
+// migrations applied at opening, connections pooled. openStore (open_store.h) gives one over
+// SQLite or PostgreSQL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/core/store.h"
+#include "server/sql/connection.h"
+#include "server/sql/pool.h"
+
+namespace server::sql {
+
+class SqlStore : public Store {
+public:
+    // Opens a first connection and brings the schema up to date. Throws StoreError when the
+    // database cannot be reached or its schema is newer than this program's. `where` names the
+    // database in errors and logs, so it never holds a password.
+    SqlStore(const Dialect& dialect, Pool<Connection>::Open open, std::string where);
+
+    // The schema version of the database opened, which is this program's.
+    int schemaVersion() const { return schemaVersion_; }
+    const std::string& where() const { return where_; }
+
+    std::optional<std::int64_t> createUser(const std::string& email, const std::string& passwordHash,
+                                           Millis at) override;
+    std::optional<User> findUser(const std::string& email) override;
+    std::optional<User> userById(std::int64_t id) override;
+    void setPasswordHash(std::int64_t userId, const std::string& passwordHash) override;
+    std::int64_t addRegistration(const Registration& registration) override;
+    std::optional<Registration> registrationById(std::int64_t id) override;
+    void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
+                                      bool verifiedOnly = false) override;
+    std::int64_t playerCount(bool verifiedOnly = false) override;
+    std::optional<std::int64_t> placeOf(std::int64_t userId) override;
+    std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) override;
+    void putCode(const std::string& purpose, const std::string& digest, std::int64_t userId,
+                 Millis expires) override;
+    std::optional<KeptCode> takeCode(const std::string& purpose, const std::string& digest) override;
+    void putSession(const std::string& digest, std::int64_t userId, Millis expires) override;
+    std::optional<std::int64_t> sessionUser(const std::string& digest, Millis now) override;
+    void dropSession(const std::string& digest) override;
+    std::int64_t countAttempt(const std::string& key, Millis windowStart, Millis windowEnd) override;
+    void addSendRequest(const SendRequest& request) override;
+    void keepRecording(std::int64_t registrationId, const std::string& digest,
+                       std::string_view bytes) override;
+    std::optional<std::string> recordingOf(std::int64_t registrationId) override;
+    std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    void purgeExpired(Millis now) override;
+    std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
+    std::int64_t registrationCount() override;
+
+    // For moving to another store: every account with its creation time, and every registration
+    // with its id, in the order they came.
+    std::vector<std::pair<User, Millis>> allUsers();
+    void forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each);
+    void forEachRecording(const std::function<void(std::int64_t registrationId, const std::string& digest,
+                                                   const std::string& bytes)>& each);
+
+private:
+    using Lease = Pool<Connection>::Lease;
+
+    void migrate();
+
+    const Dialect& dialect_;
+    Pool<Connection> pool_;
+    std::string where_;
+    int schemaVersion_ = 0;
+};
+
+}  // namespace server::sql
