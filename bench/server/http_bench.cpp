@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "server/sodium_crypto.h"
-#include "server/sql/open_store.h"
 #include "tests/server/server_test_support.h"
 
 namespace {
@@ -37,20 +36,6 @@ const char* serverBinary(benchmark::State& state) {
 
 const char* adapterLabel(benchmark::State& state) {
     return state.range(0) == 0 ? "this build" : "other build";
-}
-
-// A list of 200 players, so that the first page is a full one.
-void seed(const std::string& database) {
-    auto opened = server::sql::openStore(database, server::sql::Sync::normal);
-    server::Store& store = *opened;
-    for (int p = 0; p < 200; ++p) {
-        store.createUser("player" + std::to_string(p) + "@example.org", "x", 0);
-        server::Registration r;
-        r.userId = store.findUser("player" + std::to_string(p) + "@example.org")->id;
-        r.score = 1000 + p * 7;
-        r.at = p;
-        store.addRegistration(r);
-    }
 }
 
 // The program as a process; only this build knows the connection settings.
@@ -103,6 +88,40 @@ std::size_t answerLength(const std::string& in) {
     if (at == std::string::npos || at > end) return end + 4;
     std::size_t length = std::strtoul(in.c_str() + at + 16, nullptr, 10);
     return in.size() >= end + 4 + length ? end + 4 + length : 0;
+}
+
+// One request on a connection of its own, as the game makes it; the whole answer.
+std::string postOnce(int port, const std::string& path, const std::string& body) {
+    const std::string request =
+        "POST " + path +
+        " HTTP/1.1\r\nHost: bench\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    int fd = connectTo(port, true);
+    if (fd < 0) return {};
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string in;
+    char buf[4096];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return in;
+}
+
+// `players` accounts p0@example.org ... with password1, through the server itself (so that
+// any build's schema serves), and a score for each when `scores`.
+void seed(int port, int players, bool scores) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([=] {
+            for (int p = t; p < players; p += 8) {
+                const std::string user = "p" + std::to_string(p) + "@example.org";
+                postOnce(port, "/signup",
+                         "email=p" + std::to_string(p) + "%40example.org&password=password1");
+                if (scores)
+                    postOnce(port, "/r0005.asp", servertest::gameForm(user, "password1", 1000 + p * 7));
+            }
+        });
+    for (auto& t : threads) t.join();
 }
 
 struct LoadResult {
@@ -216,9 +235,11 @@ void BM_ListPage(benchmark::State& state) {
     state.SetLabel(adapterLabel(state));
     for (auto _ : state) {
         Folder folder;
-        seed(folder.file("scores.db"));
-        auto server = start(state, folder, {"--hash-ops", "1", "--hash-memory", "8"});
+        auto server = start(state, folder,
+                            {"--hash-ops", "1", "--hash-memory", "8", "--limit-signup-address", "0/60",
+                             "--limit-register-address", "0/60"});
         if (!server) return;
+        seed(server->port(), 200, true);
         report(state, load(server->port(), connections, 3, "/"));
     }
 }
@@ -270,15 +291,14 @@ void BM_IdleConnections(benchmark::State& state) {
 BENCHMARK(BM_IdleConnections)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Registrations at the server's hash cost (Argon2id, 2 passes, 64 MiB) from twice as many
-// clients as cores, each on a connection of its own as the game makes it, for 5 s; beside it
-// the goal, cores divided by one hash's time, and what as many threads hashing at once in one
+// clients as cores, each on a connection of its own as the game makes it, for 5 s, with a reader
+// of the list beside them; next to it the goal, cores divided by one hash's time, and what as many threads hashing at once in one
 // process reach, both measured here too.
 void BM_RegistrationRate(benchmark::State& state) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     state.SetLabel(adapterLabel(state));
     for (auto _ : state) {
         Folder folder;
-        const std::string database = folder.file("scores.db");
         server::SodiumCrypto crypto(2, 65536, 1, 1);
         const std::string hash = crypto.hashPassword("password1");
         auto t0 = Clock::now();
@@ -299,15 +319,12 @@ void BM_RegistrationRate(benchmark::State& state) {
         }
         const double parallelRate = hashed / 2.0;
         const int clients = 2 * cores;
-        {
-            auto store = server::sql::openStore(database);
-            for (int c = 0; c < clients; ++c)
-                store->createUser("p" + std::to_string(c) + "@example.org", hash, 0);
-        }
-        auto server = start(state, folder,
-                            {"--sync", "normal", "--limit-register-account", "0/60",
-                             "--limit-register-address", "0/60", "--threads", "16"});
+        auto server =
+            start(state, folder,
+                  {"--sync", "normal", "--limit-register-account", "0/60", "--limit-register-address", "0/60",
+                   "--limit-signup-address", "0/60", "--threads", "16"});
         if (!server) return;
+        seed(server->port(), clients, false);
         std::atomic<int> recorded = 0, busy = 0;
         const auto end = Clock::now() + std::chrono::seconds(5);
         const auto start = Clock::now();
@@ -315,21 +332,10 @@ void BM_RegistrationRate(benchmark::State& state) {
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
                 for (int i = 0; Clock::now() < end; ++i) {
-                    const std::string body =
-                        servertest::gameForm("p" + std::to_string(c) + "@example.org", "password1", 1000 + i);
-                    const std::string request =
-                        "POST /r0005.asp HTTP/1.1\r\nHost: bench\r\nContent-Type: "
-                        "application/x-www-form-urlencoded\r\nConnection: close\r\n"
-                        "Content-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
-                    int fd = connectTo(server->port(), true);
-                    if (fd < 0) continue;
-                    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-                    std::string in;
-                    char buf[4096];
-                    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
-                        in.append(buf, static_cast<std::size_t>(n));
-                    close(fd);
+                    const std::string in =
+                        postOnce(server->port(), "/r0005.asp",
+                                 servertest::gameForm("p" + std::to_string(c) + "@example.org", "password1",
+                                                      1000 + i));
                     if (in.find("\r\n\r\n0\n") != std::string::npos)
                         ++recorded;
                     else if (in.find(" 503 ") != std::string::npos) {
@@ -338,8 +344,14 @@ void BM_RegistrationRate(benchmark::State& state) {
                     }
                 }
             });
+        // A reader of the list beside them, on one keep-alive connection.
+        LoadResult list;
+        std::thread reader([&] { list = load(server->port(), 1, 4.5, "/", 0.2); });
         for (auto& t : threads) t.join();
+        reader.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::sort(list.ms.begin(), list.ms.end());
+        if (!list.ms.empty()) state.counters["list_p99_ms"] = list.ms[list.ms.size() * 99 / 100];
         state.counters["per_s"] = recorded / seconds;
         state.counters["busy_503"] = busy.load();
         state.counters["cores"] = cores;
