@@ -2,8 +2,6 @@
 // and again; every step under a deadline, nothing read beyond the limits.
 #include "server/http_connection.h"
 
-#include <openssl/ssl.h>
-
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -90,12 +88,12 @@ private:
         }
         phase_ = Phase::idle;
         begin_ = end_ = 0;
-        // An idle connection holds no read buffer, so that thousands of them cost little.
-        std::vector<char>().swap(buffer_);
         arm(host_.idleTimeout());
-        if constexpr (tls) {
-            if (SSL_pending(stream_.native_handle()) > 0) return read();
-        }
+        // TLS may have read the next request along with the records before it, out of the
+        // socket's sight: only a read of the stream finds it.
+        if constexpr (tls) return read();
+        // An idle plain connection holds no read buffer, so that thousands of them cost little.
+        std::vector<char>().swap(buffer_);
         lowest().async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
             if (ec || self->closed_) return self->close();
             self->read();
