@@ -235,9 +235,12 @@ HttpFrontend::~HttpFrontend() {
 bool HttpFrontend::bind() {
     Impl& m = *impl_;
     boost::system::error_code ec;
-    const asio::ip::address address = asio::ip::make_address(m.config.listen, ec);
-    if (ec) return false;
-    const tcp::endpoint at(address, static_cast<unsigned short>(m.config.port));
+    // An address, or a name such as localhost: its first address.
+    tcp::resolver resolver(m.io);
+    const auto found = resolver.resolve(m.config.listen, std::to_string(m.config.port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) return false;
+    const tcp::endpoint at = found.begin()->endpoint();
     m.acceptor.open(at.protocol(), ec);
     if (!ec) m.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) m.acceptor.bind(at, ec);
