@@ -33,3 +33,32 @@ set(KES_HOMEPAGE "https://www.kelvara.example/energy-saver/" CACHE STRING
     "The game's home page, ending in a slash; its screenshots/ holds the files of docs/sheets/screens")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)
+
+# Debian's hardening, as dpkg-buildflags gives it with every feature on, for every build without
+# sanitizers: a strong stack protector, format strings checked (an unsafe one is an error),
+# checked libc calls (which need the optimiser, so not in Debug), and a read-only, immediately
+# bound symbol table. The optimisation, debug and file-name flags stay the build type's.
+if(NOT KES_SANITIZE AND NOT KES_FUZZ)
+  find_program(KES_DPKG_BUILDFLAGS dpkg-buildflags)
+  set(kes_hardening_compile -fstack-protector-strong -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2)
+  set(kes_hardening_link -Wl,-z,relro -Wl,-z,now)
+  if(KES_DPKG_BUILDFLAGS)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                              ${KES_DPKG_BUILDFLAGS} --get ${kind}
+                      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      separate_arguments(flags_${kind} UNIX_COMMAND "${flags}")
+      list(FILTER flags_${kind} EXCLUDE REGEX "^-(O|g|ffile-prefix-map=|fdebug-prefix-map=)")
+    endforeach()
+    set(kes_hardening_compile ${flags_CPPFLAGS} ${flags_CXXFLAGS})
+    set(kes_hardening_link ${flags_LDFLAGS})
+  endif()
+  foreach(flag ${kes_hardening_compile})
+    if(flag MATCHES "^-D_FORTIFY_SOURCE")
+      add_compile_options($<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<CONFIG:Debug>>>:${flag}>)
+    else()
+      add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${flag}>)
+    endif()
+  endforeach()
+  add_link_options(${kes_hardening_link})
+endif()

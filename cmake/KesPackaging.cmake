@@ -55,10 +55,11 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kelvara-energy-saver)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
-# Qt's Wayland plugin and xdg-open are loaded or started, not linked; the song needs a soundfont and
-# the online services libcurl, both found at run time.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "qt6-wayland, xdg-utils")
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm, libcurl4")
+# xdg-open is started, not linked. Qt's Wayland plugin is loaded when there is one, else the game
+# shows its window through X11; the song needs a soundfont and the online services libcurl, both
+# found at run time.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "xdg-utils")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "qt6-wayland, timgm6mb-soundfont | fluid-soundfont-gm, libcurl4")
 set(CPACK_COMPONENT_GAME_DESCRIPTION
 "arcade game: switch off the lights the tenants leave on
 An 8-bit, 256-colour arcade game: Lumo the light bulb switches off the

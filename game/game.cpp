@@ -37,7 +37,7 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, R
     random_.seed(services_.timer.now());
 
     assets_.loadSounds();
-    assets_.loadPictures();
+    if (services.drawing) assets_.loadPictures();
     extendTenantImages();
 
     gameOverSoundPlayed_ = false;

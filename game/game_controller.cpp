@@ -57,7 +57,7 @@ std::uint32_t GameController::tick() {
 
     // Drawn only when the tick began before it was due: a late tick runs its logic alone, so the
     // game keeps its speed on a slow machine.
-    lastTickDrawn_ = tickMs * tickIndex_ > tickStart_ - base_;
+    lastTickDrawn_ = services_.drawing && tickMs * tickIndex_ > tickStart_ - base_;
     if (lastTickDrawn_) game_->draw();
 
     if (game_->ended() && !game_->frozen()) gameOver = true;

@@ -58,7 +58,8 @@ public:
     // How many of the coming ticks change nothing but counters while no input comes (see
     // Game::quietTicks); 0 while a new game is asked for.
     std::uint32_t quietTicks() const;
-    // Whether the last tick drew its frame (false for a tick that started late).
+    // Whether the last tick drew its frame (false for a tick that started late, and for every
+    // tick when the services have drawing off).
     bool lastTickDrawn() const { return lastTickDrawn_; }
 
     // Set by the main loop (the New game command, F1) or by the game itself (Space or Return after

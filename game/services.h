@@ -24,6 +24,9 @@ struct Services {
     bool& tampered;
     // Told where games and ticks begin and end (a recorder of the game's inputs); may be null.
     TickObserver* observer = nullptr;
+    // Off for a check of a recorded game's rules: no frame is drawn and no picture is loaded.
+    // Nothing the rules decide depends on either, so the same recording plays the same game.
+    bool drawing = true;
 };
 
 }  // namespace game

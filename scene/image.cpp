@@ -69,7 +69,7 @@ void Image::release() {
     if (ownsPixels_) delete[] pixels_;
     pixels_ = nullptr;
     ownsPixels_ = false;
-    runList_.reset();
+    freeRunList();
 }
 
 void Image::reset(int width, int height) {
@@ -108,6 +108,7 @@ std::unique_ptr<Image> Image::copy() const {
     image->hotSpotY_ = hotSpotY_;
     image->hasTransparency_ = hasTransparency_;
     if (runList_) image->runList_ = std::make_unique<RunList>(*runList_);
+    image->runListWanted_ = runListWanted_;
     return image;
 }
 
@@ -121,10 +122,18 @@ void Image::fill(std::uint8_t value) {
     for (int y = 0; y < height_; ++y) std::memset(row(y), value, width_);
 }
 
-void Image::freeRunList() { runList_.reset(); }
+void Image::freeRunList() {
+    runList_.reset();
+    runListWanted_ = false;
+}
 
 void Image::buildRunList() {
     freeRunList();
+    runListWanted_ = true;
+}
+
+void Image::makeRunList() const {
+    runListWanted_ = false;
     // Count first, so that images that would not pay off allocate nothing.
     std::int64_t runs = 0;
     for (int y = 0; y < height_; ++y) {
@@ -203,10 +212,11 @@ void Image::blit(const Image& source, int x, int y) {
     }
 
     const bool clippedSideOrTop = skipLeft > 0 || cols < s.width_ || skipTop > 0;
-    if (s.runList_ && !clippedSideOrTop) {
+    const RunList* runs = clippedSideOrTop ? nullptr : s.runList();
+    if (runs) {
         // Not clipped at the left or top: src and dst are the images' first pixels of the source.
         // Rows cut off at the bottom are simply not drawn.
-        const RunList& list = *s.runList_;
+        const RunList& list = *runs;
         // One flat loop over the spans: no per-row loop whose exit mispredicts on every row.
         const RunList::Span* span = list.spans.data();
         const RunList::Span* const end = span + list.rowEnd[static_cast<std::size_t>(rows - 1)];

@@ -55,9 +55,12 @@ public:
     // hasTransparency := whether any pixel is 253.
     void scanTransparency();
 
-    // Rebuilds the run list from the current pixels; none when it would need more entries than a
+    // Asks for a run list of the current pixels; none when it would need more entries than a
     // quarter of the byte size (such images are drawn pixel by pixel). Call again after writing
-    // pixels, or freeRunList() and set hasTransparency yourself.
+    // pixels, or freeRunList() and set hasTransparency yourself. The list is made when it is first
+    // used (the first blit of the image, or runList()), so a picture that is loaded but never
+    // drawn, as in a check of a recorded game's rules, costs nothing for it. Making it is not
+    // safe from two threads at once.
     void buildRunList();
     void freeRunList();
 
@@ -97,7 +100,10 @@ public:
     void setHasTransparency(bool value) { hasTransparency_ = value; }
 
     // Null when the image has none.
-    const RunList* runList() const { return runList_.get(); }
+    const RunList* runList() const {
+        if (runListWanted_) makeRunList();
+        return runList_.get();
+    }
 
     // Moves on every call that can change the pixels: the writable pixels() and row(), blit,
     // fill, reset and the frame buffer's borrow. Two equal readings mean the pixels are as they
@@ -112,6 +118,7 @@ protected:
 
 private:
     void release();
+    void makeRunList() const;
 
     std::uint8_t* pixels_ = nullptr;
     int byteSize_ = 0;
@@ -122,7 +129,8 @@ private:
     int hotSpotX_ = 0;
     int hotSpotY_ = 0;
     bool hasTransparency_ = false;
-    std::unique_ptr<RunList> runList_;
+    mutable std::unique_ptr<RunList> runList_;
+    mutable bool runListWanted_ = false;
     std::uint32_t writes_ = 0;
 };
 

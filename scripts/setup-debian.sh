@@ -41,6 +41,8 @@ packages=(
   openssl
   # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators
   lintian desktop-file-utils appstream man-db
+  # package tests: hardening-check on the packaged programs
+  devscripts
 )
 
 missing=()

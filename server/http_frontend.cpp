@@ -105,7 +105,7 @@ int connectionsThatFit(int wanted) {
 }  // namespace
 
 struct HttpFrontend::Impl : ConnectionHost {
-    Impl(const ServerConfig& c, ScoreService& service, LogLine logLine, int hashWaiters)
+    Impl(const ServerConfig& c, ScoreService& service, LogLine logLine, int waiters)
         : config(c),
           log(std::move(logLine)),
           proxies(c.trustedProxies),
@@ -116,7 +116,7 @@ struct HttpFrontend::Impl : ConnectionHost {
           acceptor(io),
           retryAccept(io),
           drainTimer(io),
-          workers(c.threads + std::max(0, hashWaiters)) {
+          workers(c.threads + std::max(0, waiters)) {
         httpLimits.headerBytes = static_cast<std::size_t>(c.maxHeaderBytes);
         httpLimits.headerFields = static_cast<std::size_t>(c.maxHeaderFields);
         httpLimits.formBody = online::formlimit::body;
@@ -218,9 +218,9 @@ struct HttpFrontend::Impl : ConnectionHost {
     int boundPort = 0;
 };
 
-HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, LogLine log, int hashWaiters) {
+HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, LogLine log, int waiters) {
     try {
-        impl_ = std::make_unique<Impl>(config, service, std::move(log), hashWaiters);
+        impl_ = std::make_unique<Impl>(config, service, std::move(log), waiters);
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(e.what());
     }

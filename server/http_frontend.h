@@ -15,11 +15,12 @@ class HttpFrontend {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
-    // `hashWaiters` is how many handler threads may wait on password checks at once (the crypto's
-    // capacity); the pool holds that many beside `config.threads`, so pages never wait behind them.
+    // `waiters` is how many handler threads may wait at once on password checks and replays (their
+    // pools' threads and queues); the pool holds that many beside `config.threads`, so pages never
+    // wait behind them.
     // Throws std::runtime_error when the certificate or key cannot be loaded or the trusted
     // proxies cannot be read.
-    HttpFrontend(const ServerConfig& config, ScoreService& service, LogLine log, int hashWaiters = 0);
+    HttpFrontend(const ServerConfig& config, ScoreService& service, LogLine log, int waiters = 0);
     ~HttpFrontend();
 
     // Binds the configured address and port (port 0: a free one). False when it cannot.

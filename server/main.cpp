@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "build_config.h"
+#include "server/backup.h"
 #include "server/core/config.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
@@ -37,9 +38,12 @@ void logLine(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The server starts itself in this mode for each recording it replays; not for people.
-    if (args.size() == 1 && args[0] == "replay-worker") return server::runReplayWorker();
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "backup") return server::runBackup({args.begin() + 1, args.end()});
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("kes-server %s\n", buildconfig::version);
+        return 0;
+    }
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
     server::ConfigResult loaded = server::loadConfig(args, defaults);
@@ -53,11 +57,11 @@ int main(int argc, char** argv) {
     }
     const server::ServerConfig& config = *loaded.config;
 
-    // Signals are taken by one thread, started before anything slow: a stop during start-up
+    // Termination signals and SIGHUP, the reload signal, are taken by one thread, started before
+    // anything slow, so that none of them ends the server by default: a stop during start-up
     // (opening or migrating the database) ends the process there, as a crash would, which the
-    // store survives; once serving, a stop lets the requests under way finish. SIGHUP loads
-    // the certificate again. A mail program that exits early must not end the server through
-    // SIGPIPE.
+    // store survives; once serving, a stop lets the requests under way finish; SIGHUP loads the
+    // certificate again. A mail program that exits early must not end the server through SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     sigset_t signalSet;
     sigemptyset(&signalSet);
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
             sigwait(&signalSet, &sig);
             std::unique_lock lock(mutex);
             if (sig == SIGHUP) {
+                logLine("reload (SIGHUP)");
                 if (serving) serving->reloadTls();
                 continue;
             }
@@ -104,15 +109,21 @@ int main(int argc, char** argv) {
     };
 
     try {
-        const std::unique_ptr<server::sql::SqlStore> opened = server::sql::openStore(
-            config.database, config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
+        const std::unique_ptr<server::sql::SqlStore> opened =
+            server::sql::openStore(server::databaseAddress(config),
+                                   config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
         server::Store& store = *opened;
         server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB, config.hashThreads,
                                     config.hashQueue);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
-        server::ProcessReplayWorker replays("/proc/self/exe");
+        server::ProcessReplayWorker replays(
+            server::findReplayWorker("/proc/self/exe"),
+            {.concurrent = config.replayWorkers, .queued = config.replayQueue});
         server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
-        server::HttpFrontend frontend(config, service, logLine, crypto.capacity());
+        // Password checks and replays wait on handler threads; the pool holds those beside the
+        // ones for pages.
+        server::HttpFrontend frontend(config, service, logLine,
+                                      crypto.capacity() + config.replayWorkers + config.replayQueue);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),
                          config.port);

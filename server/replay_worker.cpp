@@ -1,4 +1,5 @@
-// The replay worker: a fork and exec of the server program, fed over pipes, killed at its deadline.
+// Replays in child processes: a fork and exec of the worker program, fed over pipes, killed at its
+// deadline; a bounded queue in front of a fixed number of them.
 #include "server/replay_worker.h"
 
 #include <fcntl.h>
@@ -10,17 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
-#include "platform/zlib/zlib_compressor.h"
-#include "replay/recording.h"
-#include "resources/embedded.h"
-#include "sim/replayer.h"
-
 namespace server {
-
-static_assert(maxRecordingBytes == replay::maxFileBytes, "the server takes what the reader reads");
 
 namespace {
 
@@ -36,99 +29,54 @@ constexpr bool limitAddressSpace = true;
 constexpr bool limitAddressSpace = true;
 #endif
 
-// The error text goes last on the line, the rest are numbers: no quoting needed.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
+constexpr const char* workerName = "kes-replay-worker";
 
 }  // namespace
 
-std::string formatOutcome(const ReplayOutcome& o) {
-    switch (o.kind) {
-    case ReplayOutcome::Kind::unreadable: return "unreadable " + oneLine(o.error) + "\n";
-    case ReplayOutcome::Kind::replayed:
-        return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
-               std::to_string(o.score) + " " + std::to_string(o.playTime) + " " + std::to_string(o.ticks) +
-               " " + std::to_string(o.tickSpan) + " " + oneLine(o.error) + "\n";
-    default: return "failed " + oneLine(o.error) + "\n";
-    }
-}
-
-ReplayOutcome parseOutcome(std::string_view line) {
-    ReplayOutcome o;
-    std::istringstream in{std::string(line)};
-    std::string kind;
-    in >> kind;
-    auto rest = [&] {
-        std::string text;
-        std::getline(in >> std::ws, text);
-        return text;
-    };
-    if (kind == "unreadable") {
-        o.kind = ReplayOutcome::Kind::unreadable;
-        o.error = rest();
-    } else if (kind == "replayed" &&
-               in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >> o.tickSpan) {
-        o.kind = ReplayOutcome::Kind::replayed;
-        o.error = rest();
-    } else {
-        o.kind = ReplayOutcome::Kind::failed;
-        o.error = "the worker gave no result";
-    }
-    return o;
-}
-
-int runReplayWorker() {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    ssize_t n;
-    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > replay::maxFileBytes) break;
-    }
-    ReplayOutcome o;
-    platform::zlib::ZlibCompressor zlib;
-    std::string error;
-    if (bytes.size() > replay::maxFileBytes) {
-        o.kind = ReplayOutcome::Kind::unreadable;
-        o.error = "longer than " + std::to_string(replay::maxFileBytes) + " bytes";
-    } else if (auto recording = replay::decode(bytes, zlib, error)) {
-        const sim::ReplayResult r = sim::replayGame(*recording, resources::embedded());
-        const sim::TickTiming timing = sim::tickTiming(*recording);
-        o.kind = ReplayOutcome::Kind::replayed;
-        o.ok = r.ok;
-        o.error = r.error;
-        o.finished = r.finished;
-        o.score = r.score;
-        o.playTime = r.playTime;
-        o.ticks = timing.ticks;
-        o.tickSpan = timing.span;
-    } else {
-        o.kind = ReplayOutcome::Kind::unreadable;
-        o.error = error;
-    }
-    const std::string line = formatOutcome(o);
-    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0 ? 0
-                                                                                                       : 1;
+std::string findReplayWorker(const std::string& self) {
+    char path[4096];
+    const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
+    std::string program = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : self;
+    const std::string dir = program.substr(0, program.rfind('/') + 1);
+    for (const std::string& candidate : {dir + workerName, dir + "../libexec/kes-server/" + workerName})
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    return {};
 }
 
 ProcessReplayWorker::ProcessReplayWorker(std::string program, WorkerLimits limits)
     : program_(std::move(program)), limits_(limits) {}
 
 ReplayOutcome ProcessReplayWorker::replay(std::string_view recording) {
+    ReplayOutcome busy;
+    busy.kind = ReplayOutcome::Kind::busy;
+    {
+        std::unique_lock lock(mutex_);
+        if (running_ >= limits_.concurrent) {
+            if (waiting_ >= limits_.queued) return busy;
+            ++waiting_;
+            const bool free = slotFree_.wait_for(lock, std::chrono::seconds(limits_.wallSeconds),
+                                                 [&] { return running_ < limits_.concurrent; });
+            --waiting_;
+            if (!free) return busy;
+        }
+        ++running_;
+    }
+    ReplayOutcome outcome = run(recording);
+    {
+        std::lock_guard lock(mutex_);
+        --running_;
+    }
+    slotFree_.notify_one();
+    return outcome;
+}
+
+ReplayOutcome ProcessReplayWorker::run(std::string_view recording) {
     ReplayOutcome failed;
     failed.kind = ReplayOutcome::Kind::failed;
-    if (running_.fetch_add(1) >= limits_.concurrent) {
-        running_.fetch_sub(1);
-        failed.kind = ReplayOutcome::Kind::busy;
+    if (program_.empty()) {
+        failed.error = std::string("no ") + workerName + " beside the server";
         return failed;
     }
-    struct Release {
-        std::atomic<int>& n;
-        ~Release() { n.fetch_sub(1); }
-    } release{running_};
 
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) {
@@ -143,8 +91,7 @@ ReplayOutcome ProcessReplayWorker::replay(std::string_view recording) {
     }
     // Everything the child needs is made before the fork: after it, only calls that are safe in
     // the child of a threaded process.
-    std::string mode = "replay-worker";
-    char* argv[] = {program_.data(), mode.data(), nullptr};
+    char* argv[] = {program_.data(), nullptr};
     const rlimit cpu{static_cast<rlim_t>(limits_.cpuSeconds), static_cast<rlim_t>(limits_.cpuSeconds + 1)};
     const rlim_t bytes = static_cast<rlim_t>(limits_.addressSpaceMiB) << 20;
     const rlimit memory{bytes, bytes};

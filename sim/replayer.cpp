@@ -167,8 +167,10 @@ TickTiming tickTiming(const Recording& r) {
     return t;
 }
 
-ReplayResult replayGame(const Recording& recording, const platform::ResourceSource& resources,
-                        const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick) {
+namespace {
+
+ReplayResult play(const Recording& recording, const platform::ResourceSource& resources,
+                  const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick, bool draw) {
     Stream stream(recording);
     ReplayTimer timer(stream);
     ReplayKeys keys(stream);
@@ -178,6 +180,7 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
     game::Services services = devices.services(timer, resources, keyboard, &carryBack);
 
     ReplayResult result;
+    services.drawing = draw;
     game::GameController controller(devices.frame, services);
     std::int32_t level = controller.game().level();
     auto afterTick = [&] {
@@ -242,6 +245,17 @@ ReplayResult replayGame(const Recording& recording, const platform::ResourceSour
         result.error = "the recording does not reach game over";
     }
     return result;
+}
+
+}  // namespace
+
+ReplayResult replayGame(const Recording& recording, const platform::ResourceSource& resources,
+                        const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick) {
+    return play(recording, resources, eachTick, true);
+}
+
+ReplayResult checkGame(const Recording& recording, const platform::ResourceSource& resources) {
+    return play(recording, resources, {}, false);
 }
 
 }  // namespace sim

@@ -51,4 +51,8 @@ TickTiming tickTiming(const replay::Recording& recording);
 ReplayResult replayGame(const replay::Recording& recording, const platform::ResourceSource& resources,
                         const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick = {});
 
+// The same play through the rules alone, drawing no frame: what checking a score needs, at a
+// fraction of the cost. Its result equals replayGame's for every recording.
+ReplayResult checkGame(const replay::Recording& recording, const platform::ResourceSource& resources);
+
 }  // namespace sim

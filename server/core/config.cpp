@@ -2,7 +2,9 @@
 #include "server/core/config.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -127,6 +129,10 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
           },
           "DB       a SQLite file, created when missing (kes-server.db), or\n"
           "                            postgresql://USER@HOST:PORT/NAME for PostgreSQL"}},
+        {"database-password-file",
+         {text(&C::databasePasswordFile, true),
+          "FILE     the PostgreSQL password, alone on the first line of a file that only\n"
+          "                            the server's user may read (none: libpq's own ways)"}},
         {"sync",
          {[](ServerConfig& c, const std::string& v) {
               if (v != "full" && v != "normal") return false;
@@ -187,6 +193,12 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
         {"hash-queue",
          {whole(&C::hashQueue, 0, 100000),
           "N        password checks waiting for a hash thread; past it 503 (64)"}},
+        {"replay-workers",
+         {whole(&C::replayWorkers, 1, 256),
+          "N        recordings replayed at once, each in a process of its own (4)"}},
+        {"replay-queue",
+         {whole(&C::replayQueue, 0, 4096),
+          "N        recordings that wait for a free worker; one more is answered 503 (16)"}},
         {"hash-ops", {whole(&C::hashOps, 1, 1000), "N        Argon2id passes for new password hashes (2)"}},
         {"hash-memory",
          {whole(&C::hashMemoryKiB, 8, 4 * 1024 * 1024),
@@ -248,6 +260,51 @@ bool readFile(const std::string& path, ServerConfig& c, std::string& error) {
     return true;
 }
 
+// The user information of a postgresql:// address ("USER:PASSWORD@") holds a password.
+bool addressHasPassword(const std::string& address) {
+    std::size_t start = address.find("://") + 3;
+    std::size_t end = address.find_first_of("/?", start);
+    std::string authority = address.substr(start, end == std::string::npos ? end : end - start);
+    std::size_t at = authority.rfind('@');
+    return at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos;
+}
+
+bool readPassword(ServerConfig& c, std::string& error) {
+    const std::string& path = c.databasePasswordFile;
+    if (!c.postgres()) {
+        error = "database-password-file is for a PostgreSQL database";
+        return false;
+    }
+    if (addressHasPassword(c.database)) {
+        error =
+            "the database address holds a password as well as database-password-file; keep it in the file";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status)) {
+        error = "cannot read database-password-file " + path;
+        return false;
+    }
+    // As libpq has it for its password file: no rights at all for the group or others.
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    if ((status.permissions() & others) != fs::perms::none) {
+        error = "database-password-file " + path + " may be read by others; chmod 600 it";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) line.clear();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+        error = "database-password-file " + path + " holds no password on its first line";
+        return false;
+    }
+    c.databasePassword = line;
+    return true;
+}
+
 }  // namespace
 
 ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
@@ -289,18 +346,42 @@ ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig
         return result;
     }
     if (c.tls()) c.secureCookies = true;
+    if (!c.databasePasswordFile.empty() && !readPassword(c, result.error)) return result;
     result.config = c;
     return result;
+}
+
+std::string databaseAddress(const ServerConfig& config) {
+    if (config.databasePassword.empty()) return config.database;
+    // A URI's parameter, percent-encoded: libpq decodes it, and no character of the password can
+    // end it early.
+    std::string address = config.database;
+    address += address.find('?') == std::string::npos ? "?password=" : "&password=";
+    const char* hex = "0123456789ABCDEF";
+    for (unsigned char ch : config.databasePassword) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            address += static_cast<char>(ch);
+        } else {
+            address += '%';
+            address += hex[ch >> 4];
+            address += hex[ch & 15];
+        }
+    }
+    return address;
 }
 
 std::string configUsage() {
     std::string text =
         "usage: kes-server [--config FILE] [--NAME VALUE ...]\n"
+        "       kes-server backup FILE [--config FILE] [--database DB]\n"
         "       kes-server migrate --from sqlite:FILE --to postgresql://USER@HOST/NAME\n"
-        "       kes-server --help\n\n"
+        "       kes-server --help | --version\n\n"
         "Serves the score server, the web site and the redirect service of the game on one port.\n"
         "Every setting may stand in the configuration file as 'NAME = VALUE' (# starts a note)\n"
-        "and on the command line as --NAME VALUE or --NAME=VALUE; the command line wins.\n\n";
+        "and on the command line as --NAME VALUE or --NAME=VALUE; the command line wins.\n\n"
+        "  --config FILE              read the settings in FILE before those of the command line\n"
+        "  --help                     show this help and exit\n"
+        "  --version                  show the version and exit\n";
     for (const auto& [name, entry] : settings()) {
         std::string left = "  --" + name + " ";
         left.resize(std::max<std::size_t>(left.size(), 27), ' ');

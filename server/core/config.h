@@ -19,7 +19,11 @@ struct ServerConfig {
     std::string listen = "127.0.0.1";
     int port = 8080;
     std::string database = "kes-server.db";  // a SQLite file, or a postgresql:// address
-    bool syncFull = true;                    // wait for the disk at every commit
+    // A file holding the PostgreSQL password, which only the server's user may read; its first
+    // line, read when the settings are, is kept here and never printed.
+    std::string databasePasswordFile;
+    std::string databasePassword;
+    bool syncFull = true;  // wait for the disk at every commit
     std::array<std::uint8_t, 8> scrambleKey{};
     std::int32_t gameVersion = 1;
     // Program checksum and length of each released build; empty accepts every build.
@@ -41,6 +45,8 @@ struct ServerConfig {
     int maxHeaderFields = 100;
     // Peers whose X-Forwarded-For and X-Forwarded-Proto are believed, as written ("ADDRESS[/BITS],...").
     std::string trustedProxies;
+    int replayWorkers = 4;  // recordings replayed at once
+    int replayQueue = 16;   // recordings that wait for a worker; past that, busy
     std::uint64_t hashOps = 2;
     std::uint64_t hashMemoryKiB = 65536;
     int hashThreads = 0;  // 0: one per core
@@ -67,8 +73,13 @@ struct ConfigResult {
 
 // Reads `--config FILE` first when given, then every other flag over it. Starts from
 // `defaults` (which hold the build's scramble key). Refuses unknown names, bad numbers, a key
-// that is not exactly 8 bytes, a certificate without a key.
+// that is not exactly 8 bytes, a certificate without a key, a password file that cannot be read,
+// is empty, may be read by others, or stands beside a SQLite database or a password in the address.
 ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults);
+
+// The address the store opens: `database`, with the password of `database-password-file` as
+// libpq's password parameter when there is one.
+std::string databaseAddress(const ServerConfig& config);
 
 // The text of --help.
 std::string configUsage();

@@ -281,17 +281,27 @@ WebResponse ScoreService::takeReplay(const WebRequest& q) {
     const std::string code = param(q.query, "logincode");
     if (code.empty() || code.size() > 64) return plain(400, "no login code\n");
     if (!replays_) return plain(503, "recordings are not checked here\n");
-    std::optional<std::int64_t> id = takeLiveCode(store_, "replay", replayDigest(code), clock_());
+    const std::string digest = replayDigest(code);
+    std::optional<KeptCode> kept = store_.takeCode("replay", digest);
+    if (kept && kept->expires <= clock_()) kept.reset();
     std::optional<Registration> registration;
-    if (id) registration = store_.registrationById(*id);
+    if (kept) registration = store_.registrationById(kept->userId);
     if (!registration) return plain(403, "that code has expired or was used already\n");
+    const std::int64_t id = kept->userId;
 
     const ReplayOutcome outcome = replays_->replay(q.body);
+    if (outcome.kind == ReplayOutcome::Kind::busy) {
+        // Not the recording's fault: its code stays good for the time it had left, and no verdict
+        // is kept, so the game's next try is checked as the first would have been.
+        store_.putCode("replay", digest, id, kept->expires);
+        WebResponse r = plain(503, "too busy, try later\n");
+        r.headers.emplace_back("Retry-After", "5");
+        return r;
+    }
     const std::string reason = verdictReason(outcome, *registration);
-    store_.setVerdict(*id, reason.empty(), reason);
+    store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(400, "not a recording: " + outcome.error + "\n");
-    if (outcome.kind == ReplayOutcome::Kind::busy) return plain(503, "too busy, try later\n");
     return plain(200, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
 }
 

@@ -16,13 +16,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelvara-energy-saver ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
-[ "$(field Recommends)" = "timgm6mb-soundfont | fluid-soundfont-gm, libcurl4" ] ||
+[ "$(field Recommends)" = "qt6-wayland, timgm6mb-soundfont | fluid-soundfont-gm, libcurl4" ] ||
     fail "Recommends: $(field Recommends)"
 # Named by hand, and found by dpkg-shlibdeps from what the program links.
-for dep in qt6-wayland xdg-utils libqt6widgets6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libfluidsynth3 libc6; do
+for dep in xdg-utils libqt6widgets6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libfluidsynth3 libc6; do
     field Depends | tr ',' '\n' | grep -q "^ *$dep\( \|$\)" || fail "Depends lacks $dep: $(field Depends)"
 done
 field Depends | grep -q curl && fail "libcurl is loaded at run time and must not be a dependency"
+field Depends | grep -q wayland && fail "Qt's Wayland plugin is recommended, not a dependency"
 
 # Every file, with its mode and owner; directories only as far as they hold files.
 dpkg --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/files"

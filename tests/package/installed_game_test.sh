@@ -1,7 +1,7 @@
 #!/bin/sh
-# The game unpacked from its package into a clean root starts under Xvfb, shows its window with
-# the class its desktop entry names, and ends with status 0 when
-# closed.
+# The game unpacked from its package into a clean root starts under Xvfb (with a Wayland display
+# named that does not answer), shows its window with the class its desktop entry names, and ends
+# with status 0 when closed.
 # Usage: installed_game_test.sh <package dir> <version> <desktop id>
 set -u
 deb="$1/kelvara-energy-saver_$2_amd64.deb"
@@ -27,7 +27,9 @@ start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
-"$work/root/usr/games/kelvara-energy-saver" >"$work/game.log" 2>&1 &
+# A Wayland session whose compositor does not answer, as where Qt's Wayland plugin (only
+# recommended) is missing: the game falls back to the X server.
+WAYLAND_DISPLAY="$work/no-compositor" "$work/root/usr/games/kelvara-energy-saver" >"$work/game.log" 2>&1 &
 game_pid=$!
 
 wait_for() {  # wait_for <seconds> <shell test>

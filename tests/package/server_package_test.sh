@@ -21,17 +21,32 @@ sort >"$work/expected" <<'LIST'
 -rw-r--r-- root/root ./etc/kes-server/kes-server.conf
 -rw-r--r-- root/root ./lib/systemd/system/kes-server.service
 -rwxr-xr-x root/root ./usr/bin/kes-server
+-rwxr-xr-x root/root ./usr/libexec/kes-server/kes-replay-worker
 -rw-r--r-- root/root ./usr/share/doc/kes-server/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/kes-server/copyright
+-rw-r--r-- root/root ./usr/share/doc/kes-server/operations.md.gz
 -rw-r--r-- root/root ./usr/share/man/man8/kes-server.8.gz
 LIST
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the list"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/kes-server/kes-server.conf ||
     fail "the configuration file is not a conffile"
 
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Suggests)" = "msmtp, sqlite3, postgresql-client" ] || fail "Suggests: $(field Suggests)"
+for script in postinst prerm postrm; do
+    dpkg-deb --ctrl-tarfile "$deb" | tar -tvf - "./$script" | grep -q '^-rwxr-xr-x root/root' ||
+        fail "no maintainer script $script, or not 0755 root"
+done
+
 dpkg -x "$deb" "$work/root" || fail "dpkg -x"
+zcat "$work/root/usr/share/doc/kes-server/operations.md.gz" | grep -q '^## Backup and restore' ||
+    fail "the operator's guide is not installed"
+[ "$("$work/root/usr/bin/kes-server" --version)" = "kes-server $2" ] || fail "the installed --version"
 server="$work/root/usr/bin/kes-server"
 readelf -S "$server" | grep -q -e '\.symtab' -e '\.debug_' && fail "the server is not stripped"
+# The worker that checks recordings runs from where the package puts it and answers in its line.
+worker="$work/root/usr/libexec/kes-server/kes-replay-worker"
+"$worker" </dev/null | grep -q '^unreadable ' || fail "the packaged replay worker does not answer"
 
 if command -v systemd-analyze >/dev/null 2>&1; then
     # The unit as installed, but starting the unpacked program.

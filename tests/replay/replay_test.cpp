@@ -78,6 +78,40 @@ TEST(Replay, ReplaysAgreeOnEveryLevelDigest) {
     for (std::size_t i = 0; i < a.levels.size(); ++i) EXPECT_EQ(a.levels[i].digest, b.levels[i].digest);
 }
 
+// The server checks scores without drawing: it must find what a full replay finds, frame for
+// nothing, on games that end early, run long, or were tampered with.
+TEST(Replay, TheRulesAloneFindWhatTheFullReplayFinds) {
+    struct Case {
+        std::uint32_t seed;
+        double probability;
+        int games;
+        bool doctored;  // a key press dropped from the middle
+    } cases[] = {{1, 0.3, 1, false}, {99, 0.3, 2, false}, {5, 0.1, 1, false}, {2024, 0.3, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        Played p = play(c.seed, c.probability, c.games);
+        if (c.doctored) {
+            auto it =
+                std::find(p.recording.ops.begin() + static_cast<std::ptrdiff_t>(p.recording.ops.size() / 2),
+                          p.recording.ops.end(), op::keyOp(platform::Key::Space, true));
+            ASSERT_NE(it, p.recording.ops.end());
+            *it = op::keyOp(platform::Key::Space, false);
+        }
+        const sim::ReplayResult full = sim::replayGame(p.recording, resources::embedded());
+        const sim::ReplayResult rules = sim::checkGame(p.recording, resources::embedded());
+        EXPECT_EQ(rules.ok, full.ok);
+        EXPECT_EQ(rules.error, full.error);
+        EXPECT_EQ(rules.finished, full.finished);
+        EXPECT_EQ(rules.score, full.score);
+        EXPECT_EQ(rules.level, full.level);
+        EXPECT_EQ(rules.playTime, full.playTime);
+        EXPECT_EQ(rules.ticks, full.ticks);
+        ASSERT_EQ(rules.levels.size(), full.levels.size());
+        for (std::size_t i = 0; i < full.levels.size(); ++i)
+            EXPECT_EQ(rules.levels[i].digest, full.levels[i].digest);
+    }
+}
+
 TEST(Replay, DoctoredRecordingsDoNotReplayAsPlayed) {
     const Played p = play(2024, 0.3, 1);
     ASSERT_TRUE(p.over);

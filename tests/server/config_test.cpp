@@ -72,3 +72,50 @@ TEST(ServerConfig, RefusesWhatItCannotUse) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << "wanted " << c.error << ", got " << r.error;
     }
 }
+
+TEST(ServerConfig, DatabasePasswordComesFromAFileOnlyTheServerReads) {
+    namespace fs = std::filesystem;
+    servertest::TempDir dir;
+    const std::string secret = dir.file("secret"), open = dir.file("open"), empty = dir.file("empty");
+    // Characters that would end a URI's parameter or its user information early.
+    std::ofstream(secret) << "p@ss w&rd=%?#:/\r\nsecond line\n";
+    std::ofstream(open) << "pw\n";
+    std::ofstream(empty) << "\n";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(empty, fs::perms::owner_read);
+    fs::permissions(open, fs::perms::owner_read | fs::perms::group_read);
+
+    auto r = loadConfig({"--database", "postgresql://kes@db.internal:5433/kes?connect_timeout=5",
+                         "--database-password-file", secret},
+                        ServerConfig{});
+    ASSERT_TRUE(r.config) << r.error;
+    EXPECT_EQ(
+        databaseAddress(*r.config),
+        "postgresql://kes@db.internal:5433/kes?connect_timeout=5&password=p%40ss%20w%26rd%3D%25%3F%23%3A%2F");
+    auto plain = loadConfig({"--database", "postgresql://kes@db/kes", "--database-password-file", secret},
+                            ServerConfig{});
+    ASSERT_TRUE(plain.config) << plain.error;
+    EXPECT_TRUE(databaseAddress(*plain.config).starts_with("postgresql://kes@db/kes?password=p%40ss"));
+    auto without = loadConfig({"--database", "postgresql://kes@db/kes"}, ServerConfig{});
+    ASSERT_TRUE(without.config) << without.error;
+    EXPECT_EQ(databaseAddress(*without.config), "postgresql://kes@db/kes") << "libpq's own ways stay open";
+
+    struct Case {
+        std::string database, file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"postgresql://kes@db/kes", open, "may be read by others"},
+        {"postgresql://kes@db/kes", empty, "holds no password"},
+        {"postgresql://kes@db/kes", dir.file("missing"), "cannot read"},
+        {"postgresql://kes:inline@db/kes", secret, "holds a password as well"},
+        {"/var/lib/kes-server/scores.db", secret, "for a PostgreSQL database"},
+    };
+    for (const auto& c : cases) {
+        auto bad = loadConfig({"--database", c.database, "--database-password-file", c.file}, ServerConfig{});
+        EXPECT_FALSE(bad.config) << c.error;
+        EXPECT_NE(bad.error.find(c.error), std::string::npos)
+            << "wanted " << c.error << ", got " << bad.error;
+        EXPECT_EQ(bad.error.find("p@ss"), std::string::npos) << "the password is never shown";
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "recorded_game.h"
 #include "server/replay_worker.h"
@@ -159,6 +160,35 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
         const server::ReplayOutcome o = worker.replay(std::string(100000, 'x'));
         EXPECT_EQ(o.kind, server::ReplayOutcome::Kind::failed) << c.what;
         EXPECT_NE(o.error.find(c.error), std::string::npos) << c.what << ": " << o.error;
+    }
+}
+
+// Recordings that arrive while every worker is busy wait for one; only those past the queue are
+// turned away, at once, so their game can try again.
+TEST(ReplayWorkerQueue, RecordingsWaitForAWorkerAndOnlyAFullQueueIsBusy) {
+    TempDir dir;
+    const std::string path = dir.file("worker.sh");
+    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 '\n";
+    chmod(path.c_str(), 0700);
+    struct Case {
+        int concurrent, queued, sent;
+        int replayed, busy;
+    } cases[] = {{2, 6, 8, 8, 0}, {2, 2, 8, 4, 4}, {1, 0, 3, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.concurrent << " workers, a queue of " << c.queued);
+        server::ProcessReplayWorker worker(
+            path, {.addressSpaceMiB = 0, .concurrent = c.concurrent, .queued = c.queued});
+        std::vector<server::ReplayOutcome> outcomes(static_cast<std::size_t>(c.sent));
+        std::vector<std::thread> senders;
+        for (auto& o : outcomes) senders.emplace_back([&] { o = worker.replay("KESR"); });
+        for (auto& t : senders) t.join();
+        int replayed = 0, busy = 0;
+        for (const auto& o : outcomes) {
+            replayed += o.kind == server::ReplayOutcome::Kind::replayed;
+            busy += o.kind == server::ReplayOutcome::Kind::busy;
+        }
+        EXPECT_EQ(replayed, c.replayed);
+        EXPECT_EQ(busy, c.busy);
     }
 }
 

@@ -587,3 +587,27 @@ TEST_P(ServiceTest, WithoutAWorkerRecordingsAreRefusedAndTheCodeKept) {
     EXPECT_EQ(post("/replay.asp?logincode=" + code, "r").status, 503);
     EXPECT_EQ(made->scoresOf(made->findUser("anna@example.org")->id, 1).at(0).verdict, "");
 }
+
+TEST_P(ServiceTest, ABusyWorkerLeavesTheCodeGoodUntilItExpiresAndNoVerdict) {
+    FixedWorker worker;
+    replays = &worker;
+    signUp("anna@example.org", "password1");
+    const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 300)));
+    worker.outcome.kind = ReplayOutcome::Kind::busy;
+    WebResponse busy = post("/replay.asp?logincode=" + code, "r");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_FALSE(header(busy, "Retry-After").empty());
+    EXPECT_EQ(made->scoresOf(made->findUser("anna@example.org")->id, 1).at(0).verdict, "");
+
+    now += 60 * 1000;
+    worker.outcome = honest(300, 61000);
+    EXPECT_EQ(post("/replay.asp?logincode=" + code, "r").body, "verified\n");
+    EXPECT_EQ(post("/replay.asp?logincode=" + code, "r").status, 403) << "used once it was checked";
+
+    const std::string late = loginCode(registerScore(gameForm("anna@example.org", "password1", 200)));
+    worker.outcome.kind = ReplayOutcome::Kind::busy;
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 503);
+    now += server::lifetime::replayCode;
+    worker.outcome = honest(200, 61000);
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 403) << "its time ran out meanwhile";
+}

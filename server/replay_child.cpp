@@ -1,0 +1,54 @@
+// The worker: the recording read from standard input, the game's rules played over it without
+// drawing, the outcome written as one line.
+#include "server/replay_child.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/zlib/zlib_compressor.h"
+#include "replay/recording.h"
+#include "resources/embedded.h"
+#include "server/replay_line.h"
+#include "sim/replayer.h"
+
+namespace server {
+
+static_assert(maxRecordingBytes == replay::maxFileBytes, "the server takes what the reader reads");
+
+int runReplayWorker() {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    ssize_t n;
+    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > replay::maxFileBytes) break;
+    }
+    ReplayOutcome o;
+    platform::zlib::ZlibCompressor zlib;
+    std::string error;
+    if (bytes.size() > replay::maxFileBytes) {
+        o.kind = ReplayOutcome::Kind::unreadable;
+        o.error = "longer than " + std::to_string(replay::maxFileBytes) + " bytes";
+    } else if (auto recording = replay::decode(bytes, zlib, error)) {
+        const sim::ReplayResult r = sim::checkGame(*recording, resources::embedded());
+        const sim::TickTiming timing = sim::tickTiming(*recording);
+        o.kind = ReplayOutcome::Kind::replayed;
+        o.ok = r.ok;
+        o.error = r.error;
+        o.finished = r.finished;
+        o.score = r.score;
+        o.playTime = r.playTime;
+        o.ticks = timing.ticks;
+        o.tickSpan = timing.span;
+    } else {
+        o.kind = ReplayOutcome::Kind::unreadable;
+        o.error = error;
+    }
+    const std::string line = formatOutcome(o);
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0 ? 0
+                                                                                                       : 1;
+}
+
+}  // namespace server

@@ -1,0 +1,53 @@
+// The worker's result line, both ways.
+#include "server/replay_line.h"
+
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+std::string formatOutcome(const ReplayOutcome& o) {
+    switch (o.kind) {
+    case ReplayOutcome::Kind::unreadable: return "unreadable " + oneLine(o.error) + "\n";
+    case ReplayOutcome::Kind::replayed:
+        return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
+               std::to_string(o.score) + " " + std::to_string(o.playTime) + " " + std::to_string(o.ticks) +
+               " " + std::to_string(o.tickSpan) + " " + oneLine(o.error) + "\n";
+    default: return "failed " + oneLine(o.error) + "\n";
+    }
+}
+
+ReplayOutcome parseOutcome(std::string_view line) {
+    ReplayOutcome o;
+    std::istringstream in{std::string(line)};
+    std::string kind;
+    in >> kind;
+    auto rest = [&] {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        return text;
+    };
+    if (kind == "unreadable") {
+        o.kind = ReplayOutcome::Kind::unreadable;
+        o.error = rest();
+    } else if (kind == "replayed" &&
+               in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >> o.tickSpan) {
+        o.kind = ReplayOutcome::Kind::replayed;
+        o.error = rest();
+    } else {
+        o.kind = ReplayOutcome::Kind::failed;
+        o.error = "the worker gave no result";
+    }
+    return o;
+}
+
+}  // namespace server
