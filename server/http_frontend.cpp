@@ -11,6 +11,7 @@
 #include <boost/asio/strand.hpp>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -88,11 +89,20 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Whether a system-call filter is on (a hardened unit's): it may kill the process for asking to
+// raise a limit, so the limit is then taken as it is.
+bool systemCallsFiltered() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Seccomp:")) return line.find('2') != std::string::npos;
+    return false;
+}
+
 // Raises the open-files limit as far as allowed; the connections that fit under it.
 int connectionsThatFit(int wanted) {
     rlimit r{};
     if (getrlimit(RLIMIT_NOFILE, &r) != 0) return wanted;
-    if (r.rlim_cur < r.rlim_max) {
+    if (r.rlim_cur < r.rlim_max && !systemCallsFiltered()) {
         r.rlim_cur = r.rlim_max;
         setrlimit(RLIMIT_NOFILE, &r);
         getrlimit(RLIMIT_NOFILE, &r);

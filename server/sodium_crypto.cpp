@@ -2,11 +2,8 @@
 #include "server/sodium_crypto.h"
 
 #include <sodium.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <future>
 #include <string>
 
@@ -34,12 +31,6 @@ SodiumCrypto::SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB, int threa
         threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < count; ++i)
         threads_.emplace_back([this] {
-            // Below the threads that serve pages: a crowd of password checks makes the list
-            // wait for a core no longer than other work on the machine would.
-            const auto self = static_cast<id_t>(gettid());
-            errno = 0;
-            const int nice = getpriority(PRIO_PROCESS, self);
-            if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
             for (;;) {
                 std::function<void()> job;
                 {
