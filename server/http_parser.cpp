@@ -39,7 +39,20 @@ void RequestParser::on_request_impl(http::verb, boost::beast::string_view method
     routeBody_ = routeLimit_(method_, path);
     // Content-Length is checked against this before the fields are handed on; a raw body's
     // Content-Type raises it again below.
-    body_limit(std::min(routeBody_, limits_.formBody));
+    setBodyLimit(std::min(routeBody_, limits_.formBody));
+}
+
+void RequestParser::setBodyLimit(std::size_t limit) {
+    bodyLimit_ = limit;
+    body_limit(limit);
+}
+
+void RequestParser::keep(boost::beast::string_view data) {
+    // Grown by doubling but never past the limit: a body at its limit holds no more than it.
+    if (body_.size() + data.size() > body_.capacity())
+        body_.reserve(std::min(std::max(body_.capacity() * 2, body_.size() + data.size()),
+                               std::max(bodyLimit_, body_.size() + data.size())));
+    body_.append(data.data(), data.size());
 }
 
 void RequestParser::on_field_impl(http::field name, boost::beast::string_view nameText,
@@ -55,8 +68,8 @@ void RequestParser::on_field_impl(http::field name, boost::beast::string_view na
     case http::field::content_type: {
         std::string_view type = v.substr(0, v.find(';'));
         while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
-        body_limit(sameText(type, "application/octet-stream") ? routeBody_
-                                                              : std::min(routeBody_, limits_.formBody));
+        setBodyLimit(sameText(type, "application/octet-stream") ? routeBody_
+                                                                : std::min(routeBody_, limits_.formBody));
         break;
     }
     case http::field::expect: expectContinue_ = sameText(v, "100-continue"); break;
@@ -78,13 +91,13 @@ void RequestParser::on_body_init_impl(const boost::optional<std::uint64_t>& leng
 }
 
 std::size_t RequestParser::on_body_impl(boost::beast::string_view data, boost::beast::error_code&) {
-    body_.append(data.data(), data.size());
+    keep(data);
     return data.size();
 }
 
 std::size_t RequestParser::on_chunk_body_impl(std::uint64_t, boost::beast::string_view data,
                                               boost::beast::error_code&) {
-    body_.append(data.data(), data.size());
+    keep(data);
     return data.size();
 }
 

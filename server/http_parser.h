@@ -55,10 +55,13 @@ private:
     std::size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view data,
                                    boost::beast::error_code& ec) override;
     void on_finish_impl(boost::beast::error_code&) override {}
+    void setBodyLimit(std::size_t limit);
+    void keep(boost::beast::string_view data);
 
     const HttpLimits& limits_;
     const RouteLimit& routeLimit_;
     std::size_t routeBody_ = 0;
+    std::size_t bodyLimit_ = 0;
     std::size_t fields_ = 0;
     bool tooManyFields_ = false;
     bool expectContinue_ = false;

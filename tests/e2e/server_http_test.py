@@ -191,9 +191,11 @@ def case_limits(binary, folder):
         get(port, "/")
     mib = 1 << 20
 
-    # Bodies: refused as soon as the chunks so far pass the route's limit, with nothing held.
+    # Bodies: refused as soon as the chunks so far pass the route's limit, with nothing held beyond
+    # it (16 KiB for a form, 4 MiB for a recording; the bounds leave the allocator's slack, as
+    # under AddressSanitizer, and stay far below the 100 MiB sent).
     for path, content_type, growth in (("/r0005.asp", "application/x-www-form-urlencoded", 2 * mib),
-                                       ("/replay.asp?logincode=00", "application/octet-stream", 12 * mib)):
+                                       ("/replay.asp?logincode=00", "application/octet-stream", 16 * mib)):
         server.reset_peak()
         before = server.status("VmRSS")
         with connect(port) as s:
@@ -613,7 +615,8 @@ def proxied(server, port, cert, folder):
     peak = server.status("VmHWM")
     check(status == 413 and "POST /replay.asp 413" in server.log(),
           "a recording over the limit is refused by the server with 413 while read (got %s)" % status)
-    check(peak - before < 12 << 20, "the server's memory stays flat: peak %.1f MB over" % ((peak - before) / 2**20))
+    # The route holds up to 4 MiB; twice that and the allocator's slack, far below the 64 MiB sent.
+    check(peak - before < 16 << 20, "the server's memory stays flat: peak %.1f MB over" % ((peak - before) / 2**20))
 
 
 def main():
