@@ -1,28 +1,74 @@
 # Helpers that declare the project's libraries and keep the layers honest.
 #
-# A core library (scene, game, audio, text, online, shell, resources, server_core) is portable
-# C++: it may link only other core libraries and the platform interfaces. Backends (platform/qt,
-# platform/sdl, ...) and the libraries built over them (sim: the game over the fake backend; the
-# score server's adapters) may link anything.
-# kes_check_layering() fails the configure step when a core target gains another dependency; the
+# A core library (protocol, scene, game, audio, text, online, shell, resources, server_core) is
+# portable C++: it may link only other core libraries and the platform interfaces. `protocol`, what
+# the game and the score server must agree on, is the standard library alone: it links nothing,
+# not even the platform interfaces. A core library may also be kept from reaching named others
+# (kes_forbid_links: the score server's core reaches neither the game's online code, its texts
+# nor its scene). Backends (platform/qt, platform/sdl, ...) and the libraries built over them
+# (sim: the game over the fake backend; the score server's adapters) may link anything.
+# kes_check_layering() fails the configure step when a core target breaks one of these rules; the
 # test "layering.includes" fails when a core source includes a Qt, SDL, FluidSynth or curl header,
-# or a header of a backend under platform/.
+# or a header of a backend under platform/, and "layering.links" runs this check over bad trees.
 
 set_property(GLOBAL PROPERTY KES_CORE_TARGETS "")
+set_property(GLOBAL PROPERTY KES_STANDALONE_TARGETS "")
+set_property(GLOBAL PROPERTY KES_FORBIDDEN_LINKS "")
 
-# kes_library(NAME <name> [CORE] SOURCES <files...> [DEPENDS <targets...>])
+# kes_library(NAME <name> [CORE [STANDALONE]] SOURCES <files...> [DEPENDS <targets...>])
 # Declares kes_<name> (alias kes::<name>), a static library whose headers are included as
-# "<folder>/<file>.h" from the source root. CORE puts it under the layering check.
+# "<folder>/<file>.h" from the source root. CORE puts it under the layering check; STANDALONE
+# makes it the standard library alone, without the platform interfaces.
 function(kes_library)
-  cmake_parse_arguments(ARG "CORE" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE;STANDALONE" "NAME" "SOURCES;DEPENDS" ${ARGN})
   set(target kes_${ARG_NAME})
   add_library(${target} STATIC ${ARG_SOURCES})
   add_library(kes::${ARG_NAME} ALIAS ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
+  if(ARG_STANDALONE)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY KES_STANDALONE_TARGETS ${target})
+  else()
+    target_link_libraries(${target} PUBLIC kes::platform ${ARG_DEPENDS})
+  endif()
   if(ARG_CORE)
     set_property(GLOBAL APPEND PROPERTY KES_CORE_TARGETS ${target})
   endif()
+endfunction()
+
+# kes_forbid_links(<name> <names...>): kes_<name> must not reach any of kes_<names>, directly or
+# through another library.
+function(kes_forbid_links name)
+  foreach(other ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY KES_FORBIDDEN_LINKS "kes_${name}>kes_${other}")
+  endforeach()
+endfunction()
+
+# The kes_ targets that `target` links, directly or through others, into `out`.
+function(kes_reached target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib ${libs})
+      if(NOT TARGET ${lib})
+        continue()
+      endif()
+      get_target_property(real ${lib} ALIASED_TARGET)
+      if(real)
+        set(lib ${real})
+      endif()
+      if(NOT lib IN_LIST seen)
+        list(APPEND seen ${lib})
+        list(APPEND todo ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
 function(kes_check_layering)
@@ -45,6 +91,25 @@ function(kes_check_layering)
           "libraries and kes::platform; move the dependency into a backend under platform/.")
       endif()
     endforeach()
+  endforeach()
+  get_property(standalone GLOBAL PROPERTY KES_STANDALONE_TARGETS)
+  foreach(t ${standalone})
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs)
+      message(FATAL_ERROR
+        "Layering: ${t} is the standard library alone, but links '${libs}'.")
+    endif()
+  endforeach()
+  get_property(forbidden GLOBAL PROPERTY KES_FORBIDDEN_LINKS)
+  foreach(rule ${forbidden})
+    string(REPLACE ">" ";" pair ${rule})
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    kes_reached(${from} reached)
+    if(to IN_LIST reached)
+      message(FATAL_ERROR
+        "Layering: ${from} reaches ${to}, which it must not link, directly or through another library.")
+    endif()
   endforeach()
 endfunction()
 

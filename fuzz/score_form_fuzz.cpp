@@ -5,11 +5,11 @@
 #include "build_config.h"
 #include "fuzz_check.h"
 #include "online/score_form.h"
-#include "online/score_form_reader.h"
+#include "protocol/score_form_reader.h"
 
 namespace {
 
-bool sameForm(const online::ScoreForm& a, const online::ScoreForm& b) {
+bool sameForm(const protocol::ScoreForm& a, const protocol::ScoreForm& b) {
     return a.userName == b.userName && a.gameId == b.gameId && a.password == b.password &&
            a.score == b.score && a.gameTime == b.gameTime && a.totalTime == b.totalTime &&
            a.speed == b.speed && a.system == b.system && a.checksum == b.checksum && a.length == b.length &&
@@ -24,20 +24,20 @@ bool sameForm(const online::ScoreForm& a, const online::ScoreForm& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto& key = buildconfig::scrambleKey;
-    const online::FormFields fields = online::readFormFields(body, key);
+    const protocol::FormFields fields = protocol::readFormFields(body, key);
     KES_FUZZ_CHECK(fields.ok() || !fields.error.empty());
 
-    const online::ScoreFormReading reading = online::readScoreForm(body, key);
+    const protocol::ScoreFormReading reading = protocol::readScoreForm(body, key);
     if (!reading.form) {
         KES_FUZZ_CHECK(!reading.error.empty());
         return 0;
     }
-    const online::ScoreForm& form = *reading.form;
-    KES_FUZZ_CHECK(body.size() <= online::formlimit::body);
-    KES_FUZZ_CHECK(form.userName.size() <= online::formlimit::userName);
-    KES_FUZZ_CHECK(form.password.size() <= online::formlimit::password);
-    KES_FUZZ_CHECK(form.system.size() <= online::formlimit::system);
-    KES_FUZZ_CHECK(form.machineId.size() <= online::formlimit::machineId);
+    const protocol::ScoreForm& form = *reading.form;
+    KES_FUZZ_CHECK(body.size() <= protocol::formlimit::body);
+    KES_FUZZ_CHECK(form.userName.size() <= protocol::formlimit::userName);
+    KES_FUZZ_CHECK(form.password.size() <= protocol::formlimit::password);
+    KES_FUZZ_CHECK(form.system.size() <= protocol::formlimit::system);
+    KES_FUZZ_CHECK(form.machineId.size() <= protocol::formlimit::machineId);
 
     online::RegistrationRecord record;
     record.userName = form.userName;
@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.reservedText1 = form.reservedText1;
     record.reservedText2 = form.reservedText2;
     record.reservedText3 = form.reservedText3;
-    online::Fingerprint fingerprint;
+    protocol::Fingerprint fingerprint;
     fingerprint.speed = form.speed;
     fingerprint.system = form.system;
     fingerprint.checksum = form.checksum;
     fingerprint.length = form.length;
     fingerprint.machineId = form.machineId;
-    const online::ScoreFormReading again =
-        online::readScoreForm(online::buildScoreForm(record, fingerprint, key), key);
+    const protocol::ScoreFormReading again =
+        protocol::readScoreForm(online::buildScoreForm(record, fingerprint, key), key);
     KES_FUZZ_CHECK(again.form);
     KES_FUZZ_CHECK(sameForm(*again.form, form));
     // The two derived fields as the game computes them.

@@ -1,25 +1,12 @@
 // Program checksum, system description and speed figure.
 #include "online/fingerprint.h"
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
 namespace online {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr auto crcTable = makeCrcTable();
 
 // The leading decimal number of `text`, removed from it; 0 when it starts otherwise.
 unsigned leadingNumber(std::string_view& text) {
@@ -35,12 +22,6 @@ unsigned leadingNumber(std::string_view& text) {
 
 }  // namespace
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t previous) {
-    std::uint32_t crc = ~previous;
-    for (std::uint8_t b : bytes) crc = crcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 ProgramChecksum programChecksum(const std::string& path) {
     ProgramChecksum result;
     if (path.empty()) return result;
@@ -51,7 +32,7 @@ ProgramChecksum programChecksum(const std::string& path) {
     for (;;) {
         std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
         if (n == 0) break;
-        result.crc = crc32(std::span(buffer.data(), n), result.crc);
+        result.crc = protocol::crc32(std::span(buffer.data(), n), result.crc);
         length += n;
     }
     std::fclose(f);

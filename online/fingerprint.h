@@ -1,24 +1,19 @@
-// What a registration tells about the copy of the program and the machine: the program file's
-// CRC-32 and length, the system description and a rough speed figure.
+// Measuring the fingerprint a registration carries (protocol/fingerprint.h) on this machine: the
+// program file's CRC-32 and length, the system description and a rough speed figure.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/system_info.h"
+#include "protocol/fingerprint.h"
 
 namespace online {
 
-// The standard reflected CRC-32 (polynomial 0xEDB88320, register started at 0xFFFFFFFF, result
-// inverted), as zlib and the `crc32` tools compute it. Pass the previous result to continue.
-inline constexpr std::uint32_t crc32Start = 0;
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t previous = crc32Start);
-
 struct ProgramChecksum {
-    std::uint32_t crc = crc32Start;
+    std::uint32_t crc = protocol::crc32Start;
     std::uint32_t length = 0;  // bytes; an empty or unreadable file gives 0 and crc32Start
 };
 

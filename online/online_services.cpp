@@ -10,7 +10,7 @@
 namespace online {
 
 OnlineServices::OnlineServices(const OnlinePlatform& platform, const text::TextTable& text,
-                               Endpoints endpoints, const ScrambleKey& key)
+                               Endpoints endpoints, const protocol::ScrambleKey& key)
     : platform_(platform),
       text_(text),
       bestScore_(record_.checks, &record_.tampered),

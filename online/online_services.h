@@ -59,7 +59,7 @@ public:
     // The text table, the platform's services and the endpoints are not owned and must outlive
     // the services. The key is the build's (buildconfig::scrambleKey) outside tests.
     OnlineServices(const OnlinePlatform& platform, const text::TextTable& text, Endpoints endpoints,
-                   const ScrambleKey& key);
+                   const protocol::ScrambleKey& key);
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;
 

@@ -1,11 +1,11 @@
-// Building the score form and reading the answer.
+// Filling the score form and reading the answer.
 #include "online/score_form.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "online/hex_text.h"
+#include "protocol/score_form.h"
 
 namespace online {
 
@@ -35,43 +35,24 @@ std::optional<std::int32_t> leadingInteger(std::string_view text) {
 
 }  // namespace
 
-std::string scramble(std::string_view text, const ScrambleKey& key) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(static_cast<std::uint8_t>(text[i]) ^ key[i % key.size()]);
-        out.push_back(hexDigits[b >> 4]);
-        out.push_back(hexDigits[b & 0x0F]);
-    }
-    return out;
-}
-
-std::string buildScoreForm(const RegistrationRecord& r, const Fingerprint& fp, const ScrambleKey& key) {
-    auto s = [&key](std::string_view text) { return scramble(text, key); };
-    auto n = [&key](std::int64_t value) { return scramble(std::to_string(value), key); };
-    std::string form;
-    form.reserve(4096);
-    form += "f1=" + s(r.userName);
-    form += "&f2=" + std::to_string(r.gameId);
-    form += "&f3=" + s(r.password);
-    form += "&f4=" + n(r.score);
-    form += "&f5=" + n(r.gameTime);
-    form += "&f5b=" + n(r.totalTime);
-    form += "&f6=" + n(fp.speed);
-    form += "&f7=" + s(fp.system);
-    form += "&f8=" + n(fp.checksum);
-    form += "&f9=" + n(fp.length);
-    form += "&fa=" + s(std::to_string(r.score) + r.userName);
-    // A signed 32-bit sum, as the server computes it.
-    form += "&fb=" + n(static_cast<std::int32_t>(fp.length + static_cast<std::uint32_t>(r.score)));
-    form += "&fc=" + s(fp.machineId);
-    form += "&fd=" + n(r.reservedNumber);
-    form += "&fe=" + n(r.checks.first);
-    form += "&ff=" + n(r.checks.second);
-    form += "&fg=" + s(r.reservedText1);
-    form += "&fh=" + s(r.reservedText2);
-    form += "&fi=" + s(r.reservedText3);
-    return form;
+std::string buildScoreForm(const RegistrationRecord& r, const protocol::Fingerprint& fp,
+                           const protocol::ScrambleKey& key) {
+    protocol::ScoreForm form;
+    static_cast<protocol::Fingerprint&>(form) = fp;
+    form.userName = r.userName;
+    form.gameId = r.gameId;
+    form.password = r.password;
+    form.score = r.score;
+    form.gameTime = r.gameTime;
+    form.totalTime = r.totalTime;
+    form.scoreAndUser = protocol::scoreAndUser(r.score, r.userName);
+    form.lengthPlusScore = protocol::lengthPlusScore(fp.length, r.score);
+    form.reservedNumber = r.reservedNumber;
+    form.checks = r.checks;
+    form.reservedText1 = r.reservedText1;
+    form.reservedText2 = r.reservedText2;
+    form.reservedText3 = r.reservedText3;
+    return protocol::writeScoreForm(form, key);
 }
 
 ServerAnswer interpretAnswer(std::string_view answer) {

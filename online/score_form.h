@@ -1,34 +1,21 @@
-// The score form: every value scrambled with the build's key, in the server's field order; and
-// the reading of the server's answer.
+// The score form as the game fills it from its registration record, and the reading of the
+// server's answer.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "online/registration_record.h"
+#include "protocol/fingerprint.h"
+#include "protocol/scramble.h"
 
 namespace online {
 
-using ScrambleKey = std::array<std::uint8_t, 8>;
-
-// Each byte XOR key[i mod 8] as two upper-case hex digits; the key restarts for every field.
-std::string scramble(std::string_view text, const ScrambleKey& key);
-
-// What the form says about this copy of the program and this machine.
-struct Fingerprint {
-    std::int32_t speed = 0;
-    std::string system;          // systemDescription
-    std::uint32_t checksum = 0;  // CRC-32 of the program file
-    std::uint32_t length = 0;    // its length in bytes
-    std::string machineId;       // the identity's 36-character text
-};
-
-// The body of the POST, fields "f1=" to "&fi=" from the record as it is (the caller negates a
-// flagged score first). No separators beyond the key texts, no line end.
-std::string buildScoreForm(const RegistrationRecord& record, const Fingerprint& fingerprint,
-                           const ScrambleKey& key);
+// The body of the POST from the record as it is (the caller negates a flagged score first), with
+// fa and fb derived from its score and user name as the server checks them.
+std::string buildScoreForm(const RegistrationRecord& record, const protocol::Fingerprint& fingerprint,
+                           const protocol::ScrambleKey& key);
 
 struct ServerAnswer {
     std::int32_t resultCode = resultcode::unreadableAnswer;

@@ -2,6 +2,7 @@
 #include "online/score_registration.h"
 
 #include "online/fingerprint.h"
+#include "protocol/score_form.h"
 
 namespace online {
 
@@ -16,11 +17,11 @@ std::int32_t negated(std::int32_t score) {
 }  // namespace
 
 ScoreRegistration::ScoreRegistration(HttpTransport& transport, MachineIdentity& identity,
-                                     platform::SystemInfo& system, const ScrambleKey& key)
+                                     platform::SystemInfo& system, const protocol::ScrambleKey& key)
     : transport_(transport), identity_(identity), system_(system), key_(key) {}
 
-Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
-    Fingerprint fp;
+protocol::Fingerprint ScoreRegistration::measure(const std::atomic<bool>* stop) {
+    protocol::Fingerprint fp;
     fp.speed = fixedSpeed_ ? *fixedSpeed_ : speedCount(system_, stop);
     fp.system = systemDescription(system_.osRelease());
     ProgramChecksum sum = programChecksum(system_.programPath());
@@ -47,7 +48,8 @@ void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancel
     if (!recorded || cancelled || record.loginCode.empty() || record.replayFile.empty()) return;
     // The proof is extra: its failure leaves the recorded answer as it is.
     RegistrationRecord scratch = record;
-    const std::string path = std::string(replayPath) + "?logincode=" + record.loginCode;
+    // The recording of the recorded score's game goes with the answer's login code.
+    const std::string path = std::string(protocol::recordingPath) + "?logincode=" + record.loginCode;
     transport_.post(
         scratch, path, HttpTransport::recordingHeader,
         std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
@@ -63,7 +65,8 @@ int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>*
     if (cancelled()) {
         record.resultCode = resultcode::aborted;
         record.message = "aborted";
-    } else if (std::optional<std::string> reply = transport_.postForm(record, formPath, body)) {
+    } else if (std::optional<std::string> reply =
+                   transport_.postForm(record, protocol::registrationPath, body)) {
         ServerAnswer answer = interpretAnswer(*reply);
         record.resultCode = answer.resultCode;
         record.version = answer.version;

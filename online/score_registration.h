@@ -16,17 +16,13 @@ namespace online {
 
 class ScoreRegistration {
 public:
-    static constexpr const char* formPath = "/r0005.asp";
-    // Where the recording of a recorded score's game goes, with the answer's login code.
-    static constexpr const char* replayPath = "/replay.asp";
-
     // Nothing is owned; all outlive the registration.
     ScoreRegistration(HttpTransport& transport, MachineIdentity& identity, platform::SystemInfo& system,
-                      const ScrambleKey& key);
+                      const protocol::ScrambleKey& key);
 
     // The fingerprint as the form carries it now. Blocks three to four seconds for the speed
     // figure unless a fixed one was set (less when `stop` becomes true).
-    Fingerprint measure(const std::atomic<bool>* stop = nullptr);
+    protocol::Fingerprint measure(const std::atomic<bool>* stop = nullptr);
 
     // The form a registration of `record` would post now (a flagged score negated).
     std::string form(const RegistrationRecord& record);
@@ -55,7 +51,7 @@ private:
     HttpTransport& transport_;
     MachineIdentity& identity_;
     platform::SystemInfo& system_;
-    ScrambleKey key_;
+    protocol::ScrambleKey key_;
     std::optional<std::int32_t> fixedSpeed_;
 };
 

@@ -2,6 +2,7 @@
 #include "online/web_links.h"
 
 #include "online/message_texts.h"
+#include "protocol/hex_text.h"
 
 namespace online {
 
@@ -31,7 +32,7 @@ std::string WebLinks::redirectAddress(std::string_view button) const {
 }
 
 std::string WebLinks::passwordAddress(std::string_view userName) const {
-    return redirectAddress("getpass") + encodeQueryValue(userName);
+    return redirectAddress("getpass") + protocol::encodeQueryValue(userName);
 }
 
 std::string WebLinks::versionAddress(std::int32_t version) const {
@@ -43,8 +44,8 @@ std::string WebLinks::libraryAddress() const { return origin(endpoints_.webHost)
 std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender,
                                       std::string_view recipient) const {
     return origin(endpoints_.webHost) + "/sendgamefromgame.asp?computerid=" + identity_.text() +
-           "&gameid=" + std::to_string(game) + "&from=" + encodeQueryValue(sender) +
-           "&to=" + encodeQueryValue(recipient);
+           "&gameid=" + std::to_string(game) + "&from=" + protocol::encodeQueryValue(sender) +
+           "&to=" + protocol::encodeQueryValue(recipient);
 }
 
 std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userName,
@@ -52,7 +53,8 @@ std::string WebLinks::userPageAddress(std::int32_t game, std::string_view userNa
     std::string address = origin(endpoints_.webHost) + "/user/default.asp?computerid=" + identity_.text() +
                           "&gameid=" + std::to_string(game);
     if (!loginCode.empty())
-        address += "&loginname=" + encodeQueryValue(userName) + "&logincode=" + encodeQueryValue(loginCode);
+        address += "&loginname=" + protocol::encodeQueryValue(userName) +
+                   "&logincode=" + protocol::encodeQueryValue(loginCode);
     return address + "&showable=1";
 }
 

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "online/endpoints.h"
-#include "online/hex_text.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
 #include "platform/browser.h"
 #include "platform/dialog_host.h"
+#include "protocol/game_id.h"
 
 namespace text {
 class TextTable;
@@ -23,7 +23,7 @@ namespace online {
 // outlives the links. Main thread.
 class WebLinks {
 public:
-    static constexpr std::int32_t gameId = 23;
+    static constexpr std::int32_t gameId = protocol::gameId;
 
     WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
              platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text);

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "online/score_form_reader.h"
+#include "protocol/score_form.h"
 #include "server/http_connection.h"
 #include "server/http_tls.h"
 
@@ -129,7 +129,7 @@ struct HttpFrontend::Impl : ConnectionHost {
           workers(c.threads + std::max(0, waiters)) {
         httpLimits.headerBytes = static_cast<std::size_t>(c.maxHeaderBytes);
         httpLimits.headerFields = static_cast<std::size_t>(c.maxHeaderFields);
-        httpLimits.formBody = online::formlimit::body;
+        httpLimits.formBody = protocol::formlimit::body;
         if (c.tls()) tlsFiles.emplace(c.tlsCert, c.tlsKey);
         if (maxConnections < c.maxConnections)
             log("max-connections lowered to " + std::to_string(maxConnections) + " by the open-files limit");

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "online/score_form.h"
-#include "scene/counter.h"
+#include "protocol/counter_cells.h"
 #include "server/core/service.h"
 #include "server/http_frontend.h"
 #include "server/sendmail_mailer.h"
@@ -25,14 +25,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr online::ScrambleKey scrambleKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
+constexpr protocol::ScrambleKey scrambleKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
 
 std::string form(const std::string& user, std::int32_t score) {
     online::RegistrationRecord r;
     r.userName = user;
     r.password = "password1";
     r.score = score;
-    r.checks = scene::Counter::encode(score);
+    r.checks = protocol::CounterCells::encode(score);
     return online::buildScoreForm(
         r, {98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 1, 250000, std::string(36, '0')}, scrambleKey);
 }

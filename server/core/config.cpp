@@ -11,7 +11,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 
 namespace server {
 
@@ -56,7 +56,7 @@ bool scrambleKey(const std::string& text, std::array<std::uint8_t, 8>& key) {
     } else {
         if (text.size() % 2 != 0) return false;
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            int hi = online::hexDigitValue(text[i]), lo = online::hexDigitValue(text[i + 1]);
+            int hi = protocol::hexDigitValue(text[i]), lo = protocol::hexDigitValue(text[i + 1]);
             if (hi < 0 || lo < 0) return false;
             bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         }

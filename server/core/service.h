@@ -1,13 +1,20 @@
-// Every page and answer of the score server, the web site and the redirect service, chosen by
-// path, over the store, the crypto and the mailer it is given.
+// Every page and answer of the score server, the web site and the redirect service: routes as a
+// table, handlers that decide and return a view with a named status, over the store, the crypto
+// and the mailer it is given. The pages are rendered in pages/, the mails in mails.cpp.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <span>
+#include <string_view>
+#include <variant>
 
 #include "server/core/config.h"
 #include "server/core/crypto.h"
 #include "server/core/mailer.h"
+#include "server/core/pages/pages.h"
 #include "server/core/replay_check.h"
+#include "server/core/status.h"
 #include "server/core/store.h"
 #include "server/core/web.h"
 
@@ -24,6 +31,27 @@ inline constexpr Millis session = 24 * 60 * 60 * 1000;
 
 inline constexpr const char* sessionCookie = "kes_session";
 
+// A plain-text answer: what the game reads, and the short answers to what no browser sends.
+struct PlainText {
+    std::string text;
+};
+
+using View = std::variant<PlainText, pages::Stylesheet, pages::ScoreList, pages::PlayerPage,
+                          pages::SignUpForm, pages::Welcome, pages::LogInForm, pages::PasswordPage,
+                          pages::SendGamePage, pages::VersionPage, pages::LibraryPage, pages::NotFound,
+                          pages::TooMany, pages::BadRequest, pages::Moved>;
+
+// What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
+// brings its Location).
+struct Reply {
+    Status status = Status::ok;
+    View view;
+    Params headers;
+};
+
+// A route's method; get also answers HEAD.
+enum class Method { get, post };
+
 class ScoreService {
 public:
     using Clock = std::function<Millis()>;
@@ -37,29 +65,42 @@ public:
     // recorded score; nothing else escapes.
     WebResponse handle(const WebRequest& request);
 
-    // The most body bytes a request to `path` may carry; the front end refuses a longer one
-    // while reading it, before holding it.
+    // The longest body the route of `method` and `path` takes, for the HTTP adapter to refuse a
+    // longer one (413) before it is read. A method the path does not take gets the path's largest
+    // limit, so the answer is still this service's 405; a path of no route gets a form's limit.
     std::size_t bodyLimit(std::string_view method, std::string_view path) const;
 
 private:
-    WebResponse route(const WebRequest& request);
-    WebResponse registerScore(const WebRequest& request);
-    WebResponse takeReplay(const WebRequest& request);
-    WebResponse scoreList(const WebRequest& request);
-    WebResponse redirect(const WebRequest& request);
-    WebResponse signUp(const WebRequest& request);
-    WebResponse password(const WebRequest& request);
-    WebResponse userPage(const WebRequest& request);
-    WebResponse logIn(const WebRequest& request);
-    WebResponse logOut(const WebRequest& request);
-    WebResponse versionPage(const WebRequest& request);
-    WebResponse sendGame(const WebRequest& request);
+    struct Route {
+        std::string_view path;
+        Method method;
+        std::size_t bodyLimit;
+        Reply (ScoreService::*handler)(const WebRequest&);
+    };
+    static std::span<const Route> routes();
+
+    Reply route(const WebRequest& request);
+    Reply registerScore(const WebRequest& request);
+    Reply takeReplay(const WebRequest& request);
+    Reply scoreList(const WebRequest& request);
+    Reply stylesheet(const WebRequest& request);
+    Reply redirect(const WebRequest& request);
+    Reply signUpForm(const WebRequest& request);
+    Reply signUp(const WebRequest& request);
+    Reply passwordForm(const WebRequest& request);
+    Reply password(const WebRequest& request);
+    Reply userPage(const WebRequest& request);
+    Reply logIn(const WebRequest& request);
+    Reply logOut(const WebRequest& request);
+    Reply versionPage(const WebRequest& request);
+    Reply libraryPage(const WebRequest& request);
+    Reply sendGame(const WebRequest& request);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);
     // The signed-in user of the request's session cookie.
     std::optional<User> sessionOf(const WebRequest& request);
-    WebResponse startSession(std::int64_t userId);
+    Reply startSession(std::int64_t userId);
     std::string replayDigest(const std::string& code);
 
     const ServerConfig& config_;
@@ -72,5 +113,10 @@ private:
 
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.
 bool plausibleEmail(std::string_view address);
+
+// Why `password` cannot be an account's password, in words for the page; empty when it can. The
+// game takes passwords of at most 16 characters and sends them in its own code page, so only
+// printable ASCII reaches the server the same way from the browser and from the game.
+std::string passwordProblem(std::string_view password);
 
 }  // namespace server

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "online/score_form.h"
+#include "protocol/fingerprint.h"
 
 namespace server {
 
@@ -39,7 +39,7 @@ struct User {
 };
 
 // With the fingerprint of the program and machine that sent it.
-struct Registration : online::Fingerprint {
+struct Registration : protocol::Fingerprint {
     std::int64_t userId = 0;
     std::int32_t score = 0;
     std::int32_t gameTime = 0;

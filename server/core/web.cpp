@@ -1,7 +1,7 @@
 // Decoding and encoding of the bits of HTTP the service reads and writes itself.
 #include "server/core/web.h"
 
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 
 namespace server {
 
@@ -13,10 +13,10 @@ std::string decodeComponent(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '+') {
             out.push_back(' ');
-        } else if (s[i] == '%' && i + 2 < s.size() + 0 && online::hexDigitValue(s[i + 1]) >= 0 &&
-                   online::hexDigitValue(s[i + 2]) >= 0) {
-            out.push_back(
-                static_cast<char>(online::hexDigitValue(s[i + 1]) * 16 + online::hexDigitValue(s[i + 2])));
+        } else if (s[i] == '%' && i + 2 < s.size() + 0 && protocol::hexDigitValue(s[i + 1]) >= 0 &&
+                   protocol::hexDigitValue(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(protocol::hexDigitValue(s[i + 1]) * 16 +
+                                            protocol::hexDigitValue(s[i + 2])));
             i += 2;
         } else {
             out.push_back(s[i]);

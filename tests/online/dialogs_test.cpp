@@ -392,13 +392,13 @@ TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
 
 TEST_F(OnlineDialogs, BestScoreLivesInTheRecordsCheckFields) {
     online->bestScore().set(777);
-    EXPECT_EQ(scene::Counter::decode(online->record().checks), 777);
+    EXPECT_EQ(online->record().checks.decode(), 777);
     http.queueReply("2");
     login(typeAndOk("me@x.se", "pw"));
     auto form = readForm(http.posts()[0].body);
     EXPECT_EQ(form["fe"], std::to_string(online->record().checks.first));
     EXPECT_EQ(form["ff"], std::to_string(online->record().checks.second));
-    EXPECT_EQ(scene::Counter::decode({std::stoi(form["fe"]), std::stoi(form["ff"])}), 777);
+    EXPECT_EQ((protocol::CounterCells{std::stoi(form["fe"]), std::stoi(form["ff"])}.decode()), 777);
 }
 
 TEST_F(OnlineDialogs, SendGameOffersMoreFriendsUntilNo) {
@@ -510,8 +510,6 @@ TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),
               "https://go.example/redirect.asp?gameid=23&button=getpassfirst.last@mail.example");
-    EXPECT_EQ(encodeQueryValue("a-b_c.d~e@f"), "a-b_c.d~e@f");
-    EXPECT_EQ(encodeQueryValue("& =#+%\xE4/?"), "%26%20%3D%23%2B%25%E4%2F%3F");
 }
 
 TEST_F(OnlineDialogs, SendGameCarriesAZeroIdentityWithoutAStore) {

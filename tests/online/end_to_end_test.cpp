@@ -79,7 +79,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(f["fb"], std::to_string(bytes.size() + 4321));
     EXPECT_EQ(f["fc"], online.identity().text());
     EXPECT_EQ(f["fd"], "0");
-    EXPECT_EQ(scene::Counter::decode({std::stoi(f["fe"]), std::stoi(f["ff"])}), 4321);
+    EXPECT_EQ((protocol::CounterCells{std::stoi(f["fe"]), std::stoi(f["ff"])}.decode()), 4321);
     EXPECT_EQ(f["fg"], "");
     EXPECT_EQ(f["fh"], "");
     EXPECT_EQ(f["fi"], "");

@@ -103,8 +103,6 @@ TEST(Fingerprint, ChecksumAgreesWithZlib) {
     ProgramChecksum sum = programChecksum(path);
     EXPECT_EQ(sum.length, bytes.size());
     EXPECT_EQ(sum.crc, ::crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
-    EXPECT_EQ(crc32(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("123456789"), 9)),
-              0xCBF43926u);  // the standard check value
 }
 
 TEST(Fingerprint, ChecksumOfAnEmptyOrMissingFile) {
@@ -112,11 +110,11 @@ TEST(Fingerprint, ChecksumOfAnEmptyOrMissingFile) {
     std::ofstream(empty).close();
     ProgramChecksum sum = programChecksum(empty.string());
     EXPECT_EQ(sum.length, 0u);
-    EXPECT_EQ(sum.crc, crc32Start);
+    EXPECT_EQ(sum.crc, protocol::crc32Start);
     std::filesystem::remove(empty);
     sum = programChecksum("/nonexistent/kes/program");
     EXPECT_EQ(sum.length, 0u);
-    EXPECT_EQ(sum.crc, crc32Start);
+    EXPECT_EQ(sum.crc, protocol::crc32Start);
 }
 
 TEST(Fingerprint, OwnProgramPathIsThisTest) {

@@ -1,9 +1,10 @@
-// The score form byte for byte, and the reading of the server's answer.
+// The form as the game fills it from its registration record, and the reading of the server's
+// answer.
 #include <gtest/gtest.h>
 
 #include "online/score_form.h"
-#include "online/score_form_reader.h"
 #include "online_test_support.h"
+#include "protocol/registration_answer.h"
 
 using namespace online;
 using onlinetest::readForm;
@@ -22,31 +23,21 @@ RegistrationRecord sampleRecord() {
     return r;
 }
 
-Fingerprint sampleFingerprint() {
+protocol::Fingerprint sampleFingerprint() {
     return {77, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0xDEADBEEF, 123456,
             "67452301-AB89-EFCD-0123-456789ABCDEF"};
 }
 
 }  // namespace
 
-TEST(ScoreForm, ScrambleXorsWithTheRestartingKeyInUpperCaseHex) {
-    EXPECT_EQ(scramble("", testKey), "");
-    // 'a' ^ 0x4B = 0x2A; the ninth byte uses the key's first byte again.
-    EXPECT_EQ(scramble("aaaaaaaaa", testKey), "2A040D17001300402A");
-    EXPECT_EQ(scramble("\xFF", testKey), "B4");
-}
-
-TEST(ScoreForm, MatchesTheKnownBodyByteForByte) {
-    const std::string expected =
-        "f1=2A070F1204140649220F071A&f2=23&f3=3B12&f4=66575946&f5=7A555C46&f5b=7E555C46&f6=7C52&f7="
-        "08353956283C356407453C332F26287406453A131352570F7A452E03081E05017B&f8=78525F43584059147E5C"
-        "&f9=7A575F425444&fa=66575946001002452E030B1E08180A4D&fb=7A575F445144&fc=7D5258435341511066"
-        "242E4E585F2467082141465040520C7F505A41594B206308212930&fd=7B&fe=7A54&ff=66575E&fg=&fh=&fi=";
-    std::string form = buildScoreForm(sampleRecord(), sampleFingerprint(), testKey);
-    EXPECT_EQ(form, expected);
-    // The 12-character name gives 24 digits; the empty reserved texts end the form back to back.
-    EXPECT_EQ(form.substr(3, form.find('&') - 3).size(), 24u);
-    EXPECT_TRUE(form.ends_with("&fg=&fh=&fi="));
+// The bytes the game posts for a record: the writer's bytes (tests/protocol) with every record
+// field in its place and fa and fb derived from the negated score.
+TEST(ScoreForm, TheGameSendsTheKnownBodyByteForByte) {
+    EXPECT_EQ(buildScoreForm(sampleRecord(), sampleFingerprint(), testKey),
+              "f1=2A070F1204140649220F071A&f2=23&f3=3B12&f4=66575946&f5=7A555C46&f5b=7E555C46&f6=7C52&f7="
+              "08353956283C356407453C332F26287406453A131352570F7A452E03081E05017B&f8=78525F43584059147E5C"
+              "&f9=7A575F425444&fa=66575946001002452E030B1E08180A4D&fb=7A575F445144&fc=7D5258435341511066"
+              "242E4E585F2467082141465040520C7F505A41594B206308212930&fd=7B&fe=7A54&ff=66575E&fg=&fh=&fi=");
 }
 
 TEST(ScoreForm, CarriesEveryValueInItsField) {
@@ -60,19 +51,6 @@ TEST(ScoreForm, CarriesEveryValueInItsField) {
     EXPECT_EQ(f["fb"], "123206");
     EXPECT_EQ(f["fe"], "11");
     EXPECT_EQ(f["ff"], "-22");
-}
-
-TEST(ScoreForm, BodyNeedsNoFurtherEncodingForAnyByte) {
-    RegistrationRecord r = sampleRecord();
-    r.userName = "a&b=c d\xE5\n";
-    r.password = "%+#";
-    std::string form = buildScoreForm(r, sampleFingerprint(), testKey);
-    for (char c : form)
-        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) || c == '&' || c == '=' ||
-                    std::islower(static_cast<unsigned char>(c)) ||
-                    std::isdigit(static_cast<unsigned char>(c)))
-            << c;
-    EXPECT_EQ(readForm(form)["f1"], r.userName);
 }
 
 struct AnswerCase {
@@ -138,78 +116,23 @@ TEST(ScoreForm, AThirdLineIsALoginCodeKeptOutOfTheMessage) {
     }
 }
 
+// What the server writes, the game reads as it was meant.
+TEST(ScoreForm, TheServersAnswersReadAsWritten) {
+    const struct {
+        std::int32_t code;
+        const char* loginCode;
+    } cases[] = {{resultcode::recorded, "0123456789abcdef0123456789abcdef"},
+                 {resultcode::unknownUser, ""},
+                 {resultcode::wrongPassword, ""}};
+    for (const auto& c : cases) {
+        ServerAnswer a = interpretAnswer(protocol::writeRegistrationAnswer(c.code, 7, c.loginCode));
+        EXPECT_EQ(a.resultCode, c.code);
+        EXPECT_EQ(a.version, 7);
+        EXPECT_EQ(a.loginCode, c.loginCode);
+    }
+}
+
 TEST(ScoreForm, AnswerMessageIsTrimmedAndCut) {
     EXPECT_EQ(interpretAnswer("  0\n2  \n").message, "0\n2");
     EXPECT_EQ(interpretAnswer("0" + std::string(400, 'x')).message.size(), 255u);
-}
-
-TEST(ScoreFormReader, ReadsBackEveryValueTheBuilderWrote) {
-    RegistrationRecord r = sampleRecord();
-    r.userName = std::string("\xE5sa@example.org");  // a Windows-1252 byte survives
-    r.score = INT32_MIN;
-    r.gameTime = INT32_MAX;
-    Fingerprint fp = sampleFingerprint();
-    fp.checksum = UINT32_MAX;
-    ScoreFormReading read = readScoreForm(buildScoreForm(r, fp, testKey), testKey);
-    ASSERT_TRUE(read.form) << read.error;
-    const ScoreForm& f = *read.form;
-    EXPECT_EQ(f.userName, r.userName);
-    EXPECT_EQ(f.gameId, 23);
-    EXPECT_EQ(f.password, "pw");
-    EXPECT_EQ(f.score, INT32_MIN);
-    EXPECT_EQ(f.gameTime, INT32_MAX);
-    EXPECT_EQ(f.totalTime, 5000);
-    EXPECT_EQ(f.speed, 77);
-    EXPECT_EQ(f.system, fp.system);
-    EXPECT_EQ(f.checksum, UINT32_MAX);
-    EXPECT_EQ(f.length, 123456u);
-    EXPECT_EQ(f.scoreAndUser, std::to_string(INT32_MIN) + r.userName);
-    EXPECT_EQ(f.lengthPlusScore, static_cast<std::int32_t>(123456u + static_cast<std::uint32_t>(INT32_MIN)));
-    EXPECT_EQ(f.machineId, fp.machineId);
-    EXPECT_EQ(f.checks.first, 11);
-    EXPECT_EQ(f.checks.second, -22);
-    EXPECT_EQ(f.reservedText3, "");
-}
-
-TEST(ScoreFormReader, RefusesMalformedFormsAndSaysWhy) {
-    const std::string good = buildScoreForm(sampleRecord(), sampleFingerprint(), testKey);
-    auto replaced = [&](const std::string& field, const std::string& value) {
-        std::string body = "&" + good;
-        std::size_t at = body.find("&" + field + "=") + field.size() + 2;
-        body.replace(
-            at, body.find('&', at) == std::string::npos ? std::string::npos : body.find('&', at) - at, value);
-        return body.substr(1);
-    };
-    struct Case {
-        std::string body;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"", "no field"},
-        {good + "&", "no field"},
-        {good + "&fz=", "unknown field"},
-        {good + "&f1=41", "repeated"},
-        {good.substr(0, good.find("&fi=")), "fi is missing"},
-        // Nineteen fields all the same: one repeated in the place of another.
-        {good.substr(0, good.find("&fi=")) + "&f1=41", "f1 is repeated"},
-        {replaced("f1", "4"), "odd number"},
-        {replaced("f3", "ZZ"), "not hexadecimal"},
-        {replaced("f2", "23x"), "f2 is no 32-bit"},
-        {replaced("f2", ""), "f2 is no 32-bit"},
-        {replaced("f4", scramble("2147483648", testKey)), "f4 is no 32-bit"},
-        {replaced("f4", scramble("+5", testKey)), "f4 is no 32-bit"},
-        {replaced("f8", scramble("-1", testKey)), "f8 is no unsigned"},
-        {replaced("f9", scramble("99999999999999999999", testKey)), "f9 is no unsigned"},
-        {replaced("f1", scramble(std::string(129, 'a'), testKey)), "f1 is too long"},
-        {replaced("fc", scramble(std::string(37, '0'), testKey)), "fc is too long"},
-        {replaced("fg", scramble(std::string(300, 'x'), testKey)), "fg is too long"},
-        {good + std::string(formlimit::body, 'A'), "longer than"},
-    };
-    for (const auto& c : cases) {
-        ScoreFormReading read = readScoreForm(c.body, testKey);
-        EXPECT_FALSE(read.form) << c.error;
-        EXPECT_NE(read.error.find(c.error), std::string::npos)
-            << "wanted '" << c.error << "', got '" << read.error << "'";
-    }
-    EXPECT_TRUE(readScoreForm(good, testKey).form);
 }

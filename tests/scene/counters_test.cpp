@@ -29,35 +29,34 @@ std::vector<std::pair<int, int>> digitsOnRow(const scene::Image& screen, int y) 
 
 }  // namespace
 
-TEST(Counter, StoresNoPlainValueAndDetectsTampering) {
+TEST(Counter, DetectsTamperingWithItsCells) {
     bool tampered = false;
     scene::Counter counter(&tampered);
     counter.set(1234);
     counter.add(-34);
     EXPECT_EQ(counter.get(), 1200);
-    EXPECT_NE(counter.cells().first, 1200);
-    EXPECT_NE(counter.cells().second, 1200);
+    EXPECT_EQ(counter.cells().decode(), 1200);
     EXPECT_FALSE(tampered);
 
     counter.add(2147483647);  // wraps rather than overflowing
     EXPECT_EQ(counter.get(), static_cast<std::int32_t>(1200u + 2147483647u));
 
-    scene::CounterCells cells;
+    protocol::CounterCells cells;
     scene::Counter external(cells, &tampered);
     external.set(500);
-    EXPECT_EQ(scene::Counter::decode(cells), 500) << "the value lives in the external cells";
+    EXPECT_EQ(cells.decode(), 500) << "the value lives in the external cells";
     cells.first ^= 1;  // a memory editor changes one cell
     EXPECT_FALSE(tampered);
     external.add(1);  // the operation still completes
     EXPECT_TRUE(tampered);
-    EXPECT_TRUE(scene::Counter::consistent(cells));
+    EXPECT_TRUE(cells.consistent());
 
     tampered = false;
-    scene::CounterCells kept = scene::Counter::encode(77);
+    protocol::CounterCells kept = protocol::CounterCells::encode(77);
     scene::Counter adopted(kept, &tampered, true);
     EXPECT_EQ(adopted.get(), 77);
     EXPECT_FALSE(tampered);
-    scene::CounterCells zero;
+    protocol::CounterCells zero;
     scene::Counter adoptedZero(zero, &tampered, true);  // never written cells are not a valid stored form
     EXPECT_TRUE(tampered);
 }

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "online/score_form.h"
-#include "scene/counter.h"
+#include "protocol/counter_cells.h"
 #include "server/core/mailer.h"
 
 extern char** environ;
 
 namespace servertest {
 
-inline constexpr online::ScrambleKey testKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
+inline constexpr protocol::ScrambleKey testKey = {0x4B, 0x65, 0x6C, 0x76, 0x61, 0x72, 0x61, 0x21};
 
 class TempDir {
 public:
@@ -46,27 +46,27 @@ private:
 
 // The form the game posts for `score` by `user`, with every check consistent.
 inline std::string gameForm(const std::string& user, const std::string& password, std::int32_t score,
-                            const online::ScrambleKey& key = testKey, std::int32_t gameTime = 61000) {
+                            const protocol::ScrambleKey& key = testKey, std::int32_t gameTime = 61000) {
     online::RegistrationRecord r;
     r.userName = user;
     r.password = password;
     r.score = score;
     r.gameTime = gameTime;
     r.totalTime = 3600000;
-    r.checks = scene::Counter::encode(score < 0 ? -score : score);
-    online::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,
-                           "67452301-AB89-EFCD-0123-456789ABCDEF"};
+    r.checks = protocol::CounterCells::encode(score < 0 ? -score : score);
+    protocol::Fingerprint fp{98, "CPU INTEL PENTIUM Ver 6.1 Build 0", 0x1234ABCD, 250000,
+                             "67452301-AB89-EFCD-0123-456789ABCDEF"};
     return online::buildScoreForm(r, fp, key);
 }
 
 // `form` with the value of `field` replaced by the scrambled `plain`.
 inline std::string withField(std::string form, const std::string& field, const std::string& plain,
-                             const online::ScrambleKey& key = testKey) {
+                             const protocol::ScrambleKey& key = testKey) {
     std::string body = "&" + form;
     std::size_t at = body.find("&" + field + "=") + field.size() + 2;
     std::size_t end = body.find('&', at);
     body.replace(at, end == std::string::npos ? std::string::npos : end - at,
-                 field == "f2" ? plain : online::scramble(plain, key));
+                 field == "f2" ? plain : protocol::scramble(plain, key));
     return body.substr(1);
 }
 

@@ -4,7 +4,8 @@
 
 #include <regex>
 
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
+#include "protocol/score_form.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "store_kinds.h"
@@ -53,8 +54,8 @@ protected:
         return request("POST", target, body, {}, client);
     }
     WebResponse signUp(const std::string& email, const std::string& password) {
-        return post("/signup", "email=" + online::encodeQueryValue(email) +
-                                   "&password=" + online::encodeQueryValue(password));
+        return post("/signup", "email=" + protocol::encodeQueryValue(email) +
+                                   "&password=" + protocol::encodeQueryValue(password));
     }
     WebResponse registerScore(const std::string& body, const std::string& client = "192.0.2.1") {
         return post("/r0005.asp", body, client);
@@ -324,9 +325,9 @@ TEST_P(ServiceTest, HtmlAndSqlInEveryTextAreShownEscapedAndNeverRun) {
 
     const std::string script = "<script>alert(1)</script>";
     for (const std::string& target :
-         {"/password?user=" + online::encodeQueryValue(script),
-          "/user/default.asp?loginname=" + online::encodeQueryValue(script),
-          "/user/default.asp?loginname=" + online::encodeQueryValue(script) + "&logincode=x"}) {
+         {"/password?user=" + protocol::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + protocol::encodeQueryValue(script),
+          "/user/default.asp?loginname=" + protocol::encodeQueryValue(script) + "&logincode=x"}) {
         std::string body = get(target).body;
         EXPECT_EQ(body.find(script), std::string::npos) << target;
         EXPECT_NE(body.find("&lt;script&gt;"), std::string::npos) << target;
@@ -370,7 +371,7 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     auto send = [&](const std::string& computer, const std::string& game, const std::string& from,
                     const std::string& to) {
         return get("/sendgamefromgame.asp?computerid=" + computer + "&gameid=" + game +
-                   "&from=" + online::encodeQueryValue(from) + "&to=" + online::encodeQueryValue(to));
+                   "&from=" + protocol::encodeQueryValue(from) + "&to=" + protocol::encodeQueryValue(to));
     };
     struct Case {
         std::string computer, game, from, to;
@@ -434,6 +435,38 @@ TEST_P(ServiceTest, EveryOtherPathAndMethod) {
         WebResponse r = request(c.method, c.target);
         EXPECT_EQ(r.status, c.status) << c.target;
         EXPECT_NE(r.body.find(c.says), std::string::npos) << c.target;
+    }
+}
+
+// The route table: a method a path does not take is told which it does, and the HTTP adapter's
+// body limit follows each route (a recording's is the large one).
+TEST_P(ServiceTest, TheRouteTableNamesEachPathsMethodsAndBodyLimit) {
+    struct Case {
+        const char* method;
+        const char* path;
+        std::size_t limit;
+        const char* allow;  // null when the method is taken
+    };
+    const Case cases[] = {
+        {"POST", "/replay.asp", maxRecordingBytes, nullptr},
+        {"GET", "/replay.asp", maxRecordingBytes, "POST"},  // still the service's 405, not a 413
+        {"POST", "/r0005.asp", protocol::formlimit::body, nullptr},
+        {"PUT", "/r0005.asp", protocol::formlimit::body, "POST"},
+        {"PUT", "/signup", protocol::formlimit::body, "GET, POST"},
+        {"POST", "/style.css", protocol::formlimit::body, "GET"},
+        {"HEAD", "/scores", protocol::formlimit::body, nullptr},
+        {"GET", "/nothing", protocol::formlimit::body, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        EXPECT_EQ(service().bodyLimit(c.method, c.path), c.limit);
+        WebResponse r = request(c.method, c.path);
+        if (c.allow) {
+            EXPECT_EQ(r.status, 405);
+            EXPECT_EQ(header(r, "Allow"), c.allow);
+        } else {
+            EXPECT_NE(r.status, 405);
+        }
     }
 }
 

@@ -82,7 +82,7 @@ struct ProgramRun {
     online::OnlineServices online{{http, browser, system, machine.store, dialogs},
                                   texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
-                                  online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
+                                  protocol::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8}};
     std::unique_ptr<MainLoop> loop;
 };
 

@@ -84,7 +84,7 @@ TEST(SettingsStore, TextMustFitTheBufferWithItsTerminator) {
     text::TextTable texts;
     online::OnlineServices online({http, browser, system, memory, dialogs}, texts,
                                   online::Endpoints{"score.example", "web.example", "go.example"},
-                                  online::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8});
+                                  protocol::ScrambleKey{1, 2, 3, 4, 5, 6, 7, 8});
     struct Case {
         std::size_t length;
         bool terminated;

@@ -7,8 +7,8 @@
 
 #include "build_config.h"
 #include "commands.h"
-#include "online/score_form_reader.h"
 #include "platform/fake/scripted_http_client.h"
+#include "protocol/score_form_reader.h"
 #include "score_tool_options.h"
 
 namespace kestool {
@@ -29,7 +29,7 @@ int usage(std::FILE* out = stderr) {
 int decode(std::string body) {
     if (body == "-") body.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    online::FormFields read = online::readFormFields(body, buildconfig::scrambleKey);
+    protocol::FormFields read = protocol::readFormFields(body, buildconfig::scrambleKey);
     if (!read.ok()) {
         std::fprintf(stderr, "kes-tool score-form: %s\n", read.error.c_str());
         return 1;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "scene/counter.h"
+#include "protocol/counter_cells.h"
 #include "text/cp1252.h"
 
 namespace kestool {
@@ -112,7 +112,7 @@ bool parseScoreToolOptions(const char* command, Args args, bool forRegister, Sco
         if (!ok) return false;
     }
     // The best score travels in its stored form, as the game keeps it in the record.
-    o.record.checks = scene::Counter::encode(o.record.score);
+    o.record.checks = protocol::CounterCells::encode(o.record.score);
     return true;
 }
 

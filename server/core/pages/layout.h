@@ -1,4 +1,4 @@
-// The HTML of the web pages: one layout, the game's colours, no script.
+// The pieces every page shares: one layout, the game's colours, no script.
 #pragma once
 
 #include <string>
@@ -19,5 +19,10 @@ std::string publicName(std::string_view email);
 std::string dateText(Millis at);
 
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0);
+
+// A labelled input of a form, its value escaped; `extra` is attributes as HTML.
+std::string field(const char* label, const char* name, const char* type, const std::string& value = {},
+                  const char* extra = "");
+std::string hidden(const std::string& value, const std::string& name);
 
 }  // namespace server::pages

@@ -1,7 +1,7 @@
 // Hexadecimal digits and percent-encoding.
-#include "online/hex_text.h"
+#include "protocol/hex_text.h"
 
-namespace online {
+namespace protocol {
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -27,4 +27,4 @@ std::string encodeQueryValue(std::string_view text) {
     return out;
 }
 
-}  // namespace online
+}  // namespace protocol

@@ -1,13 +1,11 @@
 // Reading a score form back into its fields and values.
-#include "online/score_form_reader.h"
+#include "protocol/score_form_reader.h"
 
 #include <array>
 #include <charconv>
 #include <limits>
 
-#include "online/hex_text.h"
-
-namespace online {
+namespace protocol {
 
 namespace {
 
@@ -50,19 +48,14 @@ FormFields readFormFields(std::string_view body, const ScrambleKey& key) {
         if (field.name == "f2") {
             field.value = std::string(value);
         } else {
-            if (value.size() % 2 != 0) {
-                out.error = "field " + field.name + ": odd number of digits";
+            Unscrambled plain = unscramble(value, key);
+            if (plain.error) {
+                out.error = "field " + field.name +
+                            (*plain.error == UnscrambleError::oddLength ? ": odd number of digits"
+                                                                        : ": not hexadecimal");
                 return out;
             }
-            field.value.reserve(value.size() / 2);
-            for (std::size_t i = 0; i < value.size(); i += 2) {
-                int hi = hexDigitValue(value[i]), lo = hexDigitValue(value[i + 1]);
-                if (hi < 0 || lo < 0) {
-                    out.error = "field " + field.name + ": not hexadecimal";
-                    return out;
-                }
-                field.value.push_back(static_cast<char>((hi * 16 + lo) ^ key[(i / 2) % key.size()]));
-            }
+            field.value = std::move(plain.text);
         }
         out.fields.push_back(std::move(field));
         start = end + 1;
@@ -142,4 +135,4 @@ ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key) {
     return r;
 }
 
-}  // namespace online
+}  // namespace protocol

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace online {
+namespace protocol {
 
 // Upper-case digits, as every hex text of ours is written.
 inline constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -18,4 +18,4 @@ int hexDigitValue(char c);
 // cannot change the address, while an e-mail address reads unchanged.
 std::string encodeQueryValue(std::string_view text);
 
-}  // namespace online
+}  // namespace protocol

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "online/score_form.h"
-#include "scene/counter.h"
+#include "protocol/score_form.h"
+#include "protocol/scramble.h"
 
-namespace online {
+namespace protocol {
 
 struct FormField {
     std::string name;
@@ -30,33 +30,6 @@ struct FormFields {
 // is no field (no "=") or whose value is not an even number of hexadecimal digits, and says which.
 FormFields readFormFields(std::string_view body, const ScrambleKey& key);
 
-// Every value of a score form, typed, as the game sent it; the fingerprint from f6 to f9 and fc.
-struct ScoreForm : Fingerprint {
-    std::string userName;
-    std::int32_t gameId = 0;
-    std::string password;
-    std::int32_t score = 0;
-    std::int32_t gameTime = 0;
-    std::int32_t totalTime = 0;
-    std::string scoreAndUser;  // fa, as text
-    std::int32_t lengthPlusScore = 0;
-    std::int32_t reservedNumber = 0;
-    scene::CounterCells checks;
-    std::string reservedText1, reservedText2, reservedText3;
-};
-
-// Longest value accepted per field (in characters after unscrambling). Generous beside what the
-// game sends, small enough that a form can never grow past the body limit's worth of storage.
-namespace formlimit {
-inline constexpr std::size_t userName = RegistrationRecord::userNameCapacity;
-inline constexpr std::size_t password = RegistrationRecord::passwordCapacity;
-inline constexpr std::size_t system = 255;
-inline constexpr std::size_t machineId = 36;
-inline constexpr std::size_t reservedText = RegistrationRecord::reservedTextCapacity;
-inline constexpr std::size_t number = 11;  // "-2147483648"
-inline constexpr std::size_t body = 16384;
-}  // namespace formlimit
-
 struct ScoreFormReading {
     std::optional<ScoreForm> form;
     std::string error;  // why there is no form
@@ -67,4 +40,4 @@ struct ScoreFormReading {
 // It does not judge the values (whether fa agrees with f4 and f1, say): that is the server's.
 ScoreFormReading readScoreForm(std::string_view body, const ScrambleKey& key);
 
-}  // namespace online
+}  // namespace protocol

@@ -1,8 +1,9 @@
 // The page layout and the pieces every page shares.
-#include "server/core/pages.h"
+#include "server/core/pages/layout.h"
 
 #include <ctime>
 
+#include "protocol/game_id.h"
 #include "server/core/web.h"
 
 namespace server::pages {
@@ -18,8 +19,9 @@ std::string layout(std::string_view title, std::string_view body) {
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=23\">My page</a> "
-        "<a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
+        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=";
+    html += std::to_string(protocol::gameId);
+    html += "\">My page</a> <a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
     html += title;
     html += "</h1>\n";
     html += body;
@@ -85,6 +87,17 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
     }
     html += "</table>\n";
     return html;
+}
+
+std::string hidden(const std::string& value, const std::string& name) {
+    return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + escapeHtml(value) + "\">";
+}
+
+std::string field(const char* label, const char* name, const char* type, const std::string& value,
+                  const char* extra) {
+    return std::string("<label for=\"") + name + "\">" + label + "</label><input id=\"" + name +
+           "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + escapeHtml(value) + "\" " + extra +
+           ">";
 }
 
 }  // namespace server::pages

@@ -1,0 +1,104 @@
+// What each page shows, as data, and its HTML. The service's handlers fill a view; nothing but
+// these files writes a page. Every text from a request or the store is escaped here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/core/store.h"
+
+namespace server::pages {
+
+// The high-score list, one page of it.
+struct ScoreList {
+    bool verifiedOnly = false;
+    std::int64_t players = 0;
+    std::int64_t page = 1;
+    std::int64_t pages = 1;
+    std::vector<ListEntry> entries;
+};
+
+// A signed-in player's page: their place among the neighbours on the list, and their own scores.
+struct PlayerPage {
+    std::string email;
+    std::optional<std::int64_t> place;
+    std::int64_t players = 0;
+    std::vector<ListEntry> nearby;
+    std::vector<OwnScore> own;
+};
+
+struct SignUpForm {
+    std::string email;
+    std::string problem;  // plain text; empty for none
+};
+
+struct Welcome {
+    std::string email;
+};
+
+struct LogInForm {
+    std::string email;
+    std::string problem;       // plain text; empty for none
+    bool linkExpired = false;  // a login code from the game that was no good
+};
+
+struct PasswordPage {
+    enum class Shows {
+        ask,          // the form that mails a code
+        badAddress,   // that form again: the address is none
+        codeSent,     // the form that sets the password with the code
+        badPassword,  // that form again: `problem` says why
+        wrongCode,    // that form again: the code is wrong or expired
+        busy,         // the password could not be hashed
+        noMail,       // the server has no mail program
+        done,
+    };
+    Shows shows = Shows::ask;
+    std::string email;
+    std::string problem;  // plain text, for badPassword
+};
+
+struct SendGamePage {
+    enum class Outcome { badAddresses, mailed, notMailed, kept };
+    Outcome outcome = Outcome::kept;
+    std::string to;
+};
+
+struct VersionPage {
+    std::int32_t current = 1;
+    bool newerOut = false;  // the asking game is older than the current one
+};
+
+struct LibraryPage {};
+struct NotFound {};
+struct TooMany {};
+
+struct BadRequest {
+    std::string why;  // plain text
+};
+
+// The page a redirect carries for clients that do not follow it.
+struct Moved {
+    std::string location;
+};
+
+struct Stylesheet {};
+
+std::string render(const ScoreList& view);
+std::string render(const PlayerPage& view);
+std::string render(const SignUpForm& view);
+std::string render(const Welcome& view);
+std::string render(const LogInForm& view);
+std::string render(const PasswordPage& view);
+std::string render(const SendGamePage& view);
+std::string render(const VersionPage& view);
+std::string render(const LibraryPage& view);
+std::string render(const NotFound& view);
+std::string render(const TooMany& view);
+std::string render(const BadRequest& view);
+std::string render(const Moved& view);
+std::string render(const Stylesheet& view);
+
+}  // namespace server::pages
