@@ -161,6 +161,8 @@ private:
         q.target = parser_->target();
         q.body = parser_->takeBody();
         q.cookie = parser_->cookie();
+        q.originHeader = parser_->originHeader();
+        q.host = parser_->host();
         q.origin = host_.origin(peer_, tls, *parser_);
         q.keepAlive = parser_->keep_alive();
         q.start = started_;

@@ -40,6 +40,8 @@ std::string HttpHandler::answer(const ParsedRequest& q) {
     w.body = q.body;
     w.cookieHeader = q.cookie;
     w.clientAddress = q.origin.address;
+    w.origin = q.originHeader;
+    w.host = q.host;
     WebResponse r;
     try {
         r = service_.handle(w);

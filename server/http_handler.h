@@ -13,7 +13,7 @@
 namespace server {
 
 struct ParsedRequest {
-    std::string method, target, body, cookie;
+    std::string method, target, body, cookie, originHeader, host;
     ClientOrigin origin;
     bool keepAlive = true;
     std::chrono::steady_clock::time_point start;

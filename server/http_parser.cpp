@@ -73,6 +73,13 @@ void RequestParser::on_field_impl(http::field name, boost::beast::string_view na
         break;
     }
     case http::field::expect: expectContinue_ = sameText(v, "100-continue"); break;
+    // The first of each, as a browser sends one.
+    case http::field::origin:
+        if (origin_.empty()) origin_ = v;
+        break;
+    case http::field::host:
+        if (host_.empty()) host_ = v;
+        break;
     default: {
         const std::string_view n(nameText.data(), nameText.size());
         if (sameText(n, "X-Forwarded-For"))

@@ -37,6 +37,8 @@ public:
     const std::string& cookie() const { return cookie_; }
     const std::string& forwardedFor() const { return forwardedFor_; }
     const std::string& forwardedProto() const { return forwardedProto_; }
+    const std::string& originHeader() const { return origin_; }
+    const std::string& host() const { return host_; }
     bool expectsContinue() const { return expectContinue_; }
     bool head() const { return method_ == "HEAD"; }
 
@@ -65,7 +67,7 @@ private:
     std::size_t fields_ = 0;
     bool tooManyFields_ = false;
     bool expectContinue_ = false;
-    std::string method_, target_, body_, cookie_, forwardedFor_, forwardedProto_;
+    std::string method_, target_, body_, cookie_, forwardedFor_, forwardedProto_, origin_, host_;
 };
 
 }  // namespace server

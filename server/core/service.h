@@ -11,6 +11,7 @@
 
 #include "server/core/config.h"
 #include "server/core/crypto.h"
+#include "server/core/csrf.h"
 #include "server/core/mailer.h"
 #include "server/core/pages/pages.h"
 #include "server/core/replay_check.h"
@@ -109,6 +110,7 @@ private:
     Mailer& mailer_;
     Clock clock_;
     ReplayWorker* replays_;
+    csrf::Guard csrf_;
 };
 
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.

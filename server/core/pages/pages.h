@@ -27,11 +27,13 @@ struct PlayerPage {
     std::int64_t players = 0;
     std::vector<ListEntry> nearby;
     std::vector<OwnScore> own;
+    std::string csrf;  // the forms' token
 };
 
 struct SignUpForm {
     std::string email;
     std::string problem;  // plain text; empty for none
+    std::string csrf;     // the form's token
 };
 
 struct Welcome {
@@ -42,6 +44,7 @@ struct LogInForm {
     std::string email;
     std::string problem;       // plain text; empty for none
     bool linkExpired = false;  // a login code from the game that was no good
+    std::string csrf;          // the form's token
 };
 
 struct PasswordPage {
@@ -58,6 +61,7 @@ struct PasswordPage {
     Shows shows = Shows::ask;
     std::string email;
     std::string problem;  // plain text, for badPassword
+    std::string csrf;     // the forms' token
 };
 
 struct SendGamePage {

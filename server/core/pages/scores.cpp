@@ -54,9 +54,9 @@ std::string render(const PlayerPage& v) {
                     "</td></tr>";
         body += "</table>";
     }
-    body +=
-        "<form class=\"inline\" method=\"post\" action=\"/user/logout\"><button type=\"submit\">Log "
-        "out</button></form>";
+    body += "<form class=\"inline\" method=\"post\" action=\"/user/logout\">" + hidden(v.csrf, "csrf") +
+            "<button type=\"submit\">Log "
+            "out</button></form>";
     return layout("My scores", body);
 }
 
