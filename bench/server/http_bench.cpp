@@ -91,12 +91,7 @@ std::size_t answerLength(const std::string& in) {
 }
 
 // One request on a connection of its own, as the game makes it; the whole answer.
-std::string postOnce(int port, const std::string& path, const std::string& body) {
-    const std::string request =
-        "POST " + path +
-        " HTTP/1.1\r\nHost: bench\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-        "Connection: close\r\nContent-Length: " +
-        std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string exchangeOnce(int port, const std::string& request) {
     int fd = connectTo(port, true);
     if (fd < 0) return {};
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -107,6 +102,27 @@ std::string postOnce(int port, const std::string& path, const std::string& body)
     return in;
 }
 
+std::string postOnce(int port, const std::string& path, const std::string& body,
+                     const std::string& headers = {}) {
+    return exchangeOnce(port,
+                        "POST " + path +
+                            " HTTP/1.1\r\nHost: bench\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Connection: close\r\n" +
+                            headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// A form of the site as a browser posts it: the page first, for its form cookie and token.
+std::string postSiteForm(int port, const std::string& path, const std::string& body) {
+    const std::string page =
+        exchangeOnce(port, "GET " + path + " HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n");
+    std::string cookie, token;
+    if (std::size_t at = page.find("Set-Cookie: "); at != std::string::npos)
+        cookie = page.substr(at + 12, page.find_first_of(";\r", at + 12) - at - 12);
+    if (std::size_t at = page.find("name=\"csrf\" value=\""); at != std::string::npos)
+        token = page.substr(at + 19, page.find('"', at + 19) - at - 19);
+    return postOnce(port, path, body + "&csrf=" + token, cookie.empty() ? "" : "Cookie: " + cookie + "\r\n");
+}
+
 // `players` accounts p0@example.org ... with password1, through the server itself (so that
 // any build's schema serves), and a score for each when `scores`.
 void seed(int port, int players, bool scores) {
@@ -115,8 +131,8 @@ void seed(int port, int players, bool scores) {
         threads.emplace_back([=] {
             for (int p = t; p < players; p += 8) {
                 const std::string user = "p" + std::to_string(p) + "@example.org";
-                postOnce(port, "/signup",
-                         "email=p" + std::to_string(p) + "%40example.org&password=password1");
+                postSiteForm(port, "/signup",
+                             "email=p" + std::to_string(p) + "%40example.org&password=password1");
                 if (scores)
                     postOnce(port, "/r0005.asp", servertest::gameForm(user, "password1", 1000 + p * 7));
             }

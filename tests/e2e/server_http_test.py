@@ -129,6 +129,26 @@ def post_form(port, path, body, source="127.0.0.1", headers=""):
                            "Content-Length: %d\r\n%s\r\n" % (path, len(body), headers)).encode() + body, source)
 
 
+def form_page(path):
+    """The page that shows the site form posted to `path`."""
+    return "/user/default.asp" if path == "/user/login" else path
+
+
+def token_of(set_cookie, page):
+    """The Cookie header value and the form token a browser would send back for a site form."""
+    m = re.search(rb'name="csrf" value="([0-9a-f]+)"', page)
+    return set_cookie.split(";")[0], (m.group(1).decode() if m else "")
+
+
+def post_site_form(port, path, body, source="127.0.0.1", headers=""):
+    """A form of the site posted as a browser posts it: its page fetched first, for the form
+    cookie and the token the page puts in the form."""
+    _, shown, page = get(port, form_page(path), source)
+    cookie, token = token_of(shown.get("set-cookie", ""), page)
+    return post_form(port, path, body + b"&csrf=" + token.encode(), source,
+                     headers + ("Cookie: %s\r\n" % cookie if cookie else ""))
+
+
 def get(port, path, source="127.0.0.1", headers=""):
     return exchange(port, ("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (path, headers)).encode(), source)
 
@@ -387,7 +407,7 @@ def case_load(binary, folder):
     server = Server(binary, folder, ["--hash-threads", "2", "--hash-queue", "2", "--limit-register-account", "0/60",
                                      "--limit-register-address", "0/60"], "hashing")
     port = server.port
-    status, _, _ = post_form(port, "/signup", b"email=anna%40example.org&password=password1")
+    status, _, _ = post_site_form(port, "/signup", b"email=anna%40example.org&password=password1")
     form = subprocess.run([sys.argv[3], "score-form", "--user", "anna@example.org", "--password", "password1",
                            "--score", "100", "--speed", "100"], capture_output=True, text=True).stdout.strip()
     answers = []
@@ -455,7 +475,7 @@ def case_stops(binary, folder):
     server = Server(binary, folder, ["--hash-ops", "4"], "serving")
     answer = []
     t = threading.Thread(target=lambda: answer.append(
-        post_form(server.port, "/signup", b"email=anna%40example.org&password=password1")[0]))
+        post_site_form(server.port, "/signup", b"email=anna%40example.org&password=password1")[0]))
     t.start()
     time.sleep(0.05)
     server.process.send_signal(signal.SIGTERM)
@@ -557,10 +577,15 @@ def https_request(port, cert, method, path, source, body=None, headers=None):
 
 
 def proxied(server, port, cert, folder):
+    def site_form(path, source, body, headers=None):
+        _, shown, page, _ = https_request(port, cert, "GET", form_page(path), source)
+        cookie, token = token_of(shown.get("set-cookie", ""), page)
+        return https_request(port, cert, "POST", path, source, body + "&csrf=" + token,
+                             dict(headers or {}, **({"Cookie": cookie} if cookie else {})))
+
     def sign_up(source, email, forged=None):
         headers = {"X-Forwarded-For": forged} if forged else {}
-        return https_request(port, cert, "POST", "/signup", source, "email=%s&password=password1" % email,
-                             headers)[0]
+        return site_form("/signup", source, "email=%s&password=password1" % email, headers)[0]
 
     # Two players behind the proxy: each has a limit of their own; a forged X-Forwarded-For
     # from either changes nothing.
@@ -570,13 +595,12 @@ def proxied(server, port, cert, folder):
     check(first == [200, 200] and third == 429, "one client's third sign-up is refused, forged address or not "
           "(%s, %s)" % (first, third))
     check(other == 200, "a client from another address signs up meanwhile")
-    direct = post_form(server.port, "/signup", b"email=c0%40example.org&password=password1", "127.0.0.2",
-                       "X-Forwarded-For: 198.51.100.8\r\nX-Forwarded-Proto: https\r\n")
+    direct = post_site_form(server.port, "/signup", b"email=c0%40example.org&password=password1", "127.0.0.2",
+                            "X-Forwarded-For: 198.51.100.8\r\nX-Forwarded-Proto: https\r\n")
     check(direct[0] == 429, "an untrusted peer's X-Forwarded-For is not believed (got %s)" % direct[0])
     check("strict-transport-security" not in direct[1], "nor its X-Forwarded-Proto")
 
-    status, headers, _, cookies = https_request(port, cert, "POST", "/user/login", "127.0.0.3",
-                                                "email=b0%40example.org&password=password1")
+    status, headers, _, cookies = site_form("/user/login", "127.0.0.3", "email=b0%40example.org&password=password1")
     check(status == 303 and cookies and all("; Secure" in c for c in cookies),
           "behind the TLS proxy the session cookie is Secure")
     check("max-age" in headers.get("strict-transport-security", ""), "and the answer carries HSTS")
