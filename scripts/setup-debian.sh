@@ -35,6 +35,8 @@ packages=(
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # end-to-end tests: the same under a window manager
+  openbox
   # score server tests: a real reverse proxy ending TLS in front of it
   nginx
   # HTTPS tests: certificates made on the spot
