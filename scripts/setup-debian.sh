@@ -26,7 +26,7 @@ packages=(
   libcurl3-gnutls
   # score server: HTTP(S) (Boost.Beast and Asio; cpp-httplib for the tests' clients), storage, password hashes;
   # openssl makes the tests' certificates
-  libboost-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libpq-dev openssl
+  libboost-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libargon2-dev libpq-dev openssl
   # score server tests: a PostgreSQL server of their own
   postgresql-15
   # score server tests: its pages in a real browser

@@ -13,6 +13,7 @@
 #include "server/backup.h"
 #include "server/core/config.h"
 #include "server/core/service.h"
+#include "server/credential_cache.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
 #include "server/replay_worker.h"
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
         server::ProcessReplayWorker replays(
             server::findReplayWorker("/proc/self/exe"),
             {.concurrent = config.replayWorkers, .queued = config.replayQueue});
-        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
+        server::KeyedCredentialCache credentials;
+        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays, &credentials);
         // Password checks and replays wait on handler threads; the pool holds those beside the
         // ones for pages.
         server::HttpFrontend frontend(config, service, logLine,

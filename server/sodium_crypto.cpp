@@ -21,8 +21,7 @@ std::string hex(const unsigned char* bytes, std::size_t n) {
 }  // namespace
 
 SodiumCrypto::SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB, int threads, int queue)
-    : ops_(ops),
-      memory_(static_cast<std::size_t>(memoryKiB) * 1024),
+    : hasher_(static_cast<std::uint32_t>(ops), static_cast<std::uint32_t>(memoryKiB)),
       queueLimit_(static_cast<std::size_t>(queue)) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
     // A hash holds one core and its memory for its whole time: more threads than cores only
@@ -72,12 +71,7 @@ void SodiumCrypto::onPool(std::function<void()> job) {
 
 std::string SodiumCrypto::hashPassword(std::string_view password) {
     std::string result;
-    onPool([&] {
-        char out[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops_, memory_,
-                                  crypto_pwhash_ALG_ARGON2ID13) == 0)
-            result = out;
-    });
+    onPool([&] { result = hasher_.hash(password); });
     return result;
 }
 
@@ -85,6 +79,10 @@ bool SodiumCrypto::verifyPassword(std::string_view hash, std::string_view passwo
     if (hash.size() >= crypto_pwhash_STRBYTES) return false;
     bool same = false;
     onPool([&] {
+        if (const std::optional<bool> checked = hasher_.verify(hash, password)) {
+            same = *checked;
+            return;
+        }
         char text[crypto_pwhash_STRBYTES] = {};
         hash.copy(text, hash.size());
         same = crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/argon2_hasher.h"
 #include "server/core/crypto.h"
 
 namespace server {
@@ -38,11 +39,10 @@ public:
     int capacity() const { return static_cast<int>(threads_.size()) + static_cast<int>(queueLimit_); }
 
 private:
+    Argon2Hasher hasher_;  // new hashes, and checks of the form it writes
     // Runs `job` on a hash thread and waits for it; throws HashingBusy when the queue is full.
     void onPool(std::function<void()> job);
 
-    unsigned long long ops_;
-    std::size_t memory_;
     std::size_t queueLimit_;
     std::mutex mutex_;
     std::condition_variable wake_;
