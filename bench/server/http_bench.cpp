@@ -340,18 +340,20 @@ void BM_RegistrationRate(benchmark::State& state) {
                   {"--sync", "normal", "--limit-register-account", "0/60", "--limit-register-address", "0/60",
                    "--limit-signup-address", "0/60", "--threads", "16"});
         if (!server) return;
-        seed(server->port(), clients, false);
+        // Accounts enough that none registers twice: a password that passed lately skips the hash.
+        constexpr int perClient = 60;
+        seed(server->port(), clients * perClient, false);
         std::atomic<int> recorded = 0, busy = 0;
         const auto end = Clock::now() + std::chrono::seconds(5);
         const auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {
-                for (int i = 0; Clock::now() < end; ++i) {
+                for (int i = 0; i < perClient && Clock::now() < end; ++i) {
                     const std::string in =
                         postOnce(server->port(), "/r0005.asp",
-                                 servertest::gameForm("p" + std::to_string(c) + "@example.org", "password1",
-                                                      1000 + i));
+                                 servertest::gameForm("p" + std::to_string(c + clients * i) + "@example.org",
+                                                      "password1", 1000 + i));
                     if (in.find("\r\n\r\n0\n") != std::string::npos)
                         ++recorded;
                     else if (in.find(" 503 ") != std::string::npos) {
