@@ -2,10 +2,7 @@
 #include "shell/main_loop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 
 #include "game/game.h"
 #include "game/game_controller.h"
@@ -18,6 +15,7 @@
 #include "platform/timer.h"
 #include "scene/number_display.h"
 #include "shell/app_window.h"
+#include "shell/argb_table.h"
 #include "shell/info_box.h"
 #include "text/command_ids.h"
 #include "text/menu_template.h"
@@ -68,41 +66,6 @@ const std::vector<platform::ShortcutBinding>& shortcuts() {
 // How long a note stays in the caption.
 constexpr std::uint32_t noteMs = 3000;
 
-// The palette's darkest or lightest colour: the band and the letters of the pause text.
-std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
-    if (!palette) return lightest ? 255 : 0;
-    int best = 0, bestLight = lightest ? -1 : 1 << 30;
-    const auto& colours = palette->colours();
-    for (int i = 0; i < 256; ++i) {
-        const auto& c = colours[static_cast<std::size_t>(i)];
-        const int light = 3 * c.r + 6 * c.g + c.b;
-        if (i != scene::transparentIndex && (lightest ? light > bestLight : light < bestLight)) {
-            bestLight = light;
-            best = i;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
-}
-
-// Letters of 5 x 7 dots, a row per byte (bit 4 the leftmost dot), for the pause text in both
-// languages; any other character is a blank.
-const std::uint8_t* blockGlyph(char ch) {
-    static constexpr std::uint8_t letterP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
-    static constexpr std::uint8_t letterA[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
-    static constexpr std::uint8_t letterU[7] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
-    static constexpr std::uint8_t letterS[7] = {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
-    static constexpr std::uint8_t letterE[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
-    static constexpr std::uint8_t blankLetter[7] = {};
-    switch (ch) {
-    case 'P': return letterP;
-    case 'A': return letterA;
-    case 'U': return letterU;
-    case 'S': return letterS;
-    case 'E': return letterE;
-    default: return blankLetter;
-    }
-}
-
 }  // namespace
 
 MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
@@ -111,7 +74,8 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
       gameTimer_(platform.timer),
       settings_(platform.store),
       recorder_(gameTimer_, platform.keys),
-      keyboard_(recorder_.keys()) {}
+      keyboard_(recorder_.keys()),
+      localTime_(platform.localTime ? platform.localTime : LocalClock(localNow)) {}
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
@@ -157,6 +121,7 @@ bool MainLoop::startUp() {
     scale_ = std::clamp(options_.scale > 0 ? options_.scale : settings_.readInt("scale"), 1, maxScale);
     platform_.window.setScale(scale_);
     if (!window_->create()) return false;
+    scheduler_ = std::make_unique<TickScheduler>(platform_.window, gameTimer_);
     platform_.window.setMaximizeCommand(text::command::scaleLargest);
     if (firstStart && options_.scale <= 0) {
         // The first start fills as much of the screen as whole pixels allow; kept from then on.
@@ -292,51 +257,17 @@ std::uint32_t MainLoop::sleepLimit() {
 
 bool MainLoop::waitWhilePaused() {
     // The paused picture must be up before the wait.
-    if (!pausedShown_ || window_->fullScreenWanted() != window_->fullScreenActive() ||
+    if (!overlay_.shown() || window_->fullScreenWanted() != window_->fullScreenActive() ||
         window_->paletteDirty())
         return false;
-    constexpr std::uint32_t tickMs = game::GameController::tickMs;
-    // Whole ticks, and woken between two the loop still waits for the next: the pump comes at the
-    // moment a pass of a tick each would have come, so the pause ends where it would have.
-    const std::uint32_t limit = sleepLimit() / tickMs * tickMs;
-    platform::Timer& real = gameTimer_.real();
-    const std::uint32_t start = real.now();
-    if (limit < 2 * tickMs || !platform_.window.waitForEvents(limit)) return false;
-    const std::uint32_t waited = real.now() - start;
-    if (waited == 0 || (waited < limit && waited % tickMs)) real.sleep(tickMs - waited % tickMs);
-    return true;
+    return scheduler_->waitWhilePaused(sleepLimit());
 }
 
 bool MainLoop::sleepThroughQuietTicks() {
-    game::GameController& controller = *controller_;
-    const std::uint32_t quiet = controller.quietTicks();
-    if (quiet < 2 || !settled_ || infoRequested_ || registerRequested_ ||
+    if (controller_->quietTicks() < 2 || !settled_ || infoRequested_ || registerRequested_ ||
         window_->fullScreenWanted() != window_->fullScreenActive() || window_->paletteDirty())
         return false;
-    const std::uint32_t limit = sleepLimit();
-    const std::uint32_t from = gameTimer_.now();  // when the next tick would have begun
-    const std::uint32_t clock = gameTimer_.clock();
-    const std::uint32_t first = controller.nextTickDue();
-    const auto toFirst = static_cast<std::int32_t>(first - clock);
-    if (toFirst > 0 && static_cast<std::uint32_t>(toFirst) >= limit) return false;
-    // The ticks due within the limit, and the first one after it: its key queries and the pass
-    // after it find what changed by then, as they would have on time.
-    const std::uint32_t reach = limit - static_cast<std::uint32_t>(std::max(toFirst, 0));
-    const std::uint32_t count = std::min(quiet, reach / game::GameController::tickMs + 2);
-    // One tick alone gains nothing over its own sleep.
-    if (count < 2) return false;
-    const std::uint32_t last = first + game::GameController::tickMs * (count - 1);
-    const auto toLast = static_cast<std::int32_t>(last - clock);
-    if (!platform_.window.waitForEvents(static_cast<std::uint32_t>(std::max(toLast, 0)))) return false;
-
-    gameTimer_.catchUpFrom(from);
-    std::uint32_t ran = 0;
-    while (ran < count && static_cast<std::int32_t>(gameTimer_.clock() - controller.nextTickDue()) >= 0) {
-        controller.tick();
-        ++ran;
-    }
-    // Woken before the last: the next tick runs as usual, before the pump hands over what woke.
-    return ran == count;
+    return scheduler_->sleepThroughQuietTicks(*controller_, sleepLimit());
 }
 
 void MainLoop::shutDown() {
@@ -452,55 +383,23 @@ void MainLoop::setHold(unsigned hold, bool on) {
 
 void MainLoop::enterPause() {
     gameTimer_.pause();
-    pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
-    pausedShown_.reset();
+    overlay_.capture(frame());
 }
 
 void MainLoop::leavePause() {
-    // The picture goes back as it stood: states that draw nothing keep what the frame showed.
-    if (pausedFrame_.size() == static_cast<std::size_t>(window_->pitch() * window_->height()))
-        std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    pausedFrame_.clear();
+    overlay_.restore(frame());
     gameTimer_.resume();
     controller_->rebase();
     controller_->freezeGame(3);
 }
 
 void MainLoop::showPausedFrame() {
-    if (pausedFrame_.size() != static_cast<std::size_t>(window_->pitch() * window_->height())) return;
-    // Nothing else draws while paused: the picture is made again only when what it shows changes.
-    const std::string& word = platform_.texts.lookup("[txt_pause]");
-    const std::string shown = holds_ & HoldPlayer ? word : std::string();
-    if (pausedShown_ && *pausedShown_ == shown) return;
-    pausedShown_ = shown;
-    std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    if (shown.empty()) return;
+    overlay_.show(frame(), holds_ & HoldPlayer ? platform_.texts.lookup("[txt_pause]") : std::string(),
+                  window_->presentedPalette());
+}
 
-    // The word in large block letters on a dark band across the middle of the play area.
-    const scene::Palette* palette = window_->presentedPalette();
-    const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
-    constexpr int dotSize = 5, gap = 1;
-    const int wordWidth = static_cast<int>(word.size()) * (5 + gap) * dotSize - gap * dotSize;
-    const int bandHeight = 7 * dotSize + 24;
-    const int bandTop = (window_->height() - bandHeight) / 2;
-    for (int y = std::max(0, bandTop); y < std::min(window_->height(), bandTop + bandHeight); ++y)
-        std::fill_n(window_->row(y), window_->width(), dark);
-    int left = (window_->width() - wordWidth) / 2;
-    const int top = bandTop + 12;
-    for (char ch : word) {
-        const std::uint8_t* glyph = blockGlyph(ch);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (!(glyph[row] & (0x10 >> col))) continue;
-                for (int dy = 0; dy < dotSize; ++dy) {
-                    const int fy = top + row * dotSize + dy, fx = left + col * dotSize;
-                    if (fy < 0 || fy >= window_->height() || fx < 0 || fx + dotSize > window_->width())
-                        continue;
-                    std::fill_n(window_->row(fy) + fx, dotSize, light);
-                }
-            }
-        left += (5 + gap) * dotSize;
-    }
+FrameView MainLoop::frame() {
+    return FrameView{window_->pixels(), window_->width(), window_->height(), window_->pitch()};
 }
 
 template <typename Run>
@@ -534,33 +433,17 @@ void MainLoop::setScale(int factor) {
 void MainLoop::takeScreenshot(bool wholeWindow) {
     platform::PictureFiles* pictures = platform_.pictures;
     if (!pictures) return;
-    std::string folder = pictures->picturesFolder();
-    if (folder.empty()) folder = ".";
-
-    // A time-stamped name; a second one in the same second gets a number.
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string base = folder + "/" + options_.programName + "-" + stamp + (wholeWindow ? "-window" : "");
-    std::string path = base + ".png";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n)
-        path = base + "-" + std::to_string(n) + ".png";
+    // A second shot within the same second gets a number.
+    const std::string path =
+        screenshotPath(pictures->picturesFolder(), options_.programName, localTime_(), wholeWindow);
 
     std::string error;
     bool saved;
     if (wholeWindow) {
         saved = platform_.window.saveClientPicture(path, error);
     } else {
-        std::array<std::uint32_t, 256> table{};
-        if (const scene::Palette* palette = window_->presentedPalette()) {
-            const auto& colours = palette->colours();
-            for (std::size_t i = 0; i < table.size(); ++i)
-                table[i] = 0xFF000000u | static_cast<std::uint32_t>(colours[i].r) << 16 |
-                           static_cast<std::uint32_t>(colours[i].g) << 8 | colours[i].b;
-        }
         saved = pictures->writeIndexedPng(path, window_->width(), window_->height(), window_->pixels(),
-                                          window_->pitch(), table, error);
+                                          window_->pitch(), argbTable(window_->presentedPalette()), error);
     }
     std::string note = saved ? platform_.texts.lookup("[note_shot]") + " " + path
                              : platform_.texts.lookup("[note_shot_failed]") + " " + error;
