@@ -17,6 +17,7 @@
 #include "shell/app_window.h"
 #include "shell/argb_table.h"
 #include "shell/info_box.h"
+#include "shell/menu_checks.h"
 #include "text/command_ids.h"
 #include "text/menu_template.h"
 #include "text/text_table.h"
@@ -292,80 +293,98 @@ bool MainLoop::registrationAllowed() const {
     return controller_->game().state() == game::GameState::Title || controller_->gameOver;
 }
 
-void MainLoop::dispatch(int commandId) {
+const std::vector<MainLoop::Command>& MainLoop::commands() {
     namespace cmd = text::command;
-    switch (commandId) {
-    case cmd::newGame: controller_->newGameRequested = true; break;
-    case cmd::startGame: switches_.startRequest = true; break;
-    case cmd::quit: window_->requestQuit(); break;
-    case cmd::gameRules: showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); break;
-    case cmd::competitionRules: showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); break;
-    case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
-    case cmd::registerScore:
-        // Registering is possible on the title or after a game with a score not yet registered;
-        // otherwise the player is told why nothing opens.
-        if (!registrationAllowed())
-            explain("[reg_not_now]");
-        else if (platform_.online.bestScore().get() <= 0)
-            explain("[reg_nothing]");
-        else
-            registerRequested_ = true;
-        break;
-    case cmd::sendGame:
-        withDialog([&] { platform_.online.runSendGame(); });
-        controller_->rebase();
-        break;
-    case cmd::publisherPage: platform_.online.openPublisherPage(); break;
-    case cmd::clientPage: platform_.online.openClientPage(); break;
-    case cmd::highScores: platform_.online.openScoresPage(); break;
-    case cmd::musicOn: switches_.musicOn = true; break;
-    case cmd::musicOff: switches_.musicOn = false; break;
-    case cmd::soundEffectsOn: switches_.soundEffectsOn = true; break;
-    case cmd::soundEffectsOff: switches_.soundEffectsOn = false; break;
-    case cmd::english:
-        settings_.writeInt("language", static_cast<std::int32_t>(text::Language::English));
+    using L = MainLoop;
+    static const std::vector<Command> table = {
+        {cmd::newGame, [](L& l) { l.controller_->newGameRequested = true; }},
+        {cmd::startGame, [](L& l) { l.switches_.startRequest = true; }},
+        {cmd::quit, [](L& l) { l.window_->requestQuit(); }},
+        {cmd::gameRules, [](L& l) { l.showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); }},
+        {cmd::competitionRules,
+         [](L& l) { l.showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); }},
+        {cmd::aboutPublisher, [](L& l) { l.showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); }},
+        {cmd::registerScore,
+         [](L& l) {
+             // Registering is possible on the title or after a game with a score not yet
+             // registered; otherwise the player is told why nothing opens.
+             if (!l.registrationAllowed())
+                 l.explain("[reg_not_now]");
+             else if (l.platform_.online.bestScore().get() <= 0)
+                 l.explain("[reg_nothing]");
+             else
+                 l.registerRequested_ = true;
+         }},
+        {cmd::sendGame,
+         [](L& l) {
+             l.withDialog([&] { l.platform_.online.runSendGame(); });
+             l.controller_->rebase();
+         }},
+        {cmd::publisherPage, [](L& l) { l.platform_.online.openPublisherPage(); }},
+        {cmd::clientPage, [](L& l) { l.platform_.online.openClientPage(); }},
+        {cmd::highScores, [](L& l) { l.platform_.online.openScoresPage(); }},
+        {cmd::musicOn, [](L& l) { l.switches_.musicOn = true; }},
+        {cmd::musicOff, [](L& l) { l.switches_.musicOn = false; }},
+        {cmd::soundEffectsOn, [](L& l) { l.switches_.soundEffectsOn = true; }},
+        {cmd::soundEffectsOff, [](L& l) { l.switches_.soundEffectsOn = false; }},
+        {cmd::english, [](L& l) { l.setLanguage(text::Language::English); }},
+        {cmd::swedish, [](L& l) { l.setLanguage(text::Language::Swedish); }},
+        {cmd::pause, [](L& l) { l.setHold(HoldPlayer, !(l.holds_ & HoldPlayer)); }},
+        {cmd::musicLouder,
+         [](L& l) { l.changeVolume(l.musicVolume_, "musicVolume", volumeStep, "[note_music]"); }},
+        {cmd::musicSofter,
+         [](L& l) { l.changeVolume(l.musicVolume_, "musicVolume", -volumeStep, "[note_music]"); }},
+        {cmd::effectsLouder,
+         [](L& l) { l.changeVolume(l.effectsVolume_, "effectsVolume", volumeStep, "[note_effects]"); }},
+        {cmd::effectsSofter,
+         [](L& l) { l.changeVolume(l.effectsVolume_, "effectsVolume", -volumeStep, "[note_effects]"); }},
+        {cmd::mute,
+         [](L& l) {
+             l.muted_ = !l.muted_;
+             l.settings_.writeInt("mute", l.muted_ ? 1 : 0);
+             l.applyVolumes();
+             l.showNote(l.platform_.texts.lookup(l.muted_ ? "[note_muted]" : "[note_unmuted]"));
+         }},
+        {cmd::pauseInBackground,
+         [](L& l) {
+             l.pauseInBackground_ = !l.pauseInBackground_;
+             l.settings_.writeInt("pauseInBackground", l.pauseInBackground_ ? 1 : 0);
+         }},
+        {cmd::scale1, [](L& l) { l.setScale(1); }},
+        {cmd::scale2, [](L& l) { l.setScale(2); }},
+        {cmd::scale3, [](L& l) { l.setScale(3); }},
+        {cmd::scale4, [](L& l) { l.setScale(4); }},
+        {cmd::scaleUp, [](L& l) { l.setScale(l.scale_ + 1); }},
+        {cmd::scaleDown, [](L& l) { l.setScale(l.scale_ - 1); }},
+        {cmd::scaleLargest, [](L& l) { l.setScale(l.platform_.window.largestScale()); }},
+        {cmd::fullScreen, [](L& l) { l.window_->onMaximizeRequest(); }},
+        {cmd::leaveFullScreen,
+         [](L& l) {
+             if (l.window_->fullScreenWanted()) l.window_->onMaximizeRequest();
+         }},
+        {cmd::screenshot, [](L& l) { l.takeScreenshot(false); }},
+        {cmd::screenshotWindow, [](L& l) { l.takeScreenshot(true); }},
+    };
+    return table;
+}
+
+bool MainLoop::handles(int commandId) {
+    const auto& table = commands();
+    return std::any_of(table.begin(), table.end(), [&](const Command& c) { return c.id == commandId; });
+}
+
+void MainLoop::dispatch(int commandId) {
+    for (const Command& c : commands())
+        if (c.id == commandId) return c.run(*this);
+}
+
+void MainLoop::setLanguage(text::Language language) {
+    settings_.writeInt("language", static_cast<std::int32_t>(language));
+    if (language == text::Language::English)
         platform_.texts.loadEnglish();
-        switches_.englishQuiz = true;
-        break;
-    case cmd::swedish:
-        settings_.writeInt("language", static_cast<std::int32_t>(text::Language::Swedish));
+    else
         platform_.texts.loadSwedish();
-        switches_.englishQuiz = false;
-        break;
-    case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
-    case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", volumeStep, "[note_music]"); break;
-    case cmd::musicSofter: changeVolume(musicVolume_, "musicVolume", -volumeStep, "[note_music]"); break;
-    case cmd::effectsLouder:
-        changeVolume(effectsVolume_, "effectsVolume", volumeStep, "[note_effects]");
-        break;
-    case cmd::effectsSofter:
-        changeVolume(effectsVolume_, "effectsVolume", -volumeStep, "[note_effects]");
-        break;
-    case cmd::mute:
-        muted_ = !muted_;
-        settings_.writeInt("mute", muted_ ? 1 : 0);
-        applyVolumes();
-        showNote(platform_.texts.lookup(muted_ ? "[note_muted]" : "[note_unmuted]"));
-        break;
-    case cmd::pauseInBackground:
-        pauseInBackground_ = !pauseInBackground_;
-        settings_.writeInt("pauseInBackground", pauseInBackground_ ? 1 : 0);
-        break;
-    case cmd::scale1:
-    case cmd::scale2:
-    case cmd::scale3:
-    case cmd::scale4: setScale(commandId - cmd::scale1 + 1); break;
-    case cmd::scaleUp: setScale(scale_ + 1); break;
-    case cmd::scaleDown: setScale(scale_ - 1); break;
-    case cmd::scaleLargest: setScale(platform_.window.largestScale()); break;
-    case cmd::fullScreen: window_->onMaximizeRequest(); break;
-    case cmd::leaveFullScreen:
-        if (window_->fullScreenWanted()) window_->onMaximizeRequest();
-        break;
-    case cmd::screenshot: takeScreenshot(false); break;
-    case cmd::screenshotWindow: takeScreenshot(true); break;
-    default: break;
-    }
+    switches_.englishQuiz = language == text::Language::English;
 }
 
 void MainLoop::setHold(unsigned hold, bool on) {
@@ -467,35 +486,20 @@ void MainLoop::updateNote() {
 }
 
 void MainLoop::updateChecks() {
-    namespace cmd = text::command;
-    MenuStates& m = menuStates_;
-    m.setChecked(cmd::pause, holds_ & HoldPlayer);
-    m.setChecked(cmd::musicOn, switches_.musicOn);
-    m.setChecked(cmd::musicOff, !switches_.musicOn);
-    m.setChecked(cmd::soundEffectsOn, switches_.soundEffectsOn);
-    m.setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
-    m.setChecked(cmd::mute, muted_);
-    m.setChecked(cmd::pauseInBackground, pauseInBackground_);
-    // Only the factors whose window fits the screen are offered.
-    const int fits = fittingScale();
-    for (int k = 1; k <= maxScale; ++k) {
-        m.setChecked(cmd::scale1 + k - 1, scale_ == k);
-        m.setEnabled(cmd::scale1 + k - 1, k <= fits);
-    }
-    m.setEnabled(cmd::scaleUp, scale_ < fits);
-    m.setEnabled(cmd::scaleDown, scale_ > 1);
-    m.setChecked(cmd::fullScreen, window_->fullScreenWanted());
-    const std::optional<text::Language> language = platform_.texts.language();
-    m.setChecked(cmd::english, language == text::Language::English);
-    m.setChecked(cmd::swedish, language == text::Language::Swedish);
-    // The volume items say where the volume stands.
-    auto level = [&](const char* key, int volume) {
-        return platform_.texts.lookup(key) + " (" + std::to_string(volume) + " %)";
-    };
-    m.setText(cmd::musicLouder, level("[mnu_settings_mus_up]", musicVolume_));
-    m.setText(cmd::musicSofter, level("[mnu_settings_mus_down]", musicVolume_));
-    m.setText(cmd::effectsLouder, level("[mnu_settings_sfx_up]", effectsVolume_));
-    m.setText(cmd::effectsSofter, level("[mnu_settings_sfx_down]", effectsVolume_));
+    MenuChecks state;
+    state.paused = holds_ & HoldPlayer;
+    state.musicOn = switches_.musicOn;
+    state.effectsOn = switches_.soundEffectsOn;
+    state.muted = muted_;
+    state.pauseInBackground = pauseInBackground_;
+    state.fullScreen = window_->fullScreenWanted();
+    state.scale = scale_;
+    state.fittingScale = fittingScale();
+    state.maxScale = maxScale;
+    state.musicVolume = musicVolume_;
+    state.effectsVolume = effectsVolume_;
+    state.language = platform_.texts.language();
+    showMenuChecks(menuStates_, state, platform_.texts);
 }
 
 int MainLoop::fittingScale() const { return std::clamp(platform_.window.largestScale(), 1, maxScale); }

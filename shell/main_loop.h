@@ -44,7 +44,8 @@ class Window;
 }  // namespace platform
 namespace text {
 class TextTable;
-}
+enum class Language : std::int32_t;
+}  // namespace text
 
 namespace shell {
 
@@ -108,8 +109,11 @@ public:
     void pass();
     void shutDown();
 
-    // Carries out one command id as the menu or a button gives it; unknown ids do nothing.
+    // Carries out one command id as the menu, a button or a shortcut gives it; unknown ids do
+    // nothing.
     void dispatch(int commandId);
+    // Whether the id is one dispatch() carries out.
+    static bool handles(int commandId);
 
     // State, for tests and the dialogs.
     AppWindow* window() { return window_.get(); }
@@ -142,7 +146,15 @@ public:
     static constexpr int volumeStep = 10;
 
 private:
+    // A command: its id and what it does to the loop.
+    struct Command {
+        int id;
+        void (*run)(MainLoop& loop);
+    };
+    static const std::vector<Command>& commands();
+
     void showInfo(const char* headKey, const char* bodyKey);
+    void setLanguage(text::Language language);
     void afterDialog();
     // A message box (caption "[regquery_head]") saying why registering does nothing now.
     void explain(const char* bodyKey);

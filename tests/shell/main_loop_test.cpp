@@ -106,6 +106,22 @@ TEST(MainLoop, SwitchCommandsAndTheLaterOfTwoCommands) {
     EXPECT_EQ(run.dialogs.runs().size(), 1u);
 }
 
+TEST(MainLoop, EveryMenuItemAndShortcutHasACommand) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    const platform::WindowLayout& layout = run.window.layout();
+    ASSERT_FALSE(layout.menu.empty());
+    for (const auto& title : layout.menu)
+        for (const auto& item : title.items)
+            EXPECT_TRUE(shell::MainLoop::handles(item.commandId)) << item.text << " " << item.commandId;
+    ASSERT_FALSE(layout.shortcuts.empty());
+    for (const auto& shortcut : layout.shortcuts)
+        EXPECT_TRUE(shell::MainLoop::handles(shortcut.commandId)) << shortcut.keys;
+    EXPECT_FALSE(shell::MainLoop::handles(12345));
+}
+
 TEST(MainLoop, NewGameFromMenuAndF1) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
