@@ -203,14 +203,14 @@ void MainLoop::pass() {
     updateNote();
     updateChecks();
 
-    if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
+    if (controller.gameOver() && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
         options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
     // Kept at every game over too, so a quit that a slow disk cuts short loses no finished game.
-    if (controller.gameOver && !wasGameOver_) writePlayTime();
-    wasGameOver_ = controller.gameOver;
+    if (controller.gameOver() && !wasGameOver_) writePlayTime();
+    wasGameOver_ = controller.gameOver();
 
     scene::Counter& bestScore = platform_.online.bestScore();
-    if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
+    if (controller.gameOver() && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
         bestRecording_ = recorder_.current();
@@ -240,9 +240,9 @@ void MainLoop::pass() {
         infoRequested_ = false;
         afterDialog();
     }
-    if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
+    if (platform_.keys.query(platform::Key::F1)) controller.requestNewGame();
     // A new game asked for while paused starts at once.
-    if (controller.newGameRequested) setHold(HoldPlayer, false);
+    if (controller.newGameRequested()) setHold(HoldPlayer, false);
 }
 
 std::uint32_t MainLoop::sleepLimit() {
@@ -290,14 +290,14 @@ void MainLoop::writePlayTime() {
 }
 
 bool MainLoop::registrationAllowed() const {
-    return controller_->game().state() == game::GameState::Title || controller_->gameOver;
+    return controller_->game().state() == game::GameState::Title || controller_->gameOver();
 }
 
 const std::vector<MainLoop::Command>& MainLoop::commands() {
     namespace cmd = text::command;
     using L = MainLoop;
     static const std::vector<Command> table = {
-        {cmd::newGame, [](L& l) { l.controller_->newGameRequested = true; }},
+        {cmd::newGame, [](L& l) { l.controller_->requestNewGame(); }},
         {cmd::startGame, [](L& l) { l.switches_.startRequest = true; }},
         {cmd::quit, [](L& l) { l.window_->requestQuit(); }},
         {cmd::gameRules, [](L& l) { l.showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); }},
