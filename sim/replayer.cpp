@@ -278,7 +278,7 @@ bool Replayer::step() {
             s.controller.freezeGame(b & 0x0F);
         } else if (b == op::gameOver) {
             s.stream.skip();
-            if (!s.controller.gameOver)
+            if (!s.controller.gameOver())
                 s.stream.fail("the recording ends the game before it is over");
             else
                 s.result.finished = true;
