@@ -83,13 +83,14 @@ void MemoryStore::setVerdict(std::int64_t registrationId, bool verified, const s
 }
 
 std::optional<std::int64_t> MemoryStore::bestOf(std::int64_t userId, bool verifiedOnly) const {
+    if (deskHiddenPlayers_.contains(userId)) return std::nullopt;
     if (!verifiedOnly) {
         auto it = listed_.find(userId);
         return it == listed_.end() ? std::nullopt : std::optional(it->second);
     }
     std::optional<std::int64_t> best;
     for (const auto& [id, r] : registrations_) {
-        if (r.userId != userId || !r.verified || !r.hiddenReason.empty()) continue;
+        if (r.userId != userId || !r.verified || !listable(id)) continue;
         // In the order they came, so an equal score or time keeps the earlier one.
         if (!best) {
             best = id;
@@ -138,10 +139,9 @@ std::vector<ListEntry> MemoryStore::bestScores(std::int64_t offset, std::int64_t
 
 std::int64_t MemoryStore::playerCount(bool verifiedOnly) {
     std::lock_guard lock(mutex_);
-    if (!verifiedOnly) return static_cast<std::int64_t>(listed_.size());
     std::int64_t players = 0;
     for (const auto& entry : users_)
-        if (bestOf(entry.first, true)) ++players;
+        if (bestOf(entry.first, verifiedOnly)) ++players;
     return players;
 }
 
@@ -159,7 +159,10 @@ std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t li
     std::vector<std::pair<std::pair<Millis, std::int64_t>, OwnScore>> rows;
     for (const auto& [id, r] : registrations_)
         if (r.userId == userId && r.hiddenReason.empty())
-            rows.push_back({{r.at, id}, {r.score, r.at, r.verified, r.verdict}});
+            rows.push_back(
+                {{r.at, id},
+                 {r.score, r.at, r.verified, r.verdict,
+                  deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

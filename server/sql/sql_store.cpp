@@ -147,7 +147,7 @@ std::int64_t SqlStore::addRegistration(const Registration& r) {
         id = q.integer(0);
         q.run();
     }
-    if (r.hiddenReason.empty())
+    if (r.hiddenReason.empty() && !deskHiddenPlayer(c, r.userId))
         Query(c,
               "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
               " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
@@ -189,22 +189,7 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
         .bind(registrationId)
         .run();
     // The verdict may have made or unmade the player's best verified score: look again.
-    Query best(c,
-               "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
-               " hidden_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1");
-    best.bind(userId);
-    if (best.step())
-        Query(c,
-              "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
-              " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
-              " registration_id = excluded.registration_id")
-            .bind(userId)
-            .bind(best.integer(0))
-            .bind(best.integer(1))
-            .bind(best.integer(2))
-            .run();
-    else
-        Query(c, "DELETE FROM verified_best WHERE user_id = ?").bind(userId).run();
+    refreshBest(c, userId, true);
     t.commit();
 }
 
@@ -264,13 +249,15 @@ std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
 
 std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(pool_);
-    Query q(*lease,
-            "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict FROM registrations"
-            " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
+    Query q(
+        *lease,
+        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id FROM registrations"
+        " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
     q.bind(userId).bind(limit);
     std::vector<OwnScore> out;
     while (q.step())
-        out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3)});
+        out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3),
+                       q.text(4), q.integer(5)});
     return out;
 }
 

@@ -63,6 +63,7 @@ std::string render(const SignUpForm& v) {
               "required maxlength=\"64\" autocomplete=\"username\"") +
         field("Password (8 to 16 characters)", "password", "password", {},
               "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
+        field("Class code (if your school gave you one)", "class", "text", v.classCode, "maxlength=\"16\"") +
         "<button type=\"submit\">Create account</button></form>";
     return layout("Sign up", body);
 }

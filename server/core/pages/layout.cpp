@@ -56,6 +56,14 @@ border:2px solid #ffd200;cursor:pointer}
 .note{background:#1c1c6b;border-left:6px solid #ffd200;padding:10px 14px}
 .error{background:#6b1c1c;border-left:6px solid #ff6b5b;padding:10px 14px}
 footer{text-align:center;color:#8888c8;font-size:13px;margin:30px 0}
+select,textarea{width:100%;box-sizing:border-box;padding:7px;font:inherit;background:#f2f2f2;color:#0b0b3b;
+border:2px solid #000}
+label.check{display:flex;gap:8px;align-items:center}
+label.check input,form.inline input{width:auto}
+form.inline label{display:inline;margin:0 6px 0 0}
+.rules{background:#14145a;border:3px solid #ffd200;padding:10px 14px}
+@media (max-width:600px){table.fold,table.fold tbody,table.fold tr,table.fold td{display:block}
+table.fold tr:first-child{display:none}table.fold tr{border-top:3px solid #ffd200}table.fold td{border:0}}
 )";
 }
 
@@ -87,6 +95,17 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
     }
     html += "</table>\n";
     return html;
+}
+
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages) {
+    if (pages <= 1) return {};
+    std::string html = "<p>";
+    if (page > 1)
+        html += "<a href=\"" + prefix + "page=" + std::to_string(page - 1) + "\">&larr; Higher</a> ";
+    html += "Page " + std::to_string(page) + " of " + std::to_string(pages);
+    if (page < pages)
+        html += " <a href=\"" + prefix + "page=" + std::to_string(page + 1) + "\">Lower &rarr;</a>";
+    return html + "</p>";
 }
 
 std::string hidden(const std::string& value, const std::string& name) {

@@ -18,6 +18,10 @@ std::string publicName(std::string_view email);
 // A time as "2026-12-21 01:52 UTC".
 std::string dateText(Millis at);
 
+// The links to the pages before and after this one of a list: `prefix` is the list's address up
+// to "page=", as HTML.
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages);
+
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0);
 
 // A labelled input of a form, its value escaped; `extra` is attributes as HTML.

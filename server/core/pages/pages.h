@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/core/pages/compete.h"
 #include "server/core/store.h"
 
 namespace server::pages {
@@ -27,11 +28,16 @@ struct PlayerPage {
     std::int64_t players = 0;
     std::vector<ListEntry> nearby;
     std::vector<OwnScore> own;
+    std::string hiddenReason;          // the desk's, when it keeps the player off every list
+    std::vector<std::string> classes;  // "class, school (competition)"
+    std::string classProblem;          // plain text, after a code that was no good
+    std::string token;                 // the forms' CSRF token
 };
 
 struct SignUpForm {
     std::string email;
     std::string problem;  // plain text; empty for none
+    std::string classCode;
 };
 
 struct Welcome {
