@@ -75,6 +75,8 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
         q.body = req.body;
         q.cookieHeader = req.get_header_value("Cookie");
         q.clientAddress = req.remote_addr;
+        q.origin = req.get_header_value("Origin");
+        q.host = req.get_header_value("Host");
         WebResponse r = service_.handle(q);
         res.status = r.status;
         for (auto& [name, value] : r.headers) res.set_header(name, value);

@@ -1,5 +1,6 @@
 // The routes of competitions, school classes and the publisher's desk. The desk's pages need an
-// operator's session; its forms, the session's CSRF token; each of its actions is audited.
+// operator's session, its forms their CSRF token (checked in route for every POST), and each of
+// its actions is audited.
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -42,15 +43,7 @@ bool cleanText(std::string_view s, bool lines) {
 
 }  // namespace
 
-std::string ScoreService::csrfToken(const WebRequest& q) {
-    const std::string cookie = cookieValue(q.cookieHeader, sessionCookie);
-    if (cookie.empty() || cookie.size() > 64) return {};
-    // Tied to the session: a page of another session, or none, has no token that fits.
-    return crypto_.digest("csrf:" + cookie);
-}
-
-std::optional<User> ScoreService::withRole(const WebRequest& q, const char* wanted, Reply& refusal,
-                                           const Params* form) {
+std::optional<User> ScoreService::withRole(const WebRequest& q, const char* wanted, Reply& refusal) {
     std::optional<User> user = sessionOf(q);
     if (!user) {
         refusal = forbidden("Log in first.");
@@ -59,10 +52,6 @@ std::optional<User> ScoreService::withRole(const WebRequest& q, const char* want
     const std::string held = store_.roleOf(user->id);
     if (held != wanted && held != role::operatorRole) {
         refusal = forbidden(std::string("This page is for an account with the role ") + wanted + ".");
-        return std::nullopt;
-    }
-    if (form && param(*form, "csrf") != csrfToken(q)) {
-        refusal = forbidden("This form has expired or did not come from this site. Load the page again.");
         return std::nullopt;
     }
     return user;
@@ -153,14 +142,13 @@ Reply ScoreService::informerPage(const WebRequest& q) {
         for (const SchoolClass& k : store_.classesOf(c.id))
             if (k.informerId == user->id) view.classes.push_back(k);
     }
-    view.token = csrfToken(q);
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
 
 Reply ScoreService::makeClass(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     Reply refusal;
-    std::optional<User> user = withRole(q, role::informer, refusal, &form);
+    std::optional<User> user = withRole(q, role::informer, refusal);
     if (!user) return refusal;
     Reply page = informerPage(q);
     auto& view = std::get<pages::InformerPage>(page.view);
@@ -215,8 +203,6 @@ Reply ScoreService::joinClass(const WebRequest& q) {
     // Every account may join a class: a session and its token are all it needs.
     std::optional<User> user = sessionOf(q);
     if (!user) return forbidden("Log in first.");
-    if (param(form, "csrf") != csrfToken(q))
-        return forbidden("This form has expired or did not come from this site. Load the page again.");
     const std::string problem = joinWithCode(user->id, param(form, "code"));
     if (problem.empty())
         return {Status::seeOther,
@@ -240,7 +226,6 @@ Reply ScoreService::desk(const WebRequest& q) {
     view.zones = knownZones();
     view.now = clock_();
     view.operatorEmail = op->email;
-    view.token = csrfToken(q);
     view.done = param(q.query, "done");
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
@@ -264,7 +249,7 @@ Reply backToDesk(const std::string& done) {
 Reply ScoreService::deskCompetition(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     Reply refusal;
-    std::optional<User> op = withRole(q, role::operatorRole, refusal, &form);
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     CompetitionForm f{param(form, "name"),          param(form, "zone"),     param(form, "first"),
                       param(form, "last"),          param(form, "rules_en"), param(form, "rules_sv"),
@@ -285,7 +270,7 @@ Reply ScoreService::deskCompetition(const WebRequest& q) {
 Reply ScoreService::deskClose(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     Reply refusal;
-    std::optional<User> op = withRole(q, role::operatorRole, refusal, &form);
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     std::optional<Competition> c = findCompetition(store_, idParam(param(form, "competition")));
     if (!c) return deskWith(desk(q), Status::badRequest, "There is no such competition.");
@@ -298,7 +283,7 @@ Reply ScoreService::deskClose(const WebRequest& q) {
 Reply ScoreService::deskHide(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     Reply refusal;
-    std::optional<User> op = withRole(q, role::operatorRole, refusal, &form);
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     const std::string what = param(form, "what"), target = param(form, "target"),
                       reason = param(form, "reason");
@@ -328,7 +313,7 @@ Reply ScoreService::deskHide(const WebRequest& q) {
 Reply ScoreService::deskInformer(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     Reply refusal;
-    std::optional<User> op = withRole(q, role::operatorRole, refusal, &form);
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     std::optional<User> user = store_.findUser(param(form, "email"));
     if (!user) return deskWith(desk(q), Status::badRequest, "There is no account with that address.");
@@ -349,7 +334,6 @@ Reply ScoreService::deskStandings(const WebRequest& q) {
     view.standings = standingsOf(*c, false);
     view.competition = *findCompetition(store_, c->id);
     view.classes = classRows(*c);
-    view.token = csrfToken(q);
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
 

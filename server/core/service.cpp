@@ -56,6 +56,17 @@ bool takes(Method method, std::string_view asked) {
 
 const char* methodName(Method method) { return method == Method::get ? "GET" : "POST"; }
 
+// The game's own posts: no browser makes them, so they carry no form token.
+bool fromTheGame(std::string_view path) {
+    return path == protocol::registrationPath || path == protocol::recordingPath;
+}
+
+// A view with forms of the site in it, which carry the request's token.
+template <class V>
+concept WithForms = requires(V view) {
+    view.csrf = std::string();
+};
+
 // The answer's body and type from the view, its status by number.
 WebResponse respond(Reply reply) {
     WebResponse r;
@@ -120,7 +131,8 @@ ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& cry
       crypto_(crypto),
       mailer_(mailer),
       clock_(std::move(clock)),
-      replays_(replays) {}
+      replays_(replays),
+      csrf_(crypto, config.publicUrl, config.secureCookies) {}
 
 std::span<const ScoreService::Route> ScoreService::routes() {
     using S = ScoreService;
@@ -168,6 +180,16 @@ WebResponse ScoreService::handle(const WebRequest& request) {
         // Never "0": the game reads the status as a failure and the player may try again.
         reply = plain(Status::unavailable, "database unavailable\n");
     }
+    std::visit(
+        [&](auto& view) {
+            if constexpr (WithForms<std::decay_t<decltype(view)>>) {
+                csrf::Issued issued = csrf_.issue(request);
+                view.csrf = std::move(issued.token);
+                if (!issued.setCookie.empty())
+                    reply.headers.emplace_back("Set-Cookie", std::move(issued.setCookie));
+            }
+        },
+        reply.view);
     return respond(std::move(reply));
 }
 
@@ -185,7 +207,20 @@ Reply ScoreService::route(const WebRequest& q) {
     std::string allowed;
     for (const Route& r : routes()) {
         if (r.path != q.path) continue;
-        if (takes(r.method, q.method)) return (this->*r.handler)(q);
+        if (takes(r.method, q.method)) {
+            if (r.method == Method::post) {
+                const bool forged =
+                    fromTheGame(r.path) ? !csrf_.originAllowed(q) : csrf_.check(q) != csrf::Verdict::pass;
+                // Nothing is done: the player reloads the form and sends it again.
+                if (forged)
+                    return {
+                        Status::forbidden,
+                        pages::BadRequest{"This form was not sent from this site's own page, or the page "
+                                          "is too old. Go back, reload the page and send the form again."},
+                        {}};
+            }
+            return (this->*r.handler)(q);
+        }
         allowed += (allowed.empty() ? "" : ", ") + std::string(methodName(r.method));
     }
     if (allowed.empty()) return notFound();
@@ -336,23 +371,26 @@ Reply ScoreService::signUp(const WebRequest& q) {
     if (!allow("signup-address:" + q.clientAddress, config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
         return {Status::badRequest,
-                pages::SignUpForm{email, "That does not look like an e-mail address.", code},
+                pages::SignUpForm{email, "That does not look like an e-mail address.", {}, code},
                 {}};
     if (std::string problem = passwordProblem(pw); !problem.empty())
-        return {Status::badRequest, pages::SignUpForm{email, problem, code}, {}};
+        return {Status::badRequest, pages::SignUpForm{email, problem, {}, code}, {}};
     // The code before the account, so that a mistyped one loses nothing.
     if (!code.empty() && !store_.classByCode(code))
-        return {Status::badRequest, pages::SignUpForm{email, "There is no class with that code.", code}, {}};
+        return {
+            Status::badRequest, pages::SignUpForm{email, "There is no class with that code.", {}, code}, {}};
     std::string hash = crypto_.hashPassword(pw);
     if (hash.empty())
-        return {
-            Status::unavailable, pages::SignUpForm{email, "The server is busy. Please try again.", code}, {}};
+        return {Status::unavailable,
+                pages::SignUpForm{email, "The server is busy. Please try again.", {}, code},
+                {}};
     std::optional<std::int64_t> id = store_.createUser(email, hash, clock_());
     if (!id)
         return {Status::conflict,
                 pages::SignUpForm{email,
                                   "That address has an account already. Forgot its password? Use the "
                                   "password page.",
+                                  {},
                                   code},
                 {}};
     if (!code.empty()) joinWithCode(*id, code);
@@ -360,13 +398,14 @@ Reply ScoreService::signUp(const WebRequest& q) {
 }
 
 Reply ScoreService::passwordForm(const WebRequest& q) {
-    return {Status::ok, pages::PasswordPage{pages::PasswordPage::Shows::ask, param(q.query, "user"), {}}, {}};
+    return {
+        Status::ok, pages::PasswordPage{pages::PasswordPage::Shows::ask, param(q.query, "user"), {}, {}}, {}};
 }
 
 Reply ScoreService::password(const WebRequest& q) {
     using Shows = pages::PasswordPage::Shows;
     auto shown = [](Status status, Shows shows, const std::string& email, std::string problem = {}) {
-        return Reply{status, pages::PasswordPage{shows, email, std::move(problem)}, {}};
+        return Reply{status, pages::PasswordPage{shows, email, std::move(problem), {}}, {}};
     };
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
@@ -428,10 +467,10 @@ Reply ScoreService::userPage(const WebRequest& q) {
         if (id) user = store_.userById(*id);
         // The code belongs to one account: a code with another name goes nowhere.
         if (user && lower(user->email) == lower(param(q.query, "loginname"))) return startSession(user->id);
-        return {Status::badRequest, pages::LogInForm{param(q.query, "loginname"), {}, true}, {}};
+        return {Status::badRequest, pages::LogInForm{param(q.query, "loginname"), {}, true, {}}, {}};
     }
     std::optional<User> user = sessionOf(q);
-    if (!user) return {Status::ok, pages::LogInForm{param(q.query, "loginname"), {}, false}, {}};
+    if (!user) return {Status::ok, pages::LogInForm{param(q.query, "loginname"), {}, false, {}}, {}};
     pages::PlayerPage view;
     view.email = user->email;
     view.place = store_.placeOf(user->id);
@@ -445,7 +484,6 @@ Reply ScoreService::userPage(const WebRequest& q) {
     for (std::int64_t classId : store_.classesOfPlayer(user->id))
         if (std::optional<SchoolClass> k = store_.classById(classId))
             view.classes.push_back(k->name + ", " + k->school);
-    view.token = csrfToken(q);
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
 
@@ -455,7 +493,8 @@ Reply ScoreService::logIn(const WebRequest& q) {
     if (!allow("login-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
     std::optional<User> user = store_.findUser(email);
     if (!user || !crypto_.verifyPassword(user->passwordHash, param(form, "password")))
-        return {Status::badRequest, pages::LogInForm{email, "Wrong e-mail address or password.", false}, {}};
+        return {
+            Status::badRequest, pages::LogInForm{email, "Wrong e-mail address or password.", false, {}}, {}};
     return startSession(user->id);
 }
 

@@ -11,6 +11,7 @@
 
 #include "server/core/config.h"
 #include "server/core/crypto.h"
+#include "server/core/csrf.h"
 #include "server/core/mailer.h"
 #include "server/core/pages/pages.h"
 #include "server/core/replay_check.h"
@@ -114,10 +115,8 @@ private:
     Reply deskStandings(const WebRequest& request);
     Reply deskExport(const WebRequest& request);
     // The signed-in account when it has `role` (an operator has every role); otherwise `refusal`
-    // is the answer. `form`: a POST's fields, whose CSRF token must be the session's.
-    std::optional<User> withRole(const WebRequest& request, const char* role, Reply& refusal,
-                                 const Params* form = nullptr);
-    std::string csrfToken(const WebRequest& request);
+    // is the answer. A POST's CSRF token has been checked before (route).
+    std::optional<User> withRole(const WebRequest& request, const char* role, Reply& refusal);
     // The competition standings with their finished ones frozen first.
     std::vector<Standing> standingsOf(const Competition& competition, bool verifiedOnly);
     std::vector<pages::ClassRow> classRows(const Competition& competition);
@@ -138,6 +137,7 @@ private:
     Mailer& mailer_;
     Clock clock_;
     ReplayWorker* replays_;
+    csrf::Guard csrf_;
 };
 
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.

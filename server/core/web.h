@@ -17,6 +17,8 @@ struct WebRequest {
     std::string body;
     std::string cookieHeader;
     std::string clientAddress;
+    std::string origin;  // the Origin header: empty when absent
+    std::string host;    // the Host header
 };
 
 struct WebResponse {

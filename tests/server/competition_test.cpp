@@ -7,6 +7,7 @@
 
 #include "protocol/hex_text.h"
 #include "server/core/competition.h"
+#include "server/core/csrf.h"
 #include "server/core/pages/compete.h"
 #include "server/core/pages/layout.h"
 #include "server/core/service.h"
@@ -48,6 +49,16 @@ protected:
         q.clientAddress = "192.0.2.1";
         return service->handle(q);
     }
+    // A site form posted as its page makes it: with the token of the session, or of a form cookie.
+    WebResponse form(const std::string& path, const std::string& body, std::string cookie = {}) {
+        csrf::Guard guard(crypto, config.publicUrl, config.secureCookies);
+        std::string bound = cookieValue(cookie, sessionCookie);
+        if (bound.empty()) {
+            bound = std::string(32, 'c');
+            cookie += (cookie.empty() ? "" : "; ") + guard.formCookie() + "=" + bound;
+        }
+        return request("POST", path, body + "&csrf=" + guard.tokenFor(bound), cookie);
+    }
     static std::string header(const WebResponse& r, const std::string& name) {
         for (const auto& [k, v] : r.headers)
             if (k == name) return v;
@@ -56,10 +67,10 @@ protected:
     // An account (made at its first call), signed in now: its cookie header.
     std::string account(const std::string& email, const char* role = role::player) {
         if (!made->findUser(email)) {
-            request("POST", "/signup", "email=" + encoded(email) + "&password=password1");
+            form("/signup", "email=" + encoded(email) + "&password=password1");
             if (std::string(role) != role::player) made->setRole(made->findUser(email)->id, role);
         }
-        WebResponse r = request("POST", "/user/login", "email=" + encoded(email) + "&password=password1");
+        WebResponse r = form("/user/login", "email=" + encoded(email) + "&password=password1");
         const std::string cookie = header(r, "Set-Cookie");
         return cookie.substr(0, cookie.find(';'));
     }
@@ -71,9 +82,9 @@ protected:
         return std::regex_search(body, m, field) ? m[1].str() : std::string();
     }
     // A desk form, posted by the operator signed in afresh.
-    WebResponse desk(const std::string& path, const std::string& form) {
+    WebResponse desk(const std::string& path, const std::string& fields) {
         const std::string op = account("desk@example.org", role::operatorRole);
-        return request("POST", path, form + "&csrf=" + token("/desk", op), op);
+        return form(path, fields, op);
     }
     std::int64_t competition(const std::string& name, bool invited, const std::string& first = "2026-08-23",
                              const std::string& last = "2026-12-29") {
@@ -161,13 +172,12 @@ TEST_P(CompetitionTest, APlayerWithoutAClassIsListedInAnOpenCompetitionOnlyAndAC
 
     account("anna@example.org");
     // A code at sign-up; a wrong one loses nothing and says why.
-    WebResponse wrong = request("POST", "/signup", "email=bert%40example.org&password=password1&class=NOPE");
+    WebResponse wrong = form("/signup", "email=bert%40example.org&password=password1&class=NOPE");
     EXPECT_EQ(wrong.status, 400);
     EXPECT_NE(wrong.body.find("no class with that code"), std::string::npos);
     EXPECT_NE(wrong.body.find("bert@example.org"), std::string::npos);
     EXPECT_FALSE(made->findUser("bert@example.org"));
-    ASSERT_EQ(request("POST", "/signup", "email=bert%40example.org&password=password1&class=" + code).status,
-              200);
+    ASSERT_EQ(form("/signup", "email=bert%40example.org&password=password1&class=" + code).status, 200);
     registerAt("anna@example.org", 700, lateOn29December - 24 * hour);
     registerAt("bert@example.org", 600, lateOn29December - 24 * hour);
     EXPECT_NE(standings(open).find(">700<"), std::string::npos);
@@ -258,7 +268,7 @@ TEST_P(CompetitionTest, TheDeskRefusesEveryoneButAnOperatorAndEveryFormWithoutIt
         for (const char* page : {"/desk", "/desk/standings?competition=1", "/desk/export.csv?competition=1"})
             EXPECT_EQ(request("GET", page, {}, who).status, 403) << page;
         for (const auto& [path, form] : forms)
-            EXPECT_EQ(request("POST", path, form + "&csrf=" + token("/desk", op), who).status, 403) << path;
+            EXPECT_EQ(request("POST", path, form + "&csrf=" + token("/user/", who), who).status, 403) << path;
     }
     for (const auto& [path, form] : forms) {
         SCOPED_TRACE(path);

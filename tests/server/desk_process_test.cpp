@@ -9,6 +9,7 @@
 
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 
 using servertest::ServerProcess;
 using servertest::TempDir;
@@ -53,13 +54,11 @@ TEST(DeskProcess, AnOperatorMadeOnTheCommandLineReachesTheDeskAndNobodyElseDoes)
     ASSERT_TRUE(server.running()) << server.log();
     httplib::Client c("127.0.0.1", server.port());
     EXPECT_EQ(c.Get("/desk")->status, 403);
-    EXPECT_EQ(c.Post("/user/login", "email=desk%40example.org&password=from+stdin+1",
-                     "application/x-www-form-urlencoded")
-                  ->status,
-              400)
+    EXPECT_EQ(
+        servertest::postSiteForm(c, "/user/login", "email=desk%40example.org&password=from+stdin+1")->status,
+        400)
         << "the file's password replaced the first";
-    auto in = c.Post("/user/login", "email=desk%40example.org&password=from+a+file+2",
-                     "application/x-www-form-urlencoded");
+    auto in = servertest::postSiteForm(c, "/user/login", "email=desk%40example.org&password=from+a+file+2");
     ASSERT_EQ(in->status, 303);
     const std::string cookie =
         in->get_header_value("Set-Cookie").substr(0, in->get_header_value("Set-Cookie").find(';'));

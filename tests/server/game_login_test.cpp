@@ -15,6 +15,7 @@
 #include "platform/fake/scripted_dialogs.h"
 #include "recorded_game.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 #include "tests/online/quick_clock_system_info.h"
 #include "text/text_table.h"
 
@@ -97,8 +98,7 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     auto form = web.Get(toForm->get_header_value("Location"));
     ASSERT_TRUE(form);
     EXPECT_NE(form->body.find("action=\"/signup\""), std::string::npos);
-    auto created = web.Post("/signup", "email=anna%40example.org&password=password1",
-                            "application/x-www-form-urlencoded");
+    auto created = servertest::postSiteForm(web, "/signup", "email=anna%40example.org&password=password1");
     ASSERT_TRUE(created);
     ASSERT_EQ(created->status, 200);
 
@@ -148,9 +148,7 @@ TEST(GameAgainstServer, KesToolRegisterGetsEachAnswerAndDoubtfulScoresStayOffThe
     ToolRun unknown = registerScore("password1", 700);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.out.find("result code: 2"), std::string::npos) << unknown.out;
-    ASSERT_EQ(web.Post("/signup", "email=bert%40example.org&password=password1",
-                       "application/x-www-form-urlencoded")
-                  ->status,
+    ASSERT_EQ(servertest::postSiteForm(web, "/signup", "email=bert%40example.org&password=password1")->status,
               200);
 
     ToolRun recorded = registerScore("password1", 700);
@@ -185,8 +183,7 @@ TEST(GameAgainstServer, TheRecordingThatGoesWithTheScoreMakesItVerified) {
     ASSERT_TRUE(server.running()) << server.log();
     const std::string host = server.host();
     httplib::Client web("127.0.0.1", server.port());
-    auto created = web.Post("/signup", "email=anna%40example.org&password=password1",
-                            "application/x-www-form-urlencoded");
+    auto created = servertest::postSiteForm(web, "/signup", "email=anna%40example.org&password=password1");
     ASSERT_TRUE(created);
     ASSERT_EQ(created->status, 200);
 

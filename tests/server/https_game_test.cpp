@@ -16,6 +16,7 @@
 #include "platform/fake/recording_browser.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 #include "tests/online/quick_clock_system_info.h"
 #include "tests/online/tls_support.h"
 #include "text/text_table.h"
@@ -49,8 +50,7 @@ protected:
     }
 
     void signUp(const std::string& email, const std::string& password) {
-        auto created = web->Post("/signup", "email=" + email + "&password=" + password,
-                                 "application/x-www-form-urlencoded");
+        auto created = servertest::postSiteForm(*web, "/signup", "email=" + email + "&password=" + password);
         ASSERT_TRUE(created) << httplib::to_string(created.error());
         ASSERT_EQ(created->status, 200);
     }
@@ -153,7 +153,8 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
     EXPECT_NE(own->body.find("4321"), std::string::npos) << own->body;
     auto again = web->Get(page.substr(origin.size()));
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again->get_header_value("Set-Cookie").empty()) << "a login code works once";
+    EXPECT_EQ(again->get_header_value("Set-Cookie").find("kes_session"), std::string::npos)
+        << "a login code works once";
 
     server->stop();
     for (const std::string& secret : {std::string("password1"), code[1].str()})

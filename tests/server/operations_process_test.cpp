@@ -17,6 +17,7 @@
 #include "postgres_server.h"
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 
 using servertest::gameForm;
 using servertest::ServerProcess;
@@ -69,9 +70,9 @@ TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
     ASSERT_TRUE(server.running()) << server.log();
     const int players = 4;
     for (int p = 0; p < players; ++p) {
-        auto r = httplib::Client("127.0.0.1", server.port())
-                     .Post("/signup", "email=p" + std::to_string(p) + "%40example.org&password=password1",
-                           "application/x-www-form-urlencoded");
+        auto r =
+            servertest::postSiteForm(httplib::Client("127.0.0.1", server.port()), "/signup",
+                                     "email=p" + std::to_string(p) + "%40example.org&password=password1");
         ASSERT_TRUE(r && r->status == 200);
     }
     std::atomic<int> answered{0};

@@ -38,8 +38,12 @@ register() {  # USER SCORE: prints the login code
 players=(lumo@kelvara.example fiddler@kelvara.example "o'neil@example.org" tenant7@example.org anna@example.org)
 scores=(18450 12020 9870 9870 4410)
 for i in "${!players[@]}"; do
-  python3 -c 'import sys, urllib.parse, urllib.request
-urllib.request.urlopen(sys.argv[1] + "/signup", urllib.parse.urlencode({"email": sys.argv[2], "password": "password1"}).encode())' \
+  python3 -c 'import re, sys, urllib.parse, urllib.request
+page = urllib.request.urlopen(sys.argv[1] + "/signup")
+cookie = page.headers["Set-Cookie"].split(";")[0]
+token = re.search(r"name=\"csrf\" value=\"([0-9a-f]+)\"", page.read().decode()).group(1)
+form = urllib.parse.urlencode({"email": sys.argv[2], "password": "password1", "csrf": token}).encode()
+urllib.request.urlopen(urllib.request.Request(sys.argv[1] + "/signup", form, {"Cookie": cookie}))' \
     "$base" "${players[$i]}" >/dev/null
   register "${players[$i]}" "${scores[$i]}" >/dev/null
 done

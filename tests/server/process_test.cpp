@@ -17,6 +17,7 @@
 #include "server/sql/migrations.h"
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 
 using servertest::gameForm;
 using servertest::ServerProcess;
@@ -34,8 +35,7 @@ std::vector<std::string> args(const TempDir& dir, std::vector<std::string> more 
 }
 
 void signUp(httplib::Client& c, const std::string& email, const std::string& password) {
-    auto r =
-        c.Post("/signup", "email=" + email + "&password=" + password, "application/x-www-form-urlencoded");
+    auto r = servertest::postSiteForm(c, "/signup", "email=" + email + "&password=" + password);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200);
 }
@@ -200,8 +200,7 @@ TEST(ServerProcess, LogsOneLinePerRequestWithNoSecretInIt) {
     ASSERT_TRUE(user);
     EXPECT_EQ(user->status, 303);
     c.Get("/redirect.asp?gameid=23&button=getpassanna@example.org");
-    c.Post("/user/login", "email=anna%40example.org&password=Sesame-Opens1",
-           "application/x-www-form-urlencoded");
+    servertest::postSiteForm(c, "/user/login", "email=anna%40example.org&password=Sesame-Opens1");
     server.stop();
 
     std::string log = server.log();
@@ -213,7 +212,7 @@ TEST(ServerProcess, LogsOneLinePerRequestWithNoSecretInIt) {
     std::stringstream lines(log);
     for (std::string l; std::getline(lines, l);)
         if (std::regex_match(l, line)) ++requests;
-    EXPECT_EQ(requests, 5) << log;
+    EXPECT_EQ(requests, 7) << log;  // the two forms' pages too
 }
 
 TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
@@ -231,8 +230,7 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
     httplib::SSLClient tls("127.0.0.1", server.port());
     tls.set_ca_cert_path(cert.c_str());
     tls.enable_server_certificate_verification(true);
-    auto signed_up = tls.Post("/signup", "email=anna%40example.org&password=password1",
-                              "application/x-www-form-urlencoded");
+    auto signed_up = servertest::postSiteForm(tls, "/signup", "email=anna%40example.org&password=password1");
     ASSERT_TRUE(signed_up) << httplib::to_string(signed_up.error());
     auto r = tls.Post("/r0005.asp", gameForm("anna@example.org", "password1", 5),
                       "application/x-www-form-urlencoded");
@@ -272,9 +270,8 @@ TEST(ServerProcess, TwoInstancesOverOnePostgresDatabaseAgree) {
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
             const int first = (c % 2 ? a : b).port(), second = (c % 2 ? b : a).port();
-            httplib::Client("127.0.0.1", first)
-                .Post("/signup", "email=p" + std::to_string(c) + "%40example.org&password=password1",
-                      "application/x-www-form-urlencoded");
+            servertest::postSiteForm(httplib::Client("127.0.0.1", first), "/signup",
+                                     "email=p" + std::to_string(c) + "%40example.org&password=password1");
             for (int i = 0; i < 6; ++i) {
                 const int score = 100 * c + i;
                 if (registerScore(i % 2 ? first : second, "p" + std::to_string(c) + "@example.org", score) ==

@@ -167,6 +167,9 @@ std::string renderedRun() {
         {"DELETE", "/scores", {}, {}},
         {"POST", "/", {}, {}},
         {"PUT", "/signup", {}, {}},
+        // A first visit, with no cookie yet: the form cookie is set; a post without it is refused.
+        {"GET", "/signup", {}, "-"},
+        {"POST", "/user/login", "email=bert%40example.org&password=password1", "-"},
     };
 
     std::ostringstream out;
@@ -181,6 +184,19 @@ std::string renderedRun() {
         q.body = s.body;
         q.cookieHeader = s.cookie;
         q.clientAddress = "192.0.2.7";
+        // A browser that has the form cookie already, so the run's codes stay in their order.
+        if (s.cookie != "-") {
+            const std::string formCode(32, 'f');
+            const std::size_t session = s.cookie.find("kes_session=");
+            const std::string bound =
+                session == std::string::npos ? formCode : s.cookie.substr(session + 12, 32);
+            if (session == std::string::npos)
+                q.cookieHeader += std::string(s.cookie.empty() ? "" : "; ") + "kes_form=" + formCode;
+            if (q.method == "POST" && q.path != "/r0005.asp" && q.path != "/replay.asp")
+                q.body += (q.body.empty() ? "csrf=" : "&csrf=") + crypto.digest("csrf:" + bound);
+        } else {
+            q.cookieHeader.clear();
+        }
         WebResponse r = service.handle(q);
         out << "=== " << s.method << ' ' << s.target.substr(0, 160) << '\n'
             << "status " << r.status << "\ncontent-type " << r.contentType << '\n';

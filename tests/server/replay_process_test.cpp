@@ -12,6 +12,7 @@
 #include "recorded_game.h"
 #include "server/replay_worker.h"
 #include "server_test_support.h"
+#include "site_forms.h"
 
 using servertest::gameForm;
 using servertest::ServerProcess;
@@ -30,8 +31,7 @@ class ReplayServer : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.log();
-        auto r = client.Post("/signup", "email=anna%40example.org&password=password1",
-                             "application/x-www-form-urlencoded");
+        auto r = servertest::postSiteForm(client, "/signup", "email=anna%40example.org&password=password1");
         ASSERT_TRUE(r);
         ASSERT_EQ(r->status, 200);
     }

@@ -44,7 +44,19 @@ protected:
         q.body = body;
         q.cookieHeader = cookie;
         q.clientAddress = client;
+        if (method == "POST" && q.path != "/r0005.asp" && q.path != "/replay.asp") withToken(q);
         return service().handle(q);
+    }
+    // A site form's post as its own page makes it: the form cookie (unless there is a session)
+    // and the token of whichever the post carries.
+    void withToken(WebRequest& q) {
+        csrf::Guard guard(crypto, config.publicUrl, config.secureCookies);
+        std::string bound = cookieValue(q.cookieHeader, sessionCookie);
+        if (bound.empty()) {
+            bound = std::string(32, 'c');
+            q.cookieHeader += (q.cookieHeader.empty() ? "" : "; ") + guard.formCookie() + "=" + bound;
+        }
+        q.body += (q.body.empty() ? "csrf=" : "&csrf=") + guard.tokenFor(bound);
     }
     WebResponse get(const std::string& target, const std::string& cookie = {}) {
         return request("GET", target, {}, cookie);
@@ -236,6 +248,83 @@ TEST_P(ServiceTest, PasswordLoginOnTheWebAndLogOut) {
     EXPECT_NE(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
     request("POST", "/user/logout", {}, session);
     EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+}
+
+TEST_P(ServiceTest, SiteFormsTakeOnlyTheirOwnPagesTokenAndOrigin) {
+    config.publicUrl = "https://scores.example";
+    signUp("anna@example.org", "password1");
+    // A first visit: the page sets the form cookie and puts the token bound to it in its form.
+    WebResponse page = get("/user/default.asp");
+    const std::string setCookie = header(page, "Set-Cookie");
+    ASSERT_EQ(setCookie.rfind("kes_form=", 0), 0u) << setCookie;
+    EXPECT_NE(setCookie.find("HttpOnly; SameSite=Strict"), std::string::npos);
+    const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page.body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
+    const std::string token = m[1].str(), login = "email=anna%40example.org&password=password1";
+    EXPECT_TRUE(header(get("/signup", cookie), "Set-Cookie").empty()) << "a visitor keeps one form cookie";
+
+    auto send = [&](const std::string& path, const std::string& body, const std::string& cookies,
+                    const std::string& origin, const std::string& host = "scores.example") {
+        WebRequest q;
+        q.method = "POST";
+        q.path = path;
+        q.body = body;
+        q.cookieHeader = cookies;
+        q.origin = origin;
+        q.host = host;
+        q.clientAddress = "192.0.2.1";
+        return service().handle(q);
+    };
+    const std::string otherCookie = "kes_form=" + std::string(32, 'd');
+    struct Case {
+        const char* what;
+        std::string body, cookies, origin, host;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", login, cookie, {}, "scores.example", 403},
+        {"a token of another cookie", login + "&csrf=" + token, otherCookie, {}, "scores.example", 403},
+        {"a token without its cookie", login + "&csrf=" + token, {}, {}, "scores.example", 403},
+        {"a broken token", login + "&csrf=" + token.substr(1), cookie, {}, "scores.example", 403},
+        {"a foreign page's post", login + "&csrf=" + token, cookie, "https://evil.example", "scores.example",
+         403},
+        {"an opaque origin", login + "&csrf=" + token, cookie, "null", "scores.example", 403},
+        {"the site's own origin", login + "&csrf=" + token, cookie, "https://scores.example",
+         "scores.example", 303},
+        {"the host the browser asked, behind a proxy", login + "&csrf=" + token, cookie,
+         "http://LOCALHOST:8080", "localhost:8080", 303},
+        {"no origin at all", login + "&csrf=" + token, cookie, {}, "scores.example", 303},
+    };
+    for (const Case& c : cases) {
+        WebResponse r = send("/user/login", c.body, c.cookies, c.origin, c.host);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_TRUE(c.status != 403 || header(r, "Set-Cookie").find("kes_session") == std::string::npos)
+            << c.what;
+    }
+    // Sign-up and the password forms are guarded the same way; nothing is kept from a refused one.
+    EXPECT_EQ(send("/signup", "email=bert%40example.org&password=password1", {}, {}).status, 403);
+    EXPECT_FALSE(made->findUser("bert@example.org"));
+    EXPECT_EQ(
+        send("/password", "action=send&email=anna%40example.org", cookie, "https://evil.example").status,
+        403);
+    EXPECT_TRUE(mailer.sent.empty());
+
+    // Once logged in, the forms' token is the session's: a log-out from another page ends nothing.
+    WebResponse in = send("/user/login", login + "&csrf=" + token, cookie, {});
+    const std::string session = header(in, "Set-Cookie").substr(0, header(in, "Set-Cookie").find(';'));
+    WebResponse mine = get("/user/default.asp", session);
+    ASSERT_TRUE(std::regex_search(mine.body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
+    EXPECT_NE(m[1].str(), token);
+    EXPECT_EQ(send("/user/logout", "csrf=" + token, session, {}).status, 403);
+    EXPECT_NE(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+    EXPECT_EQ(send("/user/logout", "csrf=" + m[1].str(), session, "https://scores.example").status, 303);
+    EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+
+    // The game's own posts carry no token, and a browser's page of another site cannot make them.
+    const std::string form = gameForm("anna@example.org", "password1", 50);
+    EXPECT_EQ(send("/r0005.asp", form, {}, {}).status, 200);
+    EXPECT_EQ(send("/r0005.asp", form, {}, "https://evil.example").status, 403);
 }
 
 TEST_P(ServiceTest, RateLimitsPerAccountAndPerAddress) {

@@ -11,14 +11,16 @@ std::string problemLine(const std::string& problem) {
     return problem.empty() ? std::string() : "<p class=\"error\">" + escapeHtml(problem) + "</p>";
 }
 
-std::string passwordRequestForm(const std::string& email, const std::string& note) {
-    return note + "<form method=\"post\" action=\"/password\">" + hidden("send", "action") +
+std::string passwordRequestForm(const std::string& email, const std::string& note, const std::string& csrf) {
+    return note + "<form method=\"post\" action=\"/password\">" + hidden(csrf, "csrf") +
+           hidden("send", "action") +
            field("E-mail address", "email", "email", email, "required maxlength=\"64\"") +
            "<button type=\"submit\">Mail me a code</button></form>";
 }
 
-std::string passwordSetForm(const std::string& email, const std::string& note) {
-    return note + "<form method=\"post\" action=\"/password\">" + hidden("set", "action") +
+std::string passwordSetForm(const std::string& email, const std::string& note, const std::string& csrf) {
+    return note + "<form method=\"post\" action=\"/password\">" + hidden(csrf, "csrf") +
+           hidden("set", "action") +
            field("E-mail address", "email", "email", email, "required maxlength=\"64\"") +
            field("Code from the mail", "code", "text", {}, "required autocomplete=\"one-time-code\"") +
            field("New password (8 to 16 characters)", "password", "password", {},
@@ -32,16 +34,17 @@ std::string passwordBody(const PasswordPage& v) {
     case Shows::ask:
         return passwordRequestForm(v.email,
                                    "<p>We mail a one-time code to the address; with it you set a new "
-                                   "password here.</p>");
+                                   "password here.</p>",
+                                   v.csrf);
     case Shows::badAddress:
-        return passwordRequestForm(v.email,
-                                   "<p class=\"error\">That does not look like an e-mail address.</p>");
+        return passwordRequestForm(
+            v.email, "<p class=\"error\">That does not look like an e-mail address.</p>", v.csrf);
     case Shows::codeSent:
-        return passwordSetForm(v.email,
-                               "<p class=\"note\">If that address has an account, a code is on its way.</p>");
-    case Shows::badPassword: return passwordSetForm(v.email, problemLine(v.problem));
+        return passwordSetForm(
+            v.email, "<p class=\"note\">If that address has an account, a code is on its way.</p>", v.csrf);
+    case Shows::badPassword: return passwordSetForm(v.email, problemLine(v.problem), v.csrf);
     case Shows::wrongCode:
-        return passwordSetForm(v.email, "<p class=\"error\">That code is wrong or has expired.</p>");
+        return passwordSetForm(v.email, "<p class=\"error\">That code is wrong or has expired.</p>", v.csrf);
     case Shows::busy: return "<p class=\"error\">The server is busy.</p>";
     case Shows::noMail:
         return "<p class=\"error\">This server cannot send mail. Please ask its operator for help.</p>";
@@ -59,6 +62,7 @@ std::string render(const SignUpForm& v) {
         "<p>One account for the high-score list. Your e-mail address is your user name in the game; "
         "only its first part is shown on the list.</p>"
         "<form method=\"post\" action=\"/signup\">" +
+        hidden(v.csrf, "csrf") +
         field("E-mail address", "email", "email", v.email,
               "required maxlength=\"64\" autocomplete=\"username\"") +
         field("Password (8 to 16 characters)", "password", "password", {},
@@ -81,6 +85,7 @@ std::string render(const LogInForm& v) {
     body += problemLine(v.problem);
     body +=
         "<p>Log in to see your scores and your place.</p><form method=\"post\" action=\"/user/login\">" +
+        hidden(v.csrf, "csrf") +
         field("E-mail address", "email", "email", v.email,
               "required maxlength=\"64\" autocomplete=\"username\"") +
         field("Password", "password", "password", {},

@@ -49,7 +49,7 @@ struct InformerPage {
     std::vector<Competition> open;  // competitions a class can be made for
     std::vector<SchoolClass> classes;
     std::string problem, made;  // plain text; `made` is the new class's code
-    std::string token;
+    std::string csrf;           // the forms' token
 };
 
 // A page refused to the signed-in account (or to nobody signed in).
@@ -65,7 +65,7 @@ struct DeskPage {
     Millis now = 0;
     std::string operatorEmail;
     std::string problem, done;  // plain text
-    std::string token;
+    std::string csrf;           // the forms' token
 };
 
 // One competition at the desk: its standings with a hiding form on every row, and its winners.
@@ -73,7 +73,7 @@ struct DeskStandings {
     Competition competition;
     std::vector<Standing> standings;
     std::vector<ClassRow> classes;
-    std::string token;
+    std::string csrf;  // the forms' token
 };
 
 struct CsvFile {

@@ -1,5 +1,5 @@
 // The publisher's desk, the informer's classes and the standings' CSV. Every form carries the
-// session's CSRF token.
+// request's CSRF token (csrf.h), which the service checks before any handler of a POST runs.
 #include "server/core/pages/compete.h"
 #include "server/core/pages/layout.h"
 #include "server/core/web.h"
@@ -45,7 +45,7 @@ std::string render(const DeskPage& v) {
             if (c.frozen)
                 body += "closed " + dateText(c.frozen);
             else
-                body += form("/desk/close", v.token,
+                body += form("/desk/close", v.csrf,
                              hidden(id, "competition") + "<button type=\"submit\">Close and freeze</button>",
                              "inline");
             body += "</td></tr>";
@@ -58,7 +58,7 @@ std::string render(const DeskPage& v) {
             "<option" + std::string(z == defaultZone ? " selected" : "") + ">" + escapeHtml(z) + "</option>";
     zones += "</select>";
     body += "<h2>A new competition</h2>" +
-            form("/desk/competition", v.token,
+            form("/desk/competition", v.csrf,
                  field("Name", "name", "text", {}, "required maxlength=\"100\"") +
                      field("First day", "first", "date", {}, "required") +
                      field("Last day (it counts to its end)", "last", "date", {}, "required") + zones +
@@ -68,7 +68,7 @@ std::string render(const DeskPage& v) {
     body +=
         "<h2>Hide or show</h2><p>A hidden registration or player leaves every list; the player sees the "
         "reason. Showing again takes the reason away.</p>" +
-        form("/desk/hide", v.token,
+        form("/desk/hide", v.csrf,
              "<label for=\"what\">What</label><select id=\"what\" name=\"what\"><option "
              "value=\"registration\">a registration (its number)</option><option value=\"player\">a "
              "player (their e-mail address)</option></select>" +
@@ -76,7 +76,7 @@ std::string render(const DeskPage& v) {
                  field("Reason (empty: show again)", "reason", "text", {}, "maxlength=\"300\"") +
                  "<button type=\"submit\">Hide or show</button>");
     body += "<h2>Informers</h2><p>An informer makes school classes and hands out their codes.</p>" +
-            form("/desk/informer", v.token,
+            form("/desk/informer", v.csrf,
                  field("The account's e-mail address", "email", "email", {}, "required") +
                      "<button type=\"submit\">Make informer</button>");
     body += "<h2>Audit log</h2>";
@@ -124,7 +124,7 @@ std::string render(const DeskStandings& v) {
                 "</td><td>" + dateText(s.entry.at) + "</td><td>" + (s.entry.verified ? "&#10003;" : "") +
                 "</td><td class=\"n\">" + reg + "</td><td>" +
                 form(
-                    "/desk/hide", v.token,
+                    "/desk/hide", v.csrf,
                     hidden("registration", "what") + hidden(reg, "target") + hidden(id, "competition") +
                         "<label for=\"reason" + reg + "\">Reason</label><input id=\"reason" + reg +
                         "\" name=\"reason\" required maxlength=\"300\"><button type=\"submit\">Hide</button>",
@@ -161,7 +161,7 @@ std::string render(const InformerPage& v) {
     for (const Competition& c : v.open)
         choice += "<option value=\"" + std::to_string(c.id) + "\">" + escapeHtml(c.name) + "</option>";
     choice += "</select>";
-    body += form("/classes/mine", v.token,
+    body += form("/classes/mine", v.csrf,
                  choice + field("School", "school", "text", {}, "required maxlength=\"100\"") +
                      field("Class", "name", "text", {}, "required maxlength=\"50\"") +
                      field("Grade", "grade", "number", {}, "required min=\"1\" max=\"12\"") +

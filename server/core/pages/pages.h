@@ -28,15 +28,16 @@ struct PlayerPage {
     std::int64_t players = 0;
     std::vector<ListEntry> nearby;
     std::vector<OwnScore> own;
+    std::string csrf;                  // the forms' token
     std::string hiddenReason;          // the desk's, when it keeps the player off every list
-    std::vector<std::string> classes;  // "class, school (competition)"
+    std::vector<std::string> classes;  // "class, school"
     std::string classProblem;          // plain text, after a code that was no good
-    std::string token;                 // the forms' CSRF token
 };
 
 struct SignUpForm {
     std::string email;
     std::string problem;  // plain text; empty for none
+    std::string csrf;     // the form's token
     std::string classCode;
 };
 
@@ -48,6 +49,7 @@ struct LogInForm {
     std::string email;
     std::string problem;       // plain text; empty for none
     bool linkExpired = false;  // a login code from the game that was no good
+    std::string csrf;          // the form's token
 };
 
 struct PasswordPage {
@@ -64,6 +66,7 @@ struct PasswordPage {
     Shows shows = Shows::ask;
     std::string email;
     std::string problem;  // plain text, for badPassword
+    std::string csrf;     // the forms' token
 };
 
 struct SendGamePage {

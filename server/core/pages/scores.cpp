@@ -58,12 +58,12 @@ std::string render(const PlayerPage& v) {
     }
     if (!v.classProblem.empty())
         body += "<p class=\"error\" role=\"alert\">" + escapeHtml(v.classProblem) + "</p>";
-    body += "<form method=\"post\" action=\"/user/class\">" + hidden(v.token, "csrf") +
+    body += "<form method=\"post\" action=\"/user/class\">" + hidden(v.csrf, "csrf") +
             field("Class code", "code", "text", {}, "required maxlength=\"16\"") +
             "<button type=\"submit\">Join the class</button></form>";
-    body +=
-        "<form class=\"inline\" method=\"post\" action=\"/user/logout\"><button type=\"submit\">Log "
-        "out</button></form>";
+    body += "<form class=\"inline\" method=\"post\" action=\"/user/logout\">" + hidden(v.csrf, "csrf") +
+            "<button type=\"submit\">Log "
+            "out</button></form>";
     return layout("My scores", body);
 }
 
