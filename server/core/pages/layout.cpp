@@ -63,7 +63,8 @@ label.check input,form.inline input{width:auto}
 form.inline label{display:inline;margin:0 6px 0 0}
 .rules{background:#14145a;border:3px solid #ffd200;padding:10px 14px}
 @media (max-width:600px){table.fold,table.fold tbody,table.fold tr,table.fold td{display:block}
-table.fold tr:first-child{display:none}table.fold tr{border-top:3px solid #ffd200}table.fold td{border:0}}
+table.fold tr:first-child{display:none}table.fold tr{border-top:3px solid #ffd200}table.fold td{border:0}
+table.fold td.n{text-align:left}table.fold td[data-label]::before{content:attr(data-label) ": ";color:#ffd200}}
 )";
 }
 
@@ -85,13 +86,16 @@ std::string dateText(Millis at) {
 }
 
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace) {
+    // On a phone each row folds into lines, each cell named by its column (data-label).
     std::string html =
-        "<table><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th></tr>\n";
+        "<table class=\"fold\"><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th></tr>\n";
     for (const auto& e : entries) {
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
-        html += "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
-                "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) +
-                "</td><td>" + (e.verified ? "&#10003;" : "") + "</td></tr>\n";
+        html += "<td class=\"n\" data-label=\"Place\">" + std::to_string(e.place) +
+                "</td><td data-label=\"Player\">" + escapeHtml(publicName(e.email)) +
+                "</td><td class=\"n\" data-label=\"Score\">" + std::to_string(e.score) +
+                "</td><td data-label=\"When\">" + dateText(e.at) + "</td><td data-label=\"Verified\">" +
+                (e.verified ? "&#10003;" : "") + "</td></tr>\n";
     }
     html += "</table>\n";
     return html;
