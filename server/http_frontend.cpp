@@ -77,6 +77,7 @@ HttpFrontend::HttpFrontend(const ServerConfig& config, ScoreService& service, Lo
         q.clientAddress = req.remote_addr;
         q.origin = req.get_header_value("Origin");
         q.host = req.get_header_value("Host");
+        q.acceptLanguage = req.get_header_value("Accept-Language");
         WebResponse r = service_.handle(q);
         res.status = r.status;
         for (auto& [name, value] : r.headers) res.set_header(name, value);

@@ -99,7 +99,6 @@ Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
     view.page = std::clamp<std::int64_t>(idParam(param(q.query, "page")).value_or(1), 1, view.pages);
     for (std::int64_t i = (view.page - 1) * pageSize; i < std::min(view.players, view.page * pageSize); ++i)
         view.entries.push_back(all[static_cast<std::size_t>(i)].entry);
-    view.language = param(q.query, "lang") == "sv" ? "sv" : "en";
     return {Status::ok, std::move(view), {}};
 }
 

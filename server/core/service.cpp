@@ -12,6 +12,7 @@
 #include "protocol/score_form_reader.h"
 #include "server/core/competition.h"
 #include "server/core/mails.h"
+#include "server/core/site_text.h"
 #include "server/core/store_policy.h"
 
 namespace server {
@@ -65,6 +66,12 @@ bool fromTheGame(std::string_view path) {
 template <class V>
 concept WithForms = requires(V view) {
     view.csrf = std::string();
+};
+
+// A view in the request's language.
+template <class V>
+concept WithLanguage = requires(V view) {
+    view.language = Language::english;
 };
 
 // The answer's body and type from the view, its status by number.
@@ -182,6 +189,7 @@ WebResponse ScoreService::handle(const WebRequest& request) {
     }
     std::visit(
         [&](auto& view) {
+            if constexpr (WithLanguage<std::decay_t<decltype(view)>>) view.language = chooseLanguage(request);
             if constexpr (WithForms<std::decay_t<decltype(view)>>) {
                 csrf::Issued issued = csrf_.issue(request);
                 view.csrf = std::move(issued.token);
@@ -190,6 +198,11 @@ WebResponse ScoreService::handle(const WebRequest& request) {
             }
         },
         reply.view);
+    // The language switch's choice is remembered for the site's later pages.
+    if (const std::string asked = param(request.query, "lang"); asked == "sv" || asked == "en")
+        reply.headers.emplace_back("Set-Cookie", std::string(languageCookie) + "=" + asked +
+                                                     "; Path=/; Max-Age=31536000; SameSite=Lax" +
+                                                     (config_.secureCookies ? "; Secure" : ""));
     return respond(std::move(reply));
 }
 

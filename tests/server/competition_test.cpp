@@ -413,3 +413,66 @@ TEST(ClassRanking, TheMeanOfTheTenBestCountsOnceFivePlayersHaveAVerifiedScore) {
         EXPECT_EQ(got, c.order);
     }
 }
+
+TEST(SiteLanguage, TheSwitchsCookieWinsThenTheBrowsersWeightsThenEnglish) {
+    struct Case {
+        const char* query;
+        const char* cookie;
+        const char* accept;
+        Language chosen;
+    };
+    const Case cases[] = {
+        {"", "", "", Language::english},
+        {"", "", "sv-SE,sv;q=0.9,en-US;q=0.8,en;q=0.7", Language::swedish},
+        {"", "", "en-GB,sv;q=0.5", Language::english},
+        {"", "", "de-DE, sv;q=0.3", Language::swedish},
+        {"", "", "SV", Language::swedish},
+        {"", "", "sv;q=0", Language::english},
+        {"", "", "en;q=0.4, sv;q=0.6", Language::swedish},
+        {"", "", "svx, fr", Language::english},
+        {"", "kes_lang=sv", "en", Language::swedish},
+        {"", "kes_lang=en", "sv", Language::english},
+        {"", "kes_lang=xx", "sv", Language::swedish},
+        {"lang=en", "kes_lang=sv", "sv", Language::english},
+        {"lang=sv", "", "", Language::swedish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " | " + c.cookie + " | " + c.accept);
+        WebRequest q;
+        q.query = parseUrlEncoded(c.query);
+        q.cookieHeader = c.cookie;
+        q.acceptLanguage = c.accept;
+        EXPECT_EQ(chooseLanguage(q), c.chosen);
+    }
+}
+
+TEST_P(CompetitionTest, TheCompetitionsPagesSpeakTheBrowsersLanguageAndTheSwitchIsRemembered) {
+    const std::int64_t id = competition("Autumn", false);
+    auto page = [&](const std::string& target, const std::string& accept, const std::string& cookie = {}) {
+        WebRequest q;
+        q.method = "GET";
+        std::size_t mark = target.find('?');
+        q.path = target.substr(0, mark);
+        if (mark != std::string::npos) q.query = parseUrlEncoded(target.substr(mark + 1));
+        q.cookieHeader = cookie;
+        q.acceptLanguage = accept;
+        return service->handle(q);
+    };
+    const std::string list = "/scores?competition=" + std::to_string(id);
+    for (const std::string& target :
+         {list, std::string("/competitions"), "/classes?competition=" + std::to_string(id)}) {
+        SCOPED_TRACE(target);
+        const std::string sv = page(target, "sv-SE,sv;q=0.9").body, en = page(target, "en").body;
+        EXPECT_NE(sv.find("<html lang=\"sv\">"), std::string::npos);
+        EXPECT_NE(sv.find("Topplistan"), std::string::npos);
+        EXPECT_NE(en.find("<html lang=\"en\">"), std::string::npos);
+        EXPECT_EQ(sv.find(">?<"), std::string::npos) << "a text missing from the table";
+    }
+    EXPECT_NE(page(list, "sv").body.find("Spela"), std::string::npos) << "the Swedish rules";
+    EXPECT_NE(page(list, "en").body.find("Play"), std::string::npos);
+    WebResponse switched = page(list + "&lang=sv", "en");
+    EXPECT_NE(switched.body.find("Regler"), std::string::npos);
+    const std::string cookie = header(switched, "Set-Cookie");
+    EXPECT_EQ(cookie.rfind("kes_lang=sv; Path=/", 0), 0u) << cookie;
+    EXPECT_NE(page(list, "en", cookie.substr(0, cookie.find(';'))).body.find("Regler"), std::string::npos);
+}

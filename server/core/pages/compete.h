@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/core/competition.h"
+#include "server/core/site_text.h"
 #include "server/core/store.h"
 
 namespace server::pages {
@@ -19,12 +20,13 @@ struct StandingsPage {
     std::int64_t players = 0;
     std::int64_t page = 1, pages = 1;
     std::vector<ListEntry> entries;
-    std::string language;  // "en" or "sv": which rules text
+    Language language = Language::english;
 };
 
 struct CompetitionsPage {
     std::vector<Competition> competitions;
     Millis now = 0;
+    Language language = Language::english;
 };
 
 struct ClassRow {
@@ -35,6 +37,7 @@ struct ClassRow {
 struct ClassList {
     Competition competition;
     std::vector<ClassRow> rows;
+    Language language = Language::english;
 };
 
 struct ClassPage {
@@ -42,6 +45,7 @@ struct ClassPage {
     SchoolClass schoolClass;
     std::vector<ListEntry> players;  // the class's players on the competition's list, in its order
     std::int64_t members = 0;
+    Language language = Language::english;
 };
 
 // An informer's page: the classes they made, and the form for another.

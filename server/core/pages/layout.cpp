@@ -8,20 +8,26 @@
 
 namespace server::pages {
 
-std::string layout(std::string_view title, std::string_view body) {
+std::string layout(std::string_view title, std::string_view body, Language language) {
+    auto say = [language](const char* key) { return escapeHtml(siteText(language, key)); };
+    const bool swedish = language == Language::swedish;
     std::string html;
-    html.reserve(body.size() + 600);
-    html +=
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>";
+    html.reserve(body.size() + 700);
+    html += std::string("<!DOCTYPE html>\n<html lang=\"") + languageCode(language) +
+            "\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>";
     html += title;
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=";
+        "<nav><a href=\"/scores\">" +
+        say("nav.scores") + "</a> <a href=\"/user/default.asp?gameid=";
     html += std::to_string(protocol::gameId);
-    html += "\">My page</a> <a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
+    // The switch keeps the page (a query alone) and is remembered in a cookie.
+    html += "\">" + say("nav.mine") + "</a> <a href=\"/signup\">" + say("nav.signup") +
+            "</a> <a href=\"?lang=" + (swedish ? "en\" lang=\"en\">" : "sv\" lang=\"sv\">") +
+            say("nav.switch") + "</a></nav></header>\n<main><h1>";
     html += title;
     html += "</h1>\n";
     html += body;
@@ -85,17 +91,23 @@ std::string dateText(Millis at) {
     return buf;
 }
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace) {
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace,
+                       Language language) {
+    const std::string place = escapeHtml(siteText(language, "table.place")),
+                      player = escapeHtml(siteText(language, "table.player")),
+                      score = escapeHtml(siteText(language, "table.score")),
+                      when = escapeHtml(siteText(language, "table.when")),
+                      verified = escapeHtml(siteText(language, "table.verified"));
     // On a phone each row folds into lines, each cell named by its column (data-label).
-    std::string html =
-        "<table class=\"fold\"><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th></tr>\n";
+    std::string html = "<table class=\"fold\"><tr><th>" + place + "</th><th>" + player + "</th><th>" + score +
+                       "</th><th>" + when + "</th><th>" + verified + "</th></tr>\n";
     for (const auto& e : entries) {
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
-        html += "<td class=\"n\" data-label=\"Place\">" + std::to_string(e.place) +
-                "</td><td data-label=\"Player\">" + escapeHtml(publicName(e.email)) +
-                "</td><td class=\"n\" data-label=\"Score\">" + std::to_string(e.score) +
-                "</td><td data-label=\"When\">" + dateText(e.at) + "</td><td data-label=\"Verified\">" +
-                (e.verified ? "&#10003;" : "") + "</td></tr>\n";
+        html += "<td class=\"n\" data-label=\"" + place + "\">" + std::to_string(e.place) +
+                "</td><td data-label=\"" + player + "\">" + escapeHtml(publicName(e.email)) +
+                "</td><td class=\"n\" data-label=\"" + score + "\">" + std::to_string(e.score) +
+                "</td><td data-label=\"" + when + "\">" + dateText(e.at) + "</td><td data-label=\"" +
+                verified + "\">" + (e.verified ? "&#10003;" : "") + "</td></tr>\n";
     }
     html += "</table>\n";
     return html;
