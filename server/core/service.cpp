@@ -375,7 +375,7 @@ Reply ScoreService::redirect(const WebRequest& q) {
 }
 
 Reply ScoreService::signUpForm(const WebRequest& q) {
-    return {Status::ok, pages::SignUpForm{{}, {}, param(q.query, "class")}, {}};
+    return {Status::ok, pages::SignUpForm{{}, {}, {}, param(q.query, "class")}, {}};
 }
 
 Reply ScoreService::signUp(const WebRequest& q) {

@@ -460,7 +460,8 @@ TEST_P(CompetitionTest, TheCompetitionsPagesSpeakTheBrowsersLanguageAndTheSwitch
     };
     const std::string list = "/scores?competition=" + std::to_string(id);
     for (const std::string& target :
-         {list, std::string("/competitions"), "/classes?competition=" + std::to_string(id)}) {
+         {list, std::string("/competitions"), "/classes?competition=" + std::to_string(id),
+          std::string("/scores?all=1")}) {
         SCOPED_TRACE(target);
         const std::string sv = page(target, "sv-SE,sv;q=0.9").body, en = page(target, "en").body;
         EXPECT_NE(sv.find("<html lang=\"sv\">"), std::string::npos);

@@ -14,6 +14,7 @@ namespace server::pages {
 
 // The high-score list, one page of it.
 struct ScoreList {
+    Language language = Language::english;
     bool verifiedOnly = false;
     std::int64_t players = 0;
     std::int64_t page = 1;
@@ -32,6 +33,7 @@ struct PlayerPage {
     std::string hiddenReason;          // the desk's, when it keeps the player off every list
     std::vector<std::string> classes;  // "class, school"
     std::string classProblem;          // plain text, after a code that was no good
+    Language language = Language::english;
 };
 
 struct SignUpForm {
