@@ -25,16 +25,18 @@ bool MemoryStore::listable(std::int64_t id) const {
 
 void MemoryStore::relist(std::int64_t userId) {
     std::optional<std::int64_t> best;
-    for (const auto& [id, r] : registrations_) {
-        if (r.userId != userId || !r.hiddenReason.empty() || deskHiddenRegistrations_.contains(id)) continue;
-        if (!best || r.score > registrations_.at(*best).score ||
-            (r.score == registrations_.at(*best).score && r.at < registrations_.at(*best).at))
-            best = id;
-    }
-    if (best)
-        listed_[userId] = *best;
-    else
-        listed_.erase(userId);
+    if (auto mine = byUser_.find(userId); mine != byUser_.end())
+        for (std::int64_t id : mine->second) {
+            if (!listable(id)) continue;
+            const Registration& r = registrations_.at(id);
+            // In the order they came, so an equal score keeps the earlier one.
+            if (!best || r.score > registrations_.at(*best).score ||
+                (r.score == registrations_.at(*best).score && r.at < registrations_.at(*best).at))
+                best = id;
+        }
+    listed_.set(userId, best, best ? &registrations_.at(*best) : nullptr);
+    const std::optional<std::int64_t> verified = bestVerifiedOf(userId);
+    verified_.set(userId, verified, verified ? &registrations_.at(*verified) : nullptr);
 }
 
 std::vector<Standing> MemoryStore::rankedStandings(const std::vector<std::int64_t>& ids) const {
@@ -205,6 +207,7 @@ void MemoryStore::hidePlayer(std::int64_t userId, const std::string& reason) {
         deskHiddenPlayers_.erase(userId);
     else
         deskHiddenPlayers_[userId] = reason;
+    relist(userId);
 }
 
 std::string MemoryStore::playerHiddenReason(std::int64_t userId) {

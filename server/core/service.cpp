@@ -132,13 +132,14 @@ bool plausibleEmail(std::string_view a) {
 }
 
 ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer,
-                           Clock clock, ReplayWorker* replays)
+                           Clock clock, ReplayWorker* replays, CredentialCache* credentials)
     : config_(config),
       store_(store),
       crypto_(crypto),
       mailer_(mailer),
       clock_(std::move(clock)),
       replays_(replays),
+      credentials_(credentials),
       csrf_(crypto, config.publicUrl, config.secureCookies) {}
 
 std::span<const ScoreService::Route> ScoreService::routes() {
@@ -261,9 +262,12 @@ Reply ScoreService::registerScore(const WebRequest& q) {
     if (!user)
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::unknownUser,
                                                                    config_.gameVersion));
-    if (!crypto_.verifyPassword(user->passwordHash, f.password))
+    // A player registering again soon skips the slow check; a wrong password never does.
+    const bool known = credentials_ && credentials_->holds(user->id, user->passwordHash, f.password);
+    if (!known && !crypto_.verifyPassword(user->passwordHash, f.password))
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::wrongPassword,
                                                                    config_.gameVersion));
+    if (!known && credentials_) credentials_->remember(user->id, user->passwordHash, f.password);
 
     // Whatever fails here is still answered as recorded, so a cheater learns nothing; only the
     // operator sees why the score stays off the list.
@@ -434,6 +438,7 @@ Reply ScoreService::password(const WebRequest& q) {
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return shown(Status::unavailable, Shows::busy, email);
         store_.setPasswordHash(user->id, hash);
+        if (credentials_) credentials_->forget(user->id);
         return shown(Status::ok, Shows::done, email);
     }
     if (!plausibleEmail(email)) return shown(Status::badRequest, Shows::badAddress, email);

@@ -67,41 +67,6 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-bool SqlStore::deskHiddenPlayer(Connection& c, std::int64_t userId) {
-    Query q(c, "SELECT desk_reason FROM users WHERE id = ?");
-    q.bind(userId);
-    return q.step() && !q.text(0).empty();
-}
-
-void SqlStore::refreshBest(Connection& c, std::int64_t userId, bool verified) {
-    static const std::string pick[2] = {
-        "SELECT score, at, id FROM registrations WHERE user_id = ? AND hidden_reason = '' AND"
-        " desk_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1",
-        "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
-        " hidden_reason = '' AND desk_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1"};
-    static const std::string put[2] = {
-        "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
-        " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
-        " registration_id = excluded.registration_id",
-        "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
-        " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
-        " registration_id = excluded.registration_id"};
-    static const std::string drop[2] = {"DELETE FROM best_scores WHERE user_id = ?",
-                                        "DELETE FROM verified_best WHERE user_id = ?"};
-    const bool hidden = deskHiddenPlayer(c, userId);
-    Query best(c, pick[verified]);
-    best.bind(userId);
-    if (!hidden && best.step())
-        Query(c, put[verified])
-            .bind(userId)
-            .bind(best.integer(0))
-            .bind(best.integer(1))
-            .bind(best.integer(2))
-            .run();
-    else
-        Query(c, drop[verified]).bind(userId).run();
-}
-
 std::int64_t SqlStore::addCompetition(const Competition& k) {
     Lease lease(pool_, Lease::write);
     Query q(*lease,
