@@ -461,7 +461,8 @@ TEST_P(CompetitionTest, TheCompetitionsPagesSpeakTheBrowsersLanguageAndTheSwitch
     const std::string list = "/scores?competition=" + std::to_string(id);
     for (const std::string& target :
          {list, std::string("/competitions"), "/classes?competition=" + std::to_string(id),
-          std::string("/scores?all=1")}) {
+          std::string("/scores?all=1"), std::string("/signup"), std::string("/user/default.asp"),
+          std::string("/no-such-page")}) {
         SCOPED_TRACE(target);
         const std::string sv = page(target, "sv-SE,sv;q=0.9").body, en = page(target, "en").body;
         EXPECT_NE(sv.find("<html lang=\"sv\">"), std::string::npos);

@@ -41,10 +41,12 @@ struct SignUpForm {
     std::string problem;  // plain text; empty for none
     std::string csrf;     // the form's token
     std::string classCode;
+    Language language = Language::english;
 };
 
 struct Welcome {
     std::string email;
+    Language language = Language::english;
 };
 
 struct LogInForm {
@@ -52,6 +54,7 @@ struct LogInForm {
     std::string problem;       // plain text; empty for none
     bool linkExpired = false;  // a login code from the game that was no good
     std::string csrf;          // the form's token
+    Language language = Language::english;
 };
 
 struct PasswordPage {
@@ -83,8 +86,12 @@ struct VersionPage {
 };
 
 struct LibraryPage {};
-struct NotFound {};
-struct TooMany {};
+struct NotFound {
+    Language language = Language::english;
+};
+struct TooMany {
+    Language language = Language::english;
+};
 
 struct BadRequest {
     std::string why;  // plain text
