@@ -37,19 +37,19 @@ base="http://127.0.0.1:$port"
 python3 - "$base" "$work" "$build/tools/kes-tool" <<'PY'
 import http.cookiejar, re, subprocess, sys, urllib.parse, urllib.request
 base, work, tool = sys.argv[1:4]
-def agent():
+def visitor():
     return urllib.request.build_opener(urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
 def post(a, page, action, fields):
     html = a.open(base + page).read().decode()
     fields["csrf"] = re.search(r'name="csrf" value="([0-9a-f]+)"', html).group(1)
     return a.open(urllib.request.Request(base + action, urllib.parse.urlencode(fields).encode())).read().decode()
 def account(email, new=True):
-    a = agent()
+    a = visitor()
     if new:
         post(a, "/signup", "/signup", {"email": email, "password": "password1"})
     post(a, "/user/default.asp", "/user/login", {"email": email, "password": "password1"})
     return a
-desk = agent()
+desk = visitor()
 post(desk, "/user/default.asp", "/user/login", {"email": "desk@kelvara.example", "password": "desk-pass-1"})
 post(desk, "/desk", "/desk/competition", {"name": "Höstens tävling 2026", "first": "2026-08-23", "last": "2099-12-29",
      "zone": "Europe/Stockholm", "rules_en": "Register your best score.\nThe best sixth-grade class wins a school trip.",
@@ -80,7 +80,7 @@ save("server-player", anna, "/user/default.asp?gameid=23")
 for name, path in [("server-competition", "/scores"), ("server-classes", "/classes?competition=1"),
                    ("server-class", "/class?id=1"), ("server-competitions", "/competitions"), ("server-alltime", "/scores?all=1"),
                    ("server-signup-class", "/signup")]:
-    save(name, agent(), path)
+    save(name, visitor(), path)
 csv = desk.open(base + "/desk/export.csv?competition=1").read()
 open(f"{work}/standings.csv", "wb").write(csv)
 PY
