@@ -17,8 +17,31 @@ namespace kesfuzz {
 // The paths the service answers; a link or redirect leads to one of these or to a configured site.
 inline bool pathOfOurs(std::string_view target) {
     static const std::set<std::string_view> paths = {
-        "/",      "/scores",     "/style.css",   "/signup",      "/password", "/user/default.asp",
-        "/user/", "/user/login", "/user/logout", "/version.asp", "/dll/",     "/redirect.asp",
+        "/",
+        "/scores",
+        "/style.css",
+        "/signup",
+        "/password",
+        "/user/default.asp",
+        "/user/",
+        "/user/login",
+        "/user/logout",
+        "/version.asp",
+        "/dll/",
+        "/redirect.asp",
+        // Competitions, school classes and the publisher's desk.
+        "/competitions",
+        "/classes",
+        "/class",
+        "/classes/mine",
+        "/user/class",
+        "/desk",
+        "/desk/competition",
+        "/desk/close",
+        "/desk/hide",
+        "/desk/informer",
+        "/desk/standings",
+        "/desk/export.csv",
     };
     const std::string_view path = target.substr(0, target.find('?'));
     // A kept recording's watch page: /watch/ and the registration's number.
@@ -49,7 +72,9 @@ inline bool pathOfOurs(std::string_view target) {
 }
 
 inline bool linkAllowed(std::string_view target, const server::ServerConfig& config) {
-    return target == config.ovistaUrl || target == config.kelvaraUrl ||
+    // The language switch stays on its page: a query alone.
+    return target == config.ovistaUrl || target == config.kelvaraUrl || target == "?lang=sv" ||
+           target == "?lang=en" ||
            (target.starts_with('/') && !target.starts_with("//") && pathOfOurs(target));
 }
 
@@ -61,7 +86,7 @@ inline bool linkAllowed(std::string_view target, const server::ServerConfig& con
 inline std::string decodeReferences(std::string_view text, bool bareAmpersands = false) {
     static const std::vector<std::pair<std::string_view, std::string_view>> known = {
         {"&amp;", "&"},    {"&lt;", "<"},    {"&gt;", ">"},    {"&quot;", "\""},  {"&#39;", "'"},
-        {"&#10003;", "v"}, {"&larr;", "<-"}, {"&rarr;", "->"}, {"&middot;", "."},
+        {"&#10003;", "v"}, {"&larr;", "<-"}, {"&rarr;", "->"}, {"&middot;", "."}, {"&ndash;", "-"},
     };
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -106,20 +131,30 @@ inline std::string htmlProblem(std::string_view html, const server::ServerConfig
         {"footer", {}},
         {"h1", {}},
         {"h2", {}},
-        {"p", {"class"}},
-        {"a", {"class", "href"}},
+        {"p", {"class", "role"}},
+        {"a", {"class", "href", "lang"}},
         {"span", {"class"}},
-        {"b", {}},
+        {"b", {"class"}},
+        {"div", {"class"}},
+        {"ul", {}},
+        {"ol", {}},
+        {"li", {}},
+        {"br", {}, true},
+        {"select", {"id", "name"}},
+        {"option", {"value", "selected"}},
+        {"textarea", {"id", "name", "rows"}},
         {"code", {}},
         {"pre", {}},
         {"form", {"class", "method", "action"}},
-        {"label", {"for"}},
-        {"input", {"id", "name", "type", "value", "required", "maxlength", "minlength", "autocomplete"}, true},
+        {"label", {"for", "class"}},
+        {"input",
+         {"id", "name", "type", "value", "required", "maxlength", "minlength", "autocomplete", "min", "max"},
+         true},
         {"button", {"type"}},
-        {"table", {}},
+        {"table", {"class"}},
         {"tr", {"class"}},
         {"th", {}},
-        {"td", {"class"}},
+        {"td", {"class", "data-label"}},
     };
     constexpr std::string_view doctype = "<!DOCTYPE html>\n";
     if (!html.starts_with(doctype)) return "no doctype";

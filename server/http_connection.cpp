@@ -163,6 +163,7 @@ private:
         q.cookie = parser_->cookie();
         q.originHeader = parser_->originHeader();
         q.host = parser_->host();
+        q.acceptLanguage = parser_->acceptLanguage();
         q.origin = host_.origin(peer_, tls, *parser_);
         q.keepAlive = parser_->keep_alive();
         q.start = started_;

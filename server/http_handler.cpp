@@ -44,6 +44,7 @@ std::string HttpHandler::answer(const ParsedRequest& q) {
     w.clientAddress = q.origin.address;
     w.origin = q.originHeader;
     w.host = q.host;
+    w.acceptLanguage = q.acceptLanguage;
     WebResponse r;
     try {
         r = service_.handle(w);

@@ -13,7 +13,7 @@
 namespace server {
 
 struct ParsedRequest {
-    std::string method, target, body, cookie, originHeader, host;
+    std::string method, target, body, cookie, originHeader, host, acceptLanguage;
     ClientOrigin origin;
     bool keepAlive = true;
     std::chrono::steady_clock::time_point start;

@@ -80,6 +80,9 @@ void RequestParser::on_field_impl(http::field name, boost::beast::string_view na
     case http::field::host:
         if (host_.empty()) host_ = v;
         break;
+    case http::field::accept_language:
+        if (acceptLanguage_.empty()) acceptLanguage_ = v;
+        break;
     default: {
         const std::string_view n(nameText.data(), nameText.size());
         if (sameText(n, "X-Forwarded-For"))

@@ -39,6 +39,7 @@ public:
     const std::string& forwardedProto() const { return forwardedProto_; }
     const std::string& originHeader() const { return origin_; }
     const std::string& host() const { return host_; }
+    const std::string& acceptLanguage() const { return acceptLanguage_; }
     bool expectsContinue() const { return expectContinue_; }
     bool head() const { return method_ == "HEAD"; }
 
@@ -67,7 +68,8 @@ private:
     std::size_t fields_ = 0;
     bool tooManyFields_ = false;
     bool expectContinue_ = false;
-    std::string method_, target_, body_, cookie_, forwardedFor_, forwardedProto_, origin_, host_;
+    std::string method_, target_, body_, cookie_, forwardedFor_, forwardedProto_, origin_, host_,
+        acceptLanguage_;
 };
 
 }  // namespace server

@@ -17,6 +17,7 @@
 #include "server/credential_cache.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
+#include "server/operator_command.h"
 #include "server/replay_worker.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "migrate") return server::runMigrate({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "backup") return server::runBackup({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "operator") return server::runOperator({args.begin() + 1, args.end()});
     if (args.size() == 1 && args[0] == "--version") {
         std::printf("kes-server %s\n", buildconfig::version);
         return 0;

@@ -209,7 +209,7 @@ void BM_RegistrationWithoutHash(benchmark::State& state) {
     server::ServerConfig config = benchConfig(1, 8);
     server::ScoreService service(config, store, crypto, mailer, wallClock);
     store.createUser("p@example.org", "password1", 0);
-    server::WebRequest q{"POST", "/r0005.asp", {}, form("p@example.org", 500), {}, "127.0.0.1", {}, {}};
+    server::WebRequest q{"POST", "/r0005.asp", {}, form("p@example.org", 500), {}, "127.0.0.1", {}, {}, {}};
     std::vector<double> ms;
     auto start = Clock::now();
     for (auto _ : state) {

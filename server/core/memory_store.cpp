@@ -112,7 +112,7 @@ std::int64_t MemoryStore::addRegistration(const Registration& registration) {
     kept.verified = false;
     kept.verdict.clear();
     byUser_[kept.userId].push_back(id);
-    if (kept.hiddenReason.empty()) {
+    if (kept.hiddenReason.empty() && !deskHiddenPlayers_.contains(kept.userId)) {
         const std::optional<std::int64_t> best = listed_.of(kept.userId);
         if (!best || kept.score > registrations_.at(*best).score) listed_.set(kept.userId, id, &kept);
     }
@@ -147,7 +147,7 @@ std::optional<std::int64_t> MemoryStore::bestVerifiedOf(std::int64_t userId) con
     if (mine == byUser_.end()) return best;
     for (std::int64_t id : mine->second) {
         const Registration& r = registrations_.at(id);
-        if (!r.verified || !r.hiddenReason.empty()) continue;
+        if (!r.verified || !listable(id)) continue;
         // In the order they came, so an equal score and time keeps the earlier one.
         if (!best) {
             best = id;
@@ -196,7 +196,10 @@ std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t li
     if (auto mine = byUser_.find(userId); mine != byUser_.end())
         for (std::int64_t id : mine->second)
             if (const Registration& r = registrations_.at(id); r.hiddenReason.empty())
-                rows.push_back({{r.at, id}, {r.score, r.at, r.verified, r.verdict}});
+                rows.push_back(
+                    {{r.at, id},
+                     {r.score, r.at, r.verified, r.verdict,
+                      deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

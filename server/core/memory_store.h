@@ -44,6 +44,25 @@ public:
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;
 
+    std::int64_t addCompetition(const Competition& competition) override;
+    std::vector<Competition> competitions() override;
+    void freezeCompetition(std::int64_t competitionId, Millis at) override;
+    std::vector<Standing> standings(std::int64_t competitionId, bool verifiedOnly) override;
+    std::optional<std::int64_t> addClass(const SchoolClass& schoolClass) override;
+    std::optional<SchoolClass> classById(std::int64_t id) override;
+    std::optional<SchoolClass> classByCode(const std::string& code) override;
+    std::vector<SchoolClass> classesOf(std::int64_t competitionId) override;
+    bool joinClass(std::int64_t userId, std::int64_t classId) override;
+    std::vector<std::pair<std::int64_t, std::int64_t>> classMembers(std::int64_t competitionId) override;
+    std::vector<std::int64_t> classesOfPlayer(std::int64_t userId) override;
+    std::string roleOf(std::int64_t userId) override;
+    void setRole(std::int64_t userId, const std::string& role) override;
+    void hideRegistration(std::int64_t registrationId, const std::string& reason) override;
+    void hidePlayer(std::int64_t userId, const std::string& reason) override;
+    std::string playerHiddenReason(std::int64_t userId) override;
+    void audit(const AuditEntry& entry) override;
+    std::vector<AuditEntry> auditLog(std::int64_t limit) override;
+
 private:
     struct Code {
         std::string purpose;
@@ -83,6 +102,12 @@ private:
     };
 
     std::optional<std::int64_t> bestVerifiedOf(std::int64_t userId) const;
+    // In memory_competitions.cpp: whether a registration may stand on a list, and the player's
+    // entries of both lists looked for again after a hiding.
+    bool listable(std::int64_t registrationId) const;
+    void relist(std::int64_t userId);
+    std::vector<Standing> liveStandings(const Competition& competition, bool verifiedOnly) const;
+    std::vector<Standing> rankedStandings(const std::vector<std::int64_t>& registrationIds) const;
 
     std::mutex mutex_;  // every call holds it throughout: each is one transaction
     std::map<std::int64_t, User> users_;
@@ -95,6 +120,13 @@ private:
     std::map<std::pair<std::string, Millis>, Window> windows_;
     std::map<std::int64_t, Recording> recordings_;
     std::vector<SendRequest> sendRequests_;
+    std::map<std::int64_t, std::string> roles_, deskHiddenPlayers_;
+    std::map<std::int64_t, std::string> deskHiddenRegistrations_;
+    std::map<std::int64_t, Competition> competitions_;
+    std::map<std::pair<std::int64_t, bool>, std::vector<std::int64_t>> frozen_;  // registration ids
+    std::map<std::int64_t, SchoolClass> classes_;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> members_;  // (competition, user): class
+    std::vector<AuditEntry> audit_;
 };
 
 }  // namespace server

@@ -10,7 +10,9 @@
 #include "protocol/registration_answer.h"
 #include "protocol/score_form.h"
 #include "protocol/score_form_reader.h"
+#include "server/core/competition.h"
 #include "server/core/mails.h"
+#include "server/core/site_text.h"
 #include "server/core/store_policy.h"
 
 namespace server {
@@ -70,6 +72,12 @@ concept WithForms = requires(V view) {
     view.csrf = std::string();
 };
 
+// A view in the request's language.
+template <class V>
+concept WithLanguage = requires(V view) {
+    view.language = Language::english;
+};
+
 // The answer's body and type from the view, its status by number.
 WebResponse respond(Reply reply) {
     WebResponse r;
@@ -85,6 +93,11 @@ WebResponse respond(Reply reply) {
                 r.body = view.bytes;
             } else {
                 if constexpr (std::is_same_v<V, pages::Stylesheet>) r.contentType = "text/css; charset=utf-8";
+                if constexpr (std::is_same_v<V, pages::CsvFile>) {
+                    r.contentType = "text/csv; charset=utf-8; header=present";
+                    r.headers.emplace_back("Content-Disposition",
+                                           "attachment; filename=\"" + view.fileName + "\"");
+                }
                 if constexpr (std::is_same_v<V, pages::Moved>)
                     r.headers.emplace_back("Location", view.location);
                 r.body = pages::render(view);
@@ -159,6 +172,19 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/sendgamefromgame.asp", Method::get, formBodyLimit, &S::sendGame},
         {"/watch/*", Method::get, formBodyLimit, &S::watch},
         {"/engine/*", Method::get, formBodyLimit, &S::engineFile},
+        {"/competitions", Method::get, formBodyLimit, &S::competitionsPage},
+        {"/classes", Method::get, formBodyLimit, &S::classList},
+        {"/class", Method::get, formBodyLimit, &S::classPage},
+        {"/classes/mine", Method::get, formBodyLimit, &S::informerPage},
+        {"/classes/mine", Method::post, formBodyLimit, &S::makeClass},
+        {"/user/class", Method::post, formBodyLimit, &S::joinClass},
+        {"/desk", Method::get, formBodyLimit, &S::desk},
+        {"/desk/competition", Method::post, formBodyLimit, &S::deskCompetition},
+        {"/desk/close", Method::post, formBodyLimit, &S::deskClose},
+        {"/desk/hide", Method::post, formBodyLimit, &S::deskHide},
+        {"/desk/informer", Method::post, formBodyLimit, &S::deskInformer},
+        {"/desk/standings", Method::get, formBodyLimit, &S::deskStandings},
+        {"/desk/export.csv", Method::get, formBodyLimit, &S::deskExport},
     };
     return table;
 }
@@ -173,6 +199,7 @@ WebResponse ScoreService::handle(const WebRequest& request) {
     }
     std::visit(
         [&](auto& view) {
+            if constexpr (WithLanguage<std::decay_t<decltype(view)>>) view.language = chooseLanguage(request);
             if constexpr (WithForms<std::decay_t<decltype(view)>>) {
                 csrf::Issued issued = csrf_.issue(request);
                 view.csrf = std::move(issued.token);
@@ -181,6 +208,11 @@ WebResponse ScoreService::handle(const WebRequest& request) {
             }
         },
         reply.view);
+    // The language switch's choice is remembered for the site's later pages.
+    if (const std::string asked = param(request.query, "lang"); asked == "sv" || asked == "en")
+        reply.headers.emplace_back("Set-Cookie", std::string(languageCookie) + "=" + asked +
+                                                     "; Path=/; Max-Age=31536000; SameSite=Lax" +
+                                                     (config_.secureCookies ? "; Secure" : ""));
     return respond(std::move(reply));
 }
 
@@ -327,6 +359,12 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
 }
 
 Reply ScoreService::scoreList(const WebRequest& q) {
+    // A competition when one is asked for or running; the all-time list a click away.
+    if (std::optional<std::int64_t> asked = number(param(q.query, "competition")))
+        return competitionList(q, *asked);
+    if (param(q.query, "all") != "1")
+        if (std::optional<Competition> current = currentCompetition(store_.competitions(), clock_()))
+            return competitionList(q, current->id);
     pages::ScoreList view;
     view.verifiedOnly = param(q.query, "verified") == "1";
     view.players = store_.playerCount(view.verifiedOnly);
@@ -352,29 +390,39 @@ Reply ScoreService::redirect(const WebRequest& q) {
     return notFound();
 }
 
-Reply ScoreService::signUpForm(const WebRequest&) { return {Status::ok, pages::SignUpForm{}, {}}; }
+Reply ScoreService::signUpForm(const WebRequest& q) {
+    return {Status::ok, pages::SignUpForm{{}, {}, {}, param(q.query, "class")}, {}};
+}
 
 Reply ScoreService::signUp(const WebRequest& q) {
     Params form = parseUrlEncoded(q.body);
-    std::string email = param(form, "email"), pw = param(form, "password");
+    std::string email = param(form, "email"), pw = param(form, "password"), code = param(form, "class");
     if (!allow("signup-address:" + q.clientAddress, config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
         return {Status::badRequest,
-                pages::SignUpForm{email, "That does not look like an e-mail address.", {}},
+                pages::SignUpForm{email, "That does not look like an e-mail address.", {}, code},
                 {}};
     if (std::string problem = passwordProblem(pw); !problem.empty())
-        return {Status::badRequest, pages::SignUpForm{email, problem, {}}, {}};
+        return {Status::badRequest, pages::SignUpForm{email, problem, {}, code}, {}};
+    // The code before the account, so that a mistyped one loses nothing.
+    if (!code.empty() && !store_.classByCode(code))
+        return {
+            Status::badRequest, pages::SignUpForm{email, "There is no class with that code.", {}, code}, {}};
     std::string hash = crypto_.hashPassword(pw);
     if (hash.empty())
-        return {
-            Status::unavailable, pages::SignUpForm{email, "The server is busy. Please try again.", {}}, {}};
-    if (!store_.createUser(email, hash, clock_()))
+        return {Status::unavailable,
+                pages::SignUpForm{email, "The server is busy. Please try again.", {}, code},
+                {}};
+    std::optional<std::int64_t> id = store_.createUser(email, hash, clock_());
+    if (!id)
         return {Status::conflict,
                 pages::SignUpForm{email,
                                   "That address has an account already. Forgot its password? Use the "
                                   "password page.",
-                                  {}},
+                                  {},
+                                  code},
                 {}};
+    if (!code.empty()) joinWithCode(*id, code);
     return {Status::ok, pages::Welcome{email}, {}};
 }
 
@@ -462,6 +510,10 @@ Reply ScoreService::userPage(const WebRequest& q) {
         view.nearby = store_.bestScores(first - 1, 5);
     }
     view.own = store_.scoresOf(user->id, 20);
+    view.hiddenReason = store_.playerHiddenReason(user->id);
+    for (std::int64_t classId : store_.classesOfPlayer(user->id))
+        if (std::optional<SchoolClass> k = store_.classById(classId))
+            view.classes.push_back(k->name + ", " + k->school);
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
 

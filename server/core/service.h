@@ -51,7 +51,9 @@ using View =
     std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
                  pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
                  pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany, pages::BadRequest,
-                 pages::Moved, pages::WatchPage, pages::NoRecording>;
+                 pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
+                 pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
+                 pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -111,6 +113,31 @@ private:
     // In service_watch.cpp.
     Reply watch(const WebRequest& request);
     Reply engineFile(const WebRequest& request);
+
+    // Competitions, classes and the desk, in compete_routes.cpp.
+    Reply competitionList(const WebRequest& request, std::int64_t competitionId);
+    Reply competitionsPage(const WebRequest& request);
+    Reply classList(const WebRequest& request);
+    Reply classPage(const WebRequest& request);
+    Reply informerPage(const WebRequest& request);
+    Reply makeClass(const WebRequest& request);
+    Reply joinClass(const WebRequest& request);
+    Reply desk(const WebRequest& request);
+    Reply deskCompetition(const WebRequest& request);
+    Reply deskClose(const WebRequest& request);
+    Reply deskHide(const WebRequest& request);
+    Reply deskInformer(const WebRequest& request);
+    Reply deskStandings(const WebRequest& request);
+    Reply deskExport(const WebRequest& request);
+    // The signed-in account when it has `role` (an operator has every role); otherwise `refusal`
+    // is the answer. A POST's CSRF token has been checked before (route).
+    std::optional<User> withRole(const WebRequest& request, const char* role, Reply& refusal);
+    // The competition standings with their finished ones frozen first.
+    std::vector<Standing> standingsOf(const Competition& competition, bool verifiedOnly);
+    std::vector<pages::ClassRow> classRows(const Competition& competition);
+    // The class a code names, joined by the player; a problem in words otherwise.
+    std::string joinWithCode(std::int64_t userId, const std::string& code);
+    void audit(const User& by, std::string action, std::string detail);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);

@@ -71,7 +71,52 @@ struct OwnScore {
     std::int32_t score = 0;
     Millis at = 0;
     bool verified = false;
-    std::string verdict;  // why not verified; empty while no recording has been checked
+    std::string verdict;     // why not verified; empty while no recording has been checked
+    std::string deskReason;  // why the desk keeps it off the lists; empty when listed
+    std::int64_t registrationId = 0;
+};
+
+// A competition's period is [starts, ends): from the first day's local midnight to the one after
+// its last day, in its zone (competition.h computes them).
+struct Competition {
+    std::int64_t id = 0;
+    std::string name;
+    std::string zone;
+    std::string firstDay, lastDay;  // "2026-08-23", as the publisher gave them
+    Millis starts = 0, ends = 0;
+    std::string rulesEnglish, rulesSwedish;
+    bool invitedOnly = false;  // only players in one of its classes are listed
+    Millis frozen = 0;         // when its standings were kept for good; 0 while they are live
+};
+
+// One player's best registration in a competition, with the player's account.
+struct Standing {
+    ListEntry entry;
+    std::int64_t userId = 0;
+};
+
+struct SchoolClass {
+    std::int64_t id = 0;
+    std::int64_t competitionId = 0;
+    std::int64_t informerId = 0;
+    std::string school, name;
+    std::int32_t grade = 0;
+    std::string code;  // handed out by the informer; a player joins with it
+};
+
+// Roles of an account beside playing: an informer makes school classes, an operator runs the desk.
+namespace role {
+inline constexpr const char* player = "player";
+inline constexpr const char* informer = "informer";
+inline constexpr const char* operatorRole = "operator";
+}  // namespace role
+
+struct AuditEntry {
+    Millis at = 0;
+    std::int64_t operatorId = 0;
+    std::string operatorEmail;  // read back only
+    std::string action;
+    std::string detail;
 };
 
 // A one-time code as it was kept, handed back by the take that removed it.
@@ -118,7 +163,7 @@ public:
     virtual std::int64_t playerCount(bool verifiedOnly = false) = 0;
     // The player's place on that list, nullopt when not on it.
     virtual std::optional<std::int64_t> placeOf(std::int64_t userId) = 0;
-    // The player's own listed registrations, the newest first.
+    // The player's own listed registrations, the newest first, those the desk hid among them.
     virtual std::vector<OwnScore> scoresOf(std::int64_t userId, std::int64_t limit) = 0;
 
     // One-time codes, kept only as digests: `take` removes the code and hands it back once; any
@@ -150,6 +195,42 @@ public:
 
     // Forgets expired codes, sessions and rate windows older than `now`.
     virtual void purgeExpired(Millis now) = 0;
+
+    // Competitions, school classes and the publisher's desk (competition.h has their rules).
+    virtual std::int64_t addCompetition(const Competition& competition) = 0;
+    // Every competition, the latest start first.
+    virtual std::vector<Competition> competitions() = 0;
+    // Keeps the standings as they are (both lists) for good, at `at`; nothing once frozen.
+    virtual void freezeCompetition(std::int64_t competitionId, Millis at) = 0;
+    // Each player's best registration in the competition's period, ranked as the list is: none
+    // hidden, no hidden player, and in an invited competition only players in one of its
+    // classes. A frozen competition's come from what was kept, less what has been hidden since.
+    virtual std::vector<Standing> standings(std::int64_t competitionId, bool verifiedOnly) = 0;
+
+    // A class with its code; nullopt when the code is taken already (pick another).
+    virtual std::optional<std::int64_t> addClass(const SchoolClass& schoolClass) = 0;
+    virtual std::optional<SchoolClass> classById(std::int64_t id) = 0;
+    // By its code, in any case.
+    virtual std::optional<SchoolClass> classByCode(const std::string& code) = 0;
+    virtual std::vector<SchoolClass> classesOf(std::int64_t competitionId) = 0;
+    // Puts the player in the class; false when they are in a class of that competition already.
+    virtual bool joinClass(std::int64_t userId, std::int64_t classId) = 0;
+    // The players of the competition's classes: user id to class id.
+    virtual std::vector<std::pair<std::int64_t, std::int64_t>> classMembers(std::int64_t competitionId) = 0;
+    virtual std::vector<std::int64_t> classesOfPlayer(std::int64_t userId) = 0;
+
+    virtual std::string roleOf(std::int64_t userId) = 0;
+    virtual void setRole(std::int64_t userId, const std::string& role) = 0;
+
+    // The desk's hidings: off every list with the reason, which its player is shown; an empty
+    // reason shows it again. The registration and the account are kept either way.
+    virtual void hideRegistration(std::int64_t registrationId, const std::string& reason) = 0;
+    virtual void hidePlayer(std::int64_t userId, const std::string& reason) = 0;
+    virtual std::string playerHiddenReason(std::int64_t userId) = 0;
+
+    virtual void audit(const AuditEntry& entry) = 0;
+    // The newest first.
+    virtual std::vector<AuditEntry> auditLog(std::int64_t limit) = 0;
 
     // For the operator and the tests: the registrations kept off the list (score and reason, in
     // the order they came), and how many registrations there are in all.

@@ -17,8 +17,9 @@ struct WebRequest {
     std::string body;
     std::string cookieHeader;
     std::string clientAddress;
-    std::string origin;  // the Origin header: empty when absent
-    std::string host;    // the Host header
+    std::string origin;          // the Origin header: empty when absent
+    std::string host;            // the Host header
+    std::string acceptLanguage;  // the Accept-Language header
 };
 
 struct WebResponse {

@@ -93,6 +93,27 @@ const std::vector<Migration>& migrations() {
           "CREATE TABLE rank_times(list {boolean} NOT NULL, score INTEGER NOT NULL, node {bigint} NOT NULL,"
           " players {bigint} NOT NULL, PRIMARY KEY(list, score, node));"},
          {nullptr, rankCountsFromLists}},
+        // 6: competitions and their frozen standings, school classes and their players, account
+        // roles, the desk's hidings (shown to the player, unlike hidden_reason) and its audit log.
+        {{nullptr,
+          "ALTER TABLE users ADD COLUMN role TEXT NOT NULL DEFAULT 'player';"
+          "ALTER TABLE users ADD COLUMN desk_reason TEXT NOT NULL DEFAULT '';"
+          "ALTER TABLE registrations ADD COLUMN desk_reason TEXT NOT NULL DEFAULT '';"
+          "CREATE INDEX registrations_by_time ON registrations(at);"
+          "CREATE TABLE competitions(id {serial}, name TEXT NOT NULL, zone TEXT NOT NULL,"
+          " first_day TEXT NOT NULL, last_day TEXT NOT NULL, starts {bigint} NOT NULL, ends {bigint} NOT NULL,"
+          " rules_en TEXT NOT NULL, rules_sv TEXT NOT NULL, invited_only {boolean} NOT NULL,"
+          " frozen {bigint} NOT NULL DEFAULT 0);"
+          "CREATE TABLE frozen_standings(competition_id {bigint} NOT NULL REFERENCES competitions(id),"
+          " verified {boolean} NOT NULL, registration_id {bigint} NOT NULL REFERENCES registrations(id),"
+          " PRIMARY KEY(competition_id, verified, registration_id));"
+          "CREATE TABLE school_classes(id {serial}, competition_id {bigint} NOT NULL REFERENCES competitions(id),"
+          " informer_id {bigint} NOT NULL REFERENCES users(id), school TEXT NOT NULL, name TEXT NOT NULL,"
+          " grade INTEGER NOT NULL, code TEXT NOT NULL UNIQUE);"
+          "CREATE TABLE class_members(competition_id {bigint} NOT NULL, user_id {bigint} NOT NULL REFERENCES users(id),"
+          " class_id {bigint} NOT NULL REFERENCES school_classes(id), PRIMARY KEY(competition_id, user_id));"
+          "CREATE TABLE audit_log(id {serial}, at {bigint} NOT NULL, operator_id {bigint} NOT NULL REFERENCES users(id),"
+          " action TEXT NOT NULL, detail TEXT NOT NULL);"}},
     };
     return list;
 }

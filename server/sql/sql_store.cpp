@@ -226,7 +226,7 @@ std::int64_t SqlStore::addRegistration(const Registration& r) {
         id = q.integer(0);
         q.run();
     }
-    if (r.hiddenReason.empty()) {
+    if (r.hiddenReason.empty() && !deskHiddenPlayer(c, r.userId)) {
         // The player's row is locked first, so that their best moves one registration at a time.
         if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(r.userId).run();
         const std::optional<Ranked> best = rankedOf(c, false, r.userId);
@@ -269,35 +269,57 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
         userId = owner.integer(0);
     }
     if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(userId).run();
-    const std::optional<Ranked> was = rankedOf(c, true, userId);
     Query(c, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
         .bind(std::int64_t{verified})
         .bind(reason)
         .bind(registrationId)
         .run();
     // The verdict may have made or unmade the player's best verified score: look again.
-    Query best(c,
-               "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
-               " hidden_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1");
+    refreshBest(c, userId, true);
+    t.commit();
+}
+
+bool SqlStore::deskHiddenPlayer(Connection& c, std::int64_t userId) {
+    Query q(c, "SELECT desk_reason FROM users WHERE id = ?");
+    q.bind(userId);
+    return q.step() && !q.text(0).empty();
+}
+
+// The player's best of one list looked for again, after a verdict or a hiding, and the rank
+// counts moved with it. The caller holds the player's row.
+void SqlStore::refreshBest(Connection& c, std::int64_t userId, bool verified) {
+    static const std::string pick[2] = {
+        "SELECT score, at, id FROM registrations WHERE user_id = ? AND hidden_reason = '' AND"
+        " desk_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1",
+        "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
+        " hidden_reason = '' AND desk_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1"};
+    static const std::string put[2] = {
+        "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+        " registration_id = excluded.registration_id",
+        "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+        " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+        " registration_id = excluded.registration_id"};
+    static const std::string drop[2] = {"DELETE FROM best_scores WHERE user_id = ?",
+                                        "DELETE FROM verified_best WHERE user_id = ?"};
+    const std::optional<Ranked> was = rankedOf(c, verified, userId);
+    const bool hidden = deskHiddenPlayer(c, userId);
+    Query best(c, pick[verified]);
     best.bind(userId);
     std::optional<Ranked> now;
-    if (best.step()) {
+    if (!hidden && best.step()) {
         now = Ranked{best.integer(0), best.integer(1)};
-        Query(c,
-              "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
-              " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
-              " registration_id = excluded.registration_id")
+        Query(c, put[verified])
             .bind(userId)
             .bind(best.integer(0))
             .bind(best.integer(1))
             .bind(best.integer(2))
             .run();
     } else {
-        Query(c, "DELETE FROM verified_best WHERE user_id = ?").bind(userId).run();
+        Query(c, drop[verified]).bind(userId).run();
     }
     if (was.has_value() != now.has_value() || (was && (was->score != now->score || was->at != now->at)))
-        moveRanked(c, true, was, now);
-    t.commit();
+        moveRanked(c, verified, was, now);
 }
 
 std::vector<ListEntry> SqlStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
@@ -390,13 +412,15 @@ std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
 
 std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(pool_);
-    Query q(*lease,
-            "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict FROM registrations"
-            " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
+    Query q(
+        *lease,
+        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id FROM registrations"
+        " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
     q.bind(userId).bind(limit);
     std::vector<OwnScore> out;
     while (q.step())
-        out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3)});
+        out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3),
+                       q.text(4), q.integer(5)});
     return out;
 }
 

@@ -54,6 +54,25 @@ public:
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;
 
+    std::int64_t addCompetition(const Competition& competition) override;
+    std::vector<Competition> competitions() override;
+    void freezeCompetition(std::int64_t competitionId, Millis at) override;
+    std::vector<Standing> standings(std::int64_t competitionId, bool verifiedOnly) override;
+    std::optional<std::int64_t> addClass(const SchoolClass& schoolClass) override;
+    std::optional<SchoolClass> classById(std::int64_t id) override;
+    std::optional<SchoolClass> classByCode(const std::string& code) override;
+    std::vector<SchoolClass> classesOf(std::int64_t competitionId) override;
+    bool joinClass(std::int64_t userId, std::int64_t classId) override;
+    std::vector<std::pair<std::int64_t, std::int64_t>> classMembers(std::int64_t competitionId) override;
+    std::vector<std::int64_t> classesOfPlayer(std::int64_t userId) override;
+    std::string roleOf(std::int64_t userId) override;
+    void setRole(std::int64_t userId, const std::string& role) override;
+    void hideRegistration(std::int64_t registrationId, const std::string& reason) override;
+    void hidePlayer(std::int64_t userId, const std::string& reason) override;
+    std::string playerHiddenReason(std::int64_t userId) override;
+    void audit(const AuditEntry& entry) override;
+    std::vector<AuditEntry> auditLog(std::int64_t limit) override;
+
     // For moving to another store: every account with its creation time, and every registration
     // with its id, in the order they came.
     std::vector<std::pair<User, Millis>> allUsers();
@@ -65,6 +84,11 @@ private:
     using Lease = Pool<Connection>::Lease;
 
     void migrate();
+    // In competition_sql.cpp: the player's best listed or verified score looked for again, after
+    // a verdict or a hiding; and whether the desk hid the player.
+    static void refreshBest(Connection& c, std::int64_t userId, bool verified);
+    static bool deskHiddenPlayer(Connection& c, std::int64_t userId);
+    std::vector<Standing> liveStandings(Connection& c, const Competition& competition, bool verifiedOnly);
 
     const Dialect& dialect_;
     Pool<Connection> pool_;

@@ -126,7 +126,7 @@ TEST_P(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
     EXPECT_EQ(recorded.status, 200);
     EXPECT_EQ(recorded.contentType.rfind("text/plain", 0), 0u);
     EXPECT_FALSE(loginCode(recorded).empty()) << recorded.body;
-    EXPECT_NE(listed().find("<td>Anna@E"), std::string::npos);
+    EXPECT_NE(listed().find("\">Anna@E"), std::string::npos);
     EXPECT_NE(listed().find(">1234<"), std::string::npos);
     EXPECT_EQ(made->registrationCount(), 1);
 }

@@ -218,12 +218,18 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
         std::function<void(const std::string&)> exec;
     };
     std::vector<Kind> kinds;
+    // The later migrations' tables and columns go first.
+    const std::string laterOnes =
+        "DROP TABLE audit_log; DROP TABLE class_members; DROP TABLE school_classes; DROP TABLE frozen_standings;"
+        " DROP TABLE competitions; DROP INDEX registrations_by_time; ALTER TABLE users DROP COLUMN role;"
+        " ALTER TABLE users DROP COLUMN desk_reason; ALTER TABLE registrations DROP COLUMN desk_reason; ";
     const std::string file = dir.file("old.db");
     kinds.push_back(
         {file, [&] { return sql::openStore(file); },
-         "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
-         " DROP TABLE list_sizes;"
-         " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
+         laterOnes +
+             "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
+             " DROP TABLE list_sizes;"
+             " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
          [&](const std::string& sql) {
              sqlite3* db = nullptr;
              sqlite3_open(file.c_str(), &db);
@@ -235,8 +241,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
         const std::string db = pg->freshDatabase();
         kinds.push_back(
             {db, [db] { return sql::openStore(db); },
-             "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
-             " UPDATE schema_version SET version = 2;",
+             laterOnes +
+                 "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
+                 " UPDATE schema_version SET version = 2;",
              [db](const std::string& sql) {
                  const std::string psql = std::string(servertest::PostgresServer::bin) +
                                           "/psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c '" + sql +

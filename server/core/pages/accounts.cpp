@@ -57,41 +57,44 @@ std::string passwordBody(const PasswordPage& v) {
 }  // namespace
 
 std::string render(const SignUpForm& v) {
+    auto say = [&v](const char* key) { return siteText(v.language, key).c_str(); };
     std::string body = problemLine(v.problem);
-    body +=
-        "<p>One account for the high-score list. Your e-mail address is your user name in the game; "
-        "only its first part is shown on the list.</p>"
-        "<form method=\"post\" action=\"/signup\">" +
-        hidden(v.csrf, "csrf") +
-        field("E-mail address", "email", "email", v.email,
-              "required maxlength=\"64\" autocomplete=\"username\"") +
-        field("Password (8 to 16 characters)", "password", "password", {},
-              "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
-        "<button type=\"submit\">Create account</button></form>";
-    return layout("Sign up", body);
+    body += "<p>" + escapeHtml(say("signup.intro")) + "</p><form method=\"post\" action=\"/signup\">" +
+            hidden(v.csrf, "csrf") +
+            field(say("form.email"), "email", "email", v.email,
+                  "required maxlength=\"64\" autocomplete=\"username\"") +
+            field(say("signup.password"), "password", "password", {},
+                  "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
+            field(say("signup.class"), "class", "text", v.classCode, "maxlength=\"16\"") +
+            "<button type=\"submit\">" + escapeHtml(say("signup.create")) + "</button></form>";
+    return layout(escapeHtml(say("nav.signup")), body, v.language);
 }
 
 std::string render(const Welcome& v) {
-    return layout("Welcome",
-                  "<p class=\"note\">Your account <b>" + escapeHtml(v.email) +
-                      "</b> is ready.</p><p>Go back to the game, register your score with this address and "
-                      "password, and find yourself on <a href=\"/scores\">the high-score list</a>.</p>");
+    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    return layout(say("welcome.title"),
+                  "<p class=\"note\">" + say("welcome.account") + " <b>" + escapeHtml(v.email) + "</b> " +
+                      say("welcome.ready") + "</p><p>" + say("welcome.next") + " <a href=\"/scores\">" +
+                      say("welcome.list") + "</a>.</p>",
+                  v.language);
 }
 
 std::string render(const LogInForm& v) {
+    auto say = [&v](const char* key) { return siteText(v.language, key).c_str(); };
     std::string body =
-        v.linkExpired ? "<p class=\"error\">That link has expired or was used already.</p>" : "";
+        v.linkExpired ? "<p class=\"error\">" + escapeHtml(say("login.expired")) + "</p>" : std::string();
     body += problemLine(v.problem);
-    body +=
-        "<p>Log in to see your scores and your place.</p><form method=\"post\" action=\"/user/login\">" +
-        hidden(v.csrf, "csrf") +
-        field("E-mail address", "email", "email", v.email,
-              "required maxlength=\"64\" autocomplete=\"username\"") +
-        field("Password", "password", "password", {},
-              "required maxlength=\"16\" autocomplete=\"current-password\"") +
-        "<button type=\"submit\">Log in</button></form><p>No account yet? <a href=\"/signup\">Sign up</a>. "
-        "Forgot the password? <a href=\"/password\">Set a new one</a>.</p>";
-    return layout("Log in", body);
+    body += "<p>" + escapeHtml(say("login.intro")) + "</p><form method=\"post\" action=\"/user/login\">" +
+            hidden(v.csrf, "csrf") +
+            field(say("form.email"), "email", "email", v.email,
+                  "required maxlength=\"64\" autocomplete=\"username\"") +
+            field(say("login.password"), "password", "password", {},
+                  "required maxlength=\"16\" autocomplete=\"current-password\"") +
+            "<button type=\"submit\">" + escapeHtml(say("login.button")) + "</button></form><p>" +
+            escapeHtml(say("login.noAccount")) + " <a href=\"/signup\">" + escapeHtml(say("nav.signup")) +
+            "</a>. " + escapeHtml(say("login.forgot")) + " <a href=\"/password\">" +
+            escapeHtml(say("login.newOne")) + "</a>.</p>";
+    return layout(escapeHtml(say("login.title")), body, v.language);
 }
 
 std::string render(const PasswordPage& v) { return layout("New password", passwordBody(v)); }

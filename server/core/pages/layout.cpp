@@ -8,20 +8,26 @@
 
 namespace server::pages {
 
-std::string layout(std::string_view title, std::string_view body) {
+std::string layout(std::string_view title, std::string_view body, Language language) {
+    auto say = [language](const char* key) { return escapeHtml(siteText(language, key)); };
+    const bool swedish = language == Language::swedish;
     std::string html;
-    html.reserve(body.size() + 600);
-    html +=
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>";
+    html.reserve(body.size() + 700);
+    html += std::string("<!DOCTYPE html>\n<html lang=\"") + languageCode(language) +
+            "\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>";
     html += title;
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=";
+        "<nav><a href=\"/scores\">" +
+        say("nav.scores") + "</a> <a href=\"/user/default.asp?gameid=";
     html += std::to_string(protocol::gameId);
-    html += "\">My page</a> <a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
+    // The switch keeps the page (a query alone) and is remembered in a cookie.
+    html += "\">" + say("nav.mine") + "</a> <a href=\"/signup\">" + say("nav.signup") +
+            "</a> <a href=\"?lang=" + (swedish ? "en\" lang=\"en\">" : "sv\" lang=\"sv\">") +
+            say("nav.switch") + "</a></nav></header>\n<main><h1>";
     html += title;
     html += "</h1>\n";
     html += body;
@@ -56,6 +62,15 @@ border:2px solid #ffd200;cursor:pointer}
 .note{background:#1c1c6b;border-left:6px solid #ffd200;padding:10px 14px}
 .error{background:#6b1c1c;border-left:6px solid #ff6b5b;padding:10px 14px}
 footer{text-align:center;color:#8888c8;font-size:13px;margin:30px 0}
+select,textarea{width:100%;box-sizing:border-box;padding:7px;font:inherit;background:#f2f2f2;color:#0b0b3b;
+border:2px solid #000}
+label.check{display:flex;gap:8px;align-items:center}
+label.check input,form.inline input{width:auto}
+form.inline label{display:inline;margin:0 6px 0 0}
+.rules{background:#14145a;border:3px solid #ffd200;padding:10px 14px}
+@media (max-width:600px){table.fold,table.fold tbody,table.fold tr,table.fold td{display:block}
+table.fold tr:first-child{display:none}table.fold tr{border-top:3px solid #ffd200}table.fold td{border:0}
+table.fold td.n{text-align:left}table.fold td[data-label]::before{content:attr(data-label) ": ";color:#ffd200}}
 )";
 }
 
@@ -76,20 +91,43 @@ std::string dateText(Millis at) {
     return buf;
 }
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace) {
-    std::string html =
-        "<table><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th><th>Game</th></tr>\n";
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace,
+                       Language language) {
+    const std::string place = escapeHtml(siteText(language, "table.place")),
+                      player = escapeHtml(siteText(language, "table.player")),
+                      score = escapeHtml(siteText(language, "table.score")),
+                      when = escapeHtml(siteText(language, "table.when")),
+                      verified = escapeHtml(siteText(language, "table.verified")),
+                      game = escapeHtml(siteText(language, "table.game")),
+                      watch = escapeHtml(siteText(language, "table.watch"));
+    // On a phone each row folds into lines, each cell named by its column (data-label).
+    std::string html = "<table class=\"fold\"><tr><th>" + place + "</th><th>" + player + "</th><th>" + score +
+                       "</th><th>" + when + "</th><th>" + verified + "</th><th>" + game + "</th></tr>\n";
     for (const auto& e : entries) {
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
         html +=
-            "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
-            "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) + "</td><td>" +
-            (e.verified ? "&#10003;" : "") + "</td><td>" +
-            (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">watch</a>" : "") +
+            "<td class=\"n\" data-label=\"" + place + "\">" + std::to_string(e.place) +
+            "</td><td data-label=\"" + player + "\">" + escapeHtml(publicName(e.email)) +
+            "</td><td class=\"n\" data-label=\"" + score + "\">" + std::to_string(e.score) +
+            "</td><td data-label=\"" + when + "\">" + dateText(e.at) + "</td><td data-label=\"" + verified +
+            "\">" + (e.verified ? "&#10003;" : "") + "</td><td data-label=\"" + game + "\">" +
+            (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
+                            : "") +
             "</td></tr>\n";
     }
     html += "</table>\n";
     return html;
+}
+
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages) {
+    if (pages <= 1) return {};
+    std::string html = "<p>";
+    if (page > 1)
+        html += "<a href=\"" + prefix + "page=" + std::to_string(page - 1) + "\">&larr; Higher</a> ";
+    html += "Page " + std::to_string(page) + " of " + std::to_string(pages);
+    if (page < pages)
+        html += " <a href=\"" + prefix + "page=" + std::to_string(page + 1) + "\">Lower &rarr;</a>";
+    return html + "</p>";
 }
 
 std::string hidden(const std::string& value, const std::string& name) {

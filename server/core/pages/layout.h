@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "server/core/site_text.h"
 #include "server/core/store.h"
 
 namespace server::pages {
 
 // `title` and `body` are HTML: the callers escape what they put in.
-std::string layout(std::string_view title, std::string_view body);
+// `language`: of the frame around the body (the links, the switch to the other language).
+std::string layout(std::string_view title, std::string_view body, Language language = Language::english);
 std::string stylesheet();
 
 // How a player appears in public: the address's local part and the domain's first letter.
@@ -18,7 +20,12 @@ std::string publicName(std::string_view email);
 // A time as "2026-12-21 01:52 UTC".
 std::string dateText(Millis at);
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0);
+// The links to the pages before and after this one of a list: `prefix` is the list's address up
+// to "page=", as HTML.
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages);
+
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0,
+                       Language language = Language::english);
 
 // A labelled input of a form, its value escaped; `extra` is attributes as HTML.
 std::string field(const char* label, const char* name, const char* type, const std::string& value = {},

@@ -38,12 +38,16 @@ std::string render(const LibraryPage&) {
                   "<p>Start the game again afterwards and register your score.</p>");
 }
 
-std::string render(const NotFound&) {
-    return layout("Not found", "<p>There is no such page. <a href=\"/\">The high scores</a>.</p>");
+std::string render(const NotFound& v) {
+    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    return layout(say("notFound.title"),
+                  "<p>" + say("notFound.text") + " <a href=\"/\">" + say("notFound.link") + "</a>.</p>",
+                  v.language);
 }
 
-std::string render(const TooMany&) {
-    return layout("Slow down", "<p class=\"error\">Too many attempts. Please try again later.</p>");
+std::string render(const TooMany& v) {
+    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    return layout(say("tooMany.title"), "<p class=\"error\">" + say("tooMany.text") + "</p>", v.language);
 }
 
 std::string render(const BadRequest& v) {

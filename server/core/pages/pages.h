@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "server/core/pages/compete.h"
 #include "server/core/store.h"
 
 namespace server::pages {
 
 // The high-score list, one page of it.
 struct ScoreList {
+    Language language = Language::english;
     bool verifiedOnly = false;
     std::int64_t players = 0;
     std::int64_t page = 1;
@@ -27,17 +29,24 @@ struct PlayerPage {
     std::int64_t players = 0;
     std::vector<ListEntry> nearby;
     std::vector<OwnScore> own;
-    std::string csrf;  // the forms' token
+    std::string csrf;                  // the forms' token
+    std::string hiddenReason;          // the desk's, when it keeps the player off every list
+    std::vector<std::string> classes;  // "class, school"
+    std::string classProblem;          // plain text, after a code that was no good
+    Language language = Language::english;
 };
 
 struct SignUpForm {
     std::string email;
     std::string problem;  // plain text; empty for none
     std::string csrf;     // the form's token
+    std::string classCode;
+    Language language = Language::english;
 };
 
 struct Welcome {
     std::string email;
+    Language language = Language::english;
 };
 
 struct LogInForm {
@@ -45,6 +54,7 @@ struct LogInForm {
     std::string problem;       // plain text; empty for none
     bool linkExpired = false;  // a login code from the game that was no good
     std::string csrf;          // the form's token
+    Language language = Language::english;
 };
 
 struct PasswordPage {
@@ -76,8 +86,12 @@ struct VersionPage {
 };
 
 struct LibraryPage {};
-struct NotFound {};
-struct TooMany {};
+struct NotFound {
+    Language language = Language::english;
+};
+struct TooMany {
+    Language language = Language::english;
+};
 
 struct BadRequest {
     std::string why;  // plain text

@@ -1,4 +1,4 @@
-// The high-score list and the player's own page.
+// The high-score list and the player's own page, in the request's language (site_text.h).
 #include "server/core/pages/layout.h"
 #include "server/core/pages/pages.h"
 #include "server/core/web.h"
@@ -6,58 +6,69 @@
 namespace server::pages {
 
 std::string render(const ScoreList& v) {
-    const std::string filter = v.verifiedOnly ? "verified=1&" : "";
+    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    const std::string filter = v.verifiedOnly ? "verified=1&amp;" : "";
     std::string body =
-        std::string("<p>") +
-        (v.verifiedOnly ? "Every player's best verified score: its recording was replayed to the "
-                          "same end. "
-                        : "Every player's best registered score. ") +
-        "Equal scores: the earlier one first. " + std::to_string(v.players) +
-        (v.players == 1 ? " player." : " players.") + "</p><p class=\"note\">" +
-        (v.verifiedOnly ? "<a href=\"/scores\">All scores</a> | <b>Verified scores only</b>"
-                        : "<b>All scores</b> | <a href=\"/scores?verified=1\">Verified scores only</a>") +
-        " &#10003; marks a verified score.</p>";
+        "<p>" + say(v.verifiedOnly ? "list.verifiedNote" : "list.note") + " " + say("list.equal") + " " +
+        std::to_string(v.players) + " " + say(v.players == 1 ? "competition.player" : "competition.players") +
+        ".</p><p class=\"note\">" +
+        (v.verifiedOnly
+             ? "<a href=\"/scores?all=1\">" + say("competition.allScores") + "</a> | <b>" +
+                   say("competition.verifiedOnly") + "</b>"
+             : "<b>" + say("competition.allScores") + "</b> | <a href=\"/scores?all=1&amp;verified=1\">" +
+                   say("competition.verifiedOnly") + "</a>") +
+        " &#10003; " + say("list.mark") + " <a href=\"/competitions\">" + say("nav.competitions") +
+        "</a></p>";
     if (v.entries.empty())
-        body += "<p class=\"note\">No scores yet. Play, then register your score from the game.</p>";
+        body += "<p class=\"note\">" + say("list.none") + "</p>";
     else
-        body += scoreTable(v.entries);
-    if (v.pages > 1) {
-        body += "<p>";
-        if (v.page > 1)
-            body += "<a href=\"/scores?" + filter + "page=" + std::to_string(v.page - 1) +
-                    "\">&larr; Higher</a> ";
-        body += "Page " + std::to_string(v.page) + " of " + std::to_string(v.pages);
-        if (v.page < v.pages)
-            body +=
-                " <a href=\"/scores?" + filter + "page=" + std::to_string(v.page + 1) + "\">Lower &rarr;</a>";
-        body += "</p>";
-    }
-    return layout("High scores", body);
+        body += scoreTable(v.entries, 0, v.language);
+    body += pager("/scores?all=1&amp;" + filter, v.page, v.pages);
+    return layout(say("nav.scores"), body, v.language);
 }
 
 std::string render(const PlayerPage& v) {
-    std::string body = "<p>Logged in as <b>" + escapeHtml(v.email) + "</b>.</p>";
+    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    std::string body = "<p>" + say("mine.as") + " <b>" + escapeHtml(v.email) + "</b>.</p>";
+    if (!v.hiddenReason.empty())
+        body += "<p class=\"error\">" + say("mine.hidden") + " " + escapeHtml(v.hiddenReason) + "</p>";
     if (v.place) {
-        body += "<p class=\"note\">Your place on the list: <b>" + std::to_string(*v.place) + "</b> of " +
-                std::to_string(v.players) + ".</p>" + scoreTable(v.nearby, *v.place);
+        body += "<p class=\"note\">" + say("mine.place") + " <b>" + std::to_string(*v.place) + "</b> " +
+                say("mine.of") + " " + std::to_string(v.players) + ".</p>" +
+                scoreTable(v.nearby, *v.place, v.language);
     } else {
-        body += "<p class=\"note\">You have no score on the list yet. Register one from the game.</p>";
+        body += "<p class=\"note\">" + say("mine.noPlace") + "</p>";
     }
     if (!v.own.empty()) {
-        body += "<h2>Your registered scores</h2><table><tr><th>Score</th><th>When</th><th>Replay</th></tr>";
+        body += "<h2>" + say("mine.scores") + "</h2><table><tr><th>" + say("table.score") + "</th><th>" +
+                say("table.when") + "</th><th>" + say("mine.replay") + "</th></tr>";
         for (const auto& s : v.own)
             body += "<tr><td class=\"n\">" + std::to_string(s.score) + "</td><td>" + dateText(s.at) +
                     "</td><td>" +
-                    (s.verified          ? std::string("&#10003; verified")
-                     : s.verdict.empty() ? std::string("not verified: no recording received")
-                                         : "not verified: " + escapeHtml(s.verdict)) +
+                    (s.verified          ? "&#10003; " + say("mine.verified")
+                     : s.verdict.empty() ? say("mine.noRecording")
+                                         : say("mine.notVerified") + " " + escapeHtml(s.verdict)) +
+                    (s.deskReason.empty()
+                         ? std::string()
+                         : "<br><b>" + say("mine.deskHidden") + "</b> " + escapeHtml(s.deskReason)) +
                     "</td></tr>";
         body += "</table>";
     }
+    body += "<h2>" + say("mine.class") + "</h2>";
+    if (!v.classes.empty()) {
+        body += "<ul>";
+        for (const std::string& k : v.classes) body += "<li>" + escapeHtml(k) + "</li>";
+        body += "</ul>";
+    }
+    if (!v.classProblem.empty())
+        body += "<p class=\"error\" role=\"alert\">" + escapeHtml(v.classProblem) + "</p>";
+    const std::string codeLabel = siteText(v.language, "mine.code");
+    body += "<form method=\"post\" action=\"/user/class\">" + hidden(v.csrf, "csrf") +
+            field(codeLabel.c_str(), "code", "text", {}, "required maxlength=\"16\"") +
+            "<button type=\"submit\">" + say("mine.join") + "</button></form>";
     body += "<form class=\"inline\" method=\"post\" action=\"/user/logout\">" + hidden(v.csrf, "csrf") +
-            "<button type=\"submit\">Log "
-            "out</button></form>";
-    return layout("My scores", body);
+            "<button type=\"submit\">" + say("mine.logOut") + "</button></form>";
+    return layout(say("mine.title"), body, v.language);
 }
 
 }  // namespace server::pages

@@ -1,0 +1,356 @@
+// The routes of competitions, school classes and the publisher's desk. The desk's pages need an
+// operator's session, its forms their CSRF token (checked in route for every POST), and each of
+// its actions is audited.
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "protocol/game_id.h"
+#include "server/core/competition.h"
+#include "server/core/service.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::int64_t pageSize = 50;
+
+std::optional<std::int64_t> idParam(std::string_view text) {
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<Competition> findCompetition(Store& store, std::optional<std::int64_t> id) {
+    if (!id) return std::nullopt;
+    for (Competition& c : store.competitions())
+        if (c.id == *id) return c;
+    return std::nullopt;
+}
+
+Reply notFoundPage() { return {Status::notFound, pages::NotFound{}, {}}; }
+
+Reply forbidden(std::string why) { return {Status::forbidden, pages::Forbidden{std::move(why)}, {}}; }
+
+// Any text given to a stored field: printable, no control characters but line breaks in rules.
+bool cleanText(std::string_view s, bool lines) {
+    return std::all_of(s.begin(), s.end(), [lines](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 || (lines && (c == '\n' || c == '\r'));
+    });
+}
+
+}  // namespace
+
+std::optional<User> ScoreService::withRole(const WebRequest& q, const char* wanted, Reply& refusal) {
+    std::optional<User> user = sessionOf(q);
+    if (!user) {
+        refusal = forbidden("Log in first.");
+        return std::nullopt;
+    }
+    const std::string held = store_.roleOf(user->id);
+    if (held != wanted && held != role::operatorRole) {
+        refusal = forbidden(std::string("This page is for an account with the role ") + wanted + ".");
+        return std::nullopt;
+    }
+    return user;
+}
+
+void ScoreService::audit(const User& by, std::string action, std::string detail) {
+    store_.audit({clock_(), by.id, {}, std::move(action), std::move(detail)});
+}
+
+std::vector<Standing> ScoreService::standingsOf(const Competition& c, bool verifiedOnly) {
+    // A competition over is frozen at its first look: what was final then stays final.
+    if (!c.frozen && finished(c, clock_())) store_.freezeCompetition(c.id, clock_());
+    return store_.standings(c.id, verifiedOnly);
+}
+
+std::vector<pages::ClassRow> ScoreService::classRows(const Competition& c) {
+    const std::vector<SchoolClass> classes = store_.classesOf(c.id);
+    std::map<std::int64_t, std::int64_t> classOf;
+    for (const auto& [user, k] : store_.classMembers(c.id)) classOf[user] = k;
+    std::map<std::int64_t, ClassScores> scores;
+    for (const SchoolClass& k : classes) scores[k.id].classId = k.id;
+    for (const Standing& s : standingsOf(c, true))
+        if (auto it = classOf.find(s.userId); it != classOf.end())
+            scores[it->second].bestScores.push_back(s.entry.score);
+    std::vector<ClassScores> all;
+    for (auto& entry : scores) all.push_back(std::move(entry.second));
+    std::vector<pages::ClassRow> rows;
+    for (const ClassRank& r : rankClasses(std::move(all)))
+        for (const SchoolClass& k : classes)
+            if (k.id == r.classId) rows.push_back({k, r});
+    return rows;
+}
+
+Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
+    std::optional<Competition> c = findCompetition(store_, id);
+    if (!c) return notFoundPage();
+    pages::StandingsPage view;
+    view.verifiedOnly = param(q.query, "verified") == "1";
+    std::vector<Standing> all = standingsOf(*c, view.verifiedOnly);
+    if (!c->frozen && finished(*c, clock_())) c = findCompetition(store_, id);
+    view.competition = *c;
+    view.finished = finished(*c, clock_()) || c->frozen;
+    view.players = static_cast<std::int64_t>(all.size());
+    view.pages = std::max<std::int64_t>(1, (view.players + pageSize - 1) / pageSize);
+    view.page = std::clamp<std::int64_t>(idParam(param(q.query, "page")).value_or(1), 1, view.pages);
+    for (std::int64_t i = (view.page - 1) * pageSize; i < std::min(view.players, view.page * pageSize); ++i)
+        view.entries.push_back(all[static_cast<std::size_t>(i)].entry);
+    return {Status::ok, std::move(view), {}};
+}
+
+Reply ScoreService::competitionsPage(const WebRequest&) {
+    return {Status::ok, pages::CompetitionsPage{store_.competitions(), clock_()}, {}};
+}
+
+Reply ScoreService::classList(const WebRequest& q) {
+    std::optional<Competition> c = findCompetition(store_, idParam(param(q.query, "competition")));
+    if (!c) c = currentCompetition(store_.competitions(), clock_());
+    if (!c) return notFoundPage();
+    return {Status::ok, pages::ClassList{*c, classRows(*c)}, {}};
+}
+
+Reply ScoreService::classPage(const WebRequest& q) {
+    std::optional<std::int64_t> id = idParam(param(q.query, "id"));
+    std::optional<SchoolClass> k;
+    if (id) k = store_.classById(*id);
+    std::optional<Competition> c;
+    if (k) c = findCompetition(store_, k->competitionId);
+    if (!c) return notFoundPage();
+    pages::ClassPage view{*c, *k, {}, 0};
+    std::vector<std::int64_t> members;
+    for (const auto& [user, classId] : store_.classMembers(c->id))
+        if (classId == k->id) members.push_back(user);
+    view.members = static_cast<std::int64_t>(members.size());
+    for (const Standing& s : standingsOf(*c, false))
+        if (std::find(members.begin(), members.end(), s.userId) != members.end())
+            view.players.push_back(s.entry);
+    return {Status::ok, std::move(view), {}};
+}
+
+Reply ScoreService::informerPage(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> user = withRole(q, role::informer, refusal);
+    if (!user) return refusal;
+    pages::InformerPage view;
+    for (const Competition& c : store_.competitions()) {
+        if (!finished(c, clock_())) view.open.push_back(c);
+        for (const SchoolClass& k : store_.classesOf(c.id))
+            if (k.informerId == user->id) view.classes.push_back(k);
+    }
+    return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
+}
+
+Reply ScoreService::makeClass(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> user = withRole(q, role::informer, refusal);
+    if (!user) return refusal;
+    Reply page = informerPage(q);
+    auto& view = std::get<pages::InformerPage>(page.view);
+    SchoolClass k;
+    k.informerId = user->id;
+    k.school = param(form, "school");
+    k.name = param(form, "name");
+    std::optional<std::int64_t> grade = idParam(param(form, "grade"));
+    std::optional<Competition> c = findCompetition(store_, idParam(param(form, "competition")));
+    if (!c || finished(*c, clock_()))
+        view.problem = "Pick a competition that is not over.";
+    else if (k.school.empty() || k.school.size() > 100 || k.name.empty() || k.name.size() > 50 ||
+             !cleanText(k.school, false) || !cleanText(k.name, false))
+        view.problem = "The school needs 1 to 100 characters and the class 1 to 50.";
+    else if (!grade || *grade < 1 || *grade > 12)
+        view.problem = "The grade is a number from 1 to 12.";
+    if (!view.problem.empty()) {
+        page.status = Status::badRequest;
+        return page;
+    }
+    k.competitionId = c->id;
+    k.grade = static_cast<std::int32_t>(*grade);
+    // Eight letters and digits are easy to hand out; a clash is tried again.
+    for (int attempt = 0; attempt < 5 && view.made.empty(); ++attempt) {
+        std::string code = crypto_.randomCode().substr(0, 8);
+        for (char& ch : code)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        k.code = code;
+        if (store_.addClass(k)) view.made = code;
+    }
+    if (view.made.empty()) {
+        view.problem = "No free code was found. Please try again.";
+        page.status = Status::unavailable;
+        return page;
+    }
+    Reply again = informerPage(q);
+    std::get<pages::InformerPage>(again.view).made = view.made;
+    return again;
+}
+
+std::string ScoreService::joinWithCode(std::int64_t userId, const std::string& code) {
+    std::optional<SchoolClass> k = code.size() <= 16 ? store_.classByCode(code) : std::nullopt;
+    if (!k) return "There is no class with that code.";
+    std::optional<Competition> c = findCompetition(store_, k->competitionId);
+    if (!c || finished(*c, clock_())) return "That class's competition is over.";
+    if (!store_.joinClass(userId, k->id)) return "You are in a class of that competition already.";
+    return {};
+}
+
+Reply ScoreService::joinClass(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    // Every account may join a class: a session and its token are all it needs.
+    std::optional<User> user = sessionOf(q);
+    if (!user) return forbidden("Log in first.");
+    const std::string problem = joinWithCode(user->id, param(form, "code"));
+    if (problem.empty())
+        return {Status::seeOther,
+                pages::Moved{"/user/default.asp?gameid=" + std::to_string(protocol::gameId)},
+                {}};
+    WebRequest shown = q;
+    shown.method = "GET";
+    Reply page = userPage(shown);
+    if (auto* view = std::get_if<pages::PlayerPage>(&page.view)) view->classProblem = problem;
+    page.status = Status::badRequest;
+    return page;
+}
+
+Reply ScoreService::desk(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    pages::DeskPage view;
+    view.competitions = store_.competitions();
+    view.audit = store_.auditLog(50);
+    view.zones = knownZones();
+    view.now = clock_();
+    view.operatorEmail = op->email;
+    view.done = param(q.query, "done");
+    return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
+}
+
+namespace {
+
+Reply deskWith(Reply page, Status status, std::string problem) {
+    page.status = status;
+    if (auto* view = std::get_if<pages::DeskPage>(&page.view)) view->problem = std::move(problem);
+    return page;
+}
+
+Reply backToDesk(const std::string& done) {
+    std::string encoded;
+    for (char c : done) encoded += c == ' ' ? '+' : c;
+    return {Status::seeOther, pages::Moved{"/desk?done=" + encoded}, {}};
+}
+
+}  // namespace
+
+Reply ScoreService::deskCompetition(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    CompetitionForm f{param(form, "name"),          param(form, "zone"),     param(form, "first"),
+                      param(form, "last"),          param(form, "rules_en"), param(form, "rules_sv"),
+                      param(form, "invited") == "1"};
+    CompetitionMaking made = makeCompetition(f);
+    if (made.competition &&
+        (!cleanText(f.name, false) || !cleanText(f.rulesEnglish, true) || !cleanText(f.rulesSwedish, true)))
+        made = {{}, "The texts may not hold control characters."};
+    if (!made.competition) return deskWith(desk(q), Status::badRequest, made.problem);
+    const std::int64_t id = store_.addCompetition(*made.competition);
+    audit(*op, "create competition",
+          "#" + std::to_string(id) + " " + f.name + ", " + made.competition->firstDay + " to " +
+              made.competition->lastDay + " " + made.competition->zone +
+              (f.invitedOnly ? ", invited classes" : ", open"));
+    return backToDesk("Competition created");
+}
+
+Reply ScoreService::deskClose(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    std::optional<Competition> c = findCompetition(store_, idParam(param(form, "competition")));
+    if (!c) return deskWith(desk(q), Status::badRequest, "There is no such competition.");
+    if (c->frozen) return deskWith(desk(q), Status::conflict, "That competition is closed already.");
+    store_.freezeCompetition(c->id, clock_());
+    audit(*op, "close competition", "#" + std::to_string(c->id) + " " + c->name);
+    return backToDesk("Competition closed");
+}
+
+Reply ScoreService::deskHide(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    const std::string what = param(form, "what"), target = param(form, "target"),
+                      reason = param(form, "reason");
+    if (reason.size() > 300 || !cleanText(reason, false))
+        return deskWith(desk(q), Status::badRequest,
+                        "The reason may have at most 300 characters, no control characters.");
+    const char* verb = reason.empty() ? "show" : "hide";
+    if (what == "registration") {
+        std::optional<std::int64_t> id = idParam(target);
+        if (!id || !store_.registrationById(*id))
+            return deskWith(desk(q), Status::badRequest, "There is no registration of that number.");
+        store_.hideRegistration(*id, reason);
+        audit(*op, std::string(verb) + " registration", "#" + target + (reason.empty() ? "" : ": " + reason));
+    } else if (what == "player") {
+        std::optional<User> player = store_.findUser(target);
+        if (!player) return deskWith(desk(q), Status::badRequest, "There is no account with that address.");
+        store_.hidePlayer(player->id, reason);
+        audit(*op, std::string(verb) + " player", player->email + (reason.empty() ? "" : ": " + reason));
+    } else {
+        return deskWith(desk(q), Status::badRequest, "Hide a registration or a player.");
+    }
+    if (std::optional<std::int64_t> back = idParam(param(form, "competition")))
+        return {Status::seeOther, pages::Moved{"/desk/standings?competition=" + std::to_string(*back)}, {}};
+    return backToDesk(reason.empty() ? "Shown again" : "Hidden");
+}
+
+Reply ScoreService::deskInformer(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    std::optional<User> user = store_.findUser(param(form, "email"));
+    if (!user) return deskWith(desk(q), Status::badRequest, "There is no account with that address.");
+    if (store_.roleOf(user->id) == role::operatorRole)
+        return deskWith(desk(q), Status::conflict, "That account is an operator's.");
+    store_.setRole(user->id, role::informer);
+    audit(*op, "make informer", user->email);
+    return backToDesk("Informer made");
+}
+
+Reply ScoreService::deskStandings(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    std::optional<Competition> c = findCompetition(store_, idParam(param(q.query, "competition")));
+    if (!c) return notFoundPage();
+    pages::DeskStandings view;
+    view.standings = standingsOf(*c, false);
+    view.competition = *findCompetition(store_, c->id);
+    view.classes = classRows(*c);
+    return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
+}
+
+Reply ScoreService::deskExport(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    std::optional<Competition> c = findCompetition(store_, idParam(param(q.query, "competition")));
+    if (!c) return notFoundPage();
+    std::map<std::int64_t, std::string> names;
+    for (const SchoolClass& k : store_.classesOf(c->id)) names[k.id] = k.name + ", " + k.school;
+    std::vector<std::pair<std::int64_t, std::string>> classOf;
+    for (const auto& [user, k] : store_.classMembers(c->id)) classOf.emplace_back(user, names[k]);
+    const std::string csv = pages::standingsCsv(standingsOf(*c, false), classOf);
+    audit(*op, "export standings", "#" + std::to_string(c->id) + " " + c->name);
+    return {Status::ok,
+            pages::CsvFile{"competition-" + std::to_string(c->id) + ".csv", csv},
+            {{"Cache-Control", "no-store"}}};
+}
+
+}  // namespace server

@@ -1,0 +1,25 @@
+// The web site's texts in English and Swedish, as one table of keys, and the choice of language
+// for a request: the switch's cookie when it was used, else the browser's Accept-Language.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/core/web.h"
+
+namespace server {
+
+enum class Language { english, swedish };
+
+inline constexpr const char* languageCookie = "kes_lang";
+
+// The text of `key` (UTF-8, plain text: the pages escape it); "?" when unknown, which a test of
+// every page finds.
+const std::string& siteText(Language language, std::string_view key);
+
+// `lang=sv|en` in the query, else the cookie, else the best of Accept-Language, else English.
+Language chooseLanguage(const WebRequest& request);
+// "en" or "sv", as HTML's lang attribute and the cookie hold it.
+const char* languageCode(Language language);
+
+}  // namespace server
