@@ -50,8 +50,8 @@ void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancel
     RegistrationRecord scratch = record;
     // The recording of the recorded score's game goes with the answer's login code.
     const std::string path = std::string(protocol::recordingPath) + "?logincode=" + record.loginCode;
-    transport_.postForm(
-        scratch, path,
+    transport_.post(
+        scratch, path, HttpTransport::recordingHeader,
         std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
 }
 

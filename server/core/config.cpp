@@ -163,10 +163,36 @@ const std::map<std::string, std::pair<Setter, const char*>>& settings() {
          {text(&C::sendmail, true), "PROGRAM  sendmail-compatible program; empty stores mail requests only"}},
         {"mail-from", {text(&C::mailFrom), "ADDRESS  sender of the server's mails"}},
         {"threads",
-         {whole(&C::threads, 1, 1024), "N        request threads, each also holds an open connection (16)"}},
+         {whole(&C::threads, 1, 1024),
+          "N        handler threads for pages and lists, beside those waiting on a password check (16)"}},
+        {"io-threads", {whole(&C::ioThreads, 1, 64), "N        threads reading and writing connections (2)"}},
         {"read-timeout",
          {whole(&C::readTimeoutSeconds, 1, 3600),
-          "SECONDS  a client that sends nothing for this long is dropped (5)"}},
+          "SECONDS  a kept-alive connection with no request under way is closed (5)"}},
+        {"request-timeout",
+         {whole(&C::requestTimeoutSeconds, 1, 3600),
+          "SECONDS  a request (or TLS handshake) not read in full by then gets 408 (10)"}},
+        {"max-connections",
+         {whole(&C::maxConnections, 1, 1'000'000),
+          "N        open connections in all; more are closed at once (10000)"}},
+        {"max-connections-per-address",
+         {whole(&C::maxConnectionsPerAddress, 1, 1'000'000),
+          "N        open connections from one client address (64)"}},
+        {"max-header-bytes",
+         {whole(&C::maxHeaderBytes, 1024, 1 << 20),
+          "BYTES    request line and headers together; more: 431 (16384)"}},
+        {"max-header-fields",
+         {whole(&C::maxHeaderFields, 8, 10000), "N        header fields of a request; more: 431 (100)"}},
+        {"trusted-proxies",
+         {text(&C::trustedProxies, true),
+          "LIST     ADDRESS[/BITS],... of reverse proxies whose X-Forwarded-For and\n"
+          "                            X-Forwarded-Proto are believed; empty believes none"}},
+        {"hash-threads",
+         {whole(&C::hashThreads, 0, 1024),
+          "N        threads computing password hashes; 0: one per core (0)"}},
+        {"hash-queue",
+         {whole(&C::hashQueue, 0, 100000),
+          "N        password checks waiting for a hash thread; past it 503 (64)"}},
         {"replay-workers",
          {whole(&C::replayWorkers, 1, 256),
           "N        recordings replayed at once, each in a process of its own (4)"}},
@@ -279,9 +305,7 @@ bool readPassword(ServerConfig& c, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
+ConfigResult readConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
     ConfigResult result;
     ServerConfig c = defaults;
     // Flags as (name, value), in order; --config is read first so that flags win over the file.
@@ -322,6 +346,16 @@ ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig
     if (c.tls()) c.secureCookies = true;
     if (!c.databasePasswordFile.empty() && !readPassword(c, result.error)) return result;
     result.config = c;
+    return result;
+}
+
+}  // namespace
+
+ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
+    ConfigResult result = readConfig(args, defaults);
+    // An argument quoted in the error may hold a line end; the error stays one line.
+    for (char& ch : result.error)
+        if (ch == '\n' || ch == '\r') ch = ' ';
     return result;
 }
 
