@@ -22,7 +22,7 @@ struct PlayedGame {
 inline PlayedGame playGame(std::uint32_t seed) {
     sim::Simulator s(resources::embedded(), seed);
     s.setMonkey(0.3, seed);
-    for (int t = 0; t < 200000 && !s.controller().gameOver; ++t) s.step();
+    for (int t = 0; t < 200000 && !s.controller().gameOver(); ++t) s.step();
     return {s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
 }
 
