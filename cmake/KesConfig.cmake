@@ -37,8 +37,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${PROJECT_BINARY_DIR}
 # Debian's hardening, as dpkg-buildflags gives it with every feature on, for every build without
 # sanitizers: a strong stack protector, format strings checked (an unsafe one is an error),
 # checked libc calls (which need the optimiser, so not in Debug), and a read-only, immediately
-# bound symbol table. The optimisation, debug and file-name flags stay the build type's.
-if(NOT KES_SANITIZE AND NOT KES_FUZZ)
+# bound symbol table. The optimisation, debug and file-name flags stay the build type's. Not for
+# the web edition: WebAssembly has no such linker and stack protector, and no libc to check.
+if(NOT KES_SANITIZE AND NOT KES_FUZZ AND NOT KES_WEB)
   find_program(KES_DPKG_BUILDFLAGS dpkg-buildflags)
   set(kes_hardening_compile -fstack-protector-strong -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2)
   set(kes_hardening_link -Wl,-z,relro -Wl,-z,now)

@@ -221,8 +221,9 @@ void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerC
     KES_FUZZ_CHECK(r.body != "database unavailable\n");
     KES_FUZZ_CHECK(r.status != 503);
     for (const auto& [k, v] : r.headers) {
+        // The watch page sets its own policy: it runs the engine's scripts.
         KES_FUZZ_CHECK(k == "Location" || k == "Set-Cookie" || k == "Cache-Control" || k == "Retry-After" ||
-                       k == "Allow");
+                       k == "Allow" || (k == "Content-Security-Policy" && q.path.starts_with("/watch/")));
         KES_FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
     }
     const std::string location = header(r, "Location");
@@ -245,7 +246,9 @@ void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerC
         KES_FUZZ_CHECK(problem.empty());
     } else {
         KES_FUZZ_CHECK(r.contentType.starts_with("text/plain") ||
-                       (q.path == "/style.css" && r.status == 200));
+                       (q.path == "/style.css" && r.status == 200) ||
+                       (q.path.starts_with("/watch/") && q.path.ends_with("/recording") && r.status == 200 &&
+                        r.contentType == "application/octet-stream"));
     }
 }
 

@@ -21,6 +21,10 @@ inline bool pathOfOurs(std::string_view target) {
         "/user/", "/user/login", "/user/logout", "/version.asp", "/dll/",     "/redirect.asp",
     };
     const std::string_view path = target.substr(0, target.find('?'));
+    // A kept recording's watch page: /watch/ and the registration's number.
+    constexpr std::string_view watch = "/watch/";
+    if (path.starts_with(watch) && path.size() > watch.size() && path.size() == target.size())
+        return path.substr(watch.size()).find_first_not_of("0123456789") == std::string_view::npos;
     if (!paths.contains(path)) return false;
     if (path.size() == target.size()) return true;
     // RFC 3986 query: pchar / "/" / "?", with every "%" starting a pct-encoded octet.

@@ -31,6 +31,9 @@ packages=(
   postgresql-15
   # score server tests: its pages in a real browser
   chromium
+  # the web edition: the core built for WebAssembly (emscripten's optimiser needs acorn), the
+  # song compressed to Ogg Vorbis, and its tests driving Chromium over the DevTools protocol
+  emscripten node-acorn vorbis-tools python3-websocket
   # browser launch
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots

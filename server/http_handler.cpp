@@ -1,6 +1,8 @@
 // Turning a read request into the service's request, its answer into HTTP, and the log line.
 #include "server/http_handler.h"
 
+#include <algorithm>
+
 #include <boost/beast/http/status.hpp>
 #include <cstdio>
 
@@ -82,10 +84,15 @@ std::string HttpHandler::wire(const WebResponse& r, const ClientOrigin& origin, 
         out += "\r\n";
     }
     // The pages need no script, no frame and nothing from elsewhere; said here so that no proxy
-    // has to.
+    // has to. A page that runs scripts of the site's own (the watch page) brings its own policy:
+    // a second one would only narrow the first.
+    const bool ownPolicy = std::any_of(r.headers.begin(), r.headers.end(),
+                                       [](const auto& h) { return h.first == "Content-Security-Policy"; });
+    if (!ownPolicy)
+        out +=
+            "Content-Security-Policy: default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+            "frame-ancestors 'none'; base-uri 'none'\r\n";
     out +=
-        "Content-Security-Policy: default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
-        "frame-ancestors 'none'; base-uri 'none'\r\n"
         "X-Frame-Options: DENY\r\n"
         "X-Content-Type-Options: nosniff\r\n"
         "Referrer-Policy: no-referrer\r\n";

@@ -1,6 +1,7 @@
 // kes-server: the score server, the web site and the redirect service of the game in one process.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +36,17 @@ void logLine(const std::string& line) {
     std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
+// The web edition for the watch pages: the web build of this tree when the program runs from
+// its build tree, else the one installed beside it.
+std::string defaultWebEngine() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string program = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+    const std::string dir = program.substr(0, program.rfind('/'));
+    if (dir == KES_BUILD_TREE_PROGRAM_DIR) return KES_BUILD_TREE_WEB_ENGINE;
+    return dir + "/../share/kes-server/web";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +59,7 @@ int main(int argc, char** argv) {
     }
     server::ServerConfig defaults;
     defaults.scrambleKey = buildconfig::scrambleKey;
+    defaults.webEngine = defaultWebEngine();
     server::ConfigResult loaded = server::loadConfig(args, defaults);
     if (loaded.help) {
         std::fputs(server::configUsage().c_str(), stdout);

@@ -8,6 +8,7 @@
 #include "game/game_controller.h"
 #include "game/input_devices.h"
 #include "game/services.h"
+#include "scene/palette.h"
 #include "sim/headless_devices.h"
 
 namespace sim {
@@ -167,95 +168,169 @@ TickTiming tickTiming(const Recording& r) {
     return t;
 }
 
-namespace {
+struct Replayer::State {
+    State(const Recording& r, const platform::ResourceSource& resources, platform::SoundOutput* sound,
+          platform::MidiOutput* midi, bool drawing)
+        : recording(r),
+          stream(r),
+          timer(stream),
+          keys(stream),
+          keyboard(keys),
+          carryBack(r.carry),
+          soundSystem(sound ? *sound : devices.soundOutput),
+          services{timer,
+                   resources,
+                   keyboard,
+                   devices.mouse,
+                   soundSystem,
+                   midi ? *midi : devices.midi,
+                   devices.switches,
+                   devices.tampered,
+                   &carryBack,
+                   drawing},
+          controller(devices.frame, services),
+          level(controller.game().level()) {}
 
-ReplayResult play(const Recording& recording, const platform::ResourceSource& resources,
-                  const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick, bool draw) {
-    Stream stream(recording);
-    ReplayTimer timer(stream);
-    ReplayKeys keys(stream);
-    game::KeyboardInput keyboard(keys);
-    HeadlessDevices devices;
-    CarryBack carryBack(recording.carry);
-    game::Services services = devices.services(timer, resources, keyboard, &carryBack);
-
-    ReplayResult result;
-    services.drawing = draw;
-    game::GameController controller(devices.frame, services);
-    std::int32_t level = controller.game().level();
-    auto afterTick = [&] {
+    void afterTick() {
         const game::Game& g = controller.game();
         if (g.level() != level) {
             result.levels.push_back(digestOf(g, result.ticks));
             level = g.level();
         }
-        if (eachTick) eachTick(g, result.ticks, controller.lastTickDrawn());
         ++result.ticks;
-    };
-    auto endOfTick = [&] {
+    }
+    void endOfTick() {
         if (!stream.failed() && (stream.atEnd() || stream.peek() != op::tickEnd))
             stream.fail("the tick read less than was recorded");
         else if (!stream.failed())
             stream.skip();
-    };
-    if (recording.createdInTick) {
-        // The rest of the tick in which the game was created: its start and the wait read the
-        // creation time again, as they did when it was recorded.
-        devices.switches.startRequest = recording.startRequestAtCreation;
-        stream.repeatLastTime(2);
-        controller.tick();
-        endOfTick();
-        afterTick();
     }
-    while (!stream.failed() && !stream.atEnd()) {
-        const std::uint8_t b = stream.peek();
-        if ((b & 0xF0) == op::tick) {
-            stream.skip();
-            devices.switches.startRequest = b & 1u;
-            controller.tick();
-            endOfTick();
-            afterTick();
-        } else if (b == op::rebase) {
-            stream.skip();
-            controller.rebase();
-        } else if ((b & 0xF0) == op::freeze) {
-            stream.skip();
-            controller.freezeGame(b & 0x0F);
-        } else if (b == op::gameOver) {
-            stream.skip();
-            if (!controller.gameOver())
-                stream.fail("the recording ends the game before it is over");
-            else
-                result.finished = true;
-            if (!stream.atEnd()) stream.fail("events after game over");
-            break;
-        } else {
-            stream.fail("the game read less than was recorded");
+    void finish() {
+        done = true;
+        const game::Game& g = controller.game();
+        result.levels.push_back(digestOf(g, result.ticks));
+        result.ok = !stream.failed();
+        result.error = stream.error();
+        result.score = g.scoreValue();
+        result.level = g.level();
+        result.playTime = devices.switches.gamePlayTime;
+        if (result.ok && recording.finished && !result.finished) {
+            result.ok = false;
+            result.error = "the recording does not reach game over";
         }
     }
-    const game::Game& g = controller.game();
-    result.levels.push_back(digestOf(g, result.ticks));
-    result.ok = !stream.failed();
-    result.error = stream.error();
-    result.score = g.scoreValue();
-    result.level = g.level();
-    result.playTime = devices.switches.gamePlayTime;
-    if (result.ok && recording.finished && !result.finished) {
-        result.ok = false;
-        result.error = "the recording does not reach game over";
+
+    const Recording& recording;
+    Stream stream;
+    ReplayTimer timer;
+    ReplayKeys keys;
+    game::KeyboardInput keyboard;
+    HeadlessDevices devices;
+    CarryBack carryBack;
+    audio::SoundSystem soundSystem;
+    game::Services services;
+    game::GameController controller;
+    ReplayResult result;
+    std::int32_t level;
+    bool begun = false;
+    bool done = false;
+};
+
+Replayer::Replayer(const Recording& recording, const platform::ResourceSource& resources, bool drawing)
+    : s_(std::make_unique<State>(recording, resources, nullptr, nullptr, drawing)) {}
+
+Replayer::Replayer(const Recording& recording, const platform::ResourceSource& resources,
+                   platform::SoundOutput& sound, platform::MidiOutput& midi)
+    : s_(std::make_unique<State>(recording, resources, &sound, &midi, true)) {}
+
+Replayer::~Replayer() = default;
+
+bool Replayer::step() {
+    State& s = *s_;
+    if (s.done) return false;
+    if (!s.begun) {
+        s.begun = true;
+        if (s.recording.createdInTick) {
+            // The rest of the tick in which the game was created: its start and the wait read the
+            // creation time again, as they did when it was recorded.
+            s.devices.switches.startRequest = s.recording.startRequestAtCreation;
+            s.stream.repeatLastTime(2);
+            s.controller.tick();
+            s.endOfTick();
+            s.afterTick();
+            return true;
+        }
     }
-    return result;
+    while (!s.stream.failed() && !s.stream.atEnd()) {
+        const std::uint8_t b = s.stream.peek();
+        if ((b & 0xF0) == op::tick) {
+            s.stream.skip();
+            s.devices.switches.startRequest = b & 1u;
+            s.controller.tick();
+            s.endOfTick();
+            s.afterTick();
+            return true;
+        } else if (b == op::rebase) {
+            s.stream.skip();
+            s.controller.rebase();
+        } else if ((b & 0xF0) == op::freeze) {
+            s.stream.skip();
+            s.controller.freezeGame(b & 0x0F);
+        } else if (b == op::gameOver) {
+            s.stream.skip();
+            if (!s.controller.gameOver())
+                s.stream.fail("the recording ends the game before it is over");
+            else
+                s.result.finished = true;
+            if (!s.stream.atEnd()) s.stream.fail("events after game over");
+            break;
+        } else {
+            s.stream.fail("the game read less than was recorded");
+        }
+    }
+    s.finish();
+    return false;
 }
 
-}  // namespace
+bool Replayer::done() const { return s_->done; }
+const game::Game& Replayer::game() const { return s_->controller.game(); }
+const scene::Image& Replayer::frame() const { return s_->devices.frame; }
+const scene::Palette* Replayer::palette() const { return s_->devices.frame.requestedPalette(); }
+bool Replayer::lastTickDrawn() const { return s_->controller.lastTickDrawn(); }
+std::uint32_t Replayer::ticks() const { return s_->result.ticks; }
+ReplayResult Replayer::result() const { return s_->result; }
+
+std::uint64_t frameDigest(const scene::Image& frame, const scene::Palette* palette) {
+    static const scene::Palette ramp;
+    const scene::Palette& colours = palette ? *palette : ramp;
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](std::uint8_t b) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    };
+    for (int y = 0; y < frame.height(); ++y)
+        for (const std::uint8_t* p = frame.row(y); p != frame.row(y) + frame.width(); ++p) add(*p);
+    for (const scene::Colour& c : colours.colours()) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+    }
+    return h;
+}
 
 ReplayResult replayGame(const Recording& recording, const platform::ResourceSource& resources,
                         const std::function<void(const game::Game&, std::uint32_t, bool)>& eachTick) {
-    return play(recording, resources, eachTick, true);
+    Replayer replayer(recording, resources);
+    while (replayer.step())
+        if (eachTick) eachTick(replayer.game(), replayer.ticks() - 1, replayer.lastTickDrawn());
+    return replayer.result();
 }
 
 ReplayResult checkGame(const Recording& recording, const platform::ResourceSource& resources) {
-    return play(recording, resources, {}, false);
+    Replayer replayer(recording, resources, false);
+    while (replayer.step()) {
+    }
+    return replayer.result();
 }
 
 }  // namespace sim

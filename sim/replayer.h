@@ -3,15 +3,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/midi_output.h"
 #include "platform/resources.h"
+#include "platform/sound_output.h"
 #include "replay/recording.h"
 
 namespace game {
 class Game;
 }
+namespace scene {
+class Image;
+class Palette;
+}  // namespace scene
 
 namespace sim {
 
@@ -44,6 +51,45 @@ struct TickTiming {
     std::uint32_t longestGap = 0;
 };
 TickTiming tickTiming(const replay::Recording& recording);
+
+// A recording played one tick at a time, for a viewer that shows its frames as they come.
+class Replayer {
+public:
+    // `recording` and `resources` must outlive it. Silent; without `drawing`, through the rules
+    // alone (no frame drawn, as checkGame plays). Main thread.
+    Replayer(const replay::Recording& recording, const platform::ResourceSource& resources,
+             bool drawing = true);
+    // Drawing, with the sound and music going to `sound` and `midi`, which must outlive it and
+    // answer as the silent outputs do (or the game would read other values than it did when
+    // recorded).
+    Replayer(const replay::Recording& recording, const platform::ResourceSource& resources,
+             platform::SoundOutput& sound, platform::MidiOutput& midi);
+    ~Replayer();
+    Replayer(const Replayer&) = delete;
+    Replayer& operator=(const Replayer&) = delete;
+
+    // Plays the next tick, with whatever the main loop did before it (rebase, freeze). False,
+    // playing nothing, once the recording is over or has failed; result() then says which.
+    bool step();
+    bool done() const;
+
+    const game::Game& game() const;
+    // The frame as the last tick left it, and the palette it asked for (null: none yet).
+    const scene::Image& frame() const;
+    const scene::Palette* palette() const;
+    bool lastTickDrawn() const;
+    std::uint32_t ticks() const;  // ticks played so far
+    // What the replay came to; complete once done().
+    ReplayResult result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// A digest of what a presenter shows: the frame's pixels and the 256 colours they are shown
+// through (the default ramp when the game asked for no palette). Equal digests, equal pictures.
+std::uint64_t frameDigest(const scene::Image& frame, const scene::Palette* palette);
 
 // Plays `recording` to its end. `eachTick`, when given, is called after every tick with the
 // game, the tick number and whether the tick drew. Main thread; the resources must be those of the

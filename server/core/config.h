@@ -35,6 +35,9 @@ struct ServerConfig {
     std::string publicUrl = "http://127.0.0.1:8080";  // how players reach the web pages, for mails
     std::string sendmail;                             // a sendmail-compatible program; empty: store only
     std::string mailFrom = "scores@o-vista.example";
+    // The web edition's files (engine.js, engine.wasm, watch.js ...) for the watch pages; the
+    // program sets the default for where it runs from.
+    std::string webEngine;
     int threads = 16;                // handler threads left for pages while password checks wait
     int ioThreads = 2;               // threads that read and write the connections
     int readTimeoutSeconds = 5;      // idle keep-alive: no request under way

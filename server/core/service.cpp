@@ -55,6 +55,10 @@ bool takes(Method method, std::string_view asked) {
 
 const char* methodName(Method method) { return method == Method::get ? "GET" : "POST"; }
 
+bool matches(std::string_view route, std::string_view path) {
+    return route.ends_with('*') ? path.starts_with(route.substr(0, route.size() - 1)) : route == path;
+}
+
 // The game's own posts: no browser makes them, so they carry no form token.
 bool fromTheGame(std::string_view path) {
     return path == protocol::registrationPath || path == protocol::recordingPath;
@@ -76,6 +80,9 @@ WebResponse respond(Reply reply) {
             if constexpr (std::is_same_v<V, PlainText>) {
                 r.contentType = "text/plain; charset=utf-8";
                 r.body = view.text;
+            } else if constexpr (std::is_same_v<V, Bytes>) {
+                r.contentType = view.contentType;
+                r.body = view.bytes;
             } else {
                 if constexpr (std::is_same_v<V, pages::Stylesheet>) r.contentType = "text/css; charset=utf-8";
                 if constexpr (std::is_same_v<V, pages::Moved>)
@@ -150,6 +157,8 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/dll/", Method::get, formBodyLimit, &S::libraryPage},
         {"/dll", Method::get, formBodyLimit, &S::libraryPage},
         {"/sendgamefromgame.asp", Method::get, formBodyLimit, &S::sendGame},
+        {"/watch/*", Method::get, formBodyLimit, &S::watch},
+        {"/engine/*", Method::get, formBodyLimit, &S::engineFile},
     };
     return table;
 }
@@ -178,7 +187,7 @@ WebResponse ScoreService::handle(const WebRequest& request) {
 std::size_t ScoreService::bodyLimit(std::string_view method, std::string_view path) const {
     std::optional<std::size_t> largest;
     for (const Route& r : routes()) {
-        if (r.path != path) continue;
+        if (!matches(r.path, path)) continue;
         if (takes(r.method, method)) return r.bodyLimit;
         largest = std::max(largest.value_or(0), r.bodyLimit);
     }
@@ -188,7 +197,7 @@ std::size_t ScoreService::bodyLimit(std::string_view method, std::string_view pa
 Reply ScoreService::route(const WebRequest& q) {
     std::string allowed;
     for (const Route& r : routes()) {
-        if (r.path != q.path) continue;
+        if (!matches(r.path, q.path)) continue;
         if (takes(r.method, q.method)) {
             if (r.method == Method::post) {
                 const bool forged =
@@ -307,6 +316,9 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
         r.headers.emplace_back("Retry-After", "5");
         return r;
     }
+    // Every recording that could be read is kept, verified or not: reviewing a score is watching it.
+    if (outcome.kind == ReplayOutcome::Kind::replayed)
+        store_.keepRecording(id, crypto_.digest(q.body), q.body);
     const std::string reason = verdictReason(outcome, *registration);
     store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)

@@ -37,10 +37,21 @@ struct PlainText {
     std::string text;
 };
 
-using View = std::variant<PlainText, pages::Stylesheet, pages::ScoreList, pages::PlayerPage,
-                          pages::SignUpForm, pages::Welcome, pages::LogInForm, pages::PasswordPage,
-                          pages::SendGamePage, pages::VersionPage, pages::LibraryPage, pages::NotFound,
-                          pages::TooMany, pages::BadRequest, pages::Moved>;
+// Bytes as they are kept: a recording, the web edition's files.
+struct Bytes {
+    std::string contentType;
+    std::string bytes;
+};
+
+// The watch routes take the rest of the path after these.
+inline constexpr std::string_view watchPath = "/watch/";
+inline constexpr std::string_view enginePath = "/engine/";
+
+using View =
+    std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
+                 pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
+                 pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany, pages::BadRequest,
+                 pages::Moved, pages::WatchPage, pages::NoRecording>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -74,7 +85,7 @@ public:
 
 private:
     struct Route {
-        std::string_view path;
+        std::string_view path;  // ending in '*': every path that begins with what comes before it
         Method method;
         std::size_t bodyLimit;
         Reply (ScoreService::*handler)(const WebRequest&);
@@ -97,6 +108,9 @@ private:
     Reply versionPage(const WebRequest& request);
     Reply libraryPage(const WebRequest& request);
     Reply sendGame(const WebRequest& request);
+    // In service_watch.cpp.
+    Reply watch(const WebRequest& request);
+    Reply engineFile(const WebRequest& request);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);

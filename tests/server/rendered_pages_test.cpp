@@ -131,6 +131,10 @@ std::string renderedRun() {
         {"GET", "/", {}, {}, 1000},
         {"GET", "/scores?verified=1", {}, {}},
         {"GET", "/scores?page=-2", {}, {}},
+        {"GET", "/watch/1", {}, {}},
+        {"GET", "/watch/1/recording", {}, {}},
+        {"GET", "/watch/3", {}, {}},
+        {"GET", "/engine/engine.js", {}, {}},
         {"GET", user + "&loginname=bert@example.org&showable=1&logincode=" + code(1), {}, {}},
         {"GET", user + "&loginname=anna@example.org&showable=1&logincode=" + code(1), {}, {}},
         {"GET", user + "&loginname=anna@example.org&showable=1&logincode=" + code(2), {}, {}},  // cookie 4

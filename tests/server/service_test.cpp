@@ -2,6 +2,8 @@
 // answers, checks, secrets and limits, and bad input to each.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "protocol/hex_text.h"
@@ -774,4 +776,89 @@ TEST_P(ServiceTest, ABusyWorkerLeavesTheCodeGoodUntilItExpiresAndNoVerdict) {
     now += server::lifetime::replayCode;
     worker.outcome = honest(200, 61000);
     EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 403) << "its time ran out meanwhile";
+}
+
+TEST_P(ServiceTest, KeptRecordingsAreWatchedAndOnlyTheirGamesAreLinked) {
+    FixedWorker worker;
+    replays = &worker;
+    const servertest::TempDir engine;
+    for (const char* name : {"engine.js", "engine.wasm", "watch.js", "watch.css"})
+        std::ofstream(engine.file(name)) << "the edition's " << name;
+    config.webEngine = engine.file("");
+    for (const char* who : {"anna@example.org", "bert@example.org", "carl@example.org", "cheat@example.org"})
+        signUp(who, "password1");
+    auto post = [&](const std::string& who, std::int32_t score, ReplayOutcome::Kind kind) {
+        const std::string code = loginCode(registerScore(gameForm(who, "password1", score)));
+        worker.outcome = honest(score, 61000);
+        worker.outcome.kind = kind;
+        return this->post("/replay.asp?logincode=" + code, "KESR of " + who).status;
+    };
+    EXPECT_EQ(post("anna@example.org", 500, ReplayOutcome::Kind::replayed), 200);
+    EXPECT_EQ(post("carl@example.org", 400, ReplayOutcome::Kind::unreadable), 400);
+    EXPECT_EQ(post("cheat@example.org", -900, ReplayOutcome::Kind::replayed), 200);
+    registerScore(gameForm("bert@example.org", "password1", 300));
+
+    // Only the row whose game has a kept recording links to it; a damaged one is not kept.
+    const std::string list = listed();
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(list, link, std::regex("<a href=\"/watch/(\\d+)\">watch</a>"))) << list;
+    const std::string anna = link[1];
+    const std::regex anyWatch("/watch/");
+    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), anyWatch), std::sregex_iterator()),
+              1);
+    EXPECT_NE(list.find(">500<"), std::string::npos);
+
+    WebResponse page = get("/watch/" + anna);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("data-recording=\"/watch/" + anna + "/recording\" data-score=\"500\""),
+              std::string::npos);
+    EXPECT_NE(page.body.find("<script src=\"/engine/watch.js\"></script>"), std::string::npos);
+    EXPECT_NE(header(page, "Content-Security-Policy").find("script-src 'self' 'wasm-unsafe-eval'"),
+              std::string::npos);
+    WebResponse bytes = get("/watch/" + anna + "/recording");
+    EXPECT_EQ(bytes.body, "KESR of anna@example.org");
+    EXPECT_EQ(bytes.contentType, "application/octet-stream");
+
+    // The hidden game has a recording too, but is off the list and not shown.
+    std::string hidden;
+    for (int id = 1; id < 20; ++id)
+        if (auto r = made->registrationById(id); r && !r->hiddenReason.empty()) hidden = std::to_string(id);
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_TRUE(made->recordingOf(std::stoll(hidden)));
+    for (const std::string& target : std::vector<std::string>{
+             "/watch/" + hidden, "/watch/" + hidden + "/recording", "/watch/99999", "/watch/", "/watch/-1",
+             "/watch/1x", "/watch/" + anna + "/other", "/watch/99999999999999999999", "/watch/%3Cb%3E"}) {
+        WebResponse r = get(target);
+        EXPECT_EQ(r.status, 404) << target;
+        EXPECT_EQ(r.body.find("KESR"), std::string::npos) << target;
+    }
+    EXPECT_NE(get("/watch/99999").body.find("No recording is kept for this game"), std::string::npos);
+
+    // The edition's files by their names only, with their types.
+    struct Case {
+        const char* target;
+        int status;
+        const char* type;
+    } cases[] = {
+        {"/engine/engine.wasm", 200, "application/wasm"},
+        {"/engine/watch.js", 200, "text/javascript; charset=utf-8"},
+        {"/engine/song.ogg", 404, ""},  // not built: the page plays the effects alone
+        {"/engine/../engine/engine.js", 404, ""},
+        {"/engine/", 404, ""},
+        {"/engine/engine.js/", 404, ""},
+    };
+    for (const auto& c : cases) {
+        WebResponse r = get(c.target);
+        EXPECT_EQ(r.status, c.status) << c.target;
+        if (c.status == 200) EXPECT_EQ(r.contentType, c.type) << c.target;
+    }
+    EXPECT_EQ(get("/engine/engine.wasm").body, "the edition's engine.wasm");
+    EXPECT_EQ(request("POST", "/watch/" + anna).status, 405);
+
+    // Without the edition's files the page says so, and runs nothing.
+    std::filesystem::remove(engine.file("engine.wasm"));
+    page = get("/watch/" + anna);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("The game viewer is not installed on this server"), std::string::npos);
+    EXPECT_EQ(page.body.find("<script"), std::string::npos);
 }

@@ -18,9 +18,12 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: kes-tool replay FILE [--trace]\n"
+                 "usage: kes-tool replay FILE [--trace] [--frames]\n"
                  "  FILE     a recording, as the game sends it or kes-tool sim --record writes it\n"
                  "  --trace  one JSON object per tick on standard output, as kes-tool sim prints\n"
+                 "  --frames one JSON object per tick with the digest of the frame it left (its\n"
+                 "           pixels and the colours they are shown through), as the web viewer\n"
+                 "           computes it\n"
                  "Prints the result as one JSON object. Exit status 2 when the recording does not\n"
                  "replay (the game read something other than was recorded).\n");
 }
@@ -30,12 +33,15 @@ void usage(std::FILE* out) {
 int runReplay(Args args) {
     std::string path;
     bool trace = false;
+    bool frames = false;
     for (std::string_view a : args) {
         if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
         } else if (a == "--trace") {
             trace = true;
+        } else if (a == "--frames") {
+            frames = true;
         } else if (path.empty() && !a.starts_with("--")) {
             path = std::string(a);
         } else {
@@ -66,11 +72,18 @@ int runReplay(Args args) {
         std::fprintf(stderr, "kes-tool replay: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
-    auto eachTick = [](const game::Game& g, std::uint32_t tick, bool drawn) {
-        std::printf("%s\n", sim::traceLine(g, tick, drawn, 0).c_str());
-    };
-    const sim::ReplayResult r = trace ? sim::replayGame(*recording, resources::embedded(), eachTick)
-                                      : sim::replayGame(*recording, resources::embedded());
+    sim::Replayer replayer(*recording, resources::embedded());
+    while (replayer.step()) {
+        const std::uint32_t tick = replayer.ticks() - 1;
+        if (trace)
+            std::printf("%s\n", sim::traceLine(replayer.game(), tick, replayer.lastTickDrawn(), 0).c_str());
+        if (frames)
+            std::printf(
+                "{\"tick\":%u,\"drawn\":%s,\"frame\":\"%016llx\"}\n", tick,
+                replayer.lastTickDrawn() ? "true" : "false",
+                static_cast<unsigned long long>(sim::frameDigest(replayer.frame(), replayer.palette())));
+    }
+    const sim::ReplayResult r = replayer.result();
     const sim::TickTiming timing = sim::tickTiming(*recording);
     std::printf(
         "{\"ok\":%s,\"finished\":%s,\"score\":%d,\"level\":%d,\"playTime\":%u,\"ticks\":%u,"

@@ -78,12 +78,15 @@ std::string dateText(Millis at) {
 
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace) {
     std::string html =
-        "<table><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th></tr>\n";
+        "<table><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th><th>Game</th></tr>\n";
     for (const auto& e : entries) {
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
-        html += "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
-                "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) +
-                "</td><td>" + (e.verified ? "&#10003;" : "") + "</td></tr>\n";
+        html +=
+            "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
+            "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) + "</td><td>" +
+            (e.verified ? "&#10003;" : "") + "</td><td>" +
+            (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">watch</a>" : "") +
+            "</td></tr>\n";
     }
     html += "</table>\n";
     return html;

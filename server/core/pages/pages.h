@@ -90,6 +90,20 @@ struct Moved {
 
 struct Stylesheet {};
 
+// A kept recording's game, played in the page by the web edition's engine (watch.js), or a note
+// that the viewer is not installed.
+struct WatchPage {
+    std::int64_t registrationId = 0;
+    std::string email;
+    std::int32_t score = 0;
+    Millis at = 0;
+    bool verified = false;
+    bool engineInstalled = false;
+};
+
+// A game without a kept recording, or none at all.
+struct NoRecording {};
+
 std::string render(const ScoreList& view);
 std::string render(const PlayerPage& view);
 std::string render(const SignUpForm& view);
@@ -104,5 +118,7 @@ std::string render(const TooMany& view);
 std::string render(const BadRequest& view);
 std::string render(const Moved& view);
 std::string render(const Stylesheet& view);
+std::string render(const WatchPage& view);
+std::string render(const NoRecording& view);
 
 }  // namespace server::pages
