@@ -88,10 +88,10 @@ std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t>
                 std::uint32_t event = status;
                 std::uint8_t kind = status & 0xF0;
                 if (kind == 0xC0 || kind == 0xD0) {
-                    event |= in.byte() << 8;
+                    event |= std::uint32_t{in.byte()} << 8;
                 } else {
-                    event |= in.byte() << 8;
-                    event |= in.byte() << 16;
+                    event |= std::uint32_t{in.byte()} << 8;
+                    event |= std::uint32_t{in.byte()} << 16;
                 }
                 if (!in.failed()) timed.push_back({time, event});
             } else if (status <= 0xF7) {
@@ -106,8 +106,8 @@ std::variant<MidiSong, MidiReadError> readMidiSong(std::span<const std::uint8_t>
                 } else if (type == 0x51 && length < 3) {
                     in.skip(length);  // too short to hold a tempo: stepped over like an unknown event
                 } else if (type == 0x51) {
-                    std::uint32_t tempo = in.byte() << 16;
-                    tempo |= in.byte() << 8;
+                    std::uint32_t tempo = std::uint32_t{in.byte()} << 16;
+                    tempo |= std::uint32_t{in.byte()} << 8;
                     tempo |= in.byte();
                     in.skip(length - 3);
                     if (!in.failed()) {

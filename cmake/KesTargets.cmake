@@ -15,12 +15,17 @@ set_property(GLOBAL PROPERTY KES_CORE_TARGETS "")
 set_property(GLOBAL PROPERTY KES_STANDALONE_TARGETS "")
 set_property(GLOBAL PROPERTY KES_FORBIDDEN_LINKS "")
 
-# kes_library(NAME <name> [CORE [STANDALONE]] SOURCES <files...> [DEPENDS <targets...>])
+# The warnings a STRICT library's own sources are held to, beyond -Wall -Wextra: a name that hides
+# another, and an implicit conversion that may change a value or its sign. GCC and clang both.
+set(KES_STRICT_WARNINGS -Wshadow -Wconversion -Wsign-conversion)
+
+# kes_library(NAME <name> [CORE [STANDALONE]] [STRICT] SOURCES <files...> [DEPENDS <targets...>])
 # Declares kes_<name> (alias kes::<name>), a static library whose headers are included as
 # "<folder>/<file>.h" from the source root. CORE puts it under the layering check; STANDALONE
-# makes it the standard library alone, without the platform interfaces.
+# makes it the standard library alone, without the platform interfaces. STRICT compiles its own
+# sources with KES_STRICT_WARNINGS (kes_strict_warnings), and with -Werror when KES_WERROR is on.
 function(kes_library)
-  cmake_parse_arguments(ARG "CORE;STANDALONE" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE;STANDALONE;STRICT" "NAME" "SOURCES;DEPENDS" ${ARGN})
   set(target kes_${ARG_NAME})
   add_library(${target} STATIC ${ARG_SOURCES})
   add_library(kes::${ARG_NAME} ALIAS ${target})
@@ -33,6 +38,18 @@ function(kes_library)
   endif()
   if(ARG_CORE)
     set_property(GLOBAL APPEND PROPERTY KES_CORE_TARGETS ${target})
+  endif()
+  if(ARG_STRICT)
+    kes_strict_warnings(${target})
+  endif()
+endfunction()
+
+# kes_strict_warnings(<target>): the strict warnings for a target's own sources (PRIVATE: what
+# links it keeps its own warnings), as errors when KES_WERROR is on.
+function(kes_strict_warnings target)
+  target_compile_options(${target} PRIVATE ${KES_STRICT_WARNINGS})
+  if(KES_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
 

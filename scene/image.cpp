@@ -83,7 +83,7 @@ void Image::reset(int width, int height) {
     byteSize_ = width * height;
     // Zeroed although callers must not rely on the contents: replays and the simulator's frames
     // stay reproducible even when game code draws an image before painting all of it.
-    pixels_ = new std::uint8_t[byteSize_ > 0 ? byteSize_ : 1]();
+    pixels_ = new std::uint8_t[byteSize_ > 0 ? static_cast<std::size_t>(byteSize_) : 1]();
     ownsPixels_ = true;
     hotSpotX_ = width / 2;
     hotSpotY_ = height / 2;
@@ -103,7 +103,7 @@ void Image::borrowPixels(std::uint8_t* pixels, int width, int height, int pitch)
 
 std::unique_ptr<Image> Image::copy() const {
     auto image = std::make_unique<Image>(width_, height_);
-    for (int y = 0; y < height_; ++y) std::memcpy(image->row(y), row(y), width_);
+    for (int y = 0; y < height_; ++y) std::memcpy(image->row(y), row(y), static_cast<std::size_t>(width_));
     image->hotSpotX_ = hotSpotX_;
     image->hotSpotY_ = hotSpotY_;
     image->hasTransparency_ = hasTransparency_;
@@ -115,11 +115,11 @@ std::unique_ptr<Image> Image::copy() const {
 void Image::scanTransparency() {
     hasTransparency_ = false;
     for (int y = 0; y < height_ && !hasTransparency_; ++y)
-        hasTransparency_ = std::memchr(row(y), transparentIndex, width_) != nullptr;
+        hasTransparency_ = std::memchr(row(y), transparentIndex, static_cast<std::size_t>(width_)) != nullptr;
 }
 
 void Image::fill(std::uint8_t value) {
-    for (int y = 0; y < height_; ++y) std::memset(row(y), value, width_);
+    for (int y = 0; y < height_; ++y) std::memset(row(y), value, static_cast<std::size_t>(width_));
 }
 
 void Image::freeRunList() {

@@ -15,8 +15,8 @@ NumberDisplay::NumberDisplay(ImageSet* digits, Image* target, bool* tamperFlag)
     setTarget(target);
 }
 
-NumberDisplay::NumberDisplay(Image* icon, int maxIcons, Image* target, bool* tamperFlag)
-    : Counter(tamperFlag), maxIcons(maxIcons), spacing(3), iconMode_(true), icon_(icon) {
+NumberDisplay::NumberDisplay(Image* icon, int iconLimit, Image* target, bool* tamperFlag)
+    : Counter(tamperFlag), maxIcons(iconLimit), spacing(3), iconMode_(true), icon_(icon) {
     setTarget(target);
 }
 

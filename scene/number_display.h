@@ -20,8 +20,8 @@ public:
     // Draws onto `target` (normally the frame buffer). minDigits 0, spacing 0, alignment 1.
     // The tamper flag as for Counter.
     NumberDisplay(ImageSet* digits, Image* target, bool* tamperFlag = nullptr);
-    // Icon mode: at most maxIcons copies of `icon` (not owned). Spacing 3, alignment 1.
-    NumberDisplay(Image* icon, int maxIcons, Image* target, bool* tamperFlag = nullptr);
+    // Icon mode: at most iconLimit copies of `icon` (not owned). Spacing 3, alignment 1.
+    NumberDisplay(Image* icon, int iconLimit, Image* target, bool* tamperFlag = nullptr);
 
     // The top-left corner of the first digit or icon at (x0, y); x0 from the alignment: centred on
     // x (0), ending at x (2), starting at x (anything else). Hot-spots are not used.

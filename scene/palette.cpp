@@ -13,9 +13,9 @@ namespace scene {
 
 namespace {
 
-std::uint32_t readLE(std::span<const std::uint8_t> b, std::size_t at, int size) {
+std::uint32_t readLE(std::span<const std::uint8_t> b, std::size_t at, std::size_t size) {
     std::uint32_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    for (std::size_t i = size; i-- > 0;) v = v << 8 | b[at + i];
     return v;
 }
 

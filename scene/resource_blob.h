@@ -55,6 +55,7 @@ public:
 
     // Advances by count bytes, never beyond the end of the data.
     void skip(std::uint32_t count);
+    void skipToEnd() { position_ = size_; }
 
     const std::uint8_t* data() const { return data_; }
     std::uint32_t size() const { return size_; }

@@ -94,7 +94,7 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
     }
     if (blob.remaining().size() < 4) {
         report(Status::Truncated, blob.size());
-        blob.skip(blob.remaining().size());
+        blob.skipToEnd();
         return false;
     }
     const int width = blob.readU16();
@@ -103,20 +103,21 @@ bool readImage(Image& image, ResourceBlob& blob, Problem* problem) {
     const std::uint32_t codesStart = blob.position();
     if (pixelCount >= (std::int64_t{1} << 31)) {
         report(Status::TooLarge, recordStart);
-        blob.skip(blob.remaining().size());
+        blob.skipToEnd();
         return false;
     }
     Decoded decoded = decode(blob.remaining(), pixelCount);
     blob.skip(decoded.consumed);
     if (decoded.status == Status::Truncated) {
         report(Status::Truncated, blob.size());
-        blob.skip(blob.remaining().size());
+        blob.skipToEnd();
         return false;
     }
     image.reset(width, height);
     if (width > 0)
         for (int y = 0; y < height; ++y)
-            std::memcpy(image.row(y), decoded.pixels.data() + static_cast<std::size_t>(y) * width,
+            std::memcpy(image.row(y),
+                        decoded.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
                         static_cast<std::size_t>(width));
     image.setHotSpot(width / 2, height / 2);
     image.setHasTransparency(std::find(decoded.pixels.begin(), decoded.pixels.end(), transparentIndex) !=

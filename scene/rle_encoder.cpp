@@ -65,14 +65,15 @@ Encoded encode(std::span<const SourceImage> images) {
         const std::string which = "image " + std::to_string(index) + ": ";
         if (image.width < 0 || image.height < 0 || image.width > 0xFFFF || image.height > 0xFFFF)
             return fail(which + "width and height must be 0 to 65535");
-        const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+        const std::size_t count =
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
         if (count >= (std::size_t{1} << 31)) return fail(which + "too many pixels");
         if (image.pixels.size() != count) return fail(which + "pixel data does not match its size");
         std::array<bool, 256> used{};
         for (std::uint8_t p : image.pixels) used[p] = true;
         int marker = -1;
-        for (int v = 0; v < 256 && marker < 0; ++v)
-            if (!used[v]) marker = v;
+        for (std::size_t v = 0; v < used.size() && marker < 0; ++v)
+            if (!used[v]) marker = static_cast<int>(v);
         if (marker < 0) return fail(which + "uses all 256 pixel values, no run marker is free");
         out.insert(out.end(), magic, magic + sizeof magic);
         putU16(out, static_cast<unsigned>(image.width));

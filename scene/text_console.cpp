@@ -78,7 +78,7 @@ void TextConsole::resize(int columns, int rows) {
     columns_ = std::max(columns, 0);
     rows_ = std::max(rows, 0);
     if (static_cast<std::int64_t>(columns_) * rows_ > (std::int64_t{1} << 24)) columns_ = rows_ = 0;
-    cells_.assign(static_cast<std::size_t>(columns_) * rows_, ' ');
+    cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), ' ');
     cursorColumn_ = cursorRow_ = 0;
 }
 
@@ -99,7 +99,7 @@ bool TextConsole::setCursor(int column, int row) {
 
 std::uint8_t TextConsole::cell(int column, int row) const {
     if (column < 0 || column >= columns_ || row < 0 || row >= rows_) return ' ';
-    return cells_[static_cast<std::size_t>(row) * columns_ + column];
+    return cells_[at(column, row)];
 }
 
 void TextConsole::newLine() {
@@ -107,7 +107,7 @@ void TextConsole::newLine() {
     ++cursorRow_;
     if (cursorRow_ >= rows_) {
         const std::size_t rowBytes = static_cast<std::size_t>(columns_);
-        std::memmove(cells_.data(), cells_.data() + rowBytes, rowBytes * (rows_ - 1));
+        std::memmove(cells_.data(), cells_.data() + rowBytes, rowBytes * static_cast<std::size_t>(rows_ - 1));
         std::fill(cells_.end() - static_cast<std::ptrdiff_t>(rowBytes), cells_.end(), ' ');
         cursorRow_ = rows_ - 1;
     }
@@ -118,7 +118,7 @@ void TextConsole::put(std::uint8_t ch) {
         newLine();
         return;
     }
-    cells_[static_cast<std::size_t>(cursorRow_) * columns_ + cursorColumn_] = ch;
+    cells_[at(cursorColumn_, cursorRow_)] = ch;
     if (++cursorColumn_ >= columns_) newLine();
 }
 
@@ -140,7 +140,7 @@ void TextConsole::draw() {
     if (!font_ || !to) return;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c) {
-            const std::uint8_t ch = cells_[static_cast<std::size_t>(r) * columns_ + c];
+            const std::uint8_t ch = cells_[at(c, r)];
             if (ch != ' ') font_->drawFrame(*to, x() + c * cellWidth_, y() + r * cellHeight_, glyphIndex(ch));
         }
 }

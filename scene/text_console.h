@@ -59,6 +59,11 @@ public:
 private:
     void put(std::uint8_t ch);
     void newLine();
+    // The cell's index in cells_; column and row are inside the grid, so neither is negative.
+    std::size_t at(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
 
     std::vector<std::uint8_t> cells_;
     int columns_ = 0;

@@ -2,13 +2,14 @@
 # Configures and builds one configuration: release (default), asan (AddressSanitizer +
 # UndefinedBehaviorSanitizer) or web (the core and the replay viewer for WebAssembly, with the song
 # rendered by the release build's kes-tool, which it builds when missing). Prints the build
-# directory's path on its last line.
+# directory's path on its last line. Release and asan are the trees CI tests, so a warning in a
+# library held to the strict warnings fails them (KES_WERROR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
 case "$config" in
-  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    dir="$root/build/asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF) ;;
+  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_WERROR=ON) ;;
+  asan)    dir="$root/build/asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON) ;;
   web)     dir="$root/build/web" ;;
   *) echo "usage: $0 [release|asan|web]" >&2; exit 1 ;;
 esac

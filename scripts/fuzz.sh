@@ -11,7 +11,8 @@ shift || true
 "$root/scripts/setup-debian.sh"
 dir="$root/build/fuzz"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DKES_FUZZ=ON -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++-14 -DKES_FUZZ=ON -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON \
+  >/dev/null
 cmake --build "$dir" --target kes_fuzz_targets -j"$(nproc)"
 
 targets=("$@")

@@ -8,14 +8,14 @@
 namespace resgen {
 
 Canvas::Canvas(int width, int height, std::uint8_t fill)
-    : w_(width), h_(height), px_(static_cast<std::size_t>(width) * height, fill) {}
+    : w_(width), h_(height), px_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 void Canvas::fill(std::uint8_t c) { std::fill(px_.begin(), px_.end(), c); }
 
 void Canvas::rect(int x, int y, int w, int h, std::uint8_t c) {
     int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, w_), y1 = std::min(y + h, h_);
     for (int j = y0; j < y1; ++j)
-        for (int i = x0; i < x1; ++i) px_[j * w_ + i] = c;
+        for (int i = x0; i < x1; ++i) px_[at(i, j)] = c;
 }
 
 void Canvas::frame(int x, int y, int w, int h, std::uint8_t c) {
@@ -60,7 +60,8 @@ void Canvas::disc(float cx, float cy, float rx, float ry, std::uint8_t c) {
     int x0 = static_cast<int>(std::floor(cx - rx)), x1 = static_cast<int>(std::ceil(cx + rx));
     for (int j = y0; j <= y1; ++j)
         for (int i = x0; i <= x1; ++i) {
-            float dx = (i + 0.5f - cx) / rx, dy = (j + 0.5f - cy) / ry;
+            float dx = (static_cast<float>(i) + 0.5f - cx) / rx,
+                  dy = (static_cast<float>(j) + 0.5f - cy) / ry;
             if (dx * dx + dy * dy <= 1.0f) set(i, j, c);
         }
 }
@@ -70,7 +71,7 @@ void Canvas::ring(float cx, float cy, float rx, float ry, std::uint8_t c) {
     int y0 = static_cast<int>(std::floor(cy - ry)) - 1, y1 = static_cast<int>(std::ceil(cy + ry)) + 1;
     int x0 = static_cast<int>(std::floor(cx - rx)) - 1, x1 = static_cast<int>(std::ceil(cx + rx)) + 1;
     auto in = [&](int i, int j) {
-        float dx = (i + 0.5f - cx) / rx, dy = (j + 0.5f - cy) / ry;
+        float dx = (static_cast<float>(i) + 0.5f - cx) / rx, dy = (static_cast<float>(j) + 0.5f - cy) / ry;
         return dx * dx + dy * dy <= 1.0f;
     };
     for (int j = y0; j <= y1; ++j)
@@ -86,7 +87,7 @@ void Canvas::polygon(const std::vector<Point>& pts, std::uint8_t c) {
         maxY = std::max(maxY, p.y);
     }
     for (int j = static_cast<int>(std::floor(minY)); j <= static_cast<int>(std::ceil(maxY)); ++j) {
-        float yc = j + 0.5f;
+        float yc = static_cast<float>(j) + 0.5f;
         std::vector<float> xs;
         for (std::size_t k = 0; k < pts.size(); ++k) {
             Point a = pts[k], b = pts[(k + 1) % pts.size()];
@@ -106,7 +107,7 @@ void Canvas::roundRect(int x, int y, int w, int h, int r, std::uint8_t c) {
     rect(x, y + r, w, h - 2 * r, c);
     for (int j = 0; j < r; ++j)
         for (int i = 0; i < r; ++i) {
-            float dx = r - i - 0.5f, dy = r - j - 0.5f;
+            float dx = static_cast<float>(r - i) - 0.5f, dy = static_cast<float>(r - j) - 0.5f;
             if (dx * dx + dy * dy <= static_cast<float>(r * r)) {
                 set(x + i, y + j, c);
                 set(x + w - 1 - i, y + j, c);
@@ -126,19 +127,22 @@ void Canvas::gradient(int x, int y, int w, int h, const std::vector<std::uint8_t
     int len = horizontal ? w : h;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
-            float t = len > 1 ? static_cast<float>(horizontal ? i : j) / (len - 1) : 0.0f;
-            float pos = t * (ramp.size() - 1);
+            float t = len > 1 ? static_cast<float>(horizontal ? i : j) / static_cast<float>(len - 1) : 0.0f;
+            float pos = t * static_cast<float>(ramp.size() - 1);
             int k = std::min(static_cast<int>(pos), static_cast<int>(ramp.size()) - 2);
-            float f = pos - k;
+            float f = pos - static_cast<float>(k);
             int xx = x + i, yy = y + j;
-            set(xx, yy, f * 16.0f > bayer[yy & 3][xx & 3] + 0.5f ? ramp[k + 1] : ramp[k]);
+            set(xx, yy,
+                f * 16.0f > static_cast<float>(bayer[yy & 3][xx & 3]) + 0.5f
+                    ? ramp[static_cast<std::size_t>(k + 1)]
+                    : ramp[static_cast<std::size_t>(k)]);
         }
 }
 
 void Canvas::blit(const Canvas& src, int x, int y) {
     for (int j = 0; j < src.h_; ++j)
         for (int i = 0; i < src.w_; ++i) {
-            std::uint8_t c = src.px_[j * src.w_ + i];
+            std::uint8_t c = src.px_[src.at(i, j)];
             if (c != transparentIndex) set(x + i, y + j, c);
         }
 }
@@ -171,7 +175,7 @@ void Canvas::outline(std::uint8_t c) {
 Canvas Canvas::mirrored() const {
     Canvas out(w_, h_);
     for (int j = 0; j < h_; ++j)
-        for (int i = 0; i < w_; ++i) out.px_[j * w_ + i] = px_[j * w_ + (w_ - 1 - i)];
+        for (int i = 0; i < w_; ++i) out.px_[at(i, j)] = px_[at(w_ - 1 - i, j)];
     return out;
 }
 

@@ -24,9 +24,9 @@ public:
     std::vector<std::uint8_t>& pixels() { return px_; }
 
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
-    std::uint8_t get(int x, int y) const { return inside(x, y) ? px_[y * w_ + x] : transparentIndex; }
+    std::uint8_t get(int x, int y) const { return inside(x, y) ? px_[at(x, y)] : transparentIndex; }
     void set(int x, int y, std::uint8_t c) {
-        if (inside(x, y)) px_[y * w_ + x] = c;
+        if (inside(x, y)) px_[at(x, y)] = c;
     }
 
     void fill(std::uint8_t c);
@@ -65,6 +65,11 @@ public:
     Canvas crop(int x, int y, int w, int h) const;
 
 private:
+    // The pixel's index in px_, for a point inside the canvas (so neither coordinate is negative).
+    std::size_t at(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+    }
+
     int w_ = 0, h_ = 0;
     std::vector<std::uint8_t> px_;
 };

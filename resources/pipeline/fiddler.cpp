@@ -43,8 +43,9 @@ Canvas fiddlerFrame(const Palette& p, int frame) {
     fig.set(static_cast<int>(headCx + 5), static_cast<int>(headCy + 1), skin);
     if (shock) {
         for (int i = 0; i < 6; ++i) {
-            float x = headCx - 5 + i * 2.0f;
-            stroke(fig, x, headCy - 4, x + (i - 2.5f) * 0.8f, headCy - 10 - (i % 2) * 2, 1.2f, hair);
+            float x = headCx - 5 + static_cast<float>(i) * 2.0f;
+            stroke(fig, x, headCy - 4, x + (static_cast<float>(i) - 2.5f) * 0.8f,
+                   headCy - 10 - static_cast<float>((i % 2) * 2), 1.2f, hair);
         }
     } else {
         fig.disc(headCx - 1.0f, headCy - 3.2f, 5.2f, 2.8f, hair);

@@ -23,7 +23,7 @@ std::string cp1252(std::string_view utf8) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            unsigned cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
             out += cp >= 0xA0 && cp <= 0xFF ? static_cast<char>(cp) : '#';
             ++i;
         } else {
@@ -60,7 +60,7 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
                 return fail("expected '= CHAR ROW'");
             if (++glyph >= glyphCount) return fail("more than 94 glyphs");
             std::string ch = label == "space" ? std::string(" ") : cp1252(label);
-            if (ch.size() != 1 || ch[0] != glyphOrder()[glyph])
+            if (ch.size() != 1 || ch[0] != glyphOrder()[static_cast<std::size_t>(glyph)])
                 return fail("glyph " + std::to_string(glyph) + " is '" + label + "', out of order");
             row = first;
             continue;
@@ -70,7 +70,8 @@ std::optional<Font> Font::parse(std::string_view text, std::string& error) {
         if (line.size() > glyphWidth) return fail("row wider than 8 pixels");
         for (std::size_t x = 0; x < line.size(); ++x) {
             if (line[x] == '#')
-                f.glyphs[glyph][row] |= static_cast<std::uint8_t>(1u << x);
+                f.glyphs[static_cast<std::size_t>(glyph)][static_cast<std::size_t>(row)] |=
+                    static_cast<std::uint8_t>(1u << x);
             else if (line[x] != '.')
                 return fail("unexpected character in a glyph row");
         }
@@ -144,9 +145,10 @@ void drawDisplayText(Canvas& c, const Font& font, int x, int y, std::string_view
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
             if (mask.get(i, j) == 1) {
-                float t = static_cast<float>(j - top) / std::max(1, bottom - top);
-                int k = static_cast<int>(std::max(0.0f, std::min(0.999f, t)) * fill.size());
-                c.set(x + i - border, y + j - border, fill[k]);
+                float t = static_cast<float>(j - top) / static_cast<float>(std::max(1, bottom - top));
+                int k =
+                    static_cast<int>(std::max(0.0f, std::min(0.999f, t)) * static_cast<float>(fill.size()));
+                c.set(x + i - border, y + j - border, fill[static_cast<std::size_t>(k)]);
             }
 }
 

@@ -23,7 +23,8 @@ struct Font {
     // glyphs[i][row] has bit x set where column x is ink.
     std::array<std::array<std::uint8_t, glyphHeight>, glyphCount> glyphs{};
     bool ink(int glyph, int x, int y) const {
-        return x >= 0 && y >= 0 && x < glyphWidth && y < glyphHeight && (glyphs[glyph][y] >> x) & 1;
+        return x >= 0 && y >= 0 && x < glyphWidth && y < glyphHeight &&
+               (glyphs[static_cast<std::size_t>(glyph)][static_cast<std::size_t>(y)] >> x) & 1;
     }
     int indexOf(std::uint8_t ch) const;  // glyph of the "#" for characters outside the order
 

@@ -64,7 +64,7 @@ Bytes paletteBitmap(const Palette& palette) {
 }
 
 Bytes waveFile(const std::vector<float>& samples, int bits, int rate) {
-    const int bytesPer = bits / 8;
+    const unsigned bytesPer = static_cast<unsigned>(bits) / 8;  // bits is 8 or 16
     const unsigned long dataBytes = samples.size() * bytesPer;
     Bytes b;
     putTag(b, "RIFF");
@@ -74,10 +74,10 @@ Bytes waveFile(const std::vector<float>& samples, int bits, int rate) {
     put32le(b, 16);
     put16le(b, 1);  // PCM
     put16le(b, 1);  // mono
-    put32le(b, rate);
+    put32le(b, static_cast<unsigned long>(rate));
     put32le(b, static_cast<unsigned long>(rate) * bytesPer);
     put16le(b, bytesPer);
-    put16le(b, bits);
+    put16le(b, static_cast<unsigned>(bits));
     putTag(b, "data");
     put32le(b, dataBytes);
     for (float s : samples) {
@@ -117,8 +117,8 @@ bool encodePng(Bytes& out, int width, int height, int colourType, const std::vec
     }
     PngSink sink{&out};
     png_set_write_fn(png, &sink, pngWrite, pngFlush);
-    png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
     if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
@@ -137,11 +137,13 @@ bool writeIndexedPng(const std::string& path, const Canvas& canvas, const Palett
     std::vector<png_byte> trns(256, 255);
     trns[transparentIndex] = 0;
     int w = canvas.width() * scale, h = canvas.height() * scale;
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[y * w + x] = canvas.get(x / scale, y / scale);
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y * w + x)] = canvas.get(x / scale, y / scale);
     std::vector<const std::uint8_t*> rows;
-    for (int y = 0; y < h; ++y) rows.push_back(px.data() + static_cast<std::size_t>(y) * w);
+    for (int y = 0; y < h; ++y)
+        rows.push_back(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w));
     Bytes out;
     if (!encodePng(out, w, h, PNG_COLOR_TYPE_PALETTE, plte, trns, rows)) return false;
     return writeFile(path, out);
@@ -149,7 +151,8 @@ bool writeIndexedPng(const std::string& path, const Canvas& canvas, const Palett
 
 Bytes rgbaPngBytes(int width, int height, const std::vector<std::uint8_t>& rgba) {
     std::vector<const std::uint8_t*> rows;
-    for (int y = 0; y < height; ++y) rows.push_back(rgba.data() + static_cast<std::size_t>(y) * width * 4);
+    for (int y = 0; y < height; ++y)
+        rows.push_back(rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4);
     Bytes out;
     if (!encodePng(out, width, height, PNG_COLOR_TYPE_RGBA, {}, {}, rows)) out.clear();
     return out;

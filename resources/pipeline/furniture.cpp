@@ -208,16 +208,16 @@ void washer(Painter& P, int x, int fy) {
     P.box(x, fy - 22, 18, 22, p("grey", 12));
     P.c.hline(x + 1, x + 16, fy - 18, p("grey", 8));
     P.c.rect(x + 11, fy - 21, 2, 2, P.lit ? p("green", 6) : p("grey", 6));
-    P.c.disc(x + 9, fy - 9, 6, 6, P.ink());
-    P.c.disc(x + 9, fy - 9, 5, 5, p("aqua", 5));
-    P.c.disc(x + 7.5f, fy - 11, 1.5f, 1.5f, p("grey", 13));
+    P.c.disc(static_cast<float>(x + 9), static_cast<float>(fy - 9), 6, 6, P.ink());
+    P.c.disc(static_cast<float>(x + 9), static_cast<float>(fy - 9), 5, 5, p("aqua", 5));
+    P.c.disc(static_cast<float>(x) + 7.5f, static_cast<float>(fy - 11), 1.5f, 1.5f, p("grey", 13));
 }
 void basket(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.box(x, fy - 10, 14, 10, p("wood", 7));
     for (int i = x + 2; i < x + 13; i += 3) P.c.vline(i, fy - 9, fy - 2, p("wood", 5));
-    P.c.disc(x + 4, fy - 11, 3, 2, p("blue", 5));
-    P.c.disc(x + 9, fy - 12, 3, 2, p("red", 6));
+    P.c.disc(static_cast<float>(x + 4), static_cast<float>(fy - 11), 3, 2, p("blue", 5));
+    P.c.disc(static_cast<float>(x + 9), static_cast<float>(fy - 12), 3, 2, p("red", 6));
 }
 void workbench(Painter& P, int x, int fy, int w) {
     const Palette& p = P.p;
@@ -232,8 +232,8 @@ void workbench(Painter& P, int x, int fy, int w) {
     P.c.rect(x + 4, fy - 27, 2, 3, p("red", 5));
     P.c.rect(x + 10, fy - 36, 8, 3, p("grey", 6));  // hammer
     P.c.rect(x + 13, fy - 33, 2, 8, p("wood", 4));
-    P.c.ring(x + 26, fy - 31, 4, 4, p("grey", 7));  // tape
-    P.box(x + 6, fy - 21, 12, 5, p("red", 5));      // toolbox
+    P.c.ring(static_cast<float>(x + 26), static_cast<float>(fy - 31), 4, 4, p("grey", 7));  // tape
+    P.box(x + 6, fy - 21, 12, 5, p("red", 5));                                              // toolbox
 }
 void crib(Painter& P, int x, int fy, int w) {
     const Palette& p = P.p;
@@ -246,9 +246,9 @@ void crib(Painter& P, int x, int fy, int w) {
     // A mobile above it.
     P.c.vline(x + w / 2, fy - 40, fy - 33, p("grey", 6));
     P.c.hline(x + w / 2 - 6, x + w / 2 + 6, fy - 33, p("grey", 6));
-    P.c.disc(x + w / 2 - 6, fy - 30, 1.5f, 1.5f, p("yellow", 7));
-    P.c.disc(x + w / 2, fy - 29, 1.5f, 1.5f, p("red", 6));
-    P.c.disc(x + w / 2 + 6, fy - 30, 1.5f, 1.5f, p("blue", 6));
+    P.c.disc(static_cast<float>(x + w / 2 - 6), static_cast<float>(fy - 30), 1.5f, 1.5f, p("yellow", 7));
+    P.c.disc(static_cast<float>(x + w / 2), static_cast<float>(fy - 29), 1.5f, 1.5f, p("red", 6));
+    P.c.disc(static_cast<float>(x + w / 2 + 6), static_cast<float>(fy - 30), 1.5f, 1.5f, p("blue", 6));
 }
 void bunkBed(Painter& P, int x, int fy, int w) {
     const Palette& p = P.p;
@@ -265,7 +265,7 @@ void toys(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.box(x, fy - 10, 16, 10, p("yellow", 6));  // toy box
     P.c.rect(x + 3, fy - 6, 10, 2, p("red", 5));
-    P.c.disc(x + 21, fy - 4, 4, 4, p("red", 5));  // ball
+    P.c.disc(static_cast<float>(x + 21), static_cast<float>(fy - 4), 4, 4, p("red", 5));  // ball
     P.c.hline(x + 18, x + 24, fy - 4, p("grey", 13));
     P.box(x + 28, fy - 6, 6, 6, p("blue", 6));  // blocks
     P.box(x + 31, fy - 12, 6, 6, p("green", 6));
@@ -283,9 +283,9 @@ void piano(Painter& P, int x, int fy, int w) {
 }
 void guitar(Painter& P, int x, int fy) {
     const Palette& p = P.p;
-    P.c.disc(x + 5, fy - 6, 5, 5, p("orange", 3));
-    P.c.disc(x + 5, fy - 13, 4, 4, p("orange", 3));
-    P.c.disc(x + 5, fy - 8, 1.6f, 1.6f, P.ink());
+    P.c.disc(static_cast<float>(x + 5), static_cast<float>(fy - 6), 5, 5, p("orange", 3));
+    P.c.disc(static_cast<float>(x + 5), static_cast<float>(fy - 13), 4, 4, p("orange", 3));
+    P.c.disc(static_cast<float>(x + 5), static_cast<float>(fy - 8), 1.6f, 1.6f, P.ink());
     P.c.rect(x + 4, fy - 30, 2, 16, p("wood", 2));
     P.c.rect(x + 3, fy - 33, 4, 4, p("wood", 2));
 }
@@ -309,18 +309,20 @@ void frontDoor(Painter& P, int x, int fy) {
     P.c.frame(x + 3, fy - 38, 16, 15, p("red", 1));
     P.c.frame(x + 3, fy - 20, 16, 16, p("red", 1));
     P.glass(x + 6, fy - 36, 10, 10);
-    P.c.disc(x + 18, fy - 20, 1.5f, 1.5f, p("yellow", 7));
+    P.c.disc(static_cast<float>(x + 18), static_cast<float>(fy - 20), 1.5f, 1.5f, p("yellow", 7));
     P.box(x + 5, fy - 2, 13, 2, p("brick", 4));  // mat
 }
 void coatRack(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.c.rect(x + 4, fy - 40, 2, 40, p("wood", 3));
     P.c.rect(x, fy - 2, 10, 2, p("wood", 3));
-    P.c.polygon(
-        {{x + 5.0f, fy - 38.0f}, {x + 11.0f, fy - 34.0f}, {x + 12.0f, fy - 18.0f}, {x + 3.0f, fy - 18.0f}},
-        p("blue", 4));
-    P.c.disc(x + 3, fy - 38, 3, 2, p("red", 5));  // hat
-    P.box(x + 14, fy - 6, 10, 6, p("wood", 2));   // boots
+    P.c.polygon({{static_cast<float>(x) + 5.0f, static_cast<float>(fy) - 38.0f},
+                 {static_cast<float>(x) + 11.0f, static_cast<float>(fy) - 34.0f},
+                 {static_cast<float>(x) + 12.0f, static_cast<float>(fy) - 18.0f},
+                 {static_cast<float>(x) + 3.0f, static_cast<float>(fy) - 18.0f}},
+                p("blue", 4));
+    P.c.disc(static_cast<float>(x + 3), static_cast<float>(fy - 38), 3, 2, p("red", 5));  // hat
+    P.box(x + 14, fy - 6, 10, 6, p("wood", 2));                                           // boots
 }
 void armchair(Painter& P, int x, int fy, const std::string& hue) {
     const Palette& p = P.p;
@@ -337,9 +339,9 @@ void aquarium(Painter& P, int x, int fy) {
     P.box(x, fy - 28, 24, 16, p("aqua", 6));
     P.c.rect(x + 2, fy - 25, 20, 12, p("aqua", 5));
     P.c.rect(x + 2, fy - 15, 20, 2, p("yellow", 5));
-    P.c.disc(x + 8, fy - 21, 2.5f, 1.5f, p("orange", 4));
+    P.c.disc(static_cast<float>(x + 8), static_cast<float>(fy - 21), 2.5f, 1.5f, p("orange", 4));
     P.c.set(x + 11, fy - 21, p("orange", 4));
-    P.c.disc(x + 16, fy - 18, 2, 1.2f, p("yellow", 7));
+    P.c.disc(static_cast<float>(x + 16), static_cast<float>(fy - 18), 2, 1.2f, p("yellow", 7));
     P.c.vline(x + 4, fy - 20, fy - 15, p("green", 5));
     P.c.vline(x + 5, fy - 22, fy - 15, p("green", 4));
 }
@@ -347,15 +349,17 @@ void floorLamp(Painter& P, int x, int fy) {
     const Palette& p = P.p;
     P.c.rect(x + 4, fy - 34, 2, 34, p("grey", 4));
     P.c.rect(x + 1, fy - 2, 8, 2, p("grey", 4));
-    P.c.polygon(
-        {{x + 2.0f, fy - 42.0f}, {x + 8.0f, fy - 42.0f}, {x + 10.0f, fy - 33.0f}, {x + 0.0f, fy - 33.0f}},
-        p("yellow", 6));
+    P.c.polygon({{static_cast<float>(x) + 2.0f, static_cast<float>(fy) - 42.0f},
+                 {static_cast<float>(x) + 8.0f, static_cast<float>(fy) - 42.0f},
+                 {static_cast<float>(x) + 10.0f, static_cast<float>(fy) - 33.0f},
+                 {static_cast<float>(x) + 0.0f, static_cast<float>(fy) - 33.0f}},
+                p("yellow", 6));
     P.c.hline(x, x + 10, fy - 33, p("yellow", 4));
 }
 void clockOnWall(Painter& P, int cx, int cy) {
     const Palette& p = P.p;
-    P.c.disc(cx, cy, 5, 5, P.ink());
-    P.c.disc(cx, cy, 4, 4, p("grey", 13));
+    P.c.disc(static_cast<float>(cx), static_cast<float>(cy), 5, 5, P.ink());
+    P.c.disc(static_cast<float>(cx), static_cast<float>(cy), 4, 4, p("grey", 13));
     P.c.vline(static_cast<int>(cx), static_cast<int>(cy) - 3, static_cast<int>(cy), P.ink());
     P.c.hline(static_cast<int>(cx), static_cast<int>(cx) + 2, static_cast<int>(cy), P.ink());
 }
@@ -369,8 +373,11 @@ void rug(Painter& P, int x, int fy, int w, const std::string& hue) {
 void poster(Painter& P, int x, int y, const std::string& hue) {
     const Palette& p = P.p;
     P.box(x, y, 14, 18, p(hue, 7));
-    P.c.disc(x + 7, y + 7, 4, 4, p("yellow", 7));
-    P.c.polygon({{x + 2.0f, y + 16.0f}, {x + 7.0f, y + 10.0f}, {x + 12.0f, y + 16.0f}}, p("green", 4));
+    P.c.disc(static_cast<float>(x + 7), static_cast<float>(y + 7), 4, 4, p("yellow", 7));
+    P.c.polygon({{static_cast<float>(x) + 2.0f, static_cast<float>(y) + 16.0f},
+                 {static_cast<float>(x) + 7.0f, static_cast<float>(y) + 10.0f},
+                 {static_cast<float>(x) + 12.0f, static_cast<float>(y) + 16.0f}},
+                p("green", 4));
 }
 
 namespace {
@@ -414,7 +421,10 @@ const FurnitureKind kinds[] = {
     {"workbench", "xn", [](Painter& P, const Piece& k) { workbench(P, k.x, k.y, k.numbers[0]); }},
     {"crib", "xn", [](Painter& P, const Piece& k) { crib(P, k.x, k.y, k.numbers[0]); }},
     {"moonlamp", "xyn",
-     [](Painter& P, const Piece& k) { P.c.disc(k.x, k.y, k.numbers[0], k.numbers[0], P.p("yellow", 8)); }},
+     [](Painter& P, const Piece& k) {
+         P.c.disc(static_cast<float>(k.x), static_cast<float>(k.y), static_cast<float>(k.numbers[0]),
+                  static_cast<float>(k.numbers[0]), P.p("yellow", 8));
+     }},
     {"bunkbed", "xn", [](Painter& P, const Piece& k) { bunkBed(P, k.x, k.y, k.numbers[0]); }},
     {"poster", "xyc", [](Painter& P, const Piece& k) { poster(P, k.x, k.y, k.ramps[0]); }},
     {"toys", "x", [](Painter& P, const Piece& k) { toys(P, k.x, k.y); }},

@@ -85,7 +85,7 @@ std::vector<Canvas> digitFrames(const ArtContext& a, const std::string& source) 
             continue;
         }
         for (int x = 0; x < 7 && x < static_cast<int>(line.size()); ++x) {
-            char ch = line[x];
+            char ch = line[static_cast<std::size_t>(x)];
             std::uint8_t col = ch == '#'   ? p("yellow", 8)
                                : ch == '+' ? p("yellow", 5)
                                : ch == ':' ? p("night", 3)

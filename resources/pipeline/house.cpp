@@ -47,7 +47,7 @@ void drawRoom(Painter& P, int floor, int side, const RoomPlan& s) {
     }
     int lampX = r.x + s.lampX;
     P.lamp(lampX, y0, 4);
-    if (P.lit) P.glowAround(lampX, y0 + 12, r.x, y0, r.w, 57, r.w * 0.55f + 14);
+    if (P.lit) P.glowAround(lampX, y0 + 12, r.x, y0, r.w, 57, static_cast<float>(r.w) * 0.55f + 14);
 }
 
 void drawStairwell(Painter& P, int floor) {
@@ -75,7 +75,7 @@ void drawStairwell(Painter& P, int floor) {
     P.c.rect(44, y0 + 6, 13, 13, p("grey", 13));
     P.c.frame(44, y0 + 6, 13, 13, P.ink());
     // A small stairwell light that is always on.
-    P.c.disc(9, y0 + 8, 3, 2, p("glow", 4));
+    P.c.disc(9, static_cast<float>(y0 + 8), 3, 2, p("glow", 4));
     P.c.hline(6, 12, y0 + 6, p("grey", 5));
 }
 
@@ -89,7 +89,8 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
 
     for (int f = 0; f < 7; ++f) {
         drawStairwell(P, f);
-        for (int s = 0; s < 2; ++s) drawRoom(P, f, s, a.housePlan->rooms[f][s]);
+        for (int s = 0; s < 2; ++s)
+            drawRoom(P, f, s, a.housePlan->rooms[static_cast<std::size_t>(f)][static_cast<std::size_t>(s)]);
         // Walls between the rooms, and the slab below the floor.
         bool even = f % 2 == 0;
         int y0 = top(f);
@@ -156,7 +157,7 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
     // The stairwell is lit only by a small night light on each landing, the same in both pictures.
     {
         std::array<std::uint8_t, 256> dim{};
-        for (int i = 0; i < 256; ++i) {
+        for (std::size_t i = 0; i < dim.size(); ++i) {
             Rgb col = p.colours()[i];
             dim[i] =
                 p.nearest({static_cast<std::uint8_t>(col.r * 0.5f), static_cast<std::uint8_t>(col.g * 0.52f),
@@ -165,18 +166,20 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         for (int f = 0; f < 7; ++f)
             for (int j = top(f); j < top(f) + 57; ++j)
                 for (int i = 3; i < 67; ++i) {
-                    float dx = (i - 9.0f) / 30.0f, dy = (j - top(f) - 8.0f) / 40.0f;
+                    float dx = (static_cast<float>(i) - 9.0f) / 30.0f,
+                          dy = (static_cast<float>(j - top(f)) - 8.0f) / 40.0f;
                     float q = dx * dx + dy * dy;
                     static const int bayer[4][4] = {
                         {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-                    if (q * 16.0f > bayer[j & 3][i & 3] + 2.0f) c.set(i, j, dim[c.get(i, j)]);
+                    if (q * 16.0f > static_cast<float>(bayer[j & 3][i & 3]) + 2.0f)
+                        c.set(i, j, dim[c.get(i, j)]);
                 }
     }
 
     if (!lit) {
         // Lights off: every room's pixels sink into the night, the view through the windows stays.
         std::array<std::uint8_t, 256> dark{};
-        for (int i = 0; i < 256; ++i) {
+        for (std::size_t i = 0; i < dark.size(); ++i) {
             Rgb col = p.colours()[i];
             Rgb d{static_cast<std::uint8_t>(col.r * 0.26f), static_cast<std::uint8_t>(col.g * 0.29f),
                   static_cast<std::uint8_t>(std::min(255.0f, col.b * 0.42f + 16))};
@@ -207,13 +210,15 @@ Canvas drawHouse(const ArtContext& a, bool lit) {
         for (const auto& w : P.windows) {
             int floorBottom = (w.y / 60) * 60 + 56;
             Canvas beam(screenWidth, screenHeight);
-            float x0 = w.x, x1 = w.x + w.w, y0 = w.y + w.h + 4.0f, y1 = floorBottom + 1.0f;
+            float x0 = static_cast<float>(w.x), x1 = static_cast<float>(w.x + w.w),
+                  y0 = static_cast<float>(w.y + w.h) + 4.0f, y1 = static_cast<float>(floorBottom) + 1.0f;
             beam.polygon({{x0, y0}, {x1, y0}, {x1 - 10, y1}, {x0 - 16, y1}}, 1);
             for (int j = static_cast<int>(y0); j <= floorBottom; ++j)
                 for (int i = static_cast<int>(x0) - 17; i <= static_cast<int>(x1); ++i) {
                     if (beam.get(i, j) != 1 || mask.get(i, j) == Keep || !inRoom(i, j)) continue;
-                    float fade = (j - y0) / (y1 - y0);
-                    if (bayer[j & 3][i & 3] < 12 - fade * 6) c.set(i, j, p.shift(c.get(i, j), 1));
+                    float fade = (static_cast<float>(j) - y0) / (y1 - y0);
+                    if (static_cast<float>(bayer[j & 3][i & 3]) < 12 - fade * 6)
+                        c.set(i, j, p.shift(c.get(i, j), 1));
                 }
         }
     }

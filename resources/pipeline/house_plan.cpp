@@ -20,7 +20,7 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
             std::string side;
             if (!(w >> floor >> side) || floor < 0 || floor > 6 || (side != "left" && side != "right"))
                 return lines.fail("expected 'room 0-6 left|right NAME'");
-            room = &plan.rooms[floor][side == "right" ? 1 : 0];
+            room = &plan.rooms[static_cast<std::size_t>(floor)][side == "right" ? 1 : 0];
             if (room->defined)
                 return lines.fail("room " + std::to_string(floor) + " " + side + " planned twice");
             room->defined = true;
@@ -94,8 +94,8 @@ std::optional<HousePlan> parseHousePlan(std::string_view text, const Palette& pa
             room->pieces.push_back(std::move(placed));
         }
     }
-    for (int f = 0; f < 7; ++f)
-        for (int s = 0; s < 2; ++s)
+    for (std::size_t f = 0; f < plan.rooms.size(); ++f)
+        for (std::size_t s = 0; s < plan.rooms[f].size(); ++s)
             if (!plan.rooms[f][s].defined)
                 return lines.fail("room " + std::to_string(f) + (s ? " right" : " left") + " is not planned");
     return plan;

@@ -19,7 +19,7 @@ std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size) {
         drawLumo(c, p, s * 0.5f, s * 0.97f, s * 0.66f, LumoPose{true, false, true, false, false, true});
     else
         drawLumo(c, p, s * 0.5f, s * 0.95f, s * 0.56f, LumoPose{true, false, true, false});
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             int r = 0, g = 0, b = 0, n = 0;
@@ -30,7 +30,9 @@ std::vector<std::uint8_t> iconRgba(const ArtContext& a, int size) {
                     const Rgb& col = p.colours()[v];
                     r += col.r, g += col.g, b += col.b, ++n;
                 }
-            std::size_t o = (static_cast<std::size_t>(y) * size + x) * 4;
+            std::size_t o =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) *
+                4;
             if (n) {
                 out[o] = static_cast<std::uint8_t>(r / n);
                 out[o + 1] = static_cast<std::uint8_t>(g / n);

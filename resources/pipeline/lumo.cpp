@@ -10,7 +10,7 @@ void stroke(Canvas& c, float x0, float y0, float x1, float y1, float width, std:
     float len = std::hypot(x1 - x0, y1 - y0);
     int steps = std::max(1, static_cast<int>(len * 3));
     for (int i = 0; i <= steps; ++i) {
-        float t = static_cast<float>(i) / steps;
+        float t = static_cast<float>(i) / static_cast<float>(steps);
         c.disc(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, width / 2, colour);
     }
 }
@@ -43,7 +43,8 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
         }
         float fx = cx + dir * r * 0.85f;
         if (pose.reaching) {
-            float hx = std::clamp(fx + dir * d * 0.5f, 2.0f, c.width() - 2.5f), hy = shoulderY - d * 0.12f;
+            float hx = std::clamp(fx + dir * d * 0.5f, 2.0f, static_cast<float>(c.width()) - 2.5f),
+                  hy = shoulderY - d * 0.12f;
             stroke(fig, fx, shoulderY, hx, hy, armW, ink);
             hand(hx, hy);
         } else {
@@ -52,7 +53,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
         }
         // Legs and shoes.
         for (int s = -1; s <= 1; s += 2) {
-            float lx = cx + s * baseW * 0.25f;
+            float lx = cx + static_cast<float>(s) * baseW * 0.25f;
             stroke(fig, lx, baseY - feetH - 1, lx, baseY - feetH * 0.5f, armW, ink);
             fig.disc(lx + dir * d * 0.1f, baseY - feetH * 0.45f, d * 0.15f, feetH * 0.55f, p("red", 4));
         }
@@ -85,7 +86,8 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
                 g0);
     for (int j = static_cast<int>(glassCy - r) - 1; j <= static_cast<int>(glassCy + r) + 1; ++j)
         for (int i = static_cast<int>(cx - r) - 1; i <= static_cast<int>(cx + r) + 1; ++i) {
-            float dx = (i + 0.5f - cx) / r, dy = (j + 0.5f - glassCy) / r;
+            float dx = (static_cast<float>(i) + 0.5f - cx) / r,
+                  dy = (static_cast<float>(j) + 0.5f - glassCy) / r;
             float q = dx * dx + dy * dy;
             if (q > 1.0f) continue;
             // Light from the upper left: shade by the distance from that point.
@@ -94,7 +96,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
             if (d >= 30) {
                 // Large glass: dither across the shade borders instead of hard bands.
                 static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-                l += (bayer[j & 3][i & 3] / 16.0f - 0.47f) * (0.12f + 0.25f * l);
+                l += (static_cast<float>(bayer[j & 3][i & 3]) / 16.0f - 0.47f) * (0.12f + 0.25f * l);
             }
             std::uint8_t col = l < 0.12f ? g3 : l < 0.55f ? g2 : l < 1.4f ? g1 : g0;
             fig.set(i, j, col);
@@ -111,7 +113,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     const std::uint8_t white = p("grey", 13);
     if (d < 24) {
         for (int s = -1; s <= 1; s += 2) {
-            int ex = static_cast<int>(std::floor(fxc + s * eyeDx * 0.5f));
+            int ex = static_cast<int>(std::floor(fxc + static_cast<float>(s) * eyeDx * 0.5f));
             int ey = static_cast<int>(std::floor(eyeY)) - 1;
             // Small eyes are solid, with a glint at the top on the side he looks to.
             for (int j = 0; j < 3; ++j) {
@@ -123,7 +125,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     } else {
         float eyeRx = r * 0.15f, eyeRy = r * 0.24f;
         for (int s = -1; s <= 1; s += 2) {
-            float ex = fxc + s * eyeDx * 0.5f;
+            float ex = fxc + static_cast<float>(s) * eyeDx * 0.5f;
             fig.disc(ex, eyeY, eyeRx * 1.35f + 0.6f, eyeRy + 0.6f, ink);
             fig.disc(ex, eyeY, eyeRx * 1.35f, eyeRy, white);
             fig.disc(ex + dir * eyeRx * 0.55f, eyeY + eyeRy * 0.1f, eyeRx * 0.8f, eyeRy * 0.7f, ink);
@@ -150,7 +152,7 @@ void drawLumo(Canvas& c, const Palette& p, float cx, float baseY, float size, Lu
     }
     int steps = mw > 0 ? static_cast<int>(mw * 6) + 4 : -1;
     for (int i = 0; i <= steps; ++i) {
-        float t = -1.0f + 2.0f * i / steps;
+        float t = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(steps);
         float curve = (1.0f - t * t) * r * 0.18f;
         float x = fxc + t * mw, y = pose.sad ? my + r * 0.14f - curve * 0.9f : my + curve;
         fig.disc(x, y, std::max(0.5f, d * 0.035f), std::max(0.5f, d * 0.035f), ink);
@@ -188,7 +190,7 @@ Canvas bulbIcon(const ArtContext& a) {
                 p("yellow", 5));
     for (int j = 0; j < 20; ++j)
         for (int i = 0; i < 14; ++i) {
-            float dx = (i + 0.5f - cx) / r, dy = (j + 0.5f - cy) / r;
+            float dx = (static_cast<float>(i) + 0.5f - cx) / r, dy = (static_cast<float>(j) + 0.5f - cy) / r;
             float q = dx * dx + dy * dy;
             if (q > 1.0f) continue;
             float lx = dx + 0.35f, ly = dy + 0.4f, l = lx * lx + ly * ly;

@@ -67,28 +67,28 @@ struct Painter {
     void picture(int x, int y, int w, int h, const std::string& hue) {
         box(x, y, w, h, p("wood", 5));
         c.gradient(x + 2, y + 2, w - 4, h - 4, {p("aqua", 7), p(hue, 6), p("green", 4)});
-        c.disc(x + w * 0.65f, y + h * 0.35f, 1.5f, 1.5f, p("yellow", 8));
+        c.disc(static_cast<float>(x) + static_cast<float>(w) * 0.65f,
+               static_cast<float>(y) + static_cast<float>(h) * 0.35f, 1.5f, 1.5f, p("yellow", 8));
     }
     void plant(int x, int baseY) {
         box(x, baseY - 8, 9, 8, p("brick", 5));
         for (int i = 0; i < 7; ++i) {
-            float a = -1.4f + i * 0.45f;
-            stroke(c, x + 4.5f, baseY - 8, x + 4.5f + std::sin(a) * 7, baseY - 8 - std::cos(a) * 10, 2.2f,
-                   p("green", 3 + i % 3));
+            float a = -1.4f + static_cast<float>(i) * 0.45f;
+            const float px = static_cast<float>(x) + 4.5f, py = static_cast<float>(baseY - 8);
+            stroke(c, px, py, px + std::sin(a) * 7, py - std::cos(a) * 10, 2.2f, p("green", 3 + i % 3));
         }
     }
     void lamp(int cx, int y0, int drop) {
         c.vline(cx, y0, y0 + drop, p("grey", 3));
-        c.polygon({{cx - 3.0f, y0 + drop + 0.0f},
-                   {cx + 4.0f, y0 + drop + 0.0f},
-                   {cx + 7.0f, y0 + drop + 6.0f},
-                   {cx - 6.0f, y0 + drop + 6.0f}},
-                  p("peach", 6));
+        const float sx = static_cast<float>(cx), sy = static_cast<float>(y0 + drop);  // the shade's top
+        c.polygon(
+            {{sx - 3.0f, sy + 0.0f}, {sx + 4.0f, sy + 0.0f}, {sx + 7.0f, sy + 6.0f}, {sx - 6.0f, sy + 6.0f}},
+            p("peach", 6));
         c.hline(cx - 6, cx + 6, y0 + drop + 6, p("peach", 3));
         c.line(cx - 3, y0 + drop, cx - 6, y0 + drop + 5, ink());
         c.line(cx + 3, y0 + drop, cx + 6, y0 + drop + 5, ink());
         c.hline(cx - 3, cx + 3, y0 + drop, ink());
-        c.disc(cx + 0.5f, y0 + drop + 7.5f, 2.0f, 1.6f, lit ? p("glow", 5) : p("grey", 8));
+        c.disc(sx + 0.5f, sy + 7.5f, 2.0f, 1.6f, lit ? p("glow", 5) : p("grey", 8));
     }
     void glowAround(int cx, int cy, int x0, int y0, int w, int h, float radius) {
         // Lamplight: the wall near the lamp one or two shades lighter, dithered at the edge.
@@ -96,10 +96,11 @@ struct Painter {
         for (int j = y0; j < y0 + h; ++j)
             for (int i = x0; i < x0 + w; ++i) {
                 if (mask.get(i, j) == Keep) continue;
-                float dx = (i - cx) / radius, dy = (j - cy) / (radius * 0.8f);
+                float dx = static_cast<float>(i - cx) / radius,
+                      dy = static_cast<float>(j - cy) / (radius * 0.8f);
                 float q = 1.0f - std::sqrt(dx * dx + dy * dy);
                 if (q <= 0) continue;
-                int k = static_cast<int>(q * 2.2f * 16.0f + bayer[j & 3][i & 3]) / 16;
+                int k = static_cast<int>(q * 2.2f * 16.0f + static_cast<float>(bayer[j & 3][i & 3])) / 16;
                 if (k > 0) c.set(i, j, p.shift(c.get(i, j), std::min(k, 2)));
             }
     }
@@ -112,7 +113,7 @@ struct Painter {
     void socket(int x, int y) {
         c.rect(x, y, 7, 7, p("grey", 12));
         c.frame(x, y, 7, 7, p("grey", 4));
-        c.disc(x + 3.5f, y + 3.5f, 2.2f, 2.2f, p("grey", 9));
+        c.disc(static_cast<float>(x) + 3.5f, static_cast<float>(y) + 3.5f, 2.2f, 2.2f, p("grey", 9));
         c.set(x + 2, y + 3, ink());
         c.set(x + 4, y + 3, ink());
     }

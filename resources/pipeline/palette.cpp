@@ -48,16 +48,16 @@ std::optional<Palette> Palette::parse(std::string_view text, std::string& error)
         if (next + count > 256) return lines.fail("more than 255 colours");
         p.ramps_[name] = Ramp{next, count};
         for (int i = 0; i < count; ++i) {
-            float t = count == 1 ? 0.0f : static_cast<float>(i) / (count - 1);
-            float pos = t * (stops.size() - 1);
+            float t = count == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(count - 1);
+            float pos = t * static_cast<float>(stops.size() - 1);
             std::size_t k = std::min(static_cast<std::size_t>(pos), stops.size() > 1 ? stops.size() - 2 : 0);
-            float f = stops.size() > 1 ? pos - k : 0.0f;
+            float f = stops.size() > 1 ? pos - static_cast<float>(k) : 0.0f;
             const Rgb& a = stops[k];
             const Rgb& b = stops.size() > 1 ? stops[k + 1] : stops[k];
             auto mix = [f](std::uint8_t u, std::uint8_t v) {
                 return static_cast<std::uint8_t>(u + (v - u) * f + 0.5f);
             };
-            p.colours_[next + i] = Rgb{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+            p.colours_[static_cast<std::size_t>(next + i)] = Rgb{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
         }
         next += count;
     }
@@ -101,7 +101,8 @@ std::uint8_t Palette::nearest(Rgb c) const {
     long bestD = -1;
     for (int i = 0; i < 256; ++i) {
         if (i == transparentIndex) continue;
-        long dr = c.r - colours_[i].r, dg = c.g - colours_[i].g, db = c.b - colours_[i].b;
+        const Rgb& o = colours_[static_cast<std::size_t>(i)];
+        long dr = c.r - o.r, dg = c.g - o.g, db = c.b - o.b;
         long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
         if (bestD < 0 || d < bestD) {
             bestD = d;

@@ -312,7 +312,8 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         if (root > 43) root -= 12;
                         int iv = step[e];
                         if (iv == 10) iv = c.minor ? 10 : 9;  // a walking note towards the next bar
-                        b.note(bs + e * eighthTicks, root + iv, lens[e] * eighthTicks, e % 4 == 0 ? 108 : 90);
+                        b.note(bs + static_cast<std::uint32_t>(e * eighthTicks), root + iv,
+                               lens[e] * eighthTicks, e % 4 == 0 ? 108 : 90);
                     }
                 } else if (part == "stabs") {
                     bool brass = inst.name == "brass";
@@ -320,14 +321,15 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         bool hit = brass ? (bi % 2 == 0 && (e == 0 || e == 3)) : (e == 3 || e == 7);
                         if (!hit) continue;
                         for (int p : tones(chordAt(e), 60))
-                            b.note(bs + e * eighthTicks, p > 69 ? p - 12 : p,
+                            b.note(bs + static_cast<std::uint32_t>(e * eighthTicks), p > 69 ? p - 12 : p,
                                    brass ? 2 * eighthTicks : eighthTicks, brass ? 96 : 70, 60);
                     }
                 } else if (part == "pad") {
                     for (std::size_t h = 0; h < chords.size(); ++h) {
                         int len = barTicks / static_cast<int>(chords.size());
                         for (int p : tones(chords[h], 60))
-                            b.note(bs + static_cast<std::uint32_t>(h * len), p < 64 ? p + 12 : p, len, 64, 8);
+                            b.note(bs + static_cast<std::uint32_t>(h * static_cast<std::size_t>(len)),
+                                   p < 64 ? p + 12 : p, len, 64, 8);
                     }
                 } else if (part == "arp") {
                     static const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
@@ -335,31 +337,36 @@ std::optional<SongResult> makeSong(std::string_view description, int targetEvent
                         auto t3 = tones(chordAt(e), 72);
                         t3.resize(3);
                         t3.push_back(t3[0] + 12);
-                        b.note(bs + e * eighthTicks, t3[order[e]], eighthTicks, e % 2 ? 70 : 84);
+                        b.note(bs + static_cast<std::uint32_t>(e * eighthTicks),
+                               t3[static_cast<std::size_t>(order[e])], eighthTicks, e % 2 ? 70 : 84);
                     }
                 } else if (part == "strum") {
                     for (int e : {2, 6}) {
                         auto t4 = tones(chordAt(e), 48);
                         t4.resize(3);
                         for (std::size_t k = 0; k < t4.size(); ++k)
-                            b.note(bs + e * eighthTicks + static_cast<std::uint32_t>(k) * 8, t4[k],
-                                   2 * eighthTicks - static_cast<int>(k) * 8, 78);
+                            b.note(bs + static_cast<std::uint32_t>(e * eighthTicks) +
+                                       static_cast<std::uint32_t>(k) * 8,
+                                   t4[k], 2 * eighthTicks - static_cast<int>(k) * 8, 78);
                     }
                 } else if (part == "pizz") {
                     static const int pick[4] = {0, 2, 1, 2};
                     for (int q = 0; q < 4; ++q) {
                         auto t3 = tones(chordAt(q * 2), 60);
-                        b.note(bs + q * division, t3[pick[q]], eighthTicks, q == 0 ? 90 : 74);
+                        b.note(bs + static_cast<std::uint32_t>(q * division),
+                               t3[static_cast<std::size_t>(pick[q])], eighthTicks, q == 0 ? 90 : 74);
                     }
                 } else if (part == "fill" && lastBar) {
                     auto t3 = tones(chordAt(4), 72);
                     for (int e = 4; e < 8; ++e)
-                        b.note(bs + e * eighthTicks, t3[(e - 4) % 3] + (e == 7 ? 12 : 0), eighthTicks, 80);
+                        b.note(bs + static_cast<std::uint32_t>(e * eighthTicks),
+                               t3[static_cast<std::size_t>((e - 4) % 3)] + (e == 7 ? 12 : 0), eighthTicks,
+                               80);
                 } else if (part == "drums") {
                     bool fillBar = lastBar;
                     if (bi == 0) b.note(bs, 49, division * 2, 100, 0);  // crash at each section
                     for (int e = 0; e < 8; ++e) {
-                        std::uint32_t at = bs + e * eighthTicks;
+                        std::uint32_t at = bs + static_cast<std::uint32_t>(e * eighthTicks);
                         if (fillBar && e >= 4) {
                             static const int toms[4] = {50, 48, 45, 41};
                             b.note(at, toms[e - 4], eighthTicks, 96);

@@ -42,7 +42,7 @@ void tone(std::vector<float>& out, float start, float length, float f0, float f1
     float phase = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / sampleRate;
-        float u = static_cast<float>(i) / n;
+        float u = static_cast<float>(i) / static_cast<float>(n);
         float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * pi * 6.0f * t));
         phase += f / sampleRate;
         phase -= std::floor(phase);
@@ -68,7 +68,7 @@ void noiseBurst(std::vector<float>& out, float start, float length, float amp, f
     const std::size_t n = part.size();
     float lp = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        float u = static_cast<float>(i) / n;
+        float u = static_cast<float>(i) / static_cast<float>(n);
         lp += (noise.next() - lp) * smooth;
         part[i] += lp * amp * (1.0f - u) * (1.0f - u);
     }
@@ -79,7 +79,7 @@ void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, floa
     s.resize(static_cast<std::size_t>(seconds * sampleRate), 0.0f);
     double mean = 0;
     for (float v : s) mean += v;
-    mean /= std::max<std::size_t>(1, s.size());
+    mean /= static_cast<double>(std::max<std::size_t>(1, s.size()));
     float mx = 1e-6f;
     for (float& v : s) {
         v -= static_cast<float>(mean);
@@ -89,8 +89,8 @@ void finish(std::vector<float>& s, float seconds, float peak, float fadeIn, floa
     std::size_t fo = std::max<std::size_t>(1, static_cast<std::size_t>(fadeOut * sampleRate));
     for (std::size_t i = 0; i < s.size(); ++i) {
         float g = peak / mx;
-        if (i < fi) g *= static_cast<float>(i) / fi;
-        if (i + fo >= s.size()) g *= static_cast<float>(s.size() - 1 - i) / fo;
+        if (i < fi) g *= static_cast<float>(i) / static_cast<float>(fi);
+        if (i + fo >= s.size()) g *= static_cast<float>(s.size() - 1 - i) / static_cast<float>(fo);
         s[i] *= g;
     }
     if (!s.empty()) s.front() = s.back() = 0.0f;

@@ -19,9 +19,9 @@ Canvas tenantFrame(const Palette& p, const TenantLook& k, int frame) {
     const std::uint8_t hair = p(k.hair.ramp, k.hair.shade);
     const std::uint8_t shoes = p(k.shoes.ramp, k.shoes.shade);
     const int h = k.height;
-    const float headCx = 10.5f, headCy = 6.5f + h, headR = 4.2f;
-    const float hipY = 26.0f + h * 0.4f, footY = 41.0f;
-    const float shoulderY = 13.5f + h;
+    const float headCx = 10.5f, headCy = 6.5f + static_cast<float>(h), headR = 4.2f;
+    const float hipY = 26.0f + static_cast<float>(h) * 0.4f, footY = 41.0f;
+    const float shoulderY = 13.5f + static_cast<float>(h);
     // Stride: frame 0 near leg forward, 1 passing, 2 far leg forward.
     float stride = frame == 1 ? 0.0f : 4.2f;
     float nearFoot = frame == 0 ? -stride : frame == 2 ? stride : -0.8f;

@@ -42,11 +42,14 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Clouds.
     for (int k = 0; k < 3; k += 2) {
         int cx = 40 + k * 110, cy = 200 + (k % 2) * 25;
-        for (int i = 0; i < 5; ++i) bg.disc(cx + i * 9 - 18, cy - (i % 2) * 4, 10, 5, p("cloud", 3 + k % 2));
+        for (int i = 0; i < 5; ++i)
+            bg.disc(static_cast<float>(cx + i * 9 - 18), static_cast<float>(cy - (i % 2) * 4), 10, 5,
+                    p("cloud", 3 + k % 2));
     }
     // Far hills and the town.
     for (int x = 0; x < screenWidth; ++x) {
-        int hy = 300 + static_cast<int>(10 * std::sin(x * 0.03f) + 6 * std::sin(x * 0.071f + 1));
+        int hy = 300 + static_cast<int>(10 * std::sin(static_cast<float>(x) * 0.03f) +
+                                        6 * std::sin(static_cast<float>(x) * 0.071f + 1));
         bg.vline(x, hy, screenHeight - 1, p("hill", 2));
     }
     struct House {
@@ -57,9 +60,10 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     for (const auto& h : houses) {
         int by = 372;
         bg.rect(h.x, by - h.h, h.w, h.h, p("roof", 1));
-        bg.polygon({{h.x - 3.0f, by - h.h + 0.5f},
-                    {h.x + h.w / 2.0f, by - h.h - h.roof + 0.0f},
-                    {h.x + h.w + 3.0f, by - h.h + 0.5f}},
+        bg.polygon({{static_cast<float>(h.x) - 3.0f, static_cast<float>(by - h.h) + 0.5f},
+                    {static_cast<float>(h.x) + static_cast<float>(h.w) / 2.0f,
+                     static_cast<float>(by - h.h - h.roof) + 0.0f},
+                    {static_cast<float>(h.x + h.w) + 3.0f, static_cast<float>(by - h.h) + 0.5f}},
                    p("roof", 3));
         for (int wy = by - h.h + 8; wy < by - 10; wy += 14)
             for (int wx = h.x + 5; wx < h.x + h.w - 8; wx += 12)
@@ -95,7 +99,7 @@ std::vector<Canvas> titlePictures(const ArtContext& a) {
     // Lumo, big and waving, with a glow round him.
     for (int r = 70; r > 30; r -= 8) {
         Canvas halo(screenWidth, screenHeight);
-        halo.disc(166, 250, r, r, 1);
+        halo.disc(166, 250, static_cast<float>(r), static_cast<float>(r), 1);
         for (int j = 0; j < screenHeight; ++j)
             for (int i = 0; i < screenWidth; ++i)
                 if (halo.get(i, j) == 1 && ((i + j) % (r > 54 ? 3 : r > 40 ? 2 : 1) == 0))
