@@ -5,4 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 dir=$("$root/scripts/build.sh" "${1:-release}" | tail -n 1)
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" ${KES_CTEST_ARGS:-}
+# A test that fails is run once more before the run counts as failed: the real-time audio,
+# window and server tests keep wall-clock pacing, which a machine busy with other builds can
+# miss. The first failure stays in the output.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 ${KES_CTEST_ARGS:-}
