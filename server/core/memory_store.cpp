@@ -208,6 +208,37 @@ std::int64_t MemoryStore::countAttempt(const std::string& key, Millis windowStar
     return ++w.count;
 }
 
+Failures MemoryStore::addFailure(const std::string& key, Millis at, Millis forgetAt) {
+    std::lock_guard lock(mutex_);
+    Failed& f = failures_[key];
+    if (f.forgetAt <= at) f = {};
+    f.failures = {f.failures.count + 1, at};
+    f.forgetAt = forgetAt;
+    return f.failures;
+}
+
+Failures MemoryStore::failuresOf(const std::string& key, Millis now) {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(key);
+    return it == failures_.end() || it->second.forgetAt <= now ? Failures{} : it->second.failures;
+}
+
+void MemoryStore::clearFailures(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(key);
+}
+
+void MemoryStore::dropSessionsOf(std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sessions_, [&](const auto& s) { return s.second.userId == userId; });
+}
+
+void MemoryStore::dropCodesOf(const std::string& purpose, std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(
+        codes_, [&](const auto& c) { return c.second.purpose == purpose && c.second.kept.userId == userId; });
+}
+
 void MemoryStore::addSendRequest(const SendRequest& request) {
     std::lock_guard lock(mutex_);
     sendRequests_.push_back(request);
@@ -240,6 +271,7 @@ void MemoryStore::purgeExpired(Millis now) {
     std::erase_if(codes_, [&](const auto& c) { return c.second.kept.expires <= now; });
     std::erase_if(sessions_, [&](const auto& s) { return s.second.expires <= now; });
     std::erase_if(windows_, [&](const auto& w) { return w.second.end <= now; });
+    std::erase_if(failures_, [&](const auto& f) { return f.second.forgetAt <= now; });
 }
 
 std::vector<std::pair<std::int32_t, std::string>> MemoryStore::hiddenRegistrations() {

@@ -37,6 +37,11 @@ public:
                        std::string_view bytes) override;
     std::optional<std::string> recordingOf(std::int64_t registrationId) override;
     std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    Failures addFailure(const std::string& key, Millis at, Millis forgetAt) override;
+    Failures failuresOf(const std::string& key, Millis now) override;
+    void clearFailures(const std::string& key) override;
+    void dropSessionsOf(std::int64_t userId) override;
+    void dropCodesOf(const std::string& purpose, std::int64_t userId) override;
     void purgeExpired(Millis now) override;
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;
@@ -54,6 +59,10 @@ private:
         Millis end = 0;
         std::int64_t count = 0;
     };
+    struct Failed {
+        Failures failures;
+        Millis forgetAt = 0;
+    };
     struct Recording {
         std::string digest, bytes;
     };
@@ -70,6 +79,7 @@ private:
     std::map<std::string, Session> sessions_;
     std::map<std::pair<std::string, Millis>, Window> windows_;
     std::map<std::int64_t, Recording> recordings_;
+    std::map<std::string, Failed> failures_;
     std::vector<SendRequest> sendRequests_;
 };
 

@@ -10,6 +10,7 @@
 #include "protocol/registration_answer.h"
 #include "protocol/score_form.h"
 #include "protocol/score_form_reader.h"
+#include "server/core/limits.h"
 #include "server/core/mails.h"
 #include "server/core/store_policy.h"
 
@@ -36,7 +37,10 @@ Reply seeOther(std::string location, Status status = Status::seeOther) {
 
 Reply notFound() { return {Status::notFound, pages::NotFound{}, {}}; }
 
-Reply tooMany() { return {Status::tooManyRequests, pages::TooMany{}, {{"Retry-After", "60"}}}; }
+Reply tooMany(Millis wait = 60'000) {
+    return {
+        Status::tooManyRequests, pages::TooMany{}, {{"Retry-After", std::to_string((wait + 999) / 1000)}}};
+}
 
 std::optional<std::int64_t> number(std::string_view text) {
     std::int64_t v = 0;
@@ -215,23 +219,61 @@ bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
     return allowAttempt(store_, key, clock_(), limit.windowSeconds * 1000, limit.count);
 }
 
+ScoreService::PasswordCheck ScoreService::checkPassword(const std::optional<User>& user,
+                                                        std::string_view account, std::string_view password,
+                                                        const std::string& clientAddress,
+                                                        const RateLimit& perAddress) {
+    using Result = PasswordCheck::Result;
+    const Millis now = clock_();
+    const std::string network = networkOf(clientAddress);
+    const std::string pairKey = "failed:" + emailKey(account) + "|" + network,
+                      accountKey = "failed-account:" + emailKey(account),
+                      networkKey = "failed-network:" + network;
+    const Failures pair = store_.failuresOf(pairKey, now);
+    if (pair.count > 0) {
+        if (const Millis until = pair.last + failureWait(pair.count); now < until)
+            return {Result::held, until - now};
+        const Failures all = store_.failuresOf(accountKey, now);
+        if (config_.loginPerAccount.count > 0 && all.count >= config_.loginPerAccount.count)
+            return {Result::held, all.last + config_.loginPerAccount.windowSeconds * 1000 - now};
+    }
+    if (const Failures mine = store_.failuresOf(networkKey, now);
+        perAddress.count > 0 && mine.count >= perAddress.count)
+        return {Result::held, mine.last + perAddress.windowSeconds * 1000 - now};
+    if (user && crypto_.verifyPassword(user->passwordHash, password)) {
+        if (pair.count > 0) store_.clearFailures(pairKey);
+        return {Result::right, 0};
+    }
+    // A pair is remembered for a day, so its waits keep doubling across the windows.
+    store_.addFailure(pairKey, now, now + 24 * 60 * 60 * 1000);
+    store_.addFailure(accountKey, now, now + config_.loginPerAccount.windowSeconds * 1000);
+    store_.addFailure(networkKey, now, now + perAddress.windowSeconds * 1000);
+    return {Result::wrong, 0};
+}
+
 Reply ScoreService::registerScore(const WebRequest& q) {
     protocol::ScoreFormReading read = protocol::readScoreForm(q.body, config_.scrambleKey);
     if (!read.form) return plain(Status::badRequest, "malformed score form: " + read.error + "\n");
     const protocol::ScoreForm& f = *read.form;
 
-    // The address first: it is what stops a guesser who tries many accounts.
-    if (!allow("register-address:" + q.clientAddress, config_.registerPerAddress) ||
-        !allow("register-account:" + lower(f.userName), config_.registerPerAccount))
-        return plain(Status::tooManyRequests, "too many attempts\n");
-
     std::optional<User> user = store_.findUser(f.userName);
+    const PasswordCheck checked =
+        checkPassword(user, f.userName, f.password, q.clientAddress, config_.registerPerAddress);
+    if (checked.result == PasswordCheck::Result::held) {
+        Reply r = plain(Status::tooManyRequests, "too many attempts\n");
+        r.headers.emplace_back("Retry-After", std::to_string((checked.wait + 999) / 1000));
+        return r;
+    }
     if (!user)
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::unknownUser,
                                                                    config_.gameVersion));
-    if (!crypto_.verifyPassword(user->passwordHash, f.password))
+    if (checked.result == PasswordCheck::Result::wrong)
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::wrongPassword,
                                                                    config_.gameVersion));
+    // Counted only once the password is right: the account's own registrations, which no one
+    // else can use up.
+    if (!allow("register-account:" + emailKey(f.userName), config_.registerPerAccount))
+        return plain(Status::tooManyRequests, "too many attempts\n");
 
     // Whatever fails here is still answered as recorded, so a cheater learns nothing; only the
     // operator sees why the score stays off the list.
@@ -341,7 +383,7 @@ Reply ScoreService::signUpForm(const WebRequest&) { return {Status::ok, pages::S
 Reply ScoreService::signUp(const WebRequest& q) {
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email"), pw = param(form, "password");
-    if (!allow("signup-address:" + q.clientAddress, config_.signupPerAddress)) return tooMany();
+    if (!allow("signup-address:" + networkOf(q.clientAddress), config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
         return {Status::badRequest,
                 pages::SignUpForm{email, "That does not look like an e-mail address.", {}},
@@ -374,8 +416,9 @@ Reply ScoreService::password(const WebRequest& q) {
     };
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
+    const std::string network = networkOf(q.clientAddress);
     if (param(form, "action") == "set") {
-        if (!allow("reset-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
+        if (!allow("reset-address:" + network, config_.loginPerAddress)) return tooMany();
         std::string pw = param(form, "password");
         if (std::string problem = passwordProblem(pw); !problem.empty())
             return shown(Status::badRequest, Shows::badPassword, email, problem);
@@ -386,16 +429,21 @@ Reply ScoreService::password(const WebRequest& q) {
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return shown(Status::unavailable, Shows::busy, email);
         store_.setPasswordHash(user->id, hash);
+        // Whoever knew the old password or held another code is out from now on.
+        store_.dropCodesOf("reset", user->id);
+        store_.dropSessionsOf(user->id);
         return shown(Status::ok, Shows::done, email);
     }
     if (!plausibleEmail(email)) return shown(Status::badRequest, Shows::badAddress, email);
     if (!mailer_.configured()) return shown(Status::unavailable, Shows::noMail, email);
-    if (!allow("reset-address:" + q.clientAddress, config_.loginPerAddress) ||
-        !allow("reset-account:" + lower(email), config_.resetPerAccount))
+    // Per account from each network: mails asked from elsewhere never use up the owner's.
+    if (!allow("reset-address:" + network, config_.loginPerAddress) ||
+        !allow("reset-account:" + emailKey(email) + "|" + network, config_.resetPerAccount))
         return tooMany();
     // The same answer whether or not the account exists.
     if (std::optional<User> user = store_.findUser(email)) {
         std::string code = crypto_.randomCode();
+        store_.dropCodesOf("reset", user->id);  // the newest code is the only one alive
         store_.putCode("reset", crypto_.digest(code), user->id, clock_() + lifetime::resetCode);
         mailer_.send(mails::passwordCode(user->email, code, config_.publicUrl));
     }
@@ -451,9 +499,11 @@ Reply ScoreService::userPage(const WebRequest& q) {
 Reply ScoreService::logIn(const WebRequest& q) {
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
-    if (!allow("login-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
     std::optional<User> user = store_.findUser(email);
-    if (!user || !crypto_.verifyPassword(user->passwordHash, param(form, "password")))
+    const PasswordCheck checked =
+        checkPassword(user, email, param(form, "password"), q.clientAddress, config_.loginPerAddress);
+    if (checked.result == PasswordCheck::Result::held) return tooMany(checked.wait);
+    if (checked.result == PasswordCheck::Result::wrong)
         return {
             Status::badRequest, pages::LogInForm{email, "Wrong e-mail address or password.", false, {}}, {}};
     return startSession(user->id);
@@ -491,7 +541,7 @@ Reply ScoreService::sendGame(const WebRequest& q) {
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return {Status::badRequest, pages::SendGamePage{Outcome::badAddresses, to}, {}};
     if (!allow("send-computer:" + lower(computer), config_.sendPerComputer) ||
-        !allow("send-address:" + q.clientAddress, config_.sendPerAddress) ||
+        !allow("send-address:" + networkOf(q.clientAddress), config_.sendPerAddress) ||
         !allow("send-to:" + lower(to), config_.sendPerAddress))
         return tooMany();
     SendRequest request{computer, from, to, q.clientAddress, false, clock_()};

@@ -99,6 +99,17 @@ private:
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);
+    // A password check that holds back guessers and never the owner: failures are counted per
+    // account and client network, whose waits double; past `perAddress` failures a network, and
+    // past the account's limit a network that failed for it, waits out the window. A network with
+    // no failures for an account always has its password checked.
+    struct PasswordCheck {
+        enum class Result { right, wrong, held } result = Result::wrong;
+        Millis wait = 0;  // for held: how long until the next try is taken
+    };
+    PasswordCheck checkPassword(const std::optional<User>& user, std::string_view account,
+                                std::string_view password, const std::string& clientAddress,
+                                const RateLimit& perAddress);
     // The signed-in user of the request's session cookie.
     std::optional<User> sessionOf(const WebRequest& request);
     Reply startSession(std::int64_t userId);

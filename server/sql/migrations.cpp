@@ -72,6 +72,12 @@ const std::vector<Migration>& migrations() {
           "CREATE TABLE recordings(registration_id {key} REFERENCES registrations(id),"
           " digest TEXT NOT NULL, bytes {bytes} NOT NULL);"
           "CREATE INDEX recordings_by_digest ON recordings(digest, registration_id);"}},
+        // 5: failed attempts, counted per key until forgotten; sessions and codes found by account.
+        {{nullptr,
+          "CREATE TABLE failures(key TEXT PRIMARY KEY, count {bigint} NOT NULL, last_at {bigint} NOT NULL,"
+          " forget_at {bigint} NOT NULL);"
+          "CREATE INDEX sessions_by_user ON sessions(user_id);"
+          "CREATE INDEX codes_by_user ON codes(user_id, purpose);"}},
     };
     return list;
 }

@@ -2,10 +2,12 @@
 // answers, checks, secrets and limits, and bad input to each.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "protocol/hex_text.h"
 #include "protocol/score_form.h"
+#include "server/core/limits.h"
 #include "server/core/service.h"
 #include "server/sodium_crypto.h"
 #include "store_kinds.h"
@@ -327,21 +329,106 @@ TEST_P(ServiceTest, SiteFormsTakeOnlyTheirOwnPagesTokenAndOrigin) {
     EXPECT_EQ(send("/r0005.asp", form, {}, "https://evil.example").status, 403);
 }
 
-TEST_P(ServiceTest, RateLimitsPerAccountAndPerAddress) {
-    config.registerPerAccount = {2, 60};
-    config.registerPerAddress = {3, 60};
+TEST_P(ServiceTest, GuessersWaitAndTheOwnersRightPasswordIsNeverRefused) {
+    config.registerPerAddress = {6, 60};
+    config.loginPerAddress = {6, 600};
+    config.loginPerAccount = {8, 600};
     signUp("anna@example.org", "password1");
     signUp("bert@example.org", "password1");
+    const std::string anna = gameForm("anna@example.org", "password1", 5),
+                      guess = gameForm("anna@example.org", "guess1234", 5);
+    auto webLogIn = [&](const std::string& pw, const std::string& client) {
+        return post("/user/login", "email=anna%40example.org&password=" + pw, client).status;
+    };
+    struct Path {
+        const char* what;
+        std::function<int(bool right, const std::string& client)> attempt;
+        int wrong, right;
+        std::string guesser;
+    };
+    const Path paths[] = {
+        {"the game",
+         [&](bool right, const std::string& client) {
+             WebResponse r = registerScore(right ? anna : guess, client);
+             return r.status == 200 && r.body.starts_with("3\n") ? 3 : r.status;
+         },
+         3, 200, "198.51.100.66"},
+        {"the web",
+         [&](bool right, const std::string& client) {
+             return webLogIn(right ? "password1" : "guess1234", client);
+         },
+         400, 303, "198.51.100.67"},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.what);
+        // Ten wrong passwords from one address: the first few are taken, then the pair waits.
+        std::vector<int> answers;
+        for (int i = 0; i < 10; ++i) answers.push_back(p.attempt(false, p.guesser));
+        EXPECT_EQ(answers, (std::vector<int>{p.wrong, p.wrong, p.wrong, 429, 429, 429, 429, 429, 429, 429}));
+        EXPECT_EQ(p.attempt(true, "192.0.2.1"), p.right) << "the owner elsewhere is not refused";
+        EXPECT_EQ(p.attempt(false, p.guesser), 429) << "the pair still waits";
+        // The wait doubles with each failure: 1 s after the third, 2 s after the fourth.
+        now += 1'000;
+        EXPECT_EQ(p.attempt(false, p.guesser), p.wrong);
+        now += 1'500;
+        EXPECT_EQ(p.attempt(true, p.guesser), 429);
+        now += 500;
+        EXPECT_EQ(p.attempt(true, p.guesser), p.right) << "the right password ends the pair's wait";
+        EXPECT_EQ(p.attempt(false, p.guesser), p.wrong) << "and its count";
+        now += 600'000;
+    }
+
+    // An IPv6 network is one party: its /64 shares the pair's count, the next /64 does not.
+    for (int i = 0; i < 3; ++i) registerScore(guess, "2001:db8:1:2::" + std::to_string(i + 1));
+    EXPECT_EQ(registerScore(guess, "2001:db8:1:2:ffff:ffff:ffff:ffff").status, 429);
+    EXPECT_EQ(registerScore(guess, "2001:db8:1:3::1").body, "3\n1\n");
+    now += 600'000;
+
+    // Guesses spread over many addresses: past the account's limit, an address that failed for it
+    // waits out the window, while an address without failures still gets the password checked.
+    for (int i = 0; i < 8; ++i) registerScore(guess, "203.0.113." + std::to_string(i + 1));
+    EXPECT_EQ(registerScore(guess, "203.0.113.1").status, 429);
+    EXPECT_EQ(registerScore(anna, "203.0.113.1").status, 429);
+    EXPECT_EQ(registerScore(guess, "203.0.113.200").body, "3\n1\n");
+    EXPECT_TRUE(registerScore(anna, "203.0.113.201").body.starts_with("0\n"));
+    EXPECT_EQ(webLogIn("password1", "203.0.113.202"), 303);
+    now += 600'000;
+
+    // One address trying many accounts: past its failures it is held for every account.
+    for (int i = 0; i < 6; ++i)
+        registerScore(gameForm("nobody" + std::to_string(i) + "@example.org", "password1", 5),
+                      "198.51.100.9");
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.9").status, 429);
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.10").status, 200);
+}
+
+TEST_P(ServiceTest, AnAccountsOwnRegistrationsAreLimitedOnceItsPasswordIsRight) {
+    config.registerPerAccount = {2, 60};
+    signUp("anna@example.org", "password1");
     const std::string anna = gameForm("anna@example.org", "password1", 5);
+    for (int i = 0; i < 5; ++i) registerScore(gameForm("anna@example.org", "guess1234", 5), "198.51.100.7");
+    EXPECT_EQ(registerScore(anna).status, 200) << "wrong guesses elsewhere use up nothing";
     EXPECT_EQ(registerScore(anna).status, 200);
-    EXPECT_EQ(registerScore(gameForm("ANNA@example.org", "guess", 5)).status, 200);
-    EXPECT_EQ(registerScore(anna).status, 429) << "the account's third attempt in the minute";
-    EXPECT_EQ(registerScore(anna, "198.51.100.7").status, 429) << "from any address";
-    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.7").status, 200);
-    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5)).status, 429)
-        << "the first address's fourth attempt";
+    EXPECT_EQ(registerScore(anna).status, 429) << "the account's third registration in the minute";
     now += 60'000;
     EXPECT_EQ(registerScore(anna).status, 200) << "a new window";
+}
+
+TEST(Networks, AnAddressIsKeyedByTheNetworkOneEndUserHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"192.0.2.1", "192.0.2.1"},
+        {"2001:db8:1:2:3:4:5:6", "2001:0db8:0001:0002::/64"},
+        {"2001:DB8:1:2::9", "2001:0db8:0001:0002::/64"},
+        {"2001:db8::1", "2001:0db8:0000:0000::/64"},
+        {"::1", "0000:0000:0000:0000::/64"},
+        {"::", "0000:0000:0000:0000::/64"},
+        {"fe80::1%eth0", "fe80:0000:0000:0000::/64"},
+        {"::ffff:198.51.100.7", "198.51.100.7"},
+        {"1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8:9"},
+        {"1::2::3", "1::2::3"},
+        {"12345::1", "12345::1"},
+    };
+    for (const auto& [address, network] : cases) EXPECT_EQ(networkOf(address), network) << address;
 }
 
 TEST_P(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
@@ -452,6 +539,38 @@ TEST_P(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
 
     mailer.on = false;
     EXPECT_EQ(post("/password", "action=send&email=anna%40example.org").status, 503);
+}
+
+TEST_P(ServiceTest, ResetsCannotBeStarvedAndTheNewestCodeAloneSetsAPasswordThatEndsEverySession) {
+    config.resetPerAccount = {3, 3600};
+    signUp("anna@example.org", "password1");
+    WebResponse in = post("/user/login", "email=anna%40example.org&password=password1");
+    const std::string session = header(in, "Set-Cookie").substr(0, header(in, "Set-Cookie").find(';'));
+    ASSERT_NE(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+    auto ask = [&](const std::string& client) {
+        return post("/password", "action=send&email=anna%40example.org", client).status;
+    };
+    // A vandal's requests from three addresses, and more from one: the owner's own still goes out.
+    for (const char* client : {"198.51.100.1", "198.51.100.2", "198.51.100.3"}) EXPECT_EQ(ask(client), 200);
+    for (int i = 0; i < 3; ++i) ask("198.51.100.4");
+    EXPECT_EQ(ask("198.51.100.4"), 429);
+    EXPECT_EQ(ask("192.0.2.1"), 200);
+    EXPECT_EQ(ask("192.0.2.1"), 200);
+    std::vector<std::string> codes;
+    for (const Mail& mail : mailer.sent) {
+        std::smatch m;
+        if (std::regex_search(mail.body, m, std::regex("code: ([0-9a-f]{32})"))) codes.push_back(m[1]);
+    }
+    ASSERT_EQ(codes.size(), 8u);
+    auto set = [&](const std::string& c, const std::string& pw) {
+        return post("/password", "action=set&email=anna%40example.org&code=" + c + "&password=" + pw).status;
+    };
+    EXPECT_EQ(set(codes[6], "newpassword"), 400) << "an older code died when a newer one was mailed";
+    EXPECT_EQ(set(codes[7], "newpassword"), 200);
+    EXPECT_EQ(set(codes[7], "otherpassword"), 400);
+    EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos)
+        << "the session from before the change has ended";
+    EXPECT_TRUE(registerScore(gameForm("anna@example.org", "newpassword", 9)).body.starts_with("0\n"));
 }
 
 TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
