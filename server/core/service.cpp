@@ -354,11 +354,22 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
 
 Reply ScoreService::scoreList(const WebRequest& q) {
     pages::ScoreList view;
-    view.verifiedOnly = param(q.query, "verified") == "1";
+    // The list players trust is the default; /scores lists every registered score.
+    view.verifiedOnly = q.path == "/" || param(q.query, "verified") == "1";
     view.players = store_.playerCount(view.verifiedOnly);
     view.pages = std::max<std::int64_t>(1, (view.players + pageSize - 1) / pageSize);
     view.page = std::clamp<std::int64_t>(number(param(q.query, "page")).value_or(1), 1, view.pages);
     view.entries = store_.bestScores((view.page - 1) * pageSize, pageSize, view.verifiedOnly);
+    if (!view.verifiedOnly)
+        for (const ListEntry& e : view.entries) {
+            std::string why;
+            if (!e.verified) {
+                const std::optional<Registration> r = store_.registrationById(e.registrationId);
+                why = "not verified: " +
+                      (r && !r->verdict.empty() ? r->verdict : std::string("no recording received"));
+            }
+            view.unverifiedWhy.push_back(std::move(why));
+        }
     return {Status::ok, std::move(view), {}};
 }
 

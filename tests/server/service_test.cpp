@@ -802,12 +802,22 @@ TEST_P(ServiceTest, AnUnverifiedScoreStaysListedAndItsPlayerSeesWhy) {
     const std::string bert2 = loginCode(registerScore(gameForm("bert@example.org", "password1", 200)));
     EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r").status, 400);
 
+    // A form typed by hand for the largest score, every check in it computed as the game would.
+    signUp("cheat@example.org", "password1");
+    registerScore(gameForm("cheat@example.org", "password1", 2147483647));
+
     const std::string all = listed();
-    EXPECT_NE(all.find(">900<"), std::string::npos) << "still on the list";
-    const std::string verified = get("/scores?verified=1").body;
-    EXPECT_EQ(verified.find(">900<"), std::string::npos);
-    EXPECT_NE(verified.find(">300<"), std::string::npos);
-    EXPECT_NE(verified.find(" 1 player."), std::string::npos);
+    EXPECT_NE(all.find(">900<"), std::string::npos) << "still on the list of every score";
+    EXPECT_NE(all.find("not verified: the replay ends with 899 points, not 900"), std::string::npos) << all;
+    EXPECT_NE(all.find(">2147483647<"), std::string::npos);
+    EXPECT_NE(all.find("not verified: no recording received"), std::string::npos);
+    for (const std::string& verified : {get("/").body, get("/scores?verified=1").body}) {
+        EXPECT_EQ(verified.find(">2147483647<"), std::string::npos) << "the default list holds proven scores";
+        EXPECT_EQ(verified.find(">900<"), std::string::npos);
+        EXPECT_NE(verified.find(">300<"), std::string::npos);
+        EXPECT_NE(verified.find(" 1 player."), std::string::npos);
+        EXPECT_NE(verified.find("<a href=\"/scores\">Every registered score</a>"), std::string::npos);
+    }
     EXPECT_EQ(made->bestScores(0, 10, true).size(), 1u);
 
     WebResponse in = get("/user/default.asp?loginname=anna@example.org&logincode=" + anna);

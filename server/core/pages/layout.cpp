@@ -19,7 +19,7 @@ std::string layout(std::string_view title, std::string_view body) {
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">High scores</a> <a href=\"/user/default.asp?gameid=";
+        "<nav><a href=\"/\">High scores</a> <a href=\"/user/default.asp?gameid=";
     html += std::to_string(protocol::gameId);
     html += "\">My page</a> <a href=\"/signup\">Sign up</a></nav></header>\n<main><h1>";
     html += title;
@@ -47,6 +47,7 @@ td{padding:6px 10px;border-top:1px solid #2c2c86}
 tr:nth-child(even) td{background:#191968}
 tr.me td{background:#6b1c1c;color:#fff}
 td.n{text-align:right}
+.unverified{color:#ffb3b3;font-size:90%}
 form{background:#14145a;border:3px solid #ffd200;padding:16px;max-width:420px}
 form.inline{background:none;border:0;padding:0}
 label{display:block;margin:10px 0 4px;color:#ffd200}
@@ -76,14 +77,21 @@ std::string dateText(Millis at) {
     return buf;
 }
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace) {
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace,
+                       const std::vector<std::string>& unverifiedWhy) {
     std::string html =
         "<table><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th></tr>\n";
-    for (const auto& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ListEntry& e = entries[i];
+        const std::string why = i < unverifiedWhy.size() ? unverifiedWhy[i] : std::string();
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
         html += "<td class=\"n\">" + std::to_string(e.place) + "</td><td>" + escapeHtml(publicName(e.email)) +
                 "</td><td class=\"n\">" + std::to_string(e.score) + "</td><td>" + dateText(e.at) +
-                "</td><td>" + (e.verified ? "&#10003;" : "") + "</td></tr>\n";
+                "</td><td>" +
+                (e.verified    ? std::string("&#10003;")
+                 : why.empty() ? std::string()
+                               : "<span class=\"unverified\">" + escapeHtml(why) + "</span>") +
+                "</td></tr>\n";
     }
     html += "</table>\n";
     return html;

@@ -18,7 +18,9 @@ std::string publicName(std::string_view email);
 // A time as "2026-12-21 01:52 UTC".
 std::string dateText(Millis at);
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0);
+// `unverifiedWhy`, when given, says for each entry that is not verified why not (plain text).
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0,
+                       const std::vector<std::string>& unverifiedWhy = {});
 
 // A labelled input of a form, its value escaped; `extra` is attributes as HTML.
 std::string field(const char* label, const char* name, const char* type, const std::string& value = {},

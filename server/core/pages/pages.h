@@ -11,13 +11,15 @@
 
 namespace server::pages {
 
-// The high-score list, one page of it.
+// The high-score list, one page of it: by default verified scores only; every registered score
+// one click away, each unverified one with why.
 struct ScoreList {
-    bool verifiedOnly = false;
+    bool verifiedOnly = true;
     std::int64_t players = 0;
     std::int64_t page = 1;
     std::int64_t pages = 1;
     std::vector<ListEntry> entries;
+    std::vector<std::string> unverifiedWhy;  // for every list: one a entry, empty for a verified one
 };
 
 // A signed-in player's page: their place among the neighbours on the list, and their own scores.

@@ -11,16 +11,16 @@ std::string render(const ScoreList& v) {
         std::string("<p>") +
         (v.verifiedOnly ? "Every player's best verified score: its recording was replayed to the "
                           "same end. "
-                        : "Every player's best registered score. ") +
+                        : "Every player's best registered score, proven or not. ") +
         "Equal scores: the earlier one first. " + std::to_string(v.players) +
         (v.players == 1 ? " player." : " players.") + "</p><p class=\"note\">" +
-        (v.verifiedOnly ? "<a href=\"/scores\">All scores</a> | <b>Verified scores only</b>"
-                        : "<b>All scores</b> | <a href=\"/scores?verified=1\">Verified scores only</a>") +
+        (v.verifiedOnly ? "<b>Verified scores</b> | <a href=\"/scores\">Every registered score</a>"
+                        : "<a href=\"/\">Verified scores</a> | <b>Every registered score</b>") +
         " &#10003; marks a verified score.</p>";
     if (v.entries.empty())
         body += "<p class=\"note\">No scores yet. Play, then register your score from the game.</p>";
     else
-        body += scoreTable(v.entries);
+        body += scoreTable(v.entries, 0, v.unverifiedWhy);
     if (v.pages > 1) {
         body += "<p>";
         if (v.page > 1)
