@@ -1,4 +1,5 @@
 // The entry point: builds the real platform (Qt window, files, sound, internet) and runs the game.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,6 +63,30 @@ void endTeardownWithin(std::chrono::milliseconds limit, int status) {
 
 constexpr const char* program = "kelvara-energy-saver";
 
+// SIGINT and SIGTERM end the game within a second at any point of its start. Until the quit
+// signals are taken up by the window's loop, nothing is kept yet, so they end the process at once,
+// even inside a slow open or read. From then on the loop closes the window as for the close box,
+// and an alarm ends a start still too busy to get there.
+constexpr int startSignals[] = {SIGINT, SIGTERM};
+struct sigaction loopSignal[2];
+
+void endAtOnce(int signal) { ::_exit(128 + signal); }
+
+void askTheLoopThenEnd(int signal) {
+    const auto& onward = loopSignal[signal == SIGINT ? 0 : 1];
+    if (onward.sa_handler != SIG_DFL && onward.sa_handler != SIG_IGN) onward.sa_handler(signal);
+    ::alarm(1);
+}
+
+void onStartSignals(void (*handler)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(startSignals); ++i)
+        ::sigaction(startSignals[i], &action, previous ? &previous[i] : nullptr);
+}
+
 // $XDG_CACHE_HOME/kelvara-energy-saver, or ~/.cache/kelvara-energy-saver; empty without either.
 std::string cacheDir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -79,6 +104,7 @@ std::string_view env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    onStartSignals(endAtOnce, nullptr);
     app::CommandLine options;
     std::string error;
     if (!app::parseCommandLine(argc, argv, options, error)) {
@@ -160,6 +186,13 @@ int main(int argc, char** argv) {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
         if (QMainWindow* w = window.widget()) w->close();
     });
+    if (quitSignals.installed()) {
+        struct sigaction alarmEnds {};
+        alarmEnds.sa_handler = endAtOnce;
+        sigemptyset(&alarmEnds.sa_mask);
+        ::sigaction(SIGALRM, &alarmEnds, nullptr);
+        onStartSignals(askTheLoopThenEnd, loopSignal);
+    }
 
     text::TextTable texts;
     platform::curl::CurlOptions curlOptions;

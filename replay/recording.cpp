@@ -2,13 +2,14 @@
 #include "replay/recording.h"
 
 #include <algorithm>
+#include <array>
 
 namespace replay {
 
 namespace {
 
 constexpr std::uint8_t magic[4] = {'K', 'E', 'S', 'R'};
-constexpr std::uint8_t version = 1;
+constexpr std::uint8_t version = 2;
 constexpr std::uint8_t flagInTick = 1, flagStartRequest = 2, flagFinished = 4;
 constexpr std::size_t headerBytes = 4 + 1 + 1 + 4;
 
@@ -20,13 +21,15 @@ void putVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
+// One form for one number: at most five bytes (every value here fits 32 bits), and no last byte
+// that adds nothing (0x80 0x00 for 0). The digest that names a recording relies on it.
 bool getVarint(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t& v) {
     v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
+    for (int shift = 0; shift < 35; shift += 7) {
         if (pos >= in.size()) return false;
         const std::uint8_t b = in[pos++];
         v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80)) return true;
+        if (!(b & 0x80)) return (b != 0 || shift == 0) && v <= 0xFFFFFFFFull;
     }
     return false;
 }
@@ -36,6 +39,49 @@ std::uint32_t zig(std::int32_t d) {
     return (static_cast<std::uint32_t>(d) << 1) ^ static_cast<std::uint32_t>(d < 0 ? -1 : 0);
 }
 std::int32_t unzig(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u))); }
+
+// Key polls carry their answer in their low bit, stored apart: the keys change now and then, at
+// no place of the tick of their own. (The foreground check's answer and the tick's request
+// hardly ever change, and cost nothing where they stand.)
+bool hasAnswer(std::uint8_t b) { return (b & 0xF0) == op::key; }
+
+// What each timer reading is expected to be, from the events and readings before it: one
+// definition for the writer and the reader. A reading's place is how many readings of its tick
+// came before it (from the tick event on; the last place takes the rest). A reading at a place
+// where the last one waited (came more than 20 ms after the reading before it) is expected a tick
+// after that one's slot, the time it was due at; any other reading the same as the one before.
+// Only the jitter of each wait is then left to store, and at most places nothing.
+class Expectation {
+public:
+    static constexpr int places = 8;
+
+    void event(std::uint8_t b) {
+        if ((b & 0xF0) == op::tick) place_ = 0;
+    }
+    int place() const { return std::min(place_, places - 1); }
+    std::uint32_t expected() const {
+        const auto c = static_cast<std::size_t>(place());
+        return waited_[c] ? slot_[c] + tickMs : previous_;
+    }
+    void took(std::uint32_t reading) {
+        const auto c = static_cast<std::size_t>(place());
+        const std::uint32_t e = expected();
+        const auto off = static_cast<std::int32_t>(reading - e);
+        // A wait that was far from its slot (a pause, a late tick) starts a slot of its own.
+        slot_[c] = waited_[c] && off >= -slack && off <= slack ? e : reading;
+        waited_[c] = static_cast<std::int32_t>(reading - previous_) > slack;
+        previous_ = reading;
+        place_ = std::min(place_ + 1, places);
+    }
+
+private:
+    static constexpr std::uint32_t tickMs = 40;
+    static constexpr std::int32_t slack = 20;
+    int place_ = 0;
+    std::uint32_t previous_ = 0;
+    std::array<std::uint32_t, places> slot_{};
+    std::array<bool, places> waited_{};
+};
 
 }  // namespace
 
@@ -72,13 +118,31 @@ std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compr
     putVarint(payload, r.carry.drawCount);
     putVarint(payload, r.carry.houseDrawCount);
     payload.push_back(r.carry.facingRight ? 1 : 0);
+    // The events without their answers, the answers a bit each, then each reading's difference
+    // from what was expected of it, in runs by place: each part is far more regular alone.
     putVarint(payload, r.ops.size());
-    payload.insert(payload.end(), r.ops.begin(), r.ops.end());
-    std::uint32_t previous = 0;
-    for (std::uint32_t t : r.times) {
-        putVarint(payload, zig(static_cast<std::int32_t>(t - previous)));
-        previous = t;
+    std::vector<std::uint8_t> answers;
+    std::size_t answered = 0;
+    std::array<std::vector<std::uint8_t>, Expectation::places> offsets;
+    Expectation expect;
+    std::size_t reading = 0;
+    for (std::uint8_t b : r.ops) {
+        expect.event(b);
+        if (hasAnswer(b)) {
+            if (answered % 8 == 0) answers.push_back(0);
+            answers.back() |= static_cast<std::uint8_t>((b & 1) << (answered++ % 8));
+            b &= 0xFE;
+        }
+        payload.push_back(b);
+        if (b == op::time && reading < r.times.size()) {
+            const std::uint32_t t = r.times[reading++];
+            putVarint(offsets[static_cast<std::size_t>(expect.place())],
+                      zig(static_cast<std::int32_t>(t - expect.expected())));
+            expect.took(t);
+        }
     }
+    payload.insert(payload.end(), answers.begin(), answers.end());
+    for (const auto& run : offsets) payload.insert(payload.end(), run.begin(), run.end());
     std::vector<std::uint8_t> packed = compressor.compress(payload);
     if (packed.empty()) return {};
 
@@ -140,19 +204,52 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
     r.ops.assign(in.begin() + static_cast<std::ptrdiff_t>(pos),
                  in.begin() + static_cast<std::ptrdiff_t>(pos + count));
     pos += count;
-    std::size_t readings = 0;
+    std::size_t answered = 0;
+    std::array<std::size_t, Expectation::places> atPlace{};
+    Expectation places;
     for (std::uint8_t b : r.ops) {
-        if (!op::valid(b)) return fail("unknown event in recording");
-        if (b == op::time) ++readings;
+        // An answer bit among the events would be a second form of the same recording.
+        if (!op::valid(b) || (hasAnswer(b) && (b & 1))) return fail("unknown event in recording");
+        answered += hasAnswer(b);
+        places.event(b);
+        if (b == op::time) {
+            ++atPlace[static_cast<std::size_t>(places.place())];
+            places.took(0);
+        }
     }
+    const std::size_t answerBytes = (answered + 7) / 8;
+    if (answerBytes > in.size() - pos) return fail("damaged recording");
+    std::size_t bit = 0;
+    for (std::uint8_t& b : r.ops)
+        if (hasAnswer(b)) {
+            b |= (in[pos + bit / 8] >> (bit % 8)) & 1;
+            ++bit;
+        }
+    // The bits after the last answer are 0.
+    if (answered % 8 && in[pos + answerBytes - 1] >> (answered % 8)) return fail("damaged recording");
+    pos += answerBytes;
+    std::size_t readings = 0;
+    for (std::size_t n : atPlace) readings += n;
     if (readings > in.size() - pos) return fail("damaged recording");
+    std::array<std::vector<std::uint32_t>, Expectation::places> offsets;
+    for (std::size_t c = 0; c < offsets.size(); ++c) {
+        offsets[c].reserve(atPlace[c]);
+        for (std::size_t i = 0; i < atPlace[c]; ++i) {
+            std::uint64_t v = 0;
+            if (!getVarint(in, pos, v)) return fail("damaged recording");
+            offsets[c].push_back(static_cast<std::uint32_t>(v));
+        }
+    }
     r.times.reserve(readings);
-    std::uint32_t previous = 0;
-    for (std::size_t i = 0; i < readings; ++i) {
-        std::uint64_t v = 0;
-        if (!getVarint(in, pos, v) || v > 0xFFFFFFFFull) return fail("damaged recording");
-        previous += static_cast<std::uint32_t>(unzig(static_cast<std::uint32_t>(v)));
-        r.times.push_back(previous);
+    std::array<std::size_t, Expectation::places> next{};
+    Expectation expect;
+    for (std::uint8_t b : r.ops) {
+        expect.event(b);
+        if (b != op::time) continue;
+        const auto c = static_cast<std::size_t>(expect.place());
+        const std::uint32_t t = expect.expected() + static_cast<std::uint32_t>(unzig(offsets[c][next[c]++]));
+        r.times.push_back(t);
+        expect.took(t);
     }
     if (pos != in.size()) return fail("damaged recording");
     return r;

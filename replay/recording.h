@@ -44,6 +44,8 @@ struct Recording {
     std::vector<std::uint8_t> ops;
     std::vector<std::uint32_t> times;  // one per op::time
 
+    bool operator==(const Recording&) const = default;
+
     // The seed the game drew its random numbers from: the first timer reading.
     std::optional<std::uint32_t> seed() const;
     std::size_t tickCount() const;
@@ -59,7 +61,9 @@ inline constexpr std::size_t maxEvents = 16u << 20;
 std::vector<std::uint8_t> encode(const Recording& recording, platform::Compressor& compressor);
 
 // Nullopt, with the reason in `error`, for anything that is not a whole, consistent recording
-// within the limits above. Never reads outside `bytes`.
+// within the limits above, written in its one form: numbers in their shortest varints, nothing
+// after the last reading or after the compressed stream. So encode(decode(file)) holds the same
+// payload as the file. Never reads outside `bytes`.
 std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::Compressor& compressor,
                                 std::string& error);
 

@@ -50,7 +50,7 @@ std::unique_ptr<platform::sdl::SongRecording> recordOnce(const std::string& font
     std::atomic<bool> cancel{false};
     std::unique_ptr<platform::sdl::SongRecording> made;
     if (synth && platform::sdl::recordSong(*synth, request, cancel))
-        made = platform::sdl::SongRecording::open(request.path, request.key);
+        made = platform::sdl::SongRecording::open(request);
     // The open file is read on; its name is not needed.
     std::filesystem::remove_all(dir);
     return made;

@@ -63,7 +63,7 @@ void trimFreedMemory() {
 struct AudioBackend::Impl {
     bool sdlStarted = false;
     bool mixerOpen = false;
-    bool closed = false;
+    std::atomic<bool> closed{false};
     int rate = 44100;
     int frames = 512;
     std::atomic<std::uint64_t> framesMixed{0};
@@ -88,7 +88,12 @@ struct AudioBackend::Impl {
     std::atomic<int> recorderState{Recording};
     bool recordingTaken = false;
 
+    // The synthesiser is made by the main thread or by the stand-in thread, whichever comes first.
+    mutable std::mutex synthMutex;
+    std::thread standIn;
+
     FluidSynth* loadedSynth() const {
+        std::lock_guard lock(synthMutex);
         if (loading.valid()) {
             synth = loading.get();
             trimFreedMemory();
@@ -103,7 +108,18 @@ struct AudioBackend::Impl {
             recordingTaken = true;
             recording = std::move(made);
         }
-        return recording.get();
+        // A recording found damaged is not played again: the synthesiser plays from the open.
+        return recording && !recording->damaged() ? recording.get() : nullptr;
+    }
+
+    // Waits for the stream to lose a recording with no synthesiser to take over (a damaged
+    // block, a file gone), then loads the synthesiser and hands it over: the song goes on at its
+    // next note. The damaged file goes too, so that the next run records the song again.
+    void standInWhenLost() {
+        midi->waitUntilSynthWanted();
+        if (closed) return;
+        if (FluidSynth* s = loadedSynth()) midi->offerSynth(s);
+        if (recording && recording->damaged()) ::unlink(request.path.c_str());
     }
 
     void record(std::string font, std::vector<SoundfontPreset> presets, std::string dir,
@@ -125,10 +141,10 @@ struct AudioBackend::Impl {
         }
         if (ok) {
             forgetOtherRecordings(dir, request.key);
-            made = SongRecording::open(request.path, request.key);
+            made = SongRecording::open(request);
             ok = made != nullptr;
         }
-        // The song playing now goes over to it at its next return to the start.
+        // The song playing now goes over to it at the stream's next callback.
         if (ok) midi->offerRecording(made.get());
         recorderState = ok ? Written : Failed;
     }
@@ -184,12 +200,11 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
             m.request.key = recordingKey(font, fontFile, options.presets, m.rate, song);
             m.request.path = options.recordingDir + "/" + recordingName(m.request.key);
             m.request.sampleRate = m.rate;
-            m.recording = SongRecording::open(m.request.path, m.request.key);
-            if (!m.recording) {
-                m.request.division = options.songDivision;
-                m.request.events = options.songEvents;
-                toRecord = true;
-            }
+            m.request.division = options.songDivision;
+            m.request.events = options.songEvents;
+            removeStaleTemporaries(options.recordingDir);
+            m.recording = SongRecording::open(m.request);
+            toRecord = !m.recording;
         }
         if (m.recording)
             m.loadWhenNeeded = load;
@@ -206,6 +221,7 @@ AudioBackend::AudioBackend(const Options& options) : impl_(std::make_unique<Impl
     m.midi->provideRecording([self] { return self->currentRecording(); });
     m.sound = std::make_unique<MixerSoundOutput>(m.mixerOpen, options.multiBufferDevice, m.rate);
     if (m.mixerOpen) Mix_HookMusic(&Impl::renderMusic, &m);
+    if (m.loadWhenNeeded) m.standIn = std::thread(&Impl::standInWhenLost, &m);
     // Last: the recorder hands what it makes to the stream.
     if (toRecord)
         m.recorder = std::thread(&Impl::record, &m, font, options.presets, options.recordingDir,
@@ -227,6 +243,8 @@ void AudioBackend::close() {
     if (m.closed) return;
     m.closed = true;
     m.stopRecorder();
+    m.midi->cancelSynthWanted();
+    if (m.standIn.joinable()) m.standIn.join();
     m.midi->close();
     m.sound.reset();
     if (m.mixerOpen) {
@@ -243,7 +261,10 @@ bool AudioBackend::hasDevice() const { return impl_->mixerOpen; }
 bool AudioBackend::hasMusic() const {
     return impl_->mixerOpen && (impl_->recording || impl_->loadedSynth() != nullptr);
 }
-bool AudioBackend::synthLoaded() const { return impl_->loading.valid() || impl_->synth; }
+bool AudioBackend::synthLoaded() const {
+    std::lock_guard lock(impl_->synthMutex);
+    return impl_->loading.valid() || impl_->synth;
+}
 bool AudioBackend::waitForRecording(std::chrono::milliseconds timeout) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (impl_->recorder.joinable() && impl_->recorderState == Impl::Recording &&

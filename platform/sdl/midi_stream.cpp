@@ -11,10 +11,6 @@ namespace {
 // The stream whose render runs on this thread: a done handler's queue comes from there.
 thread_local const MidiStream* renderingStream = nullptr;
 
-// Events due at one instant before the sequencer lets time move on; bounds a callback when a
-// degenerate song (everything at tick 0) loops on itself.
-constexpr int maxEventsPerInstant = 20000;
-
 }  // namespace
 
 MidiStream::MidiStream(MidiSynth* synth, int sampleRate, std::function<void()> holdOutput,
@@ -126,6 +122,8 @@ void MidiStream::silenceAndForget() {
     silent_ = false;
     outOfTurn_ = false;
     inTurn_ = 0;
+    firstPass_ = true;
+    passFrom_ = 0;
     shift_ = 0;
     fadeLeft_ = 0;
     if (auto* synth = synth_.load(std::memory_order_acquire); open_ && synth) synth->allSoundsOff();
@@ -137,20 +135,27 @@ void MidiStream::loseRecording() {
     fromRecording_ = false;
     outOfTurn_ = true;
     fadeLeft_ = 0;
-    if (auto* synth = synth_.load(std::memory_order_acquire))
+    if (auto* synth = synth_.load(std::memory_order_acquire)) {
         synth->reset();
-    else
+    } else {
         silent_ = true;
+        // Whoever can make one is woken; the song is silent until it comes.
+        std::uint32_t none = 0;
+        if (synthWanted_.compare_exchange_strong(none, 1)) synthWanted_.notify_all();
+    }
 }
 
 void MidiStream::takeUpOffered() {
     SongRecording* offered = offered_.load(std::memory_order_acquire);
-    if (!offered || offered->song() != song_ || !synth_.load(std::memory_order_relaxed)) return;
-    // At the song's return to its start, which is where every pass of the recording's loop
-    // begins; the synthesiser's tails fade out under it.
+    if (!offered || offered->song() != song_ || offered->damaged() || !synth_.load(std::memory_order_relaxed))
+        return;
+    // At the same place of the song: in the first pass the recording's frame is the song's,
+    // later on the place in the pass is the place in the recording's loop. The synthesiser's
+    // sound fades out under it.
     recording_ = offered;
     fromRecording_ = true;
-    shift_ = offered->layout().loop - played_;
+    const std::uint64_t at = firstPass_ ? played_ : offered->layout().laterPass(played_ - passFrom_);
+    shift_ = at - played_;
     fadeLength_ = fadeLeft_ = offered->layout().fade;
 }
 
@@ -173,7 +178,7 @@ void MidiStream::apply(const Command& c) {
         silenceAndForget();
         open_ = true;
         division_ = 96;
-        tempo_ = 500000;
+        tempo_ = initialTempo;
         if (auto* synth = synth_.load(std::memory_order_acquire)) synth->reset();
         break;
     case Op::Division:
@@ -214,21 +219,27 @@ void MidiStream::startNextBuffer() {
     cursor_ = 0;
     const bool inTurn = static_cast<std::uint32_t>(current_) == inTurn_;
     inTurn_ = (static_cast<std::uint32_t>(current_) + 1) % std::max<std::uint32_t>(songBuffers_, 1);
-    if (!inTurn)
+    if (!inTurn) {
         fromRecording_ ? loseRecording() : void(outOfTurn_ = true);
-    else if (!fromRecording_ && !outOfTurn_ && !silent_ && current_ == 0 && played_ > 0)
-        takeUpOffered();
+    } else if (current_ == 0 && played_ > 0) {
+        firstPass_ = false;
+        passFrom_ = played_;
+    }
     scheduleCurrent();
 }
 
+std::uint64_t MidiStream::framesUntil(std::uint32_t ticks, std::uint32_t tempo, std::uint32_t rate,
+                                      std::uint32_t division, std::uint64_t& carry) {
+    // Frames = ticks * (us per quarter / 1e6) * rate / (ticks per quarter), kept exact.
+    unsigned __int128 num = static_cast<unsigned __int128>(ticks) * tempo * rate + carry;
+    unsigned __int128 den = static_cast<unsigned __int128>(1000000u) * division;
+    carry = static_cast<std::uint64_t>(num % den);
+    return static_cast<std::uint64_t>(num / den);
+}
+
 void MidiStream::scheduleCurrent() {
-    // Frames = ticks * (us per quarter / 1e6) * rate / (ticks per quarter), kept exact with the
-    // remainder carried on, so a long song does not drift.
     const auto& e = slots_[static_cast<std::size_t>(current_)].events[cursor_];
-    unsigned __int128 num = static_cast<unsigned __int128>(e.deltaTime) * tempo_ * sampleRate_ + carry_;
-    unsigned __int128 den = static_cast<unsigned __int128>(1000000u) * division_;
-    untilNext_ = static_cast<std::uint64_t>(num / den);
-    carry_ = static_cast<std::uint64_t>(num % den);
+    untilNext_ = framesUntil(e.deltaTime, tempo_, sampleRate_, division_, carry_);
 }
 
 void MidiStream::dispatch(std::uint32_t event) {
@@ -265,6 +276,14 @@ void MidiStream::render(std::int16_t* out, int frames) {
         renderingStream = nullptr;
         return;
     }
+    if (silent_) {
+        if (MidiSynth* synth = standIn_.exchange(nullptr, std::memory_order_acquire)) {
+            synth_.store(synth, std::memory_order_relaxed);
+            synth->reset();
+            silent_ = false;
+        }
+    }
+    if (!fromRecording_ && !outOfTurn_ && !silent_) takeUpOffered();
     const std::int32_t gain = gain_.load(std::memory_order_relaxed);
     int pos = 0;
     int atThisInstant = 0;

@@ -39,9 +39,19 @@ public:
         recordingProvider_ = std::move(provider);
     }
     // Any thread: a recording made while the song plays on the synthesiser. When it is of the song
-    // playing, the stream takes it up where the song next returns to its first buffer, fading
+    // playing, the stream takes it up at its next render, at the same place of the song, fading
     // the synthesiser out over the recording's fade. It must stay valid until the stream's end.
     void offerRecording(SongRecording* recording) { offered_.store(recording, std::memory_order_release); }
+    // A synthesiser for a stream that lost its recording without one to take over: returns once
+    // the stream wants one (or cancelSynthWanted was called). offerSynth hands it over, from any
+    // thread; the song then goes on through it from its next note. It must stay valid until the
+    // stream's end.
+    void waitUntilSynthWanted() const { synthWanted_.wait(0); }
+    void cancelSynthWanted() {
+        synthWanted_.store(2);
+        synthWanted_.notify_all();
+    }
+    void offerSynth(MidiSynth* synth) { standIn_.store(synth, std::memory_order_release); }
 
     bool open(platform::MidiDoneHandler& handler) override;
     bool setTimeDivision(std::uint32_t ticksPerQuarterNote) override;
@@ -58,6 +68,17 @@ public:
     // stopped), and leaves them untouched, without running the synthesiser, while it is closed,
     // paused or stopped.
     void render(std::int16_t* out, int frames);
+    // The frames from one event to the next `ticks` later at `tempo` (microseconds per quarter),
+    // `carry` holding the fraction left over (in 1/(1e6 * division) frames) from one to the next,
+    // so a long song does not drift. The sequencer's one clock; the recording's layout uses it.
+    static std::uint64_t framesUntil(std::uint32_t ticks, std::uint32_t tempo, std::uint32_t rate,
+                                     std::uint32_t division, std::uint64_t& carry);
+    // Events due at one instant before the sequencer lets time move on; bounds a callback when a
+    // degenerate song (everything at tick 0) loops on itself.
+    static constexpr int maxEventsPerInstant = 20000;
+    // The tempo in force until a tempo event says otherwise.
+    static constexpr std::uint32_t initialTempo = 500000;
+
     // Frames played since the open, up to the event being played: the thread that renders (a
     // done handler learns where in the output its buffer ended).
     std::uint64_t framesPlayed() const { return played_; }
@@ -107,6 +128,8 @@ private:
     SongRecording* recording_ = nullptr;
     std::atomic<platform::MidiDoneHandler*> handler_{nullptr};
     std::atomic<SongRecording*> offered_{nullptr};
+    std::atomic<std::uint32_t> synthWanted_{0};  // 1 when wanted, 2 when no longer waited for
+    std::atomic<MidiSynth*> standIn_{nullptr};
 
     // The single-producer, single-consumer command ring.
     std::array<Command, ring> ring_{};
@@ -117,7 +140,7 @@ private:
     bool open_ = false;
     bool running_ = false;
     std::uint32_t division_ = 96;
-    std::uint32_t tempo_ = 500000;  // microseconds per quarter note until a tempo event says
+    std::uint32_t tempo_ = initialTempo;  // microseconds per quarter note
     std::array<platform::MidiBuffer, maxBuffers> pending_{};
     std::size_t pendingFirst_ = 0, pendingCount_ = 0;
     platform::MidiBuffer current_ = -1;
@@ -136,6 +159,8 @@ private:
     std::uint64_t song_ = 0;  // the digest of the buffers playing
     std::uint32_t songBuffers_ = 0;
     std::uint32_t inTurn_ = 0;
+    bool firstPass_ = true;                        // the song has not yet returned to its first buffer
+    std::uint64_t passFrom_ = 0;                   // the frame the current pass began at
     std::uint64_t shift_ = 0;                      // the recording's frame is played_ + shift_ (modulo 2^64)
     std::uint64_t fadeLeft_ = 0, fadeLength_ = 0;  // the synthesiser fading out under a recording
     std::array<std::int16_t, 2 * 512> scratch_{};

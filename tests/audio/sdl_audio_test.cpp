@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -248,17 +249,32 @@ TEST_F(DiskAudio, TheSongIsRecordedOnceAndThenPlaysWithoutLoadingTheSoundfont) {
     start(o);
     if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
     // The first run plays the song on the synthesiser while it records it, and goes over to the
-    // recording at the song's next start: the chord opens every pass (of 4 s) all the same.
+    // recording at the next callback once it is made, through a cross-fade: no step steeper than
+    // the music's own there, and the chord opens every pass (of 4 s) all the same.
     auto first = std::make_unique<audio::MusicPlayer>(song, backend->midiOutput());
     first->play();
     const auto firstPlaying = static_cast<double>(now());
     ASSERT_TRUE(backend->waitForRecording(std::chrono::seconds(60)));
-    const double passes = std::ceil((static_cast<double>(now()) - firstPlaying) / seconds(4)) + 1;
+    const auto made = static_cast<double>(now());
+    const double passes = std::ceil((made - firstPlaying) / seconds(4)) + 1;
     waitUntil(static_cast<std::uint64_t>(firstPlaying + seconds(4 * passes + 0.5)));
     first.reset();
     finish();
     EXPECT_GT(loudest(firstPlaying + seconds(4 * passes), firstPlaying + seconds(4 * passes + 0.4)), 0.02)
         << "the chord of a pass after the recording was made";
+    auto steepest = [&](double from, double to) {
+        int most = 0;
+        for (auto i = static_cast<std::size_t>(std::max(0.0, from));
+             i + 1 < std::min<std::size_t>(frames(), to); ++i)
+            most = std::max(
+                {most, std::abs(pcm[2 * i + 2] - pcm[2 * i]), std::abs(pcm[2 * i + 3] - pcm[2 * i + 1])});
+        return most;
+    };
+    const int atChange = steepest(made - 2048, made + 2048 + seconds(0.05));
+    const int music = steepest(firstPlaying, firstPlaying + seconds(4 * passes + 0.5));
+    std::printf("the change to the recording %.2f s in: steepest step %d around it, %d in the music\n",
+                (made - firstPlaying) / rate, atChange, music);
+    EXPECT_LE(atChange, music);
 
     start(o);
     EXPECT_TRUE(backend->hasMusic());
@@ -280,6 +296,85 @@ TEST_F(DiskAudio, TheSongIsRecordedOnceAndThenPlaysWithoutLoadingTheSoundfont) {
     finish();
     std::filesystem::remove_all(dir);
     EXPECT_GT(loudest(playing, playing + seconds(0.3)), 0.02) << "the chord sounds from the recording";
+}
+
+// The cache file is trusted in nothing: a header that is not the song's, or something other than
+// a file in its place, is passed over and the song recorded again; damaged samples are noticed
+// at their block, where the synthesiser takes over and the file goes.
+TEST_F(DiskAudio, ABadRecordingGivesWayToTheSynthesiser) {
+    const std::string dir = path + ".recordings";
+    const Bytes song = noteThenRest();  // passes of 4 s, the chord at each start
+    auto read = audio::readMidiSong(song);
+    ASSERT_TRUE(std::holds_alternative<audio::MidiSong>(read));
+    AudioBackend::Options o;
+    o.recordingDir = dir;
+    o.songDivision = std::get<audio::MidiSong>(read).division;
+    o.songEvents = std::get<audio::MidiSong>(read).events;
+    o.recordingDelay = std::chrono::milliseconds(0);
+    // What a game killed while recording left a minute ago goes at the next start.
+    std::filesystem::create_directories(dir);
+    const std::string stale = dir + "/song-0123456789abcdef.pcm.tmp-99999";
+    std::ofstream(stale) << "x";
+    std::filesystem::last_write_time(stale,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    start(o);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    if (!backend->hasMusic()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ASSERT_TRUE(backend->waitForRecording(std::chrono::seconds(60)));
+    backend.reset();
+    std::string file;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) file = e.path().string();
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000000u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } refused[] = {
+        {"a huge fade",
+         [&] {
+             std::string b = whole;
+             b[59] = '\x7f';
+             std::ofstream(file, std::ios::binary) << b;
+         }},
+        {"a FIFO", [&] { std::filesystem::remove(file), ::mkfifo(file.c_str(), 0600); }},
+        {"cut short", [&] { std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 2); }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        start(o);
+        EXPECT_TRUE(backend->synthLoaded()) << "the song starts on the synthesiser";
+        EXPECT_TRUE(backend->hasMusic());
+        EXPECT_TRUE(backend->waitForRecording(std::chrono::seconds(60))) << "and is recorded again";
+        backend.reset();
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(std::filesystem::file_size(file), whole.size());
+    }
+
+    // Samples damaged in a block heard 4.5 s in (file frames 196608 on: the loop, 0.5 s into it).
+    {
+        std::string b = whole;
+        const std::size_t data = 64 + 8 * ((whole.size() - 64) / (4 * 16384 + 8) + 1);
+        for (std::size_t i = 0; i < 4000; ++i) b[data + 4 * (12 * 16384 + 100) + i] ^= '\x5a';
+        std::ofstream(file, std::ios::binary) << b;
+    }
+    start(o);
+    auto player = std::make_unique<audio::MusicPlayer>(song, backend->midiOutput());
+    player->play();
+    const auto playing = static_cast<double>(now());
+    waitUntil(static_cast<std::uint64_t>(playing + seconds(3)));
+    EXPECT_FALSE(backend->synthLoaded()) << "the recording plays up to the bad block";
+    waitUntil(static_cast<std::uint64_t>(playing + seconds(8.6)));
+    EXPECT_TRUE(backend->synthLoaded()) << "the synthesiser stands in from there";
+    player.reset();
+    finish();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the damaged file is gone";
+    const double bad = loudest(playing + seconds(4.52), playing + seconds(4.85));
+    EXPECT_LT(bad, 0.005) << "nothing of the damaged block is heard";
+    EXPECT_GT(loudest(playing + seconds(8), playing + seconds(8.4)), 0.02) << "the next pass's chord";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DiskAudio, WithoutASoundfontTheSongFailsAndTheEffectsPlayOn) {

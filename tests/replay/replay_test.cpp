@@ -211,4 +211,82 @@ TEST(RecordingFile, DamagedAndOversizedFilesAreRefusedCleanly) {
     EXPECT_FALSE(replay::decode(bomb, zlib, error));
 }
 
+// A recording has one form: a file holding the same recording in other bytes is refused, so the
+// file's digest names one recording.
+TEST(RecordingFile, OnlyTheShortestFormOfEachNumberIsRead) {
+    platform::zlib::ZlibCompressor zlib;
+    const std::vector<std::uint8_t> good = replay::encode(play(11, 0.3, 1).recording, zlib);
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(good[6 + i]) << (8 * i);
+    const auto payload = zlib.decompress(std::span(good).subspan(10), size);
+    ASSERT_TRUE(payload);
+    auto file = [&](std::vector<std::uint8_t> p) {
+        std::vector<std::uint8_t> out(good.begin(), good.begin() + 6);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(p.size() >> (8 * i)));
+        const auto packed = zlib.compress(p);
+        out.insert(out.end(), packed.begin(), packed.end());
+        return out;
+    };
+    std::string error;
+    ASSERT_TRUE(replay::decode(file(*payload), zlib, error)) << "the payload packed again";
+
+    // Each varint of the payload in turn: the draw counters, the event count, a time delta.
+    const std::size_t drawCount = 3 * game::maxTenants;
+    auto varintEnd = [&](std::size_t at) {
+        while ((*payload)[at] & 0x80) ++at;
+        return at;
+    };
+    const std::size_t houseDrawCount = varintEnd(drawCount) + 1;
+    const std::size_t eventCount = varintEnd(houseDrawCount) + 2;
+    const std::size_t lastTime = payload->size() - 1;
+    for (std::size_t at : {drawCount, houseDrawCount, eventCount, lastTime}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint8_t> longer = *payload;
+        const std::size_t end = varintEnd(at);
+        longer[end] |= 0x80;  // the same value with a last byte that adds nothing
+        longer.insert(longer.begin() + static_cast<std::ptrdiff_t>(end) + 1, 0);
+        EXPECT_FALSE(replay::decode(file(longer), zlib, error));
+    }
+    std::vector<std::uint8_t> trailing = *payload;
+    trailing.push_back(0);
+    EXPECT_FALSE(replay::decode(file(trailing), zlib, error)) << "a byte after the last reading";
+    std::vector<std::uint8_t> afterStream = good;
+    afterStream.push_back(0);
+    EXPECT_FALSE(replay::decode(afterStream, zlib, error)) << "a byte after the compressed stream";
+
+    // A key poll's answer is stored apart, a bit each: never in the event byte, and the bits after
+    // the last answer are 0.
+    std::size_t events = 0, at = eventCount;
+    for (int shift = 0;; shift += 7) {
+        events |= static_cast<std::size_t>((*payload)[at] & 0x7F) << shift;
+        if (!((*payload)[at++] & 0x80)) break;
+    }
+    const auto first = payload->begin() + static_cast<std::ptrdiff_t>(at);
+    const auto poll = std::find_if(first, first + static_cast<std::ptrdiff_t>(events),
+                                   [](std::uint8_t b) { return (b & 0xF0) == op::key; });
+    ASSERT_NE(poll, first + static_cast<std::ptrdiff_t>(events));
+    std::vector<std::uint8_t> inEvent = *payload;
+    inEvent[static_cast<std::size_t>(poll - payload->begin())] |= 1;
+    EXPECT_FALSE(replay::decode(file(inEvent), zlib, error)) << "an answer in the event byte";
+    const auto polls =
+        static_cast<std::size_t>(std::count_if(first, first + static_cast<std::ptrdiff_t>(events),
+                                               [](std::uint8_t b) { return (b & 0xF0) == op::key; }));
+    ASSERT_NE(polls % 8, 0u) << "the recording's last answer byte has spare bits";
+    std::vector<std::uint8_t> spare = *payload;
+    spare[at + events + (polls + 7) / 8 - 1] |= 0x80;
+    EXPECT_FALSE(replay::decode(file(spare), zlib, error)) << "a spare bit set";
+    // Six bytes for a 32-bit value, and a value beyond 32 bits.
+    std::vector<std::uint8_t> wide = *payload;
+    wide.erase(wide.begin() + static_cast<std::ptrdiff_t>(drawCount),
+               wide.begin() + static_cast<std::ptrdiff_t>(varintEnd(drawCount)) + 1);
+    const std::vector<std::uint8_t> sixBytes = {0x81, 0x80, 0x80, 0x80, 0x80, 0x00};
+    wide.insert(wide.begin() + static_cast<std::ptrdiff_t>(drawCount), sixBytes.begin(), sixBytes.end());
+    EXPECT_FALSE(replay::decode(file(wide), zlib, error));
+    wide.erase(wide.begin() + static_cast<std::ptrdiff_t>(drawCount),
+               wide.begin() + static_cast<std::ptrdiff_t>(drawCount) + 6);
+    const std::vector<std::uint8_t> beyond = {0x80, 0x80, 0x80, 0x80, 0x10};
+    wide.insert(wide.begin() + static_cast<std::ptrdiff_t>(drawCount), beyond.begin(), beyond.end());
+    EXPECT_FALSE(replay::decode(file(wide), zlib, error));
+}
+
 }  // namespace
