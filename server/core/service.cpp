@@ -336,6 +336,16 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
     if (!registration) return plain(Status::forbidden, "that code has expired or was used already\n");
     const std::int64_t id = kept->userId;
 
+    // A recording proves one game: one seen before, for any registration, proves nothing more.
+    const std::string recordingDigest = crypto_.digest(q.body);
+    const char* const seenBefore = "this recording was sent before, for another registration";
+    if (const std::optional<std::int64_t> first = store_.registrationWithRecording(recordingDigest);
+        first && *first != id) {
+        store_.keepRecording(id, recordingDigest, q.body);
+        store_.setVerdict(id, false, seenBefore);
+        return plain(Status::ok, std::string("not verified: ") + seenBefore + "\n");
+    }
+
     const ReplayOutcome outcome = replays_->replay(q.body);
     if (outcome.kind == ReplayOutcome::Kind::busy) {
         // Not the recording's fault: its code stays good for the time it had left, and no verdict
@@ -345,7 +355,11 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
         r.headers.emplace_back("Retry-After", "5");
         return r;
     }
-    const std::string reason = verdictReason(outcome, *registration);
+    std::string reason = verdictReason(outcome, *registration);
+    store_.keepRecording(id, recordingDigest, q.body);
+    // Two sends of one recording at once both pass the look above; the registration that holds
+    // it first keeps it.
+    if (store_.registrationWithRecording(recordingDigest) != id) reason = seenBefore;
     store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(Status::badRequest, "not a recording: " + outcome.error + "\n");

@@ -37,10 +37,11 @@ protected:
     }
 
     // Registers `score` with `gameTime` and posts `recording` with the answer's code.
-    httplib::Result send(std::int32_t score, std::int32_t gameTime, const std::string& recording) {
-        auto answer = client.Post(
-            "/r0005.asp", gameForm("anna@example.org", "password1", score, servertest::testKey, gameTime),
-            "application/x-www-form-urlencoded");
+    httplib::Result send(std::int32_t score, std::int32_t gameTime, const std::string& recording,
+                         const std::string& user = "anna@example.org") {
+        auto answer =
+            client.Post("/r0005.asp", gameForm(user, "password1", score, servertest::testKey, gameTime),
+                        "application/x-www-form-urlencoded");
         std::smatch m;
         static const std::regex recorded("^0\n\\d+\n([0-9a-f]{32})\n$");
         if (!answer || !std::regex_match(answer->body, m, recorded)) {
@@ -63,7 +64,7 @@ protected:
 }  // namespace
 
 TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
-    const servertest::PlayedGame p = servertest::playGame(2024);
+    const servertest::PlayedGame p = servertest::playGame(2024), other = servertest::playGame(2025);
     ASSERT_TRUE(p.recording.finished);
     ASSERT_GT(p.score, 0);
 
@@ -88,7 +89,8 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
         const char* answer;
     } cases[] = {
         {"as played", p.score, file(p.recording), "verified\n"},
-        {"the form's score one higher", p.score + 1, file(p.recording), "not verified: the replay ends with"},
+        {"the form's score one higher", p.score + 1, file(other.recording),
+         "not verified: the replay ends with"},
         {"one key poll changed", p.score, file(keyChanged), "not verified: "},
         {"the clock running at half speed", p.score, file(slow), "not verified: "},
         {"cut short", p.score, file(cut), "not verified: "},
@@ -108,6 +110,15 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
     ASSERT_TRUE(all);
     EXPECT_NE(all->body.find(">" + std::to_string(p.score + 1) + "<"), std::string::npos)
         << "the unverified best score stays listed";
+
+    // The verified recording once more, for another account: refused as proof, and kept.
+    ASSERT_EQ(
+        servertest::postSiteForm(client, "/signup", "email=bert%40example.org&password=password1")->status,
+        200);
+    auto again = send(p.score, p.playTime, file(p.recording), "bert@example.org");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, "not verified: this recording was sent before, for another registration\n");
+    EXPECT_EQ(client.Get("/")->body.find("bert@e"), std::string::npos);
 }
 
 TEST_F(ReplayServer, DamagedAndOversizedRecordingsAreRefusedAndTheServerCarriesOn) {

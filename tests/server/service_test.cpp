@@ -785,22 +785,50 @@ TEST_P(ServiceTest, ARecordingIsTakenOnceWithTheAnswersCodeAndLeavesTheLoginCode
     EXPECT_EQ(worker.calls, 1);
 }
 
+TEST_P(ServiceTest, ARecordingProvesOneRegistrationAndIsRefusedForAnyOther) {
+    FixedWorker worker;
+    replays = &worker;
+    worker.outcome = honest(500, 61000);
+    for (const char* who : {"anna@example.org", "bert@example.org"}) signUp(who, "password1");
+    auto sendFor = [&](const char* who, const std::string& recording) {
+        const std::string code = loginCode(registerScore(gameForm(who, "password1", 500)));
+        now += 1000;
+        return post("/replay.asp?logincode=" + code, recording).body;
+    };
+    EXPECT_EQ(sendFor("anna@example.org", "one game"), "verified\n");
+    const std::string refused = "not verified: this recording was sent before, for another registration\n";
+    EXPECT_EQ(sendFor("bert@example.org", "one game"), refused) << "another account";
+    EXPECT_EQ(sendFor("anna@example.org", "one game"), refused) << "the same account again";
+    EXPECT_EQ(worker.calls, 1) << "a recording seen before is not replayed again";
+    EXPECT_EQ(sendFor("bert@example.org", "another game"), "verified\n");
+
+    // Each is kept with its registration, the refused ones with their reason.
+    const std::vector<ListEntry> list = made->bestScores(0, 10);
+    ASSERT_EQ(list.size(), 2u);
+    for (const ListEntry& e : list) EXPECT_TRUE(made->recordingOf(e.registrationId)) << e.email;
+    const auto bert = made->scoresOf(made->findUser("bert@example.org")->id, 10);
+    ASSERT_EQ(bert.size(), 2u);
+    EXPECT_TRUE(bert[0].verified);
+    EXPECT_EQ(bert[1].verdict, "this recording was sent before, for another registration");
+    EXPECT_NE(get("/").body.find("bert@e"), std::string::npos);
+}
+
 TEST_P(ServiceTest, AnUnverifiedScoreStaysListedAndItsPlayerSeesWhy) {
     FixedWorker worker;
     replays = &worker;
     for (const char* who : {"anna@example.org", "bert@example.org"}) signUp(who, "password1");
     const std::string anna = loginCode(registerScore(gameForm("anna@example.org", "password1", 900)));
     worker.outcome = honest(899, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + anna, "r").body,
+    EXPECT_EQ(post("/replay.asp?logincode=" + anna, "r1").body,
               "not verified: the replay ends with 899 points, not 900\n");
     now += 1000;
     const std::string bert = loginCode(registerScore(gameForm("bert@example.org", "password1", 300)));
     worker.outcome = honest(300, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + bert, "r").body, "verified\n");
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert, "r2").body, "verified\n");
     worker.outcome.kind = ReplayOutcome::Kind::unreadable;
     worker.outcome.error = "bad magic";
     const std::string bert2 = loginCode(registerScore(gameForm("bert@example.org", "password1", 200)));
-    EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r").status, 400);
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r3").status, 400);
 
     // A form typed by hand for the largest score, every check in it computed as the game would.
     signUp("cheat@example.org", "password1");
@@ -857,8 +885,8 @@ TEST_P(ServiceTest, ABusyWorkerLeavesTheCodeGoodUntilItExpiresAndNoVerdict) {
 
     const std::string late = loginCode(registerScore(gameForm("anna@example.org", "password1", 200)));
     worker.outcome.kind = ReplayOutcome::Kind::busy;
-    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 503);
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r2").status, 503);
     now += server::lifetime::replayCode;
     worker.outcome = honest(200, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 403) << "its time ran out meanwhile";
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r2").status, 403) << "its time ran out meanwhile";
 }
