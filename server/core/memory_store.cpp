@@ -239,6 +239,28 @@ void MemoryStore::dropCodesOf(const std::string& purpose, std::int64_t userId) {
         codes_, [&](const auto& c) { return c.second.purpose == purpose && c.second.kept.userId == userId; });
 }
 
+void MemoryStore::addOptOutLink(const std::string& digest, const std::string& addressKey) {
+    std::lock_guard lock(mutex_);
+    optOutLinks_[digest] = addressKey;
+}
+
+std::optional<std::string> MemoryStore::optOutLinkAddress(const std::string& digest) {
+    std::lock_guard lock(mutex_);
+    auto it = optOutLinks_.find(digest);
+    if (it == optOutLinks_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryStore::optOut(const std::string& addressKey, Millis at) {
+    std::lock_guard lock(mutex_);
+    optOuts_.emplace(addressKey, at);
+}
+
+bool MemoryStore::optedOut(const std::string& addressKey) {
+    std::lock_guard lock(mutex_);
+    return optOuts_.contains(addressKey);
+}
+
 void MemoryStore::addSendRequest(const SendRequest& request) {
     std::lock_guard lock(mutex_);
     sendRequests_.push_back(request);

@@ -37,6 +37,10 @@ public:
                        std::string_view bytes) override;
     std::optional<std::string> recordingOf(std::int64_t registrationId) override;
     std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    void addOptOutLink(const std::string& digest, const std::string& addressKey) override;
+    std::optional<std::string> optOutLinkAddress(const std::string& digest) override;
+    void optOut(const std::string& addressKey, Millis at) override;
+    bool optedOut(const std::string& addressKey) override;
     Failures addFailure(const std::string& key, Millis at, Millis forgetAt) override;
     Failures failuresOf(const std::string& key, Millis now) override;
     void clearFailures(const std::string& key) override;
@@ -80,6 +84,8 @@ private:
     std::map<std::pair<std::string, Millis>, Window> windows_;
     std::map<std::int64_t, Recording> recordings_;
     std::map<std::string, Failed> failures_;
+    std::map<std::string, std::string> optOutLinks_;
+    std::map<std::string, Millis> optOuts_;
     std::vector<SendRequest> sendRequests_;
 };
 

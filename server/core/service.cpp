@@ -153,6 +153,8 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/dll/", Method::get, formBodyLimit, &S::libraryPage},
         {"/dll", Method::get, formBodyLimit, &S::libraryPage},
         {"/sendgamefromgame.asp", Method::get, formBodyLimit, &S::sendGame},
+        {"/optout", Method::get, formBodyLimit, &S::optOutForm},
+        {"/optout", Method::post, formBodyLimit, &S::optOut},
     };
     return table;
 }
@@ -565,17 +567,43 @@ Reply ScoreService::sendGame(const WebRequest& q) {
         return {Status::badRequest, pages::BadRequest{"This link does not come from the game."}, {}};
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return {Status::badRequest, pages::SendGamePage{Outcome::badAddresses, to}, {}};
+    // Per network as well as per computer id: a new id each time buys nothing.
     if (!allow("send-computer:" + lower(computer), config_.sendPerComputer) ||
-        !allow("send-address:" + networkOf(q.clientAddress), config_.sendPerAddress) ||
-        !allow("send-to:" + lower(to), config_.sendPerAddress))
+        !allow("send-address:" + networkOf(q.clientAddress), config_.sendPerAddress))
         return tooMany();
+    if (store_.optedOut(emailKey(to))) return {Status::ok, pages::SendGamePage{Outcome::optedOut, to}, {}};
+    if (!allow("send-to:" + emailKey(to), RateLimit{1, 24 * 60 * 60}))
+        return {Status::tooManyRequests, pages::SendGamePage{Outcome::sentToday, to}, {}};
     SendRequest request{computer, from, to, q.clientAddress, false, clock_()};
-    if (mailer_.configured()) request.mailed = mailer_.send(mails::sendGame(to, from, config_.publicUrl));
+    if (mailer_.configured()) {
+        const std::string code = crypto_.randomCode();
+        store_.addOptOutLink(crypto_.digest(code), emailKey(to));
+        request.mailed = mailer_.send(mails::sendGame(to, from, config_.publicUrl, code));
+    }
     store_.addSendRequest(request);
     const Outcome outcome = request.mailed         ? Outcome::mailed
                             : mailer_.configured() ? Outcome::notMailed
                                                    : Outcome::kept;
     return {Status::ok, pages::SendGamePage{outcome, to}, {}};
+}
+
+Reply ScoreService::optOutForm(const WebRequest& q) {
+    using Shows = pages::OptOutPage::Shows;
+    const std::string code = param(q.query, "code");
+    if (code.empty() || code.size() > 64 || !store_.optOutLinkAddress(crypto_.digest(code)))
+        return {Status::notFound, pages::OptOutPage{Shows::unknownLink, {}, {}}, {}};
+    return {Status::ok, pages::OptOutPage{Shows::ask, code, {}}, {{"Cache-Control", "no-store"}}};
+}
+
+// A form, not the link itself: a mail scanner that follows every link opts nobody out.
+Reply ScoreService::optOut(const WebRequest& q) {
+    using Shows = pages::OptOutPage::Shows;
+    const std::string code = param(parseUrlEncoded(q.body), "code");
+    std::optional<std::string> address;
+    if (!code.empty() && code.size() <= 64) address = store_.optOutLinkAddress(crypto_.digest(code));
+    if (!address) return {Status::notFound, pages::OptOutPage{Shows::unknownLink, {}, {}}, {}};
+    store_.optOut(*address, clock_());
+    return {Status::ok, pages::OptOutPage{Shows::done, {}, {}}, {}};
 }
 
 }  // namespace server

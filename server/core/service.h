@@ -39,8 +39,8 @@ struct PlainText {
 
 using View = std::variant<PlainText, pages::Stylesheet, pages::ScoreList, pages::PlayerPage,
                           pages::SignUpForm, pages::Welcome, pages::LogInForm, pages::PasswordPage,
-                          pages::SendGamePage, pages::VersionPage, pages::LibraryPage, pages::NotFound,
-                          pages::TooMany, pages::BadRequest, pages::Moved>;
+                          pages::SendGamePage, pages::OptOutPage, pages::VersionPage, pages::LibraryPage,
+                          pages::NotFound, pages::TooMany, pages::BadRequest, pages::Moved>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -96,6 +96,8 @@ private:
     Reply versionPage(const WebRequest& request);
     Reply libraryPage(const WebRequest& request);
     Reply sendGame(const WebRequest& request);
+    Reply optOutForm(const WebRequest& request);
+    Reply optOut(const WebRequest& request);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);

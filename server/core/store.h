@@ -158,6 +158,13 @@ public:
 
     virtual void addSendRequest(const SendRequest& request) = 0;
 
+    // Invitation mails: the opt-out link each one carries (its code kept as a digest) names the
+    // address it went to, and an address that opted out stays out for good. Addresses as emailKey.
+    virtual void addOptOutLink(const std::string& digest, const std::string& addressKey) = 0;
+    virtual std::optional<std::string> optOutLinkAddress(const std::string& digest) = 0;
+    virtual void optOut(const std::string& addressKey, Millis at) = 0;
+    virtual bool optedOut(const std::string& addressKey) = 0;
+
     // The recording of a registration's game, with the digest it is found by: one a registration,
     // a later one replacing it. StoreError when there is no such registration; nothing is kept.
     virtual void keepRecording(std::int64_t registrationId, const std::string& digest,

@@ -78,6 +78,10 @@ const std::vector<Migration>& migrations() {
           " forget_at {bigint} NOT NULL);"
           "CREATE INDEX sessions_by_user ON sessions(user_id);"
           "CREATE INDEX codes_by_user ON codes(user_id, purpose);"}},
+        // 6: the opt-out links of invitation mails, and the addresses that opted out for good.
+        {{nullptr,
+          "CREATE TABLE opt_out_links(digest TEXT PRIMARY KEY, address_key TEXT NOT NULL);"
+          "CREATE TABLE opt_outs(address_key TEXT PRIMARY KEY, at {bigint} NOT NULL);"}},
     };
     return list;
 }

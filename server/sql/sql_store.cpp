@@ -365,6 +365,38 @@ void SqlStore::dropCodesOf(const std::string& purpose, std::int64_t userId) {
     Query(*lease, "DELETE FROM codes WHERE purpose = ? AND user_id = ?").bind(purpose).bind(userId).run();
 }
 
+void SqlStore::addOptOutLink(const std::string& digest, const std::string& addressKey) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease,
+          "INSERT INTO opt_out_links(digest, address_key) VALUES(?, ?) ON CONFLICT(digest) DO NOTHING")
+        .bind(digest)
+        .bind(addressKey)
+        .run();
+}
+
+std::optional<std::string> SqlStore::optOutLinkAddress(const std::string& digest) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT address_key FROM opt_out_links WHERE digest = ?");
+    q.bind(digest);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
+}
+
+void SqlStore::optOut(const std::string& addressKey, Millis at) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "INSERT INTO opt_outs(address_key, at) VALUES(?, ?) ON CONFLICT(address_key) DO NOTHING")
+        .bind(addressKey)
+        .bind(at)
+        .run();
+}
+
+bool SqlStore::optedOut(const std::string& addressKey) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT 1 FROM opt_outs WHERE address_key = ?");
+    q.bind(addressKey);
+    return q.step();
+}
+
 void SqlStore::addSendRequest(const SendRequest& r) {
     Lease lease(pool_, Lease::write);
     Query(*lease,

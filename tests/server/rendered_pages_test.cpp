@@ -163,6 +163,9 @@ std::string renderedRun() {
          "b@example.org",
          {},
          {}},
+        {"GET", "/optout?code=" + code(8), {}, {}},  // the link of the mail just sent
+        {"POST", "/optout", "code=" + code(8), {}},
+        {"GET", "/optout?code=" + code(1), {}, {}},
         {"GET", "/nothing", {}, {}},
         {"DELETE", "/scores", {}, {}},
         {"POST", "/", {}, {}},

@@ -600,7 +600,10 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     EXPECT_NE(ok.body.find("We mailed <b>b@example.org</b>"), std::string::npos);
     ASSERT_EQ(mailer.sent.size(), 1u);
     EXPECT_EQ(mailer.sent[0].to, "b@example.org");
-    EXPECT_NE(mailer.sent[0].subject.find("a@example.org"), std::string::npos);
+    EXPECT_EQ(mailer.sent[0].subject, "Kelvara Energy Saver: a game for you / ett spel till dig")
+        << "the same subject for every sender";
+    EXPECT_NE(mailer.sent[0].body.find("who gave the address a@example.org,"), std::string::npos);
+    EXPECT_NE(mailer.sent[0].body.find("som angav adressen a@example.org,"), std::string::npos);
     EXPECT_EQ(send(id, "23", "a@example.org", "c@example.org").status, 200);
     EXPECT_EQ(send(id, "23", "a@example.org", "d@example.org").status, 429)
         << "the computer's third in the hour";
@@ -610,10 +613,54 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
                   .body.find("could not mail"),
               std::string::npos);
     mailer.on = false;
-    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "f@example.org")
                   .body.find("is kept"),
               std::string::npos);
     EXPECT_EQ(mailer.sent.size(), 3u) << "without a mail program the request is only stored";
+}
+
+TEST_P(ServiceTest, InvitationsGoOnceADayToAnAddressThatDidNotOptOutAndNoNewComputerIdResetsTheLimit) {
+    config.sendPerAddress = {4, 3600};
+    int computer = 0;
+    auto send = [&](const std::string& to, const std::string& client = "192.0.2.1") {
+        WebRequest q;
+        q.method = "GET";
+        q.path = "/sendgamefromgame.asp";
+        char id[40];
+        std::snprintf(id, sizeof id, "%08d-0000-0000-0000-000000000000", ++computer);  // a new one each time
+        q.query = {{"computerid", id}, {"gameid", "23"}, {"from", "a@example.org"}, {"to", to}};
+        q.clientAddress = client;
+        return service().handle(q);
+    };
+    EXPECT_EQ(send("b@example.org").status, 200);
+    WebResponse again = send("B@Example.org", "198.51.100.1");
+    EXPECT_EQ(again.status, 429) << "one mail a recipient a day, from anywhere";
+    EXPECT_NE(again.body.find("today already"), std::string::npos);
+    now += 24 * 60 * 60 * 1000;
+    EXPECT_EQ(send("b@example.org").status, 200) << "the next day";
+    EXPECT_EQ(mailer.sent.size(), 2u);
+
+    // The opt-out link: its page asks, its form (never the link alone) opts out, for good.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(mailer.sent[1].body, m, std::regex("/optout\\?code=([0-9a-f]{32})")));
+    const std::string code = m[1];
+    EXPECT_EQ(get("/optout?code=" + code).status, 200);
+    EXPECT_EQ(get("/optout?code=0123456789abcdef0123456789abcdef").status, 404);
+    EXPECT_EQ(post("/optout", "code=0123456789abcdef0123456789abcdef").status, 404);
+    now += 24 * 60 * 60 * 1000;
+    EXPECT_EQ(send("b@example.org").status, 200) << "a visit to the page opts nobody out";
+    EXPECT_EQ(mailer.sent.size(), 3u);
+    EXPECT_EQ(post("/optout", "code=" + code).status, 200);
+    for (int day = 0; day < 3; ++day, now += 24 * 60 * 60 * 1000)
+        EXPECT_NE(send("b@example.org").body.find("asked for no mails"), std::string::npos);
+    EXPECT_EQ(mailer.sent.size(), 3u);
+
+    // Per client network: a new computer id each time buys no more mails.
+    now += 2 * 60 * 60 * 1000;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(send("c" + std::to_string(i) + "@example.org", "203.0.113.5").status, 200);
+    EXPECT_EQ(send("d@example.org", "203.0.113.5").status, 429);
+    EXPECT_EQ(send("d@example.org", "203.0.113.6").status, 200);
 }
 
 TEST_P(ServiceTest, EveryOtherPathAndMethod) {

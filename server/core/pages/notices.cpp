@@ -12,11 +12,40 @@ std::string render(const SendGamePage& v) {
             "Send the game",
             "<p class=\"error\">Please give two e-mail addresses, yours and your friend's, in the game.</p>");
     const std::string to = escapeHtml(v.to);
+    if (v.outcome == Outcome::sentToday)
+        return layout("Send the game", "<p class=\"error\"><b>" + to +
+                                           "</b> has had a mail about the game today already. Please try "
+                                           "again tomorrow.</p>");
+    if (v.outcome == Outcome::optedOut)
+        return layout("Send the game",
+                      "<p class=\"error\"><b>" + to + "</b> has asked for no mails about the game.</p>");
     const std::string told = v.outcome == Outcome::mailed ? "We mailed <b>" + to + "</b> about the game."
                              : v.outcome == Outcome::notMailed
                                  ? "We could not mail <b>" + to + "</b> just now; your request is kept."
                                  : "Your request for <b>" + to + "</b> is kept.";
     return layout("Send the game", "<p class=\"note\">Thank you! " + told + "</p>");
+}
+
+std::string render(const OptOutPage& v) {
+    using Shows = OptOutPage::Shows;
+    switch (v.shows) {
+    case Shows::ask:
+        return layout("No more mails",
+                      "<p>Someone who plays Kelvara Energy Saver sent you a mail about the game. Press the "
+                      "button and this address gets no such mail again.</p><p lang=\"sv\">N&aring;gon som "
+                      "spelar Kelvara Energy Saver skickade dig ett brev om spelet. Tryck p&aring; knappen, "
+                      "s&aring; f&aring;r adressen aldrig mer ett s&aring;dant brev.</p>"
+                      "<form method=\"post\" action=\"/optout\">" +
+                          hidden(v.csrf, "csrf") + hidden(v.code, "code") +
+                          "<button type=\"submit\">No more mails / Inga fler brev</button></form>");
+    case Shows::unknownLink:
+        return layout("No more mails", "<p class=\"error\">That link is not one of ours.</p>");
+    case Shows::done:
+        return layout("No more mails",
+                      "<p class=\"note\">Done: this address gets no more mails about the game.</p><p "
+                      "class=\"note\" lang=\"sv\">Klart: adressen f&aring;r inga fler brev om spelet.</p>");
+    }
+    return {};
 }
 
 std::string render(const VersionPage& v) {

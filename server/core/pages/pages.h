@@ -67,9 +67,24 @@ struct PasswordPage {
 };
 
 struct SendGamePage {
-    enum class Outcome { badAddresses, mailed, notMailed, kept };
+    enum class Outcome {
+        badAddresses,
+        mailed,
+        notMailed,
+        kept,
+        sentToday,  // the friend had an invitation today already
+        optedOut,   // the friend asked for no invitations
+    };
     Outcome outcome = Outcome::kept;
     std::string to;
+};
+
+// The opt-out link of an invitation mail: a form that stops them for good, and its outcome.
+struct OptOutPage {
+    enum class Shows { ask, unknownLink, done };
+    Shows shows = Shows::ask;
+    std::string code;  // the link's, carried by the form
+    std::string csrf;  // the form's token
 };
 
 struct VersionPage {
@@ -99,6 +114,7 @@ std::string render(const Welcome& view);
 std::string render(const LogInForm& view);
 std::string render(const PasswordPage& view);
 std::string render(const SendGamePage& view);
+std::string render(const OptOutPage& view);
 std::string render(const VersionPage& view);
 std::string render(const LibraryPage& view);
 std::string render(const NotFound& view);
