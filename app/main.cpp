@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
-#include <QMainWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +45,10 @@
 
 namespace {
 
-// Quitting must feel instant. Once the play time is written and the window is gone, what is left
-// (closing the sound device and the synthesiser, a cancelled registration winding down, the
-// display connection) can now and then wait on the device, the network or a loaded machine; past
-// this limit the process ends without it.
+// Quitting must feel instant. What a quit does (writing the play time, the game with its song's
+// stream, the window, closing the sound device and the synthesiser, a cancelled registration
+// winding down, the display connection) can now and then wait on the disk, the device, the
+// network or a loaded machine; past this limit the process ends without it.
 constexpr auto teardownLimit = std::chrono::milliseconds(150);
 
 void endTeardownWithin(std::chrono::milliseconds limit, int status) {
@@ -181,10 +179,7 @@ int main(int argc, char** argv) {
     int signalsSeen = 0;
     platform::qt::QuitSignals quitSignals([&] {
         if (++signalsSeen > 1) std::_Exit(130);
-        // Open dialogs end first (as if left without an answer), so the main loop gets to quit.
-        for (int i = 0; i < 8; ++i)
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
-        if (QMainWindow* w = window.widget()) w->close();
+        window.closeOverDialogs();
     });
     if (quitSignals.installed()) {
         struct sigaction alarmEnds {};
@@ -214,6 +209,9 @@ int main(int argc, char** argv) {
     start.language = options.language;
     start.localeLanguage = text::languageForLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     start.programName = program;
+    // The whole quit is bounded: the play time's write (whose flush may wait on a busy disk) and
+    // the game's teardown (its song's stream waits for the audio callback to let go) with the rest.
+    start.quitting = [] { endTeardownWithin(teardownLimit, 0); };
     // Testers: every finished game's recording, to play it again with kes-tool replay.
     if (const std::string path(env("KES_RECORDING_FILE")); !path.empty())
         start.gameRecorded = [path](const std::vector<std::uint8_t>& bytes) {

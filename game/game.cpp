@@ -333,11 +333,14 @@ void Game::drawLifeLost() {
     drawHouseScreen();
     masterList().drawAll();
     drawAccident();
-    // A bulb lost to waste has no picture of its own, as the accident has: the reason is written
-    // over the frozen house, in both languages like the other screens.
+    // The reason is written over the frozen house, in both languages like the other screens; for
+    // an accident below the middle floor's, so that the accident stays in sight.
     if (!play_.accident)
         drawPlate(assets_.playPalette, 44, 186, 244, 56,
                   {"Too much energy wasted!", "F\xF6r mycket energi sl\xF6sades!", "-1 bulb / lampa"});
+    else
+        drawPlate(assets_.playPalette, 44, play_.fiddlerFloor == 3 ? 300 : 186, 244, 56,
+                  {"Fiddler had an accident!", "Fiddler har r\xE5kat illa ut!", "-1 bulb / lampa"});
 }
 
 void Game::drawGameOver() {

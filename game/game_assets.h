@@ -34,6 +34,8 @@ struct TitlePicture {
 };
 struct QuizPicture {
     static constexpr int background = 0, question = 1, rightAnswer = 2, wrongAnswer = 3;
+    // The board and the question overlay with English texts; image 4 is the font.
+    static constexpr int englishBackground = 5, englishQuestion = 6;
 };
 struct MeterPicture {
     static constexpr int frame = 0, filling = 1;

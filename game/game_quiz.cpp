@@ -42,10 +42,13 @@ void Game::updateVerdict() {
 
 void Game::drawQuiz() {
     window_.setPalette(&assets_.quizPalette);
-    drawPicture(assets_.quizPictures, QuizPicture::background, 0, 0);
-    drawPicture(assets_.quizPictures, QuizPicture::question, 0, 0);
+    const bool english = services_.switches.englishQuiz;
+    drawPicture(assets_.quizPictures, english ? QuizPicture::englishBackground : QuizPicture::background, 0,
+                0);
+    drawPicture(assets_.quizPictures, english ? QuizPicture::englishQuestion : QuizPicture::question, 0, 0);
 
-    const QuizQuestion& question = quizQuestion(play_.quizQuestion);
+    const QuizQuestion& question =
+        english ? quizQuestionInEnglish(play_.quizQuestion) : quizQuestion(play_.quizQuestion);
     console_->clear();
     console_->setPositionXY(180, 130);
     console_->resize(40, 40);
@@ -59,22 +62,25 @@ void Game::drawQuiz() {
     for (const char* line : question.answers[answer]) console_->printLine(line);
     console_->draw();
 
-    drawPicture(assets_.answerMarkers, play_.quizCursor, 134, 244);
+    // Clear of the answer's first column: an answer line may start there, beside the marker.
+    drawPicture(assets_.answerMarkers, play_.quizCursor, 131, 244);
 }
 
 void Game::drawVerdict() {
-    drawPicture(assets_.quizPictures, QuizPicture::background, 0, 0);
+    const bool english = services_.switches.englishQuiz;
+    drawPicture(assets_.quizPictures, english ? QuizPicture::englishBackground : QuizPicture::background, 0,
+                0);
     console_->clear();
     console_->setPositionXY(150, 250);
     console_->resize(40, 40);
     if (play_.quizAnsweredRight) {
         drawPicture(assets_.quizPictures, QuizPicture::rightAnswer, 0, 0);
-        console_->printLine("Du svarade r\xE4tt!!");
-        console_->printLine("  Du f\xE5r 100");
-        console_->printLine("    extra po\xE4ng!");
+        console_->printLine(english ? "You got it right!!" : "Du svarade r\xE4tt!!");
+        console_->printLine(english ? "  You get 100" : "  Du f\xE5r 100");
+        console_->printLine(english ? "    extra points!" : "    extra po\xE4ng!");
     } else {
         drawPicture(assets_.quizPictures, QuizPicture::wrongAnswer, 0, 0);
-        console_->printLine("Du svarade fel!");
+        console_->printLine(english ? "You got it wrong!" : "Du svarade fel!");
     }
     console_->draw();
 }

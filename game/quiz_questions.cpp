@@ -1,4 +1,5 @@
-// The quiz question table: 20 questions about electricity, Swedish, in Windows-1252.
+// The quiz question table: 20 questions about electricity in Swedish, in Windows-1252, and their
+// English translation.
 // Every line is stored padded with spaces; leading spaces place the text within its box.
 #include "game/quiz_questions.h"
 
@@ -679,11 +680,681 @@ const QuizQuestion table[quizQuestionCount] = {
      }},
 };
 
+// The same questions in English, for the game in English: answer 0 is the right one, and the
+// lines keep the widths and the places of the Swedish ones.
+const QuizQuestion englishTable[quizQuestionCount] = {
+    // 1
+    {{
+         "Why does the human",
+         "body conduct      ",
+         "electricity?      ",
+         "                  ",
+     },
+     {
+         {
+             " The body          ",
+             "   is about        ",
+             "     65 per cent   ",
+             "         water     ",
+             "                   ",
+             "                   ",
+         },
+         {
+             " The body          ",
+             "   is about        ",
+             "     30 per cent   ",
+             "         water     ",
+             "                   ",
+             "                   ",
+         },
+         {
+             " The body          ",
+             "   is about        ",
+             "     99 per cent   ",
+             "         water     ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 2
+    {{
+         "Why can you get   ",
+         "stuck where there ",
+         "is current?       ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "The muscles        ",
+             "      contract     ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "   The voltage     ",
+             "      is high      ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "    The current    ",
+             "      runs out     ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 3
+    {{
+         "What is the wire  ",
+         "in a light bulb   ",
+         "made of?          ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "    Tungsten       ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "    Copper         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "     Steel         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 4
+    {{
+         "How hot can the   ",
+         "wire in a light   ",
+         "bulb get?         ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "   about           ",
+             "     3400          ",
+             "       degrees     ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "   about           ",
+             "     1000          ",
+             "       degrees     ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "   about           ",
+             "    100000         ",
+             "       degrees     ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 5
+    {{
+         "How does it feel  ",
+         "for an animal to  ",
+         "touch an electric ",
+         "fence?            ",
+     },
+     {
+         {
+             "                   ",
+             " Like the lash     ",
+             "    of a whip      ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             " Like a            ",
+             "    tickle         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             " Like a            ",
+             "    caress         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 6
+    {{
+         "How do you best   ",
+         "hear music in the ",
+         "bathroom?         ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "  You sing         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  You bring in     ",
+             "      the radio    ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  You bring in     ",
+             "       the TV      ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 7
+    {{
+         "What do you do if ",
+         "bread gets stuck  ",
+         "in the toaster?   ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "   Pull out        ",
+             "  the plug         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             " Take it out       ",
+             "  with a plastic   ",
+             "   or wooden       ",
+             "       knife       ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  Use              ",
+             "    a fork         ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 8
+    {{
+         "What is an earth- ",
+         "leakage breaker   ",
+         "good for?         ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "  Breaking the     ",
+             " current when      ",
+             "  something fails  ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "  Checking if      ",
+             " the ground        ",
+             "     is good       ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " Testing           ",
+             "   light bulbs     ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 9
+    {{
+         "Why can a bird sit",
+         "on a power line?  ",
+         "                  ",
+         "                  ",
+     },
+     {
+         {
+             " It does not       ",
+             " touch another     ",
+             "line or the        ",
+             "   ground at       ",
+             "     the same time ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " It is             ",
+             "   insulated       ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " It is not         ",
+             "   a conducting    ",
+             "      material     ",
+             "                   ",
+         },
+     }},
+    // 10
+    {{
+         "Why should you not",
+         "kick a lamp post? ",
+         "                  ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "  It may carry     ",
+             "     current       ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  It may get       ",
+             "   a dent          ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  The shoe may     ",
+             "     break         ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 11
+    {{
+         "What can the lamp ",
+         "of a street light ",
+         "contain?          ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "  Mercury          ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "   Water           ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "    Air            ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 12
+    {{
+         "What is power     ",
+         "measured in?      ",
+         "                  ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "    Watts          ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "    Volts          ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "   Amperes         ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 13
+    {{
+         "How can you       ",
+         "store electricity?",
+         "                  ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "  In batteries     ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " In switches       ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " In generators     ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 14
+    {{
+         "Which voltage is  ",
+         "allowed in a bath-",
+         "room with no earth",
+         "leakage breaker?  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "  110 volts        ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  230 volts        ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  380 volts        ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 15
+    {{
+         "What are the poles",
+         "of a battery      ",
+         "called?           ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             " Plus and minus    ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " Phase and neutral ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  One and two      ",
+             "                   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 16
+    {{
+         "How do you put out",
+         "an electric       ",
+         "candlestick?      ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             " Pull out          ",
+             " the plug or       ",
+             "   turn off        ",
+             "     the switch    ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " Unscrew           ",
+             "    a bulb         ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             " Put something     ",
+             "      over it      ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 17
+    {{
+         "When can a rabbit ",
+         "be dangerous?     ",
+         "                  ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             " When it           ",
+             "   bites           ",
+             "    a cable        ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             " When it           ",
+             "   bites           ",
+             "      the carpet   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             " When it           ",
+             "   bites           ",
+             "       its cage    ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 18
+    {{
+         "What do you do if ",
+         "a cable cabinet   ",
+         "is open?          ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "   Call the        ",
+             "  power company    ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "   Try to          ",
+             "     repair it     ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "   Run             ",
+             "      on           ",
+             "                   ",
+             "                   ",
+         },
+     }},
+    // 19
+    {{
+         "What must you do  ",
+         "when you change   ",
+         "light bulbs?      ",
+         "                  ",
+     },
+     {
+         {
+             "                   ",
+             "                   ",
+             "   Switch the      ",
+             " current off       ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  Look closely     ",
+             "    at the bulb    ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "  Feel             ",
+             " with a finger     ",
+             "   where the bulb  ",
+             "      goes         ",
+             "                   ",
+         },
+     }},
+    // 20
+    {{
+         "Why must you not  ",
+         "run an extension  ",
+         "cord over a       ",
+         "threshold?        ",
+     },
+     {
+         {
+             "                   ",
+             " It can            ",
+             " be pinched and    ",
+             "   carry current   ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  It can get       ",
+             "    too long       ",
+             "                   ",
+             "                   ",
+         },
+         {
+             "                   ",
+             "                   ",
+             "  It can get       ",
+             "    knot current   ",
+             "                   ",
+             "                   ",
+         },
+     }},
+};
+
 }  // namespace
 
 const QuizQuestion& quizQuestion(int index) {
     if (index < 0 || index >= quizQuestionCount) index = 0;
     return table[index];
+}
+
+const QuizQuestion& quizQuestionInEnglish(int index) {
+    if (index < 0 || index >= quizQuestionCount) index = 0;
+    return englishTable[index];
 }
 
 }  // namespace game

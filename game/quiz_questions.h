@@ -18,5 +18,7 @@ struct QuizQuestion {
 
 // Question `index` (0 to 19); any other index gives question 0.
 const QuizQuestion& quizQuestion(int index);
+// The same question in English, the right answer first as in Swedish.
+const QuizQuestion& quizQuestionInEnglish(int index);
 
 }  // namespace game

@@ -15,6 +15,7 @@ struct Switches {
     std::uint32_t gamePlayTime = 0;  // ms played in the current game; 0 when a game is created
     std::int32_t runPlayTime = 0;    // ms played in all games of this run
     std::int32_t bestOfRun = 0;      // the best final score of this run's games, shown at game over
+    bool englishQuiz = false;        // the quiz's texts and pictures in English (else Swedish)
 };
 
 }  // namespace game

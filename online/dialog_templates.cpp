@@ -60,10 +60,15 @@ DialogTemplate dialog(int resourceId, int width, int height, bool closeBox,
 }  // namespace
 
 const DialogTemplate& registerQueryTemplate() {
-    static const DialogTemplate t =
-        dialog(dlg::registerQuery, 182, 97, true,
-               {textBox(dlg::queryBody, 7, 7, 168, 64), button(dlg::queryYes, 26, 76, 50, 14, "[yes]", true),
-                button(dlg::queryNo, 101, 76, 50, 14, "[no]")});
+    // It comes up at a game over, while the player's fingers are still on the game's keys.
+    static const DialogTemplate t = [] {
+        DialogTemplate d = dialog(
+            dlg::registerQuery, 182, 97, true,
+            {textBox(dlg::queryBody, 7, 7, 168, 64), button(dlg::queryYes, 26, 76, 50, 14, "[yes]", true),
+             button(dlg::queryNo, 101, 76, 50, 14, "[no]")});
+        d.keyGuardMs = 500;
+        return d;
+    }();
     return t;
 }
 

@@ -97,14 +97,17 @@ void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationReco
     switch (r.resultCode) {
     case resultcode::libraryMissing:
         dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        dialog.setControlText(dlg::loginError, p_.text.lookup("[reg_err_library]"));
         p_.links.openInBrowser(p_.links.libraryAddress());
         break;
     case resultcode::unknownUser:
         dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        dialog.setControlText(dlg::loginError, p_.text.lookup("[reg_err_unknown]"));
         p_.links.openInBrowser(p_.links.redirectAddress("new_user"));
         break;
     case resultcode::wrongPassword:
         dialog.setControlText(dlg::loginOk, p_.text.lookup("[reg_again_btn]"));
+        dialog.setControlText(dlg::loginError, p_.text.lookup("[reg_err_password]"));
         p_.links.openInBrowser(p_.links.passwordAddress(r.userName));
         break;
     case resultcode::recorded:

@@ -46,7 +46,7 @@ void OnlineServices::prepareAtStartup() {
 }
 
 bool OnlineServices::runRegisterQuery() {
-    RegisterQueryDialog dialog(text_);
+    RegisterQueryDialog dialog(text_, bestScore_.get());
     platform_.dialogs.run(registerQueryTemplate(), dialog);
     return dialog.answeredYes();
 }
@@ -65,5 +65,7 @@ void OnlineServices::runSendGame() {
 void OnlineServices::openPublisherPage() { links_.openInBrowser(links_.redirectAddress("ovista")); }
 
 void OnlineServices::openClientPage() { links_.openInBrowser(links_.redirectAddress("kelvara")); }
+
+void OnlineServices::openScoresPage() { links_.openInBrowser(links_.scoresAddress()); }
 
 }  // namespace online

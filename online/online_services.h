@@ -73,7 +73,7 @@ public:
     RegistrationRecord& record() { return record_; }
 
     // Dialog 135, run when a finished game beat the best score. Returns true for Yes, false for
-    // No; Escape and the close box do nothing. The caller re-bases and freezes the game afterwards.
+    // No; Escape and the close box answer No. The caller re-bases and freezes the game afterwards.
     bool runRegisterQuery();
 
     // Dialog 131, run when registering was asked for and bestScore() > 0 (the caller checks).
@@ -89,6 +89,8 @@ public:
     // Commands 40010 and 40009: the publisher's and the client's home pages.
     void openPublisherPage();
     void openClientPage();
+    // The high-score list on the publisher's site.
+    void openScoresPage();
 
     // The pieces, for kes-tool and tests.
     HttpTransport& transport() { return transport_; }

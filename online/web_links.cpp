@@ -41,6 +41,8 @@ std::string WebLinks::versionAddress(std::int32_t version) const {
 
 std::string WebLinks::libraryAddress() const { return origin(endpoints_.webHost) + "/dll/"; }
 
+std::string WebLinks::scoresAddress() const { return origin(endpoints_.webHost) + "/scores"; }
+
 std::string WebLinks::sendGameAddress(std::int32_t game, std::string_view sender,
                                       std::string_view recipient) const {
     return origin(endpoints_.webHost) + "/sendgamefromgame.asp?computerid=" + identity_.text() +

@@ -37,6 +37,8 @@ public:
     std::string versionAddress(std::int32_t version) const;
     // "<web>/dll/".
     std::string libraryAddress() const;
+    // The high-score list of the game, on the web host.
+    std::string scoresAddress() const;
     // The send-game and user-page addresses with the current machine identity (all zero when the
     // store was never usable), before canonicalisation. The user page never carries the
     // password: with the one-time login code of a recorded score it logs the player in,

@@ -34,7 +34,11 @@ struct DialogTemplate {
     std::string title;
     std::string fontName = "MS Sans Serif";
     int fontPointSize = 8;
-    bool closeBox = false;                  // a close box in the caption; it sends the command 2
+    bool closeBox = false;  // a close box in the caption; it sends the command 2
+    // Keys that are down when the dialog appears, or pressed within this many milliseconds of
+    // it, do not reach it: a question that comes up during play is not answered by the keys of
+    // the game. 0 lets every key through.
+    int keyGuardMs = 0;
     std::vector<ControlTemplate> controls;  // in tab order
 };
 

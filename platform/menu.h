@@ -30,6 +30,10 @@ public:
     // False, and no change, when `pos` is out of range.
     virtual bool setItemChecked(int pos, bool checked) = 0;
 
+    // Greys the item at `pos` (it cannot be chosen) or makes it choosable again. False, and no
+    // change, when `pos` is out of range.
+    virtual bool setItemEnabled(int pos, bool enabled) = 0;
+
     // The popup opened by the item at `pos`; null when the item has none or `pos` is out of range.
     // Owned by this menu.
     virtual Menu* submenu(int pos) = 0;

@@ -25,7 +25,7 @@ packages=(
   # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
   libcurl3-gnutls
   # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libpq-dev openssl
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libargon2-dev libpq-dev openssl
   # score server tests: a PostgreSQL server of their own
   postgresql-15
   # score server tests: its pages in a real browser
@@ -34,6 +34,8 @@ packages=(
   xdg-utils
   # end-to-end tests: a virtual display, key presses and screenshots
   xvfb xauth xdotool x11-utils imagemagick python3
+  # end-to-end tests: the same under a window manager
+  openbox
   # HTTPS tests: certificates made on the spot
   openssl
   # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators

@@ -13,6 +13,7 @@
 #include "server/backup.h"
 #include "server/core/config.h"
 #include "server/core/service.h"
+#include "server/credential_cache.h"
 #include "server/http_frontend.h"
 #include "server/migrate.h"
 #include "server/replay_worker.h"
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         server::ProcessReplayWorker replays(
             server::findReplayWorker("/proc/self/exe"),
             {.concurrent = config.replayWorkers, .queued = config.replayQueue});
-        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays);
+        server::KeyedCredentialCache credentials;
+        server::ScoreService service(config, store, crypto, mailer, wallClock, &replays, &credentials);
         server::HttpFrontend frontend(config, service, logLine);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),

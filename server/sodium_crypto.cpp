@@ -20,20 +20,15 @@ std::string hex(const unsigned char* bytes, std::size_t n) {
 }  // namespace
 
 SodiumCrypto::SodiumCrypto(std::uint64_t ops, std::uint64_t memoryKiB)
-    : ops_(ops), memory_(static_cast<std::size_t>(memoryKiB) * 1024) {
+    : hasher_(static_cast<std::uint32_t>(ops), static_cast<std::uint32_t>(memoryKiB)) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
 }
 
-std::string SodiumCrypto::hashPassword(std::string_view password) {
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops_, memory_,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return {};
-    return out;
-}
+std::string SodiumCrypto::hashPassword(std::string_view password) { return hasher_.hash(password); }
 
 bool SodiumCrypto::verifyPassword(std::string_view hash, std::string_view password) {
     if (hash.size() >= crypto_pwhash_STRBYTES) return false;
+    if (const std::optional<bool> checked = hasher_.verify(hash, password)) return *checked;
     char text[crypto_pwhash_STRBYTES] = {};
     hash.copy(text, hash.size());
     return crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "server/argon2_hasher.h"
 #include "server/core/crypto.h"
 
 namespace server {
@@ -19,8 +20,7 @@ public:
     std::string digest(std::string_view code) override;
 
 private:
-    unsigned long long ops_;
-    std::size_t memory_;
+    Argon2Hasher hasher_;  // new hashes, and checks of the form it writes
 };
 
 }  // namespace server

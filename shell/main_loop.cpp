@@ -161,12 +161,18 @@ bool MainLoop::startUp() {
     if (firstStart && options_.scale <= 0) {
         // The first start fills as much of the screen as whole pixels allow; kept from then on.
         setScale(platform_.window.largestScale());
+    } else if (scale_ > fittingScale()) {
+        // A factor kept from a larger screen (or asked for) starts at the largest that fits; the
+        // stored one stays for when the larger screen is back.
+        scale_ = fittingScale();
+        platform_.window.setScale(scale_);
     }
     if (options_.fullScreen.value_or(false)) window_->onMaximizeRequest();
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
     platform_.texts.attachWindow(window_->menuBar());
+    menuStates_.attach(window_->menuBar());
     platform_.texts.setButtonBar(&bar);
 
     // The command line wins for this run; then the stored choice; then the desktop's locale. A
@@ -176,6 +182,7 @@ bool MainLoop::startUp() {
                             : stored          ? *stored
                                               : options_.localeLanguage;
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
+    switches_.englishQuiz = platform_.texts.language() == text::Language::English;
 
     services_ = std::make_unique<game::Services>(
         game::Services{recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
@@ -232,6 +239,8 @@ void MainLoop::pass() {
 
     if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
         options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
+    // Kept at every game over too, so a quit that a slow disk cuts short loses no finished game.
+    if (controller.gameOver && !wasGameOver_) writePlayTime();
     wasGameOver_ = controller.gameOver;
 
     scene::Counter& bestScore = platform_.online.bestScore();
@@ -333,14 +342,19 @@ bool MainLoop::sleepThroughQuietTicks() {
 void MainLoop::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
-    auto total =
-        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
-    settings_.writeInt("time", static_cast<std::int32_t>(total));
+    if (options_.quitting) options_.quitting();
+    writePlayTime();
     // The text table outlives the loop; it must not reach the buttons once they are gone.
     platform_.texts.setButtonBar(nullptr);
     window_.reset();
     controller_.reset();
+}
+
+void MainLoop::writePlayTime() {
+    // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
+    auto total =
+        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
+    settings_.writeInt("time", static_cast<std::int32_t>(total));
 }
 
 bool MainLoop::registrationAllowed() const {
@@ -372,6 +386,7 @@ void MainLoop::dispatch(int commandId) {
         break;
     case cmd::publisherPage: platform_.online.openPublisherPage(); break;
     case cmd::clientPage: platform_.online.openClientPage(); break;
+    case cmd::highScores: platform_.online.openScoresPage(); break;
     case cmd::musicOn: switches_.musicOn = true; break;
     case cmd::musicOff: switches_.musicOn = false; break;
     case cmd::soundEffectsOn: switches_.soundEffectsOn = true; break;
@@ -379,10 +394,12 @@ void MainLoop::dispatch(int commandId) {
     case cmd::english:
         settings_.writeInt("language", static_cast<std::int32_t>(text::Language::English));
         platform_.texts.loadEnglish();
+        switches_.englishQuiz = true;
         break;
     case cmd::swedish:
         settings_.writeInt("language", static_cast<std::int32_t>(text::Language::Swedish));
         platform_.texts.loadSwedish();
+        switches_.englishQuiz = false;
         break;
     case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
     case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", volumeStep, "[note_music]"); break;
@@ -424,12 +441,17 @@ void MainLoop::setHold(unsigned hold, bool on) {
     const unsigned before = holds_;
     holds_ = on ? holds_ | hold : holds_ & ~hold;
     if (!before && holds_) enterPause();
+    // Only the player's own pause silences the song; behind a menu or a dialog it plays on.
+    const bool silenced = holds_ & HoldPlayer;
+    if (silenced && !songPaused_) platform_.midi.pause();
+    // The stream was paused where it stood; a song switched off meanwhile stays off.
+    if (!silenced && songPaused_ && switches_.musicOn) platform_.midi.restart();
+    songPaused_ = silenced;
     if (before && !holds_) leavePause();
 }
 
 void MainLoop::enterPause() {
     gameTimer_.pause();
-    platform_.midi.pause();
     pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
     pausedShown_.reset();
 }
@@ -440,8 +462,6 @@ void MainLoop::leavePause() {
         std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
     pausedFrame_.clear();
     gameTimer_.resume();
-    // The stream was paused where it stood; a song switched off meanwhile stays off.
-    if (switches_.musicOn) platform_.midi.restart();
     controller_->rebase();
     controller_->freezeGame(3);
 }
@@ -504,7 +524,8 @@ void MainLoop::applyVolumes() {
 }
 
 void MainLoop::setScale(int factor) {
-    factor = std::clamp(factor, 1, maxScale);
+    // A window larger than the screen would put the buttons and the play area out of reach.
+    factor = std::clamp(factor, 1, fittingScale());
     scale_ = factor;
     platform_.window.setScale(factor);
     settings_.writeInt("scale", factor);
@@ -564,37 +585,37 @@ void MainLoop::updateNote() {
 
 void MainLoop::updateChecks() {
     namespace cmd = text::command;
-    setChecked(cmd::pause, holds_ & HoldPlayer);
-    setChecked(cmd::musicOn, switches_.musicOn);
-    setChecked(cmd::musicOff, !switches_.musicOn);
-    setChecked(cmd::soundEffectsOn, switches_.soundEffectsOn);
-    setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
-    setChecked(cmd::mute, muted_);
-    setChecked(cmd::pauseInBackground, pauseInBackground_);
-    for (int k = 1; k <= maxScale; ++k) setChecked(cmd::scale1 + k - 1, scale_ == k);
-    setChecked(cmd::fullScreen, window_->fullScreenWanted());
+    MenuStates& m = menuStates_;
+    m.setChecked(cmd::pause, holds_ & HoldPlayer);
+    m.setChecked(cmd::musicOn, switches_.musicOn);
+    m.setChecked(cmd::musicOff, !switches_.musicOn);
+    m.setChecked(cmd::soundEffectsOn, switches_.soundEffectsOn);
+    m.setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
+    m.setChecked(cmd::mute, muted_);
+    m.setChecked(cmd::pauseInBackground, pauseInBackground_);
+    // Only the factors whose window fits the screen are offered.
+    const int fits = fittingScale();
+    for (int k = 1; k <= maxScale; ++k) {
+        m.setChecked(cmd::scale1 + k - 1, scale_ == k);
+        m.setEnabled(cmd::scale1 + k - 1, k <= fits);
+    }
+    m.setEnabled(cmd::scaleUp, scale_ < fits);
+    m.setEnabled(cmd::scaleDown, scale_ > 1);
+    m.setChecked(cmd::fullScreen, window_->fullScreenWanted());
+    const std::optional<text::Language> language = platform_.texts.language();
+    m.setChecked(cmd::english, language == text::Language::English);
+    m.setChecked(cmd::swedish, language == text::Language::Swedish);
+    // The volume items say where the volume stands.
+    auto level = [&](const char* key, int volume) {
+        return platform_.texts.lookup(key) + " (" + std::to_string(volume) + " %)";
+    };
+    m.setText(cmd::musicLouder, level("[mnu_settings_mus_up]", musicVolume_));
+    m.setText(cmd::musicSofter, level("[mnu_settings_mus_down]", musicVolume_));
+    m.setText(cmd::effectsLouder, level("[mnu_settings_sfx_up]", effectsVolume_));
+    m.setText(cmd::effectsSofter, level("[mnu_settings_sfx_down]", effectsVolume_));
 }
 
-void MainLoop::setChecked(int commandId, bool checked) {
-    auto known = std::find_if(checks_.begin(), checks_.end(),
-                              [commandId](const auto& c) { return c.first == commandId; });
-    if (known != checks_.end() && known->second == checked) return;
-    platform::MenuBar* bar = window_->menuBar();
-    if (!bar) return;
-    // The menu is built from its template, so the template gives every item's place.
-    for (std::size_t top = 0; top < text::menu128Template.size(); ++top) {
-        const auto& items = text::menu128Template[top].items;
-        for (std::size_t pos = 0; pos < items.size(); ++pos) {
-            if (items[pos].commandId != commandId) continue;
-            if (platform::Menu* popup = bar->submenu(static_cast<int>(top)))
-                popup->setItemChecked(static_cast<int>(pos), checked);
-        }
-    }
-    if (known != checks_.end())
-        known->second = checked;
-    else
-        checks_.emplace_back(commandId, checked);
-}
+int MainLoop::fittingScale() const { return std::clamp(platform_.window.largestScale(), 1, maxScale); }
 
 void MainLoop::showInfo(const char* headKey, const char* bodyKey) {
     infoHead_ = platform_.texts.lookup(headKey);

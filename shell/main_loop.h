@@ -16,6 +16,7 @@
 #include "game/switches.h"
 #include "platform/compression.h"
 #include "replay/recorder.h"
+#include "shell/menu_states.h"
 #include "shell/settings_store.h"
 
 namespace audio {
@@ -76,6 +77,10 @@ struct StartOptions {
     // Given the packed recording of every game at its game over (needs the platform's
     // compressor); for testers who play a game and replay it.
     std::function<void(const std::vector<std::uint8_t>&)> gameRecorded;
+    // Called once at shutdown, first: from here the program may bound what is left of the quit.
+    // The play time is written next; it is also written at every game over, so a write cut
+    // short (the file stays whole, as before it) loses at most the game in progress.
+    std::function<void()> quitting;
 };
 
 // Main thread only; run() blocks until the player quits.
@@ -161,6 +166,7 @@ private:
     void withDialog(Run&& run);
 
     void loadSettings();
+    void writePlayTime();
     void changeVolume(int& volume, const char* settingName, int delta, const char* noteKey);
     void applyVolumes();
     void setScale(int factor);
@@ -168,7 +174,8 @@ private:
     void showNote(const std::string& note);
     void updateNote();
     void updateChecks();
-    void setChecked(int commandId, bool checked);
+    // The largest factor whose window fits the screen it is on, within 1 to maxScale.
+    int fittingScale() const;
 
     ShellPlatform platform_;
     StartOptions options_;
@@ -198,6 +205,7 @@ private:
     bool shutDown_ = false;
 
     unsigned holds_ = 0;
+    bool songPaused_ = false;                 // the song's stream stands paused by the player's pause
     std::vector<std::uint8_t> pausedFrame_;   // the picture the pause stands over
     std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
     int musicVolume_ = 100;
@@ -208,8 +216,7 @@ private:
     std::string caption_;
     std::uint32_t noteUntil_ = 0;  // real time at which the caption's note goes
     bool noteShown_ = false;
-    // The check marks as last set, so unchanged marks are not set again every pass.
-    std::vector<std::pair<int, bool>> checks_;
+    MenuStates menuStates_;
 };
 
 }  // namespace shell

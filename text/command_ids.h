@@ -44,6 +44,7 @@ inline constexpr std::uint16_t fullScreen = 40058;        // also F11 and Alt+En
 inline constexpr std::uint16_t leaveFullScreen = 40059;   // Escape
 inline constexpr std::uint16_t screenshot = 40060;        // F12: the play area at 332 x 440
 inline constexpr std::uint16_t screenshotWindow = 40061;  // Shift+F12: the window as it is shown
+inline constexpr std::uint16_t highScores = 40062;        // the high-score list in the browser
 
 // The greyed spacer on the menu bar; it can never be chosen, so it never reaches the dispatch.
 inline constexpr std::uint16_t spacer = 65535;

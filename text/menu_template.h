@@ -41,8 +41,9 @@ inline constexpr std::array<MenuItemTemplate, 3> info = {{
     {"[mnu_info_comporules]", command::competitionRules},
     {"[mnu_info_ovista]", command::aboutPublisher},
 }};
-inline constexpr std::array<MenuItemTemplate, 4> internet = {{
+inline constexpr std::array<MenuItemTemplate, 5> internet = {{
     {"[mnu_inet_reg]", command::registerScore},
+    {"[mnu_inet_scores]", command::highScores},
     {"[mnu_inet_send]", command::sendGame},
     {"[mnu_inet_ovista]", command::publisherPage},
     {"[mnu_inet_client]", command::clientPage},

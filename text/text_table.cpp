@@ -42,9 +42,15 @@ void TextTable::loadEntries(const Entries& entries) {
     if (menuBar_ != nullptr) menuBar_->redraw();
 }
 
-void TextTable::loadEnglish() { loadEntries(englishEntries()); }
+void TextTable::loadEnglish() {
+    loadEntries(englishEntries());
+    language_ = Language::English;
+}
 
-void TextTable::loadSwedish() { loadEntries(swedishEntries()); }
+void TextTable::loadSwedish() {
+    loadEntries(swedishEntries());
+    language_ = Language::Swedish;
+}
 
 bool TextTable::load(std::int32_t storedLanguage) {
     switch (static_cast<Language>(storedLanguage)) {
@@ -68,6 +74,7 @@ void TextTable::addEntry(std::string_view key, std::string_view text) {
 void TextTable::reset() {
     restoreMenu();
     restoreButtons();
+    language_.reset();
     keys_.clear();
     texts_.clear();
     savedMenuTexts_.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     // other value.
     bool load(std::int32_t storedLanguage);
 
+    // The language loaded now; none before the first load.
+    std::optional<Language> language() const { return language_; }
+
     // The text paired with `key` (exact, case-sensitive, whole string), or missingText. The
     // reference is the table's own text and stays valid until the next reset(), that is the next
     // load or the destructor.
@@ -104,6 +108,7 @@ private:
     ButtonLabels* buttonBar_ = nullptr;
     bool buttonsRelabelled_ = false;
     bool shuttingDown_ = false;
+    std::optional<Language> language_;
 };
 
 }  // namespace text

@@ -2,13 +2,19 @@
 // reported as counters (p50, p99 in ms; requests per second), since the goals are percentiles.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sodium.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "online/score_form.h"
@@ -17,7 +23,10 @@
 #include "server/http_frontend.h"
 #include "server/sendmail_mailer.h"
 #include "server/sodium_crypto.h"
+#include "server/sql/migrations.h"
 #include "server/sql/open_store.h"
+#include "server/sql/postgres_connection.h"
+#include "server/sql/sqlite_connection.h"
 #include "tests/server/postgres_server.h"
 #include "tests/server/server_test_support.h"
 
@@ -264,7 +273,10 @@ std::string sqliteList(const std::string& path) {
         " FROM registrations) WHERE n = 1;"
         "INSERT INTO verified_best(user_id, score, at, registration_id) SELECT user_id, score, at, id FROM"
         " (SELECT *, ROW_NUMBER() OVER (PARTITION BY user_id ORDER BY score DESC, at, id) AS n"
-        " FROM registrations WHERE verified) WHERE n = 1; COMMIT; ANALYZE;";
+        " FROM registrations WHERE verified) WHERE n = 1;" +
+        server::sql::migrationSql({{nullptr, server::sql::rankCountsFromLists}},
+                                  server::sql::sqliteDialect()) +
+        "COMMIT; ANALYZE;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "fill: %s\n", error);
@@ -290,10 +302,26 @@ std::string postgresList(const std::string& db) {
         " SELECT DISTINCT ON (user_id) user_id, score, at, id FROM registrations WHERE verified"
         " ORDER BY user_id, score DESC, at, id;"
         "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM best_scores) WHERE NOT verified;"
-        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM verified_best) WHERE verified;";
+        "UPDATE list_sizes SET players = (SELECT COUNT(*) FROM verified_best) WHERE verified;" +
+        server::sql::migrationSql({{nullptr, server::sql::rankCountsFromLists}},
+                                  server::sql::postgresDialect());
     std::string fill =
         "psql -q -v ON_ERROR_STOP=1 -d '" + db + "' -c \"" + sql + "\" -c 'VACUUM ANALYZE' > /dev/null";
     if (std::system(fill.c_str()) != 0) return {};
+    return db;
+}
+
+// The filled list of each store, made once for the program; empty without PostgreSQL.
+const std::string& filledList(bool postgres) {
+    static Folder folder;
+    if (!postgres) {
+        static const std::string path = sqliteList(folder.path + "/list.db");
+        return path;
+    }
+    static const std::string db = [] {
+        servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+        return pg ? postgresList(pg->freshDatabase()) : std::string();
+    }();
     return db;
 }
 
@@ -301,20 +329,12 @@ std::string postgresList(const std::string& db) {
 // 1 PostgreSQL; argument 1: 0 the first page, 1 the middle one (page 1000 of 2000), 2 the last,
 // 3 the first page of verified scores.
 void BM_ScorePage1MRegistrations(benchmark::State& state) {
-    static Folder folder;
-    std::unique_ptr<server::Store> store;
-    if (state.range(0) == 0) {
-        static const std::string path = sqliteList(folder.path + "/list.db");
-        store = server::sql::openStore(path);
-    } else {
-        servertest::PostgresServer* pg = servertest::PostgresServer::shared();
-        static const std::string db = pg ? postgresList(pg->freshDatabase()) : std::string();
-        if (db.empty()) {
-            state.SkipWithError("no PostgreSQL to fill");
-            return;
-        }
-        store = server::sql::openStore(db);
+    const std::string& database = filledList(state.range(0) == 1);
+    if (database.empty()) {
+        state.SkipWithError("no PostgreSQL to fill");
+        return;
     }
+    std::unique_ptr<server::Store> store = server::sql::openStore(database);
     const char* const paths[] = {"/scores", "/scores?page=1000", "/scores?page=2000", "/scores?verified=1"};
     Instance server(benchConfig(1, 8), *store);
     httplib::Client http("127.0.0.1", server.frontend.port());
@@ -334,6 +354,314 @@ BENCHMARK(BM_ScorePage1MRegistrations)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Iterations(1000)
     ->Unit(benchmark::kMillisecond);
+
+// ---- The score service at its real cost, each figure beside the others in one run ----
+
+// The server's cost: libsodium's interactive level.
+constexpr std::uint64_t realOps = 2, realMemoryKiB = 65536;
+constexpr const char* realCostLabel = "argon2id 2 passes, 64 MiB, 1 lane";
+constexpr int rounds = 9;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double p99(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+std::string sodiumHash() {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, "password1", 9, realOps, realMemoryKiB * 1024,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        std::abort();
+    return out;
+}
+
+struct CheckRun {
+    double perSecond = 0, systemSeconds = 0, userSeconds = 0, faults = 0;
+};
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The floor: one bare process a core, each checking libsodium's hash in a loop for `span`.
+CheckRun bareProcesses(int processes, const std::string& hash, double span) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const auto start = Clock::now();
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p)
+        if (const pid_t child = fork(); child != 0) {
+            children.push_back(child);
+        } else {
+            long n = 0;
+            while (std::chrono::duration<double>(Clock::now() - start).count() < span)
+                n += crypto_pwhash_str_verify(hash.c_str(), "password1", 9) == 0;
+            if (write(fds[1], &n, sizeof n) != sizeof n) _exit(1);
+            _exit(0);
+        }
+    long total = 0;
+    for (int p = 0; p < processes; ++p) {
+        long n = 0;
+        if (read(fds[0], &n, sizeof n) == sizeof n) total += n;
+    }
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    getrusage(RUSAGE_CHILDREN, &after);
+    close(fds[0]);
+    close(fds[1]);
+    return {static_cast<double>(total) / elapsed, seconds(after.ru_stime) - seconds(before.ru_stime),
+            seconds(after.ru_utime) - seconds(before.ru_utime),
+            static_cast<double>(after.ru_minflt - before.ru_minflt)};
+}
+
+// The same checks from `threads` threads of this one process.
+CheckRun oneProcess(int threads, const std::function<bool()>& check, double span) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    std::atomic<long> total = 0;
+    const auto start = Clock::now();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&] {
+            while (std::chrono::duration<double>(Clock::now() - start).count() < span) total += check();
+        });
+    for (auto& t : running) t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    getrusage(RUSAGE_SELF, &after);
+    return {static_cast<double>(total) / elapsed, seconds(after.ru_stime) - seconds(before.ru_stime),
+            seconds(after.ru_utime) - seconds(before.ru_utime),
+            static_cast<double>(after.ru_minflt - before.ru_minflt)};
+}
+
+// Password checks at the server's cost, three ways in turn each round: bare processes, one a core
+// (the floor); the threads of one process through libsodium, each check in memory mapped afresh
+// (as before); the same threads through the server's crypto, whose checks reuse kept memory.
+// Medians of 9 rounds; system time and page faults say where the difference goes.
+void BM_PasswordChecksSideBySide(benchmark::State& state) {
+    state.SetLabel(realCostLabel);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const std::string hash = sodiumHash();
+    server::SodiumCrypto crypto(realOps, realMemoryKiB);
+    for (auto _ : state) {
+        std::vector<double> floor, mapped, kept, ratio, mappedSys, keptSys, floorSys, mappedFaults,
+            keptFaults;
+        for (int r = 0; r < rounds; ++r) {
+            const CheckRun f = bareProcesses(cores, hash, 3);
+            const CheckRun m = oneProcess(
+                cores, [&] { return crypto_pwhash_str_verify(hash.c_str(), "password1", 9) == 0; }, 3);
+            const CheckRun k = oneProcess(
+                cores, [&] { return crypto.verifyPassword(hash, "password1"); }, 3);
+            floor.push_back(f.perSecond);
+            mapped.push_back(m.perSecond);
+            kept.push_back(k.perSecond);
+            ratio.push_back(k.perSecond / f.perSecond);
+            floorSys.push_back(f.systemSeconds / (f.systemSeconds + f.userSeconds));
+            mappedSys.push_back(m.systemSeconds / (m.systemSeconds + m.userSeconds));
+            keptSys.push_back(k.systemSeconds / (k.systemSeconds + k.userSeconds));
+            mappedFaults.push_back(m.faults / std::max(1.0, m.perSecond * 3));
+            keptFaults.push_back(k.faults / std::max(1.0, k.perSecond * 3));
+        }
+        state.counters["floor_per_s"] = median(floor);
+        state.counters["libsodium_threads_per_s"] = median(mapped);
+        state.counters["server_threads_per_s"] = median(kept);
+        state.counters["server_of_floor"] = median(ratio);
+        state.counters["floor_sys_share"] = median(floorSys);
+        state.counters["libsodium_sys_share"] = median(mappedSys);
+        state.counters["server_sys_share"] = median(keptSys);
+        state.counters["libsodium_faults_per_check"] = median(mappedFaults);
+        state.counters["server_faults_per_check"] = median(keptFaults);
+    }
+}
+BENCHMARK(BM_PasswordChecksSideBySide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Registrations of `clients` clients, each on a connection of its own as the game makes it, of
+// the accounts named by `account(client, i)`; registrations a second.
+double registrationRound(int port, int clients, int each, const std::function<std::string(int, int)>& account,
+                         int& failures) {
+    std::atomic<int> failed = 0;
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            for (int i = 0; i < each; ++i) {
+                httplib::Client http("127.0.0.1", port);
+                http.set_read_timeout(60, 0);
+                auto r = http.Post("/r0005.asp", form(account(c, i), 1000 + i),
+                                   "application/x-www-form-urlencoded");
+                if (!r || !r->body.starts_with("0\n")) ++failed;
+            }
+        });
+    for (auto& t : threads) t.join();
+    failures += failed;
+    return clients * each / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double coldRateMeasured = 0;  // for the list pages under load, when run in the same program
+
+// One kes-server over SQLite at the real cost, 45 clients; each round in turn: the floor (bare
+// processes, as above), cold registrations (each one's account new to the server, so each takes
+// the full check) and warm ones (accounts that registered a moment before, within the
+// verified-credential cache's time). Argument: 0 sync = full (the default), 1 sync = normal.
+void BM_RegistrationsRealCost(benchmark::State& state) {
+    const bool full = state.range(0) == 0;
+    state.SetLabel(std::string(realCostLabel) + (full ? ", sync full" : ", sync normal"));
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int clients = 45, coldEach = 2, warmEach = 40;
+    const std::string hash = sodiumHash();
+    for (auto _ : state) {
+        Folder folder;
+        const std::string database = folder.path + "/scores.db";
+        auto name = [](int r, int c, int i) {
+            return "r" + std::to_string(r) + "c" + std::to_string(c) + "i" + std::to_string(i) +
+                   "@example.org";
+        };
+        {
+            auto store = server::sql::openStore(database);
+            for (int r = 0; r < rounds; ++r)
+                for (int c = 0; c < clients; ++c)
+                    for (int i = 0; i < coldEach; ++i) store->createUser(name(r, c, i), hash, 0);
+        }
+        servertest::ServerProcess server(
+            {"--database", database, "--hash-ops", std::to_string(realOps), "--hash-memory",
+             std::to_string(realMemoryKiB), "--sync", full ? "full" : "normal", "--limit-register-account",
+             "0/60", "--limit-register-address", "0/60"},
+            folder.path + "/server.log");
+        if (!server.running()) {
+            state.SkipWithError("kes-server did not start");
+            return;
+        }
+        std::vector<double> floor, cold, warm, coldShare;
+        int failures = 0;
+        for (int r = 0; r < rounds; ++r) {
+            floor.push_back(bareProcesses(cores, hash, 3).perSecond);
+            cold.push_back(registrationRound(
+                server.port(), clients, coldEach, [&](int c, int i) { return name(r, c, i); }, failures));
+            warm.push_back(registrationRound(
+                server.port(), clients, warmEach, [&](int c, int i) { return name(r, c, i % coldEach); },
+                failures));
+            coldShare.push_back(cold.back() / floor.back());
+        }
+        coldRateMeasured = median(cold);
+        state.counters["floor_per_s"] = median(floor);
+        state.counters["cold_per_s"] = median(cold);
+        state.counters["cold_of_floor"] = median(coldShare);
+        state.counters["warm_per_s"] = median(warm);
+        state.counters["failures"] = failures;
+    }
+}
+BENCHMARK(BM_RegistrationsRealCost)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The list's pages over 1000000 registrations of 100000 players through one kes-server at the
+// real cost, 16 clients at once, while registrations that each take the full check run at half
+// the cold rate (as measured above in the same run, else 10 a second): the first page, the
+// middle one (page 1000 of 2000), the last and a player's own page (place 50000), in turn in each
+// round. p99 of each round, median of 9 rounds. Argument: 0 SQLite, 1 PostgreSQL.
+void BM_ListPagesUnderRegistrations(benchmark::State& state) {
+    const std::string& database = filledList(state.range(0) == 1);
+    if (database.empty()) {
+        state.SkipWithError("no PostgreSQL to fill");
+        return;
+    }
+    Folder folder;
+    const double rate = coldRateMeasured > 0 ? coldRateMeasured / 2 : 5;
+    state.SetLabel(std::string(realCostLabel) + ", registrations at " +
+                   std::to_string(static_cast<int>(rate)) + " a second");
+    const int registering = 4000;  // accounts given the real hash; each registers once at most
+    server::SodiumCrypto crypto(realOps, realMemoryKiB);
+    const std::string cookie = "bench-session-of-a-middle-player";
+    {
+        auto store = server::sql::openStore(database);
+        const std::string hash = sodiumHash();
+        for (int id = 1; id <= registering; ++id) store->setPasswordHash(id, hash);
+        const auto middle = store->bestScores(49'999, 1);
+        const std::int64_t player = store->findUser(middle.at(0).email)->id;
+        store->putSession(crypto.digest(cookie), player, wallClock() + 3'600'000);
+    }
+    servertest::ServerProcess server({"--database", database, "--hash-ops", std::to_string(realOps),
+                                      "--hash-memory", std::to_string(realMemoryKiB),
+                                      "--limit-register-account", "0/60", "--limit-register-address", "0/60"},
+                                     folder.path + "/server" + std::to_string(state.range(0)) + ".log");
+    if (!server.running()) {
+        state.SkipWithError("kes-server did not start");
+        return;
+    }
+    static std::atomic<int> nextAccount = 1;  // across both databases' runs: an account registers once
+    for (auto _ : state) {
+        std::atomic<bool> stop = false;
+        std::atomic<int> registered = 0;
+        std::vector<std::thread> writers;
+        const auto start = Clock::now();
+        std::atomic<int> sequence = 0;
+        for (int w = 0; w < 8; ++w)
+            writers.emplace_back([&] {
+                while (!stop) {
+                    const int k = sequence++;
+                    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<double>(k / rate)));
+                    if (stop) break;
+                    const int account = nextAccount++;
+                    if (account > registering) break;
+                    httplib::Client http("127.0.0.1", server.port());
+                    http.set_read_timeout(60, 0);
+                    auto r = http.Post("/r0005.asp",
+                                       form("player" + std::to_string(account) + "@example.org", 40000),
+                                       "application/x-www-form-urlencoded");
+                    if (r && r->body.starts_with("0\n")) ++registered;
+                }
+            });
+        const char* const names[] = {"first", "middle", "last", "own"};
+        const std::string paths[] = {"/scores", "/scores?page=1000", "/scores?page=2000",
+                                     "/user/default.asp?gameid=23"};
+        std::vector<double> p99s[4];
+        int bad = 0;
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<double> ms[4];
+            std::mutex mutex;
+            std::vector<std::thread> readers;
+            for (int c = 0; c < 16; ++c)
+                readers.emplace_back([&, c] {
+                    httplib::Client http("127.0.0.1", server.port());
+                    http.set_keep_alive(true);
+                    std::vector<double> mine[4];
+                    for (int i = 0; i < 100; ++i) {
+                        const int kind = (c + i) % 4;
+                        httplib::Headers headers;
+                        if (kind == 3)
+                            headers.emplace("Cookie", std::string(server::sessionCookie) + "=" + cookie);
+                        const auto t0 = Clock::now();
+                        auto got = http.Get(paths[kind], headers);
+                        mine[kind].push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                        std::lock_guard lock(mutex);
+                        if (!got || got->status != 200) ++bad;
+                    }
+                    std::lock_guard lock(mutex);
+                    for (int k = 0; k < 4; ++k) ms[k].insert(ms[k].end(), mine[k].begin(), mine[k].end());
+                });
+            for (auto& t : readers) t.join();
+            for (int k = 0; k < 4; ++k) p99s[k].push_back(p99(ms[k]));
+        }
+        const double span = std::chrono::duration<double>(Clock::now() - start).count();
+        stop = true;
+        for (auto& t : writers) t.join();
+        for (int k = 0; k < 4; ++k) state.counters[std::string(names[k]) + "_p99_ms"] = median(p99s[k]);
+        state.counters["registrations_per_s"] = registered / span;
+        state.counters["failures"] = bad;
+    }
+}
+BENCHMARK(BM_ListPagesUnderRegistrations)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

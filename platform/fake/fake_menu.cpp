@@ -31,6 +31,12 @@ bool FakeMenu::setItemChecked(int pos, bool checked) {
     return true;
 }
 
+bool FakeMenu::setItemEnabled(int pos, bool enabled) {
+    if (!inRange(pos)) return false;
+    items_[static_cast<std::size_t>(pos)].greyed = !enabled;
+    return true;
+}
+
 Menu* FakeMenu::submenu(int pos) {
     return inRange(pos) ? items_[static_cast<std::size_t>(pos)].submenu.get() : nullptr;
 }

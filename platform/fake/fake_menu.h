@@ -31,6 +31,7 @@ public:
     std::string itemText(int pos) const override;
     bool setItemText(int pos, std::string_view text) override;
     bool setItemChecked(int pos, bool checked) override;
+    bool setItemEnabled(int pos, bool enabled) override;
     Menu* submenu(int pos) override;
     const Menu* submenu(int pos) const override;
     void redraw() override { ++redrawCount_; }

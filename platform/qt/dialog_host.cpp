@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,10 +16,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "platform/qt/cp1252.h"
 #include "platform/qt/main_window.h"
@@ -39,12 +43,58 @@ void fitText(QLabel* label) {
     }
 }
 
+// Keeps from a dialog the keys that were not meant for it: those down when it appeared (their
+// repeats and their release) and those pressed before it was on the screen or in its first
+// moments there. A key pressed afresh after that goes through, repeats and release included.
+class KeyGuard : public QObject {
+public:
+    KeyGuard(QWidget* dialog, int guardMs) : dialog_(dialog), guardMs_(guardMs) {
+        opened_.start();
+        qApp->installEventFilter(this);
+    }
+    ~KeyGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        // Its first paint is when the player can first see it.
+        if (type == QEvent::Paint && watched == dialog_ && !shown_.isValid()) shown_.start();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != dialog_ && !dialog_->isAncestorOf(widget))) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = type != QEvent::KeyRelease;
+        // A dialog that is never painted (its window hidden) still takes keys in the end.
+        const qint64 seen = shown_.isValid() ? shown_.elapsed() : opened_.elapsed() - guardMs_;
+        if (press && !key->isAutoRepeat() && seen >= guardMs_) fresh_.insert(key->key());
+        const bool meant = fresh_.count(key->key()) != 0;
+        if (type == QEvent::KeyRelease && !key->isAutoRepeat()) fresh_.erase(key->key());
+        if (meant) return false;
+        // Taken here, a shortcut does not run for it either.
+        if (type == QEvent::ShortcutOverride) event->accept();
+        return true;
+    }
+
+private:
+    QWidget* dialog_;
+    int guardMs_;
+    QElapsedTimer opened_;
+    QElapsedTimer shown_;
+    std::set<int> fresh_;
+};
+
 // The dialog: Escape and the close box ask the procedure (command 2) instead of closing.
 class TemplateDialog : public QDialog, public platform::DialogContext {
 public:
     TemplateDialog(QWidget* parent, platform::DialogProcedure& procedure,
                    const std::function<void()>& repaint)
-        : QDialog(parent), procedure_(procedure), repaint_(repaint) {}
+        : QDialog(parent), procedure_(procedure), repaint_(repaint) {
+        // Without a window manager nobody turns Alt+F4 into the close box; with one it never
+        // gets here.
+        auto* close = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+        QObject::connect(close, &QShortcut::activated, this, [this] { reject(); });
+    }
 
     std::string controlText(int id) const override {
         auto it = controls_.find(id);
@@ -167,10 +217,12 @@ QWidget* DialogHost::parent() const {
     return owner_ ? owner_->widget() : nullptr;
 }
 
-QFont DialogHost::dialogFont(const platform::DialogTemplate& dialog) {
+int DialogHost::factor() const { return owner_ ? std::max(1, owner_->scale()) : 1; }
+
+QFont DialogHost::dialogFont(const platform::DialogTemplate& dialog, int factor) {
     QFont font(fromCp1252(dialog.fontName));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(dialog.fontPointSize > 0 ? dialog.fontPointSize : 8);
+    font.setPointSize((dialog.fontPointSize > 0 ? dialog.fontPointSize : 8) * std::max(1, factor));
     return font;
 }
 
@@ -193,7 +245,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
     if (t.closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     dialog.setWindowFlags(flags);
     dialog.setWindowTitle(fromCp1252(t.title));
-    QFont font = dialogFont(t);
+    QFont font = dialogFont(t, factor());
     dialog.setFont(font);
     BaseUnits u = baseUnits(font);
     auto px = [&](int x, int y, int w, int h) {
@@ -238,6 +290,8 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
                     if (!c.border) {
                         e->setFrameShape(QFrame::NoFrame);
                         e->viewport()->setAutoFillBackground(false);
+                        // Text on the dialog face, like a label: it must not take the keys.
+                        if (c.readOnly) e->setFocusPolicy(Qt::NoFocus);
                     } else {
                         // Black text on white character cells, as the game's text boxes are.
                         QPalette p = e->palette();
@@ -260,7 +314,7 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
             if (auto* l = qobject_cast<QLabel*>(w)) fitText(l);
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
             dialog.controls_[c.id] = w;
-            if (!first && c.kind != platform::ControlKind::GroupBox &&
+            if (!first && w->focusPolicy() != Qt::NoFocus && c.kind != platform::ControlKind::GroupBox &&
                 c.kind != platform::ControlKind::StaticText)
                 first = w;
         }
@@ -270,7 +324,10 @@ int DialogHost::run(const platform::DialogTemplate& t, platform::DialogProcedure
     dialog.init();
     if (dialog.ended()) return dialog.result();
     if (onShown) onShown(&dialog);
+    std::optional<KeyGuard> guard;
+    if (t.keyGuardMs > 0) guard.emplace(&dialog, t.keyGuardMs);
     dialog.exec();
+    guard.reset();
     giveBackFocus(owner);
     if (repaint_) repaint_();
     return dialog.ended() ? dialog.result() : -1;
@@ -300,6 +357,11 @@ platform::MessageAnswer DialogHost::showMessageBox(QWidget* ownerWidget, std::st
 
     QPointer<QWidget> owner = ownerWidget;
     QMessageBox box(owner);
+    if (factor() > 1) {
+        QFont font = box.font();
+        font.setPointSizeF(font.pointSizeF() * factor());
+        box.setFont(font);
+    }
     QString body = fromCp1252(text);
     body.remove(QLatin1Char('\r'));
     box.setText(body);

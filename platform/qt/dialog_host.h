@@ -38,7 +38,9 @@ public:
         int y = 13;
     };
     static BaseUnits baseUnits(const QFont& font);
-    static QFont dialogFont(const platform::DialogTemplate& dialog);
+    // The template's font, `factor` times its size: dialogs grow with the window's factor, as
+    // the menu and the buttons do.
+    static QFont dialogFont(const platform::DialogTemplate& dialog, int factor = 1);
 
     // For tests: called with each dialog once it is built and before it is shown, so a test can
     // press its buttons from a timer. Null by default.
@@ -46,6 +48,8 @@ public:
 
 private:
     QWidget* parent() const;
+    // The main window's factor now (1 without one).
+    int factor() const;
     platform::MessageAnswer showMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
                                            platform::MessageButtons buttons,
                                            const platform::MessageTexts& texts);

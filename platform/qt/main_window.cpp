@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -59,11 +61,14 @@ QString menuText(std::string_view text) {
 
 #ifdef KES_HAVE_XCB
 // Qt knows a window as mapped or not; the X server also says when it is wholly covered. This asks
-// for that news on the frame's X window and passes it on.
+// for that news on the frame's X window and passes it on. It also hears the window manager's
+// close request (the close box, Alt+F4), which Qt drops while a dialog blocks the frame.
 class CoverWatch : public QAbstractNativeEventFilter {
 public:
     CoverWatch(MainWindow& owner, xcb_connection_t* connection, xcb_window_t window)
         : owner_(owner), window_(window) {
+        protocols_ = atom(connection, "WM_PROTOCOLS");
+        deleteWindow_ = atom(connection, "WM_DELETE_WINDOW");
         auto* reply = xcb_get_window_attributes_reply(connection,
                                                       xcb_get_window_attributes(connection, window), nullptr);
         if (!reply) return;
@@ -76,16 +81,42 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY) return false;
-        auto* visibility = static_cast<xcb_visibility_notify_event_t*>(message);
-        if (visibility->window == window_)
-            owner_.setCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        switch (event->response_type & 0x7F) {
+        case XCB_VISIBILITY_NOTIFY: {
+            auto* visibility = static_cast<xcb_visibility_notify_event_t*>(message);
+            if (visibility->window == window_)
+                owner_.setCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            auto* client = static_cast<xcb_client_message_event_t*>(message);
+            if (client->window == window_ && client->format == 32 && protocols_ &&
+                client->type == protocols_ && client->data.data32[0] == deleteWindow_ &&
+                QApplication::activeModalWidget()) {
+                // After the event, not inside Qt's handling of it.
+                QTimer::singleShot(0, qApp, [owner = &owner_] { owner->closeOverDialogs(); });
+            }
+            break;
+        }
+        default: break;
+        }
         return false;
     }
 
 private:
+    static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+        auto cookie = xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        if (!reply) return 0;
+        xcb_atom_t a = reply->atom;
+        std::free(reply);
+        return a;
+    }
+
     MainWindow& owner_;
     xcb_window_t window_;
+    xcb_atom_t protocols_ = 0;
+    xcb_atom_t deleteWindow_ = 0;
 };
 #endif
 
@@ -141,6 +172,11 @@ public:
         action->setChecked(checked);
         return true;
     }
+    bool setItemEnabled(int pos, bool enabled) override {
+        if (!valid(pos)) return false;
+        items_[static_cast<std::size_t>(pos)].action->setEnabled(enabled);
+        return true;
+    }
     platform::Menu* submenu(int pos) override {
         return valid(pos) ? items_[static_cast<std::size_t>(pos)].popup.get() : nullptr;
     }
@@ -180,11 +216,14 @@ private:
 // letter. Qt also hands it the keyboard when a menu opened with the mouse is closed with Escape,
 // or when Alt is pressed alone; nothing then looks selected, yet the next arrow opens a menu and
 // Return runs its item ("New game" throws the running game away). Such a focus goes straight
-// back to the play area.
+// back to the play area. Escape ends the menu bar's hold on the keys however it was opened: Qt
+// would leave the title selected and the next Down would open its menu again.
 class MenuKeyboardGuard : public QObject {
 public:
     MenuKeyboardGuard(QMenuBar* bar, QWidget* playArea) : QObject(bar), bar_(bar), area_(playArea) {
         bar->installEventFilter(this);
+        for (QAction* a : bar->actions())
+            if (QMenu* menu = a->menu()) menu->installEventFilter(this);
         playArea->window()->installEventFilter(this);
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), playArea->window());
         QObject::connect(f10, &QShortcut::activated, this, [this] {
@@ -199,6 +238,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            (watched == bar_ || qobject_cast<QMenu*>(watched))) {
+            wanted_ = false;
+            giveBack();
+            return QObject::eventFilter(watched, event);
+        }
         if (watched == bar_) {
             switch (event->type()) {
             case QEvent::Shortcut: wanted_ = true; break;  // Alt and a title's letter
@@ -786,6 +831,16 @@ void MainWindow::mouse(platform::MouseAction action, QPointF position, bool left
 
 void MainWindow::closed() {
     if (events_) events_->onClose();
+}
+
+void MainWindow::closeOverDialogs() {
+    // Open dialogs end first, as if left without an answer, so that the main loop gets to quit.
+    for (int i = 0; i < 8; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->done(-1);
+    }
+    if (frame_) frame_->close();
 }
 
 void MainWindow::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {

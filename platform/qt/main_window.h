@@ -69,6 +69,9 @@ public:
     void paint(QPainter& painter, const QRegion& dirty);
     void mouse(platform::MouseAction action, QPointF position, bool left, bool right);
     void closed();
+    // A quit from outside (the window manager's close while a dialog is open, a quit signal):
+    // every open dialog ends without an answer, then the window closes.
+    void closeOverDialogs();
     void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void maximizeRequested();
     void frameResized();

@@ -59,7 +59,9 @@ inline constexpr int screenWidth = 332, screenHeight = 440;
 Canvas houseDark(const ArtContext& a);                   // 563 image 0
 Canvas houseLit(const ArtContext& a);                    // 563 image 1
 std::vector<Canvas> titlePictures(const ArtContext& a);  // 247
-std::vector<Canvas> quizPictures(const ArtContext& a);   // 248, without the font copy
+std::vector<Canvas> quizPictures(const ArtContext& a);   // 248 images 0-3 (4 is the font copy)
+// The board and the question overlay with English texts, for the quiz in English: 248 images 5, 6.
+std::vector<Canvas> quizTwinsInEnglish(const ArtContext& a);
 
 // Where the status bar's readings sit, shared by the house and the proof pictures.
 inline constexpr int floorY[7] = {39, 98, 159, 220, 281, 341, 400};

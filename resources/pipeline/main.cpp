@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     out.images(247, titlePictures(a), a.title);
     auto quiz = quizPictures(a);
     quiz.push_back(strip);
+    for (Canvas& twin : quizTwinsInEnglish(a)) quiz.push_back(std::move(twin));
     out.images(248, quiz, a.quiz);
     out.images(249, heroFrames(a), a.play);
     out.images(250, digitImages, a.play);

@@ -47,10 +47,10 @@ void doodles(Canvas& c, const Palette& p) {
     c.hline(228, 232, 382, ch);
 }
 
-}  // namespace
-
-std::vector<Canvas> quizPictures(const ArtContext& a) {
+// The quiz board; its heading and subtitle in Swedish, or in English for the English twin.
+Canvas quizBoard(const ArtContext& a, bool english) {
     const Palette& p = a.quiz;
+    auto say = [&](const std::string& key) { return a.text(english ? key + ".en" : key); };
     Canvas bg(screenWidth, screenHeight);
     // Wooden frame round a blue board.
     bg.fill(p("cork", 3));
@@ -61,10 +61,10 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     for (int i = 0; i < 400; ++i)
         bg.set(10 + (i * 97) % (screenWidth - 20), 10 + (i * 61) % (screenHeight - 20),
                p("board", 7));  // chalk dust
-    std::string head = a.text("quiz.heading");
+    std::string head = say("quiz.heading");
     drawDisplayText(bg, a.font, (screenWidth - displayTextWidth(head, 2, 2)) / 2 + 2, 20, head, 2,
                     p.ramp("gold", 5, 7), p("ink", 0), p("board", 1), 1, 2);
-    centredText(bg, a.font, 56, a.text("quiz.subtitle"), p("chalk", 5), screenWidth / 2);
+    centredText(bg, a.font, 56, say("quiz.subtitle"), p("chalk", 5), screenWidth / 2);
     doodles(bg, p);
     // Formulas chalked in the corner, as a physics teacher leaves them.
     drawText(bg, a.font, 22, 84, a.text("quiz.formula.1"), p("chalk", 3));
@@ -75,16 +75,22 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     bg.hline(8, screenWidth - 9, 418, p("cork", 7));
     bg.rect(60, 415, 10, 3, p("chalk", 5));
     bg.rect(240, 414, 14, 4, p("wrong", 5));
+    return bg;
+}
 
-    // The question overlay: a question box, an answer box and the quizmaster.
+// The question overlay: a question box, an answer box and the quizmaster.
+Canvas quizOverlay(const ArtContext& a, bool english) {
+    const Palette& p = a.quiz;
+    auto say = [&](const std::string& key) { return a.text(english ? key + ".en" : key); };
     Canvas q(screenWidth, screenHeight);
     paperBox(q, p, 174, 124, 156, 68);  // question text: 144 x 56 from (180, 130)
     paperBox(q, p, 128, 212, 180, 98);  // answer text: 152 x 84 from (150, 220), marker at (134, 244)
-    centredText(q, a.font, 98, a.text("quiz.question"), p("gold", 7), 252);
-    // The keys in both languages, as every other screen speaks both.
-    centredText(q, a.font, 312, a.text("quiz.choose"), p("chalk", 5), 218);
-    centredText(q, a.font, 326, a.text("quiz.answer"), p("chalk", 5), 218);
-    centredText(q, a.font, 340, a.text("quiz.answer.swedish"), p("chalk", 4), 218);
+    centredText(q, a.font, 98, say("quiz.question"), p("gold", 7), 252);
+    // The keys in both languages, as every other screen speaks both; the English twin, shown
+    // with an English quiz, in English alone.
+    centredText(q, a.font, 312, say("quiz.choose"), p("chalk", 5), 218);
+    centredText(q, a.font, 326, say("quiz.answer"), p("chalk", 5), 218);
+    if (!english) centredText(q, a.font, 340, a.text("quiz.answer.swedish"), p("chalk", 4), 218);
     drawLumo(q, p, 66, 250, 52, LumoPose{true, true, true, false});
     // The quizmaster's square cap with its tassel.
     q.polygon({{44, 171}, {70, 163}, {94, 171}, {68, 179}}, p("ink", 0));
@@ -99,7 +105,13 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
     // The quizmaster's pointer towards the answer.
     q.line(98, 206, 126, 236, p("cork", 2));
     q.line(99, 206, 127, 236, p("cork", 4));
+    return q;
+}
 
+}  // namespace
+
+std::vector<Canvas> quizPictures(const ArtContext& a) {
+    const Palette& p = a.quiz;
     // The verdicts: a box for the verdict text at (150, 250) and Lumo happy or sad.
     auto verdict = [&](bool right) {
         Canvas v(screenWidth, screenHeight);
@@ -138,7 +150,11 @@ std::vector<Canvas> quizPictures(const ArtContext& a) {
         centredText(v, a.font, 312, a.text(right ? "verdict.right" : "verdict.wrong"), p(ramp, 8), 230);
         return v;
     };
-    return {bg, q, verdict(true), verdict(false)};
+    return {quizBoard(a, false), quizOverlay(a, false), verdict(true), verdict(false)};
+}
+
+std::vector<Canvas> quizTwinsInEnglish(const ArtContext& a) {
+    return {quizBoard(a, true), quizOverlay(a, true)};
 }
 
 Canvas timeUpPanel(const ArtContext& a) {

@@ -8,16 +8,18 @@ namespace resgen {
 namespace {
 
 const std::set<std::string>& keys() {
-    static const std::set<std::string> k = {"title.name",     "title.subtitle", "title.swedish",
-                                            "intro.1",        "intro.2",        "intro.3",
-                                            "press.1",        "press.2",        "over.heading",
-                                            "over.swedish",   "over.1",         "over.2",
-                                            "over.3",         "over.4",         "over.keys",
-                                            "quiz.heading",   "quiz.subtitle",  "quiz.question",
-                                            "quiz.choose",    "quiz.answer",    "quiz.answer.swedish",
-                                            "quiz.formula.1", "quiz.formula.2", "quiz.formula.3",
-                                            "verdict.right",  "verdict.wrong",  "timeup.heading",
-                                            "timeup.1",       "timeup.2",       "timeup.bonus"};
+    static const std::set<std::string> k = {"title.name",      "title.subtitle",   "title.swedish",
+                                            "intro.1",         "intro.2",          "intro.3",
+                                            "press.1",         "press.2",          "over.heading",
+                                            "over.swedish",    "over.1",           "over.2",
+                                            "over.3",          "over.4",           "over.keys",
+                                            "quiz.heading",    "quiz.subtitle",    "quiz.question",
+                                            "quiz.choose",     "quiz.answer",      "quiz.answer.swedish",
+                                            "quiz.formula.1",  "quiz.formula.2",   "quiz.formula.3",
+                                            "verdict.right",   "verdict.wrong",    "timeup.heading",
+                                            "timeup.1",        "timeup.2",         "timeup.bonus",
+                                            "quiz.heading.en", "quiz.subtitle.en", "quiz.question.en",
+                                            "quiz.choose.en",  "quiz.answer.en"};
     return k;
 }
 

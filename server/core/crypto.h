@@ -1,6 +1,7 @@
 // The secrets the server makes and checks: password hashes, random codes, digests of codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,20 @@ public:
     virtual std::string randomCode() = 0;
     // A digest of a code, as stored in place of the code.
     virtual std::string digest(std::string_view code) = 0;
+};
+
+// Credentials that passed the slow check lately, so that a player registering again with the same
+// password skips it. Holds no password and nothing that outlives the process. Called from any
+// request thread at once.
+class CredentialCache {
+public:
+    virtual ~CredentialCache() = default;
+    // Whether this account's password, under the hash the store keeps for it now, passed lately.
+    virtual bool holds(std::int64_t userId, std::string_view passwordHash, std::string_view password) = 0;
+    // After a check that passed.
+    virtual void remember(std::int64_t userId, std::string_view passwordHash, std::string_view password) = 0;
+    // When the account's password changes.
+    virtual void forget(std::int64_t userId) = 0;
 };
 
 }  // namespace server

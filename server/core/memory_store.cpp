@@ -1,18 +1,72 @@
 #include "server/core/memory_store.h"
 
 #include <algorithm>
-#include <tuple>
+#include <iterator>
+
+#include "server/core/rank_counts.h"
 
 namespace server {
 
-namespace {
-
-// The list's order: the higher score first, ties by the earlier time, then by the account.
-bool ranksBefore(const ListEntry& a, std::int64_t aUser, const ListEntry& b, std::int64_t bUser) {
-    return std::tuple(-std::int64_t{a.score}, a.at, aUser) < std::tuple(-std::int64_t{b.score}, b.at, bUser);
+void MemoryStore::RankedList::count(const Key& key, std::int64_t delta) {
+    const auto score = static_cast<std::int32_t>(-std::get<0>(key));
+    for (std::int64_t node : rank::scores.path(rank::scoreKey(score))) scoreBlocks_[node] += delta;
+    auto& times = timeBlocks_[score];
+    for (std::int64_t node : rank::times.path(rank::timeKey(std::get<1>(key)))) times[node] += delta;
 }
 
-}  // namespace
+void MemoryStore::RankedList::set(std::int64_t userId, std::optional<std::int64_t> registrationId,
+                                  const Registration* r) {
+    if (auto it = players_.find(userId); it != players_.end()) {
+        count(it->second.second, -1);
+        entries_.erase(it->second.second);
+        players_.erase(it);
+    }
+    if (!registrationId) return;
+    const Key key{-std::int64_t{r->score}, r->at, userId};
+    count(key, 1);
+    entries_.insert(key);
+    players_[userId] = {*registrationId, key};
+}
+
+std::optional<std::int64_t> MemoryStore::RankedList::of(std::int64_t userId) const {
+    auto it = players_.find(userId);
+    return it == players_.end() ? std::nullopt : std::optional(it->second.first);
+}
+
+std::int64_t MemoryStore::RankedList::placeOf(std::int64_t userId) const {
+    const Key& key = players_.at(userId).second;
+    const auto score = static_cast<std::int32_t>(-std::get<0>(key));
+    std::int64_t before = 0;
+    for (std::int64_t node : rank::scores.beyond(rank::scoreKey(score), true))
+        if (auto it = scoreBlocks_.find(node); it != scoreBlocks_.end()) before += it->second;
+    const auto& times = timeBlocks_.at(score);
+    for (std::int64_t node : rank::times.beyond(rank::timeKey(std::get<1>(key)), false))
+        if (auto it = times.find(node); it != times.end()) before += it->second;
+    // Ties in time as well are told apart by the account: as rare as two games ending in one
+    // millisecond with one score, so walked.
+    for (auto it = entries_.lower_bound({std::get<0>(key), std::get<1>(key), 0}); *it != key; ++it) ++before;
+    return before + 1;
+}
+
+std::vector<std::int64_t> MemoryStore::RankedList::page(std::int64_t offset, std::int64_t limit) const {
+    std::vector<std::int64_t> out;
+    if (offset < 0 || offset >= size()) return out;
+    auto in = [](const auto& blocks) {
+        return [&blocks](std::int64_t node) {
+            auto it = blocks.find(node);
+            return it == blocks.end() ? std::int64_t{0} : it->second;
+        };
+    };
+    const auto [scoreLeaf, inScore] = rank::walk(rank::scores, true, offset, in(scoreBlocks_));
+    const std::int32_t score = rank::scoreOfKey(rank::scores.keyOf(scoreLeaf));
+    const auto [timeLeaf, inTime] = rank::walk(rank::times, false, inScore, in(timeBlocks_.at(score)));
+    auto it =
+        entries_.lower_bound({-std::int64_t{score}, static_cast<Millis>(rank::times.keyOf(timeLeaf)), 0});
+    std::advance(it, inTime);
+    for (; it != entries_.end() && static_cast<std::int64_t>(out.size()) < limit; ++it)
+        out.push_back(std::get<2>(*it));
+    return out;
+}
 
 std::optional<std::int64_t> MemoryStore::createUser(const std::string& email, const std::string& passwordHash,
                                                     Millis at) {
@@ -49,6 +103,7 @@ std::int64_t MemoryStore::addRegistration(const Registration& registration) {
     std::lock_guard lock(mutex_);
     if (!users_.contains(registration.userId))
         throw StoreError("no account " + std::to_string(registration.userId));
+    rank::timeKey(registration.at);  // refused before anything is kept
     const std::int64_t id = registrations_.empty() ? 1 : registrations_.rbegin()->first + 1;
     Registration& kept = registrations_[id] = registration;
     kept.grantedCode.clear();
@@ -56,10 +111,10 @@ std::int64_t MemoryStore::addRegistration(const Registration& registration) {
     kept.grantedExpires = 0;
     kept.verified = false;
     kept.verdict.clear();
+    byUser_[kept.userId].push_back(id);
     if (kept.hiddenReason.empty()) {
-        auto best = listed_.find(kept.userId);
-        if (best == listed_.end() || kept.score > registrations_.at(best->second).score)
-            listed_[kept.userId] = id;
+        const std::optional<std::int64_t> best = listed_.of(kept.userId);
+        if (!best || kept.score > registrations_.at(*best).score) listed_.set(kept.userId, id, &kept);
     }
     if (!registration.grantedCode.empty())
         codes_[registration.grantedCode] = {registration.grantedPurpose,
@@ -80,17 +135,20 @@ void MemoryStore::setVerdict(std::int64_t registrationId, bool verified, const s
     if (it == registrations_.end()) return;
     it->second.verified = verified;
     it->second.verdict = reason;
+    // The verdict may have made or unmade the player's best verified score: look again.
+    const std::int64_t userId = it->second.userId;
+    const std::optional<std::int64_t> best = bestVerifiedOf(userId);
+    if (best != verified_.of(userId)) verified_.set(userId, best, best ? &registrations_.at(*best) : nullptr);
 }
 
-std::optional<std::int64_t> MemoryStore::bestOf(std::int64_t userId, bool verifiedOnly) const {
-    if (!verifiedOnly) {
-        auto it = listed_.find(userId);
-        return it == listed_.end() ? std::nullopt : std::optional(it->second);
-    }
+std::optional<std::int64_t> MemoryStore::bestVerifiedOf(std::int64_t userId) const {
     std::optional<std::int64_t> best;
-    for (const auto& [id, r] : registrations_) {
-        if (r.userId != userId || !r.verified || !r.hiddenReason.empty()) continue;
-        // In the order they came, so an equal score or time keeps the earlier one.
+    auto mine = byUser_.find(userId);
+    if (mine == byUser_.end()) return best;
+    for (std::int64_t id : mine->second) {
+        const Registration& r = registrations_.at(id);
+        if (!r.verified || !r.hiddenReason.empty()) continue;
+        // In the order they came, so an equal score and time keeps the earlier one.
         if (!best) {
             best = id;
             continue;
@@ -101,65 +159,44 @@ std::optional<std::int64_t> MemoryStore::bestOf(std::int64_t userId, bool verifi
     return best;
 }
 
-std::vector<ListEntry> MemoryStore::ranked(bool verifiedOnly) const {
-    std::vector<std::pair<ListEntry, std::int64_t>> rows;
-    for (const auto& [userId, user] : users_) {
-        const std::optional<std::int64_t> id = bestOf(userId, verifiedOnly);
-        if (!id) continue;
-        const Registration& r = registrations_.at(*id);
+std::vector<ListEntry> MemoryStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
+    std::lock_guard lock(mutex_);
+    const RankedList& list = verifiedOnly ? verified_ : listed_;
+    std::vector<ListEntry> out;
+    for (std::int64_t userId : list.page(offset, limit)) {
+        const std::int64_t id = *list.of(userId);
+        const Registration& r = registrations_.at(id);
         ListEntry e;
-        e.email = user.email;
+        e.place = offset + static_cast<std::int64_t>(out.size()) + 1;
+        e.email = users_.at(userId).email;
         e.score = r.score;
         e.at = r.at;
         e.verified = r.verified;
-        e.registrationId = *id;
-        e.hasRecording = recordings_.contains(*id);
-        rows.emplace_back(e, userId);
-    }
-    std::sort(rows.begin(), rows.end(),
-              [](const auto& a, const auto& b) { return ranksBefore(a.first, a.second, b.first, b.second); });
-    std::vector<ListEntry> out;
-    for (auto& [entry, userId] : rows) {
-        entry.place = static_cast<std::int64_t>(out.size()) + 1;
-        out.push_back(std::move(entry));
+        e.registrationId = id;
+        e.hasRecording = recordings_.contains(id);
+        out.push_back(std::move(e));
     }
     return out;
 }
 
-std::vector<ListEntry> MemoryStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
-    std::lock_guard lock(mutex_);
-    std::vector<ListEntry> all = ranked(verifiedOnly);
-    const auto size = static_cast<std::int64_t>(all.size());
-    const std::int64_t first = std::clamp<std::int64_t>(offset, 0, size);
-    const std::int64_t last =
-        std::clamp<std::int64_t>(offset + std::max<std::int64_t>(limit, 0), first, size);
-    return {all.begin() + first, all.begin() + last};
-}
-
 std::int64_t MemoryStore::playerCount(bool verifiedOnly) {
     std::lock_guard lock(mutex_);
-    if (!verifiedOnly) return static_cast<std::int64_t>(listed_.size());
-    std::int64_t players = 0;
-    for (const auto& entry : users_)
-        if (bestOf(entry.first, true)) ++players;
-    return players;
+    return (verifiedOnly ? verified_ : listed_).size();
 }
 
 std::optional<std::int64_t> MemoryStore::placeOf(std::int64_t userId) {
     std::lock_guard lock(mutex_);
-    const std::optional<std::int64_t> id = bestOf(userId, false);
-    if (!id) return std::nullopt;
-    for (const ListEntry& e : ranked(false))
-        if (e.registrationId == *id) return e.place;
-    return std::nullopt;
+    if (!listed_.of(userId)) return std::nullopt;
+    return listed_.placeOf(userId);
 }
 
 std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     std::lock_guard lock(mutex_);
     std::vector<std::pair<std::pair<Millis, std::int64_t>, OwnScore>> rows;
-    for (const auto& [id, r] : registrations_)
-        if (r.userId == userId && r.hiddenReason.empty())
-            rows.push_back({{r.at, id}, {r.score, r.at, r.verified, r.verdict}});
+    if (auto mine = byUser_.find(userId); mine != byUser_.end())
+        for (std::int64_t id : mine->second)
+            if (const Registration& r = registrations_.at(id); r.hiddenReason.empty())
+                rows.push_back({{r.at, id}, {r.score, r.at, r.verified, r.verdict}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

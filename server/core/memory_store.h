@@ -5,6 +5,9 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
+#include <unordered_map>
 
 #include "server/core/store.h"
 
@@ -71,14 +74,35 @@ private:
         std::string digest, bytes;
     };
 
-    std::vector<ListEntry> ranked(bool verifiedOnly) const;
-    std::optional<std::int64_t> bestOf(std::int64_t userId, bool verifiedOnly) const;
+    // One list: each player's place-giving registration, their entries in the list's order, and
+    // the block counts over them (rank_counts.h), so that a place and a page cost O(log n).
+    class RankedList {
+    public:
+        // The player's entry is now this registration, or none.
+        void set(std::int64_t userId, std::optional<std::int64_t> registrationId, const Registration* r);
+        std::optional<std::int64_t> of(std::int64_t userId) const;
+        std::int64_t size() const { return static_cast<std::int64_t>(entries_.size()); }
+        std::int64_t placeOf(std::int64_t userId) const;
+        // The user ids of `limit` entries from `offset` on.
+        std::vector<std::int64_t> page(std::int64_t offset, std::int64_t limit) const;
+
+    private:
+        using Key = std::tuple<std::int64_t, Millis, std::int64_t>;  // minus the score, time, account
+        void count(const Key& key, std::int64_t delta);
+        std::map<std::int64_t, std::pair<std::int64_t, Key>> players_;  // user: registration, key
+        std::set<Key> entries_;
+        std::unordered_map<std::int64_t, std::int64_t> scoreBlocks_;
+        std::map<std::int32_t, std::unordered_map<std::int64_t, std::int64_t>> timeBlocks_;
+    };
+
+    std::optional<std::int64_t> bestVerifiedOf(std::int64_t userId) const;
 
     std::mutex mutex_;  // every call holds it throughout: each is one transaction
     std::map<std::int64_t, User> users_;
     std::map<std::string, std::int64_t> userByKey_;
     std::map<std::int64_t, Registration> registrations_;  // in the order they came
-    std::map<std::int64_t, std::int64_t> listed_;         // each player's place-giving registration
+    std::map<std::int64_t, std::vector<std::int64_t>> byUser_;
+    RankedList listed_, verified_;
     std::map<std::string, Code> codes_;
     std::map<std::string, Session> sessions_;
     std::map<std::pair<std::string, Millis>, Window> windows_;

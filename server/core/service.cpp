@@ -123,13 +123,14 @@ bool plausibleEmail(std::string_view a) {
 }
 
 ScoreService::ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer,
-                           Clock clock, ReplayWorker* replays)
+                           Clock clock, ReplayWorker* replays, CredentialCache* credentials)
     : config_(config),
       store_(store),
       crypto_(crypto),
       mailer_(mailer),
       clock_(std::move(clock)),
       replays_(replays),
+      credentials_(credentials),
       csrf_(crypto, config.publicUrl, config.secureCookies) {}
 
 std::span<const ScoreService::Route> ScoreService::routes() {
@@ -242,7 +243,10 @@ ScoreService::PasswordCheck ScoreService::checkPassword(const std::optional<User
     if (const Failures mine = store_.failuresOf(networkKey, now);
         perAddress.count > 0 && mine.count >= perAddress.count)
         return {Result::held, mine.last + perAddress.windowSeconds * 1000 - now};
-    if (user && crypto_.verifyPassword(user->passwordHash, password)) {
+    // A player registering again soon skips the slow check; a wrong password never does.
+    const bool known = user && credentials_ && credentials_->holds(user->id, user->passwordHash, password);
+    if (user && (known || crypto_.verifyPassword(user->passwordHash, password))) {
+        if (!known && credentials_) credentials_->remember(user->id, user->passwordHash, password);
         if (pair.count > 0) store_.clearFailures(pairKey);
         return {Result::right, 0};
     }
@@ -456,6 +460,7 @@ Reply ScoreService::password(const WebRequest& q) {
         std::string hash = crypto_.hashPassword(pw);
         if (hash.empty()) return shown(Status::unavailable, Shows::busy, email);
         store_.setPasswordHash(user->id, hash);
+        if (credentials_) credentials_->forget(user->id);
         // Whoever knew the old password or held another code is out from now on.
         store_.dropCodesOf("reset", user->id);
         store_.dropSessionsOf(user->id);

@@ -58,9 +58,10 @@ public:
     using Clock = std::function<Millis()>;
 
     // All must outlive the service. `clock` gives the wall time. Without `replays`, recordings
-    // are refused and no score becomes verified.
+    // are refused and no score becomes verified. Without `credentials`, every registration takes
+    // the slow password check.
     ScoreService(const ServerConfig& config, Store& store, Crypto& crypto, Mailer& mailer, Clock clock,
-                 ReplayWorker* replays = nullptr);
+                 ReplayWorker* replays = nullptr, CredentialCache* credentials = nullptr);
 
     // One request, from any request thread. A StoreError becomes a 503 that no game reads as a
     // recorded score; nothing else escapes.
@@ -123,6 +124,7 @@ private:
     Mailer& mailer_;
     Clock clock_;
     ReplayWorker* replays_;
+    CredentialCache* credentials_;
     csrf::Guard csrf_;
 };
 

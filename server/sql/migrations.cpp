@@ -4,6 +4,18 @@
 
 namespace server::sql {
 
+const char* const rankCountsFromLists =
+    "WITH RECURSIVE levels(l) AS (SELECT 0 UNION ALL SELECT l + 1 FROM levels WHERE l < 32)"
+    " INSERT INTO rank_scores(list, node, players) SELECT list, node, COUNT(*) FROM (SELECT list,"
+    " (CAST(1 AS {bigint}) << (32 - l)) + ((CAST(score AS {bigint}) + 2147483648) >> l) AS node"
+    " FROM (SELECT FALSE AS list, score FROM best_scores UNION ALL SELECT TRUE, score FROM verified_best) e,"
+    " levels) n GROUP BY list, node;"
+    "WITH RECURSIVE levels(l) AS (SELECT 0 UNION ALL SELECT l + 1 FROM levels WHERE l < 48)"
+    " INSERT INTO rank_times(list, score, node, players) SELECT list, score, node, COUNT(*) FROM (SELECT list,"
+    " score, (CAST(1 AS {bigint}) << (48 - l)) + (at >> l) AS node FROM (SELECT FALSE AS list, score, at"
+    " FROM best_scores UNION ALL SELECT TRUE, score, at FROM verified_best) e, levels) n"
+    " GROUP BY list, score, node;";
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         // 1: accounts, registrations, the list, secrets and counters.
@@ -72,13 +84,22 @@ const std::vector<Migration>& migrations() {
           "CREATE TABLE recordings(registration_id {key} REFERENCES registrations(id),"
           " digest TEXT NOT NULL, bytes {bytes} NOT NULL);"
           "CREATE INDEX recordings_by_digest ON recordings(digest, registration_id);"}},
-        // 5: failed attempts, counted per key until forgotten; sessions and codes found by account.
+        // 5: the counts of players in aligned blocks of scores, and of times under each score, of
+        // both lists (server/core/rank_counts.h), so that a place or a page at any place costs
+        // O(log n); filled from the lists as they stand.
+        {{nullptr,
+          "CREATE TABLE rank_scores(list {boolean} NOT NULL, node {bigint} NOT NULL, players {bigint} NOT NULL,"
+          " PRIMARY KEY(list, node));"
+          "CREATE TABLE rank_times(list {boolean} NOT NULL, score INTEGER NOT NULL, node {bigint} NOT NULL,"
+          " players {bigint} NOT NULL, PRIMARY KEY(list, score, node));"},
+         {nullptr, rankCountsFromLists}},
+        // 6: failed attempts, counted per key until forgotten; sessions and codes found by account.
         {{nullptr,
           "CREATE TABLE failures(key TEXT PRIMARY KEY, count {bigint} NOT NULL, last_at {bigint} NOT NULL,"
           " forget_at {bigint} NOT NULL);"
           "CREATE INDEX sessions_by_user ON sessions(user_id);"
           "CREATE INDEX codes_by_user ON codes(user_id, purpose);"}},
-        // 6: the opt-out links of invitation mails, and the addresses that opted out for good.
+        // 7: the opt-out links of invitation mails, and the addresses that opted out for good.
         {{nullptr,
           "CREATE TABLE opt_out_links(digest TEXT PRIMARY KEY, address_key TEXT NOT NULL);"
           "CREATE TABLE opt_outs(address_key TEXT PRIMARY KEY, at {bigint} NOT NULL);"}},

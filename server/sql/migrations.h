@@ -20,6 +20,9 @@ using Migration = std::vector<Fragment>;
 // Never edit one that has shipped; add the next.
 const std::vector<Migration>& migrations();
 
+// Fills the block counts of both lists (empty before) from the lists as they stand.
+extern const char* const rankCountsFromLists;
+
 // The statements of one migration in that dialect's words.
 std::string migrationSql(const Migration& migration, const Dialect& dialect);
 

@@ -1,5 +1,8 @@
 #include "server/sql/sql_store.h"
 
+#include <algorithm>
+#include <map>
+
 #include "server/sql/list_query.h"
 #include "server/sql/migrations.h"
 
@@ -48,6 +51,82 @@ void storeCode(Connection& c, const std::string& purpose, const std::string& dig
         .bind(userId)
         .bind(expires)
         .run();
+}
+
+// A list's entry as its block counts see it.
+struct Ranked {
+    std::int64_t score = 0;
+    Millis at = 0;
+};
+
+std::optional<Ranked> rankedOf(Connection& c, bool verified, std::int64_t userId) {
+    static const std::string of[2] = {"SELECT score, at FROM best_scores WHERE user_id = ?",
+                                      "SELECT score, at FROM verified_best WHERE user_id = ?"};
+    Query q(c, of[verified]);
+    q.bind(userId);
+    if (!q.step()) return std::nullopt;
+    return Ranked{q.integer(0), q.integer(1)};
+}
+
+std::string rows(std::size_t n, const char* row) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += (i ? ", " : "") + std::string(row);
+    return out;
+}
+
+// Moves a player's entry in a list's block counts, from where it was to where it is now (either
+// may be none). The rows change in the order of their keys, so that writers of one database lock
+// them in one order; blocks left empty are dropped.
+void moveRanked(Connection& c, bool verified, const std::optional<Ranked>& from,
+                const std::optional<Ranked>& to) {
+    std::map<std::int64_t, std::int64_t> scoreDelta;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> timeDelta;
+    auto count = [&](const Ranked& e, std::int64_t delta) {
+        const auto score = static_cast<std::int32_t>(e.score);
+        for (std::int64_t node : rank::scores.path(rank::scoreKey(score))) scoreDelta[node] += delta;
+        for (std::int64_t node : rank::times.path(rank::timeKey(e.at))) timeDelta[{e.score, node}] += delta;
+    };
+    if (from) count(*from, -1);
+    if (to) count(*to, 1);
+    std::erase_if(scoreDelta, [](const auto& d) { return d.second == 0; });
+    std::erase_if(timeDelta, [](const auto& d) { return d.second == 0; });
+    bool emptied = false;
+    if (!scoreDelta.empty()) {
+        Query q(
+            c, "INSERT INTO rank_scores(list, node, players) VALUES " + rows(scoreDelta.size(), "(?, ?, ?)") +
+                   " ON CONFLICT(list, node) DO UPDATE SET players = rank_scores.players + excluded.players");
+        for (const auto& [node, delta] : scoreDelta) {
+            q.bind(std::int64_t{verified}).bind(node).bind(delta);
+            emptied |= delta < 0;
+        }
+        q.run();
+    }
+    if (!timeDelta.empty()) {
+        Query q(
+            c,
+            "INSERT INTO rank_times(list, score, node, players) VALUES " +
+                rows(timeDelta.size(), "(?, ?, ?, ?)") +
+                " ON CONFLICT(list, score, node) DO UPDATE SET players = rank_times.players + excluded.players");
+        for (const auto& [key, delta] : timeDelta) {
+            q.bind(std::int64_t{verified}).bind(key.first).bind(key.second).bind(delta);
+            emptied |= delta < 0;
+        }
+        q.run();
+    }
+    if (emptied && from) {
+        Query drop(c, "DELETE FROM rank_scores WHERE list = ? AND players = 0 AND node IN (" +
+                          rows(rank::scores.bits + 1, "?") + ")");
+        drop.bind(std::int64_t{verified});
+        for (std::int64_t node : rank::scores.path(rank::scoreKey(static_cast<std::int32_t>(from->score))))
+            drop.bind(node);
+        drop.run();
+        Query dropTimes(c,
+                        "DELETE FROM rank_times WHERE list = ? AND score = ? AND players = 0 AND node IN (" +
+                            rows(rank::times.bits + 1, "?") + ")");
+        dropTimes.bind(std::int64_t{verified}).bind(from->score);
+        for (std::int64_t node : rank::times.path(rank::timeKey(from->at))) dropTimes.bind(node);
+        dropTimes.run();
+    }
 }
 
 std::int64_t listSize(Connection& c, bool verified) {
@@ -147,16 +226,23 @@ std::int64_t SqlStore::addRegistration(const Registration& r) {
         id = q.integer(0);
         q.run();
     }
-    if (r.hiddenReason.empty())
-        Query(c,
-              "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
-              " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
-              " registration_id = excluded.registration_id WHERE excluded.score > best_scores.score")
-            .bind(r.userId)
-            .bind(r.score)
-            .bind(r.at)
-            .bind(id)
-            .run();
+    if (r.hiddenReason.empty()) {
+        // The player's row is locked first, so that their best moves one registration at a time.
+        if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(r.userId).run();
+        const std::optional<Ranked> best = rankedOf(c, false, r.userId);
+        if (!best || r.score > best->score) {
+            Query(c,
+                  "INSERT INTO best_scores(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
+                  " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
+                  " registration_id = excluded.registration_id")
+                .bind(r.userId)
+                .bind(r.score)
+                .bind(r.at)
+                .bind(id)
+                .run();
+            moveRanked(c, false, best, Ranked{r.score, r.at});
+        }
+    }
     if (!r.grantedCode.empty()) storeCode(c, r.grantedPurpose, r.grantedCode, r.userId, r.grantedExpires);
     t.commit();
     return id;
@@ -183,6 +269,7 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
         userId = owner.integer(0);
     }
     if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(userId).run();
+    const std::optional<Ranked> was = rankedOf(c, true, userId);
     Query(c, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
         .bind(std::int64_t{verified})
         .bind(reason)
@@ -193,7 +280,9 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
                "SELECT score, at, id FROM registrations WHERE user_id = ? AND verified = TRUE AND"
                " hidden_reason = '' ORDER BY score DESC, at ASC, id ASC LIMIT 1");
     best.bind(userId);
-    if (best.step())
+    std::optional<Ranked> now;
+    if (best.step()) {
+        now = Ranked{best.integer(0), best.integer(1)};
         Query(c,
               "INSERT INTO verified_best(user_id, score, at, registration_id) VALUES(?, ?, ?, ?)"
               " ON CONFLICT(user_id) DO UPDATE SET score = excluded.score, at = excluded.at,"
@@ -203,24 +292,48 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
             .bind(best.integer(1))
             .bind(best.integer(2))
             .run();
-    else
+    } else {
         Query(c, "DELETE FROM verified_best WHERE user_id = ?").bind(userId).run();
+    }
+    if (was.has_value() != now.has_value() || (was && (was->score != now->score || was->at != now->at)))
+        moveRanked(c, true, was, now);
     t.commit();
 }
 
 std::vector<ListEntry> SqlStore::bestScores(std::int64_t offset, std::int64_t limit, bool verifiedOnly) {
-    static const std::string pages[2][2] = {{listPageSql(false, false), listPageSql(false, true)},
-                                            {listPageSql(true, false), listPageSql(true, true)}};
+    static const std::string walks[2] = {walkSql(true), walkSql(false)};
+    static const std::string pages[2] = {pageSql(false), pageSql(true)};
+    offset = std::max<std::int64_t>(offset, 0);
+    std::vector<ListEntry> out;
     Lease lease(pool_);
     Connection& c = *lease;
-    std::optional<Transaction> t;
-    const ListWindow w = listWindow(
-        offset, limit, [&] { return listSize(c, verifiedOnly); },
-        [&] { t.emplace(c, dialect_.beginSnapshot); });
-    std::vector<ListEntry> out;
+    // The walk and the page see one moment, so that the places are the page's.
+    Transaction t(c, dialect_.beginSnapshot);
+    if (limit <= 0 || offset >= listSize(c, verifiedOnly)) {
+        t.commit();
+        return out;
+    }
+    std::int64_t score = 0, at = 0, skip = 0;
     {
-        Query q(c, pages[verifiedOnly][w.fromEnd]);
-        q.bind(w.limit).bind(w.offset);
+        Query q(c, walks[0]);
+        q.bind(offset).bind(std::int64_t{verifiedOnly});
+        if (!q.step()) throw StoreError("the list's counts are damaged");
+        score = rank::scoreOfKey(rank::scores.keyOf(q.integer(0)));
+        skip = q.integer(1);
+    }
+    {
+        Query q(c, walks[1]);
+        q.bind(skip).bind(std::int64_t{verifiedOnly}).bind(score);
+        if (!q.step()) throw StoreError("the list's counts are damaged");
+        at = static_cast<Millis>(rank::times.keyOf(q.integer(0)));
+        skip = q.integer(1);
+    }
+    {
+        Query q(c, pages[verifiedOnly]);
+        q.bind(score).bind(at).bind(limit).bind(skip);
+        q.bind(score).bind(at).bind(limit);
+        q.bind(score).bind(limit);
+        q.bind(limit);
         while (q.step()) {
             ListEntry e;
             e.place = offset + static_cast<std::int64_t>(out.size()) + 1;
@@ -233,7 +346,7 @@ std::vector<ListEntry> SqlStore::bestScores(std::int64_t offset, std::int64_t li
             out.push_back(std::move(e));
         }
     }
-    if (t) t->commit();
+    t.commit();
     return out;
 }
 
@@ -243,23 +356,36 @@ std::int64_t SqlStore::playerCount(bool verifiedOnly) {
 }
 
 std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
+    // The blocks before the entry, one a level of each tree; ties in time as well (one score
+    // in one millisecond) are told apart by the account on the rank index.
+    static const std::string before =
+        "SELECT (SELECT COALESCE(SUM(players), 0) FROM rank_scores WHERE list = FALSE AND node IN (" +
+        rows(rank::scores.bits, "?") +
+        ")) + (SELECT COALESCE(SUM(players), 0) FROM rank_times WHERE list = FALSE AND score = ? AND node IN (" +
+        rows(rank::times.bits, "?") +
+        ")) + (SELECT COUNT(*) FROM best_scores WHERE score = ? AND at = ? AND user_id < ?)";
     Lease lease(pool_);
     Connection& c = *lease;
-    std::int64_t score = 0, at = 0;
-    {
-        Query q(c, "SELECT score, at FROM best_scores WHERE user_id = ?");
-        q.bind(userId);
-        if (!q.step()) return std::nullopt;
-        score = q.integer(0);
-        at = q.integer(1);
+    Transaction t(c, dialect_.beginSnapshot);
+    const std::optional<Ranked> entry = rankedOf(c, false, userId);
+    if (!entry) {
+        t.commit();
+        return std::nullopt;
     }
-    // Two range counts over the rank index rather than one OR, which would scan.
-    Query higher(c, "SELECT COUNT(*) FROM best_scores WHERE score > ?");
-    higher.bind(score).step();
-    Query tied(c,
-               "SELECT COUNT(*) FROM best_scores WHERE score = ? AND (at < ? OR (at = ? AND user_id < ?))");
-    tied.bind(score).bind(at).bind(at).bind(userId).step();
-    return higher.integer(0) + tied.integer(0) + 1;
+    Query q(c, before);
+    auto bindAll = [&](const rank::Tree& tree, std::vector<std::int64_t> nodes) {
+        nodes.resize(static_cast<std::size_t>(tree.bits), 0);  // node 0 is no block
+        for (std::int64_t node : nodes) q.bind(node);
+    };
+    bindAll(rank::scores, rank::scores.beyond(rank::scoreKey(static_cast<std::int32_t>(entry->score)), true));
+    q.bind(entry->score);
+    bindAll(rank::times, rank::times.beyond(rank::timeKey(entry->at), false));
+    q.bind(entry->score).bind(entry->at).bind(userId);
+    q.step();
+    const std::int64_t place = q.integer(0) + 1;
+    q.run();
+    t.commit();
+    return place;
 }
 
 std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {

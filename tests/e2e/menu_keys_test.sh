@@ -1,11 +1,13 @@
 #!/bin/sh
-# The menu bar under Xvfb, without a window manager: a menu opened with the mouse and closed with
-# Escape, or Alt pressed alone, leaves the keys with the game, so Down and Return do not run "New
-# game" over the running one; an outside resize does not stick; F10 opens the menu on purpose, and
-# its Quit ends the game. Prints how long the quit took, from the key to the end of the process.
-# Usage: menu_keys_test.sh <kelvara-energy-saver>
+# The menu bar under Xvfb, with or without a window manager: a menu opened with the mouse, with
+# F10 or with Alt and a title's letter and closed with Escape, or Alt pressed alone, leaves the
+# keys with the game, so Down and Return do not run "New game" over the running one; an outside
+# resize does not stick; F10 opens the menu on purpose, and its Quit ends the game. Prints how
+# long the quit took, from the key to the end of the process.
+# Usage: menu_keys_test.sh <kelvara-energy-saver> [openbox]
 set -u
 game=$1
+wm=${2:-}
 . "$(dirname "$0")/xvfb_game.sh"
 
 start_playing
@@ -16,28 +18,35 @@ still_playing() {
     [ "$(differ play "$1")" -lt "$(differ title "$1")" ] || fail "$2 replaced the running game"
 }
 
-# The first title of the menu bar, with the window at the top-left corner of the screen.
-xdotool mousemove 15 10 click 1
+# Down and Return after the keys of the menu bar ($1: "Escape" or nothing): the game plays on.
+down_return_still_playing() {
+    [ -n "$1" ] && { xdotool key "$1"; sleep 0.3; }
+    xdotool key Down
+    sleep 0.3
+    xdotool key Return
+    sleep 1.5
+    still_playing "$2" "$3"
+}
+
+# The first title of the menu bar, at the top-left corner of the window's client.
+xdotool mousemove $((area_x + 15)) $((area_y + 10)) click 1
 sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 1.5
-still_playing after-escape "Escape, Down, Return after a mouse-opened menu"
+down_return_still_playing Escape after-escape "Escape, Down, Return after a mouse-opened menu"
 
 xdotool key alt
 sleep 0.3
-xdotool key Down
-sleep 0.3
-xdotool key Return
-sleep 1.5
-still_playing after-alt "Alt alone, Down, Return"
+down_return_still_playing "" after-alt "Alt alone, Down, Return"
+
+# Opened from the keyboard on purpose and closed with Escape: the menu bar lets go of the keys.
+for opener in F10 alt+g; do
+    xdotool key "$opener"
+    sleep 0.5
+    down_return_still_playing Escape "after-$opener" "$opener, Escape, Down, Return"
+done
 
 # An outside resize (no window manager refuses it here) does not stick: the window keeps its
 # size and the play area its place.
-wid=$(xdotool search --onlyvisible --pid "$game_pid" | head -1)
+find_window
 size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
 before=$(size)
 xdotool windowsize "$wid" 800 700

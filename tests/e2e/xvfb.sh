@@ -1,11 +1,12 @@
-# Sourced by the tests that need an X server. start_xvfb <work dir> starts Xvfb, exports DISPLAY
-# and sets xvfb_pid; it fails, showing the server's log, when the server does not start.
+# Sourced by the tests that need an X server. start_xvfb <work dir> [WIDTHxHEIGHT] starts Xvfb
+# (1024x768 unless given), exports DISPLAY and sets xvfb_pid; it fails, showing the server's log,
+# when the server does not start.
 # Xvfb picks a display number nobody uses and writes it once it accepts connections; a number
 # chosen here could be taken by another test starting at the same moment. Without -noreset the
 # server resets when its first client (the check below) leaves, and a client connecting during
 # the reset on a loaded machine is turned away.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
     xvfb_pid=$!
     # A loaded machine may take many seconds to start the server.
     t=0

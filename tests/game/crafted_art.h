@@ -37,7 +37,7 @@ inline std::vector<std::uint8_t> paletteBitmap(std::uint8_t red) {
 
 // Picture values: dark house 10, lit house 20, bulb 30, panel 40, meter frame 50 (its left
 // column only), meter filling 51, bar 60, hero 70 to 73, Fiddler 80 to 83, markers 90 to 92,
-// digit d 100 + d, title 1 to 4, quiz 5 to 8, tenants 110 to 112 (left column 200 to 202). Palettes: colour 0 is red 139,
+// digit d 100 + d, title 1 to 4, quiz 5 to 8 (its English twins 15, 16), tenants 110 to 112 (left column 200 to 202). Palettes: colour 0 is red 139,
 // 140 or 141 after the bitmap's id.
 inline void addCraftedArt(platform::fake::MemoryResources& r) {
     using platform::ResourceType;
@@ -46,7 +46,13 @@ inline void addCraftedArt(platform::fake::MemoryResources& r) {
     r.add(ResourceType::RcData, 247,
           encodeFlat({{332, 440, 1}, {332, 440, 2}, {332, 440, 3}, {332, 440, 4}}));
     r.add(ResourceType::RcData, 248,
-          encodeFlat({{332, 440, 5}, {332, 440, 6}, {332, 440, 7}, {332, 440, 8}}));
+          encodeFlat({{332, 440, 5},
+                      {332, 440, 6},
+                      {332, 440, 7},
+                      {332, 440, 8},
+                      {752, 14, 120},
+                      {332, 440, 15},
+                      {332, 440, 16}}));
     r.add(ResourceType::RcData, 249, encodeFlat({{24, 30, 70}, {24, 30, 71}, {24, 30, 72}, {24, 30, 73}}));
     r.add(ResourceType::RcData, 385, encodeFlat({{31, 43, 80}, {31, 43, 81}, {31, 43, 82}, {31, 43, 83}}));
     r.add(ResourceType::RcData, 384, encodeFlat({{16, 19, 90}, {16, 19, 91}, {16, 19, 92}}));

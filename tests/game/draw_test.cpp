@@ -140,22 +140,29 @@ TEST_F(DrawTest, TimeUpPanelStaysWhileTheStateDrawsNothing) {
 }
 
 TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
-    startPlaying();
-    emptyHouse();
-    ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 1100));
-    play().quizRotation = 0;
-    for (int expected : {1, 2, 0}) {
-        tapThenStep(Key::Right);
-        EXPECT_EQ(play().quizCursor, expected);
-        EXPECT_EQ(pixel(134 + 8, 244 + 9), 90 + expected);
-        step();  // released, so the next tap is a new press
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Swedish");
+        startPlaying();
+        sim->switches().englishQuiz = english;
+        emptyHouse();
+        ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 1100));
+        EXPECT_EQ(pixel(20, 20), english ? 16 : 6) << "the question overlay in the quiz's language";
+        play().quizRotation = 0;
+        for (int expected : {1, 2, 0}) {
+            tapThenStep(Key::Right);
+            EXPECT_EQ(play().quizCursor, expected);
+            EXPECT_EQ(pixel(131 + 8, 244 + 9), 90 + expected);
+            // The marker ends short of the answer's first column.
+            EXPECT_NE(pixel(149, 244 + 9), 90 + expected);
+            step();  // released, so the next tap is a new press
+        }
+        steps(12);
+        tapThenStep(Key::Space);
+        step();
+        EXPECT_EQ(game().state(), GameState::Verdict);
+        EXPECT_EQ(pixel(20, 20), 7);  // right-answer picture
+        EXPECT_EQ(paletteRed(), 141);
     }
-    steps(12);
-    tapThenStep(Key::Space);
-    step();
-    EXPECT_EQ(game().state(), GameState::Verdict);
-    EXPECT_EQ(pixel(20, 20), 7);  // right-answer picture
-    EXPECT_EQ(paletteRed(), 141);
 }
 
 TEST_F(DrawTest, TenantImagesAreExtendedOnceToAWalkingCycleAndItsMirror) {
@@ -204,12 +211,18 @@ TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePaletteAndTheScoresOnAPlate) {
     EXPECT_EQ(pixel(315, 425), face);
 }
 
-TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
-    for (bool accident : {false, true}) {
+TEST_F(DrawTest, ALifeLostIsExplainedOnAPlateThatLeavesTheAccidentInSight) {
+    struct Case {
+        const char* name;
+        int fiddlerFloor;  // -1: lost to waste
+        int plateY;
+    } cases[] = {{"waste", -1, 186}, {"accident upstairs", 1, 186}, {"accident on the middle floor", 3, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         startPlaying();
         emptyHouse();
-        if (accident) {
-            play().fiddlerFloor = 1;
+        if (c.fiddlerFloor >= 0) {
+            play().fiddlerFloor = c.fiddlerFloor;
             play().fiddlerCountdown = 1;
         } else {
             game().levelCounter().set(10);  // limit 3: three lit empty rooms at the limit
@@ -220,10 +233,11 @@ TEST_F(DrawTest, ALifeLostToWasteIsExplainedOnAPlateAndAnAccidentIsNot) {
         }
         ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::LifeLost; }, 40));
         step();
-        ASSERT_EQ(play().accident, accident);
-        const bool plate =
-            pixel(44, 186) != 10 && pixel(46, 190) != pixel(44, 186) && pixel(287, 241) == pixel(44, 186);
-        EXPECT_EQ(plate, !accident) << (accident ? "accident" : "waste");
+        ASSERT_EQ(play().accident, c.fiddlerFloor >= 0);
+        const int y = c.plateY;
+        EXPECT_TRUE(pixel(44, y) != 10 && pixel(46, y + 4) != pixel(44, y) &&
+                    pixel(287, y + 55) == pixel(44, y));
+        if (c.fiddlerFloor == 3) EXPECT_EQ(pixel(200, 200), 10) << "the middle floor stays in sight";
     }
 }
 

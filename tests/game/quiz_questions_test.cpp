@@ -14,14 +14,40 @@ std::string trimmed(const char* line) {
     return s;
 }
 
-TEST(QuizQuestions, EveryLineIsPaddedToItsWidth) {
-    for (int q = 0; q < game::quizQuestionCount; ++q) {
-        const auto& entry = game::quizQuestion(q);
-        for (const char* line : entry.question) EXPECT_EQ(std::strlen(line), 18u) << q;
-        for (const auto& answer : entry.answers)
-            for (const char* line : answer) EXPECT_EQ(std::strlen(line), 19u) << q;
-        EXPECT_FALSE(trimmed(entry.question[0]).empty()) << q;
+TEST(QuizQuestions, EveryLineIsPaddedToItsWidthInBothLanguages) {
+    for (bool english : {false, true}) {
+        for (int q = 0; q < game::quizQuestionCount; ++q) {
+            SCOPED_TRACE(testing::Message() << (english ? "English " : "Swedish ") << q);
+            const auto& entry = english ? game::quizQuestionInEnglish(q) : game::quizQuestion(q);
+            for (const char* line : entry.question) EXPECT_EQ(std::strlen(line), 18u);
+            for (const auto& answer : entry.answers) {
+                for (const char* line : answer) EXPECT_EQ(std::strlen(line), 19u);
+                bool text = false;
+                for (const char* line : answer) text = text || !trimmed(line).empty();
+                EXPECT_TRUE(text);
+            }
+            EXPECT_FALSE(trimmed(entry.question[0]).empty());
+        }
     }
+}
+
+TEST(QuizQuestions, TheEnglishTwinTranslatesTheSameQuestionsWithTheRightAnswerFirst) {
+    struct Case {
+        int question;
+        int answer;
+        int line;
+        const char* text;
+    } cases[] = {
+        {0, 0, 2, "     65 per cent"},  // the right answer of the first question
+        {2, 0, 2, "    Tungsten"},
+        {11, 0, 2, "    Watts"},
+        {19, 2, 3, "    knot current"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trimmed(game::quizQuestionInEnglish(c.question).answers[c.answer][c.line]), c.text)
+            << c.question;
+    EXPECT_EQ(trimmed(game::quizQuestionInEnglish(0).question[0]), "Why does the human");
+    EXPECT_EQ(&game::quizQuestionInEnglish(20), &game::quizQuestionInEnglish(0));
 }
 
 TEST(QuizQuestions, TextsAreWindows1252AsStored) {

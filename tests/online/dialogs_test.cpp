@@ -77,7 +77,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
+TEST_F(OnlineDialogs, RegisterQuestionNamesItsScoreAndEscapeAnswersNo) {
     dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
     EXPECT_FALSE(online->runRegisterQuery());
     auto run = dialogs.runs().back();
@@ -85,9 +85,10 @@ TEST_F(OnlineDialogs, RegisterQuestionYesNoAndIgnoredEscape) {
     EXPECT_EQ(run.titleAtOpen, "Register your score");
     EXPECT_EQ(run.textsAtOpen[dlg::queryYes], "Yes");
     EXPECT_EQ(run.textsAtOpen[dlg::queryNo], "No");
-    EXPECT_EQ(run.textsAtOpen[dlg::queryBody], text.lookup("[regquery_body]"));
+    EXPECT_EQ(run.textsAtOpen[dlg::queryBody],
+              text.lookup("[regquery_body]") + "\r\n\r\nThe score offered: 1234");
     EXPECT_EQ(run.focusAtOpen, dlg::queryYes);
-    EXPECT_FALSE(run.ended);  // Escape is no answer
+    EXPECT_TRUE(run.ended) << "Escape and the close box answer No";
 
     dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
     EXPECT_FALSE(online->runRegisterQuery());
@@ -209,18 +210,20 @@ TEST_F(OnlineDialogs, CancelInTheRecordedBoxStillStoresTheLoginButOpensNothing) 
     EXPECT_EQ(online->bestScore().get(), 0);
 }
 
-TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
+TEST_F(OnlineDialogs, RefusedAttemptsSayWhyAndOfferTheMatchingPage) {
     struct Case {
         std::function<void()> prepare;
         std::string page;
+        const char* reasonKey;
     } cases[] = {
-        {[&] { http.queueReply("2"); }, "https://go.example/redirect.asp?gameid=23&button=new_user"},
+        {[&] { http.queueReply("2"); }, "https://go.example/redirect.asp?gameid=23&button=new_user",
+         "[reg_err_unknown]"},
         {[&] { http.queueReply(" 3\r\n"); },
-         "https://go.example/redirect.asp?gameid=23&button=getpassme@x.se"},
+         "https://go.example/redirect.asp?gameid=23&button=getpassme@x.se", "[reg_err_password]"},
         {[&] {
              http.loadStatus = {false, "libcurl.so.4", ""};
          },
-         "https://web.example/dll/"},
+         "https://web.example/dll/", "[reg_err_library]"},
     };
     for (auto& c : cases) {
         browser.opened.clear();
@@ -228,6 +231,8 @@ TEST_F(OnlineDialogs, RefusedAttemptsOfferTheMatchingPage) {
         auto run = login(typeAndOk("me@x.se", "pw"));
         EXPECT_FALSE(run.ended) << c.page;
         EXPECT_EQ(run.texts[dlg::loginOk], "Try again") << c.page;
+        EXPECT_EQ(run.texts[dlg::loginError], text.lookup(c.reasonKey)) << c.page;
+        EXPECT_NE(text.lookup(c.reasonKey), text::TextTable::missingText);
         ASSERT_EQ(browser.opened.size(), 1u) << c.page;
         EXPECT_EQ(browser.opened[0], c.page);
         EXPECT_EQ(online->bestScore().get(), 1234);
@@ -503,9 +508,11 @@ TEST_F(OnlineDialogs, MessageBoxesCarryTheLoadedLanguagesButtons) {
 TEST_F(OnlineDialogs, WebLinksFromTheConfiguredHosts) {
     online->openPublisherPage();
     online->openClientPage();
+    online->openScoresPage();
     EXPECT_EQ(browser.opened,
               (std::vector<std::string>{"https://go.example/redirect.asp?gameid=23&button=ovista",
-                                        "https://go.example/redirect.asp?gameid=23&button=kelvara"}));
+                                        "https://go.example/redirect.asp?gameid=23&button=kelvara",
+                                        "https://web.example/scores"}));
     WebLinks& links = online->links();
     EXPECT_EQ(links.versionAddress(7), "https://web.example/version.asp?gameid=7");
     EXPECT_EQ(links.passwordAddress("first.last@mail.example"),

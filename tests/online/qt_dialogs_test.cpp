@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +22,9 @@
 #include <functional>
 
 #include "loopback_server.h"
+#include "online/dialog_templates.h"
 #include "online/online_services.h"
+#include "online/register_query_dialog.h"
 #include "online_test_support.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/fake/memory_store.h"
@@ -70,8 +73,15 @@ protected:
         static int argc = 1;
         static char name[] = "online_qt_tests";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        app = new QApplication(argc, argv);
     }
+    // Before the program's exit: the keyboard device that key events bring is a static of Qt's
+    // own, gone before a static application would go.
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+    }
+    static inline QApplication* app = nullptr;
 
     void SetUp() override {
         for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
@@ -336,4 +346,49 @@ TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
     }
     EXPECT_EQ(cut, std::vector<std::string>{});
     EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(QtDialogs, TheRegisterQuestionIsNotAnsweredByTheGamesKeys) {
+    auto key = [](QWidget* to, QEvent::Type type, int code, bool repeat) {
+        QKeyEvent e(type, code, Qt::NoModifier, code == Qt::Key_Space ? QStringLiteral(" ") : QString(),
+                    repeat);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    auto tap = [&](QWidget* to, int code, bool repeat = false) {
+        key(to, QEvent::KeyPress, code, repeat);
+        key(to, QEvent::KeyRelease, code, repeat);
+    };
+    struct Case {
+        const char* name;
+        int answerKey;
+        bool yes;
+    } cases[] = {{"Space on the focused Yes", Qt::Key_Space, true},
+                 {"Return", Qt::Key_Return, true},
+                 {"Escape", Qt::Key_Escape, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterQueryDialog question(text, 321);
+        bool checked = false;
+        steps.push_back([&](QWidget* dialog) {
+            QWidget* yes = child<QPushButton>(dialog, dlg::queryYes);
+            ASSERT_NE(yes, nullptr);
+            EXPECT_EQ(dialog->focusWidget(), yes) << "the focus is on a button, not in the text";
+            // The game's keys of the moment before: pressed at once, and a key held from before
+            // (its repeats, then its release).
+            for (int code : {Qt::Key_Right, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) tap(yes, code);
+            tap(yes, Qt::Key_Space, true);
+            EXPECT_TRUE(dialog->isVisible());
+            QTimer::singleShot(600, dialog, [&, dialog, yes] {
+                key(yes, QEvent::KeyPress, Qt::Key_Space, true);
+                key(yes, QEvent::KeyRelease, Qt::Key_Space, false);
+                EXPECT_TRUE(dialog->isVisible()) << "the release of a key held from before";
+                checked = true;
+                tap(yes, c.answerKey);  // pressed afresh: an answer
+                QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+            });
+        });
+        host.run(registerQueryTemplate(), question);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(question.answeredYes(), c.yes);
+    }
 }

@@ -44,7 +44,7 @@ const std::vector<ExpectedImage>& expectedImages() {
     static const std::vector<ExpectedImage> table = {
         {246, {{752, 14}}},
         {247, {{332, 440}, {332, 440}, {332, 440}, {332, 440}}},
-        {248, {{332, 440}, {332, 440}, {332, 440}, {332, 440}, {752, 14}}},
+        {248, {{332, 440}, {332, 440}, {332, 440}, {332, 440}, {752, 14}, {332, 440}, {332, 440}}},
         {249, {{24, 30}, {24, 30}, {24, 30}, {24, 30}}},
         {250, std::vector<Size>(10, {7, 10})},
         {378, std::vector<Size>(3, {22, 43})},
@@ -110,14 +110,14 @@ TEST(ImageResources, KeepTheEncodersProperties) {
 TEST(ImageResources, QuizCarriesACopyOfTheFont) {
     auto font = images(246), quiz = images(248);
     ASSERT_EQ(font.images.size(), 1u);
-    ASSERT_EQ(quiz.images.size(), 5u);
+    ASSERT_EQ(quiz.images.size(), 7u);
     EXPECT_EQ(quiz.images[4].pixels, font.images[0].pixels);
 }
 
 // Full-screen backgrounds and the digits are opaque: 253 would show whatever the frame held before.
 TEST(ImageResources, OpaquePicturesHaveNoTransparentPixel) {
     const std::vector<std::pair<int, std::vector<int>>> opaque = {
-        {563, {0, 1}}, {247, {0}}, {248, {0}}, {250, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+        {563, {0, 1}}, {247, {0}}, {248, {0, 5}}, {250, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
     for (const auto& [id, which] : opaque) {
         auto parsed = images(id);
         for (int i : which) {
@@ -130,9 +130,9 @@ TEST(ImageResources, OpaquePicturesHaveNoTransparentPixel) {
 // Overlays and sprites are drawn over something: each has transparent pixels and visible ones.
 TEST(ImageResources, OverlaysAndSpritesAreTransparentAroundTheirFigures) {
     const std::vector<std::pair<int, std::vector<int>>> sprites = {
-        {247, {1, 2, 3}},    {248, {1, 2, 3}}, {249, {0, 1, 2, 3}}, {378, {0, 1, 2}},
-        {379, {0, 1, 2}},    {380, {0, 1, 2}}, {381, {0, 1, 2}},    {382, {0, 1}},
-        {385, {0, 1, 2, 3}}, {563, {2}},       {246, {0}}};
+        {247, {1, 2, 3}},    {248, {1, 2, 3, 6}}, {249, {0, 1, 2, 3}}, {378, {0, 1, 2}},
+        {379, {0, 1, 2}},    {380, {0, 1, 2}},    {381, {0, 1, 2}},    {382, {0, 1}},
+        {385, {0, 1, 2, 3}}, {563, {2}},          {246, {0}}};
     for (const auto& [id, which] : sprites) {
         auto parsed = images(id);
         for (int i : which) {
@@ -330,3 +330,19 @@ TEST(ResourceIcon, IsALargePngWithTheDesktopSizesBeside) {
 }
 
 }  // namespace
+
+// The English twins differ from the Swedish pictures only in their words: the board's frame and
+// the overlay's boxes stand where the quiz's texts and markers expect them.
+TEST(ImageResources, TheQuizsEnglishTwinsDifferOnlyInTheirWords) {
+    auto quiz = images(248);
+    ASSERT_EQ(quiz.images.size(), 7u);
+    for (auto [swedish, english] : {std::pair{0, 5}, std::pair{1, 6}}) {
+        const auto& a = quiz.images[static_cast<std::size_t>(swedish)].pixels;
+        const auto& b = quiz.images[static_cast<std::size_t>(english)].pixels;
+        ASSERT_EQ(a.size(), b.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+        EXPECT_GT(differing, 0u) << "image " << english << " is a copy";
+        EXPECT_LT(differing, a.size() / 10) << "image " << english << " is another picture";
+    }
+}

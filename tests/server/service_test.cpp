@@ -9,6 +9,7 @@
 #include "protocol/score_form.h"
 #include "server/core/limits.h"
 #include "server/core/service.h"
+#include "server/credential_cache.h"
 #include "server/sodium_crypto.h"
 #include "store_kinds.h"
 
@@ -18,9 +19,20 @@ using servertest::withField;
 
 namespace {
 
+// libsodium at its lowest cost, counting the full password checks.
+class CountingCrypto : public SodiumCrypto {
+public:
+    CountingCrypto() : SodiumCrypto(1, 8) {}
+    bool verifyPassword(std::string_view hash, std::string_view password) override {
+        ++checks;
+        return SodiumCrypto::verifyPassword(hash, password);
+    }
+    int checks = 0;
+};
+
 class ServiceTest : public testing::TestWithParam<const char*> {
 protected:
-    ServiceTest() : crypto(1, 8) {
+    ServiceTest() {
         config.scrambleKey = servertest::testKey;
         config.gameVersion = 1;
     }
@@ -32,7 +44,7 @@ protected:
     ScoreService& service() {
         if (!service_)
             service_ = std::make_unique<ScoreService>(
-                config, *made, crypto, mailer, [this] { return now; }, replays);
+                config, *made, crypto, mailer, [this] { return now; }, replays, credentials);
         return *service_;
     }
 
@@ -89,11 +101,12 @@ protected:
 
     servertest::TempDir dir;
     std::unique_ptr<Store> made;
-    SodiumCrypto crypto;
+    CountingCrypto crypto;
     servertest::RecordingMailer mailer;
     ServerConfig config;
     Millis now = 1'800'000'000'000;
     ReplayWorker* replays = nullptr;
+    CredentialCache* credentials = nullptr;
 
 private:
     std::unique_ptr<ScoreService> service_;
@@ -116,6 +129,35 @@ TEST_P(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
     EXPECT_NE(listed().find("<td>Anna@E"), std::string::npos);
     EXPECT_NE(listed().find(">1234<"), std::string::npos);
     EXPECT_EQ(made->registrationCount(), 1);
+}
+
+TEST_P(ServiceTest, ARegistrationAgainSkipsThePasswordCheckButAWrongPasswordNever) {
+    KeyedCredentialCache cache;
+    credentials = &cache;
+    config.registerPerAccount = {4, 60};
+    ASSERT_EQ(signUp("anna@example.org", "password1").status, 200);
+    const std::string right = gameForm("anna@example.org", "password1", 100);
+    const std::string wrong = gameForm("anna@example.org", "password2", 100);
+    struct Step {
+        const std::string& form;
+        const char* answer;
+        int checks;  // full checks so far
+    };
+    const Step steps[] = {
+        {right, "0", 1}, {right, "0", 1}, {wrong, "3", 2},   {wrong, "3", 3},
+        {right, "0", 3}, {right, "0", 3}, {right, "429", 3},  // the account's fifth recorded one in the minute
+    };
+    for (const Step& s : steps) {
+        const WebResponse r = registerScore(s.form);
+        EXPECT_EQ(r.status == 200 ? r.body.substr(0, 1) : std::to_string(r.status), s.answer);
+        EXPECT_EQ(crypto.checks, s.checks) << "after answering " << s.answer;
+    }
+    // A password changed elsewhere (another instance) makes the old one wrong here at once.
+    made->setPasswordHash(made->findUser("anna@example.org")->id, crypto.hashPassword("password3"));
+    now += 61'000;
+    EXPECT_EQ(registerScore(right).body.substr(0, 1), "3");
+    EXPECT_EQ(registerScore(gameForm("anna@example.org", "password3", 100)).body.substr(0, 1), "0");
+    EXPECT_EQ(crypto.checks, 5);
 }
 
 TEST_P(ServiceTest, DoubtfulScoresAreAnsweredAsRecordedButKeptOffTheList) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -112,7 +114,8 @@ TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int j = 0; j < 40; ++j) store.addRegistration(listed(users[(t + j) % 8], t * 100 + j, j));
+            // At each step every thread registers for the same player.
+            for (int j = 0; j < 40; ++j) store.addRegistration(listed(users[j % 8], t * 100 + j, j));
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(store.registrationCount(), 320);
@@ -120,6 +123,16 @@ TEST_P(StoreTest, ConcurrentRegistrationsAreAllKeptAndTheListStaysOnePerPlayer) 
     ASSERT_EQ(list.size(), 8u);
     for (std::size_t i = 1; i < list.size(); ++i) EXPECT_GE(list[i - 1].score, list[i].score);
     EXPECT_EQ(list[0].score, 739);
+    // Every move of the counts was kept, however the writers met: each place is each best.
+    std::map<std::int64_t, std::int32_t> best;
+    for (int t = 0; t < 8; ++t)
+        for (int j = 0; j < 40; ++j) best[users[j % 8]] = std::max(best[users[j % 8]], t * 100 + j);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::int64_t user = store.findUser(list[i].email)->id;
+        EXPECT_EQ(list[i].score, best[user]);
+        EXPECT_EQ(store.placeOf(user), static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ(store.bestScores(static_cast<std::int64_t>(i), 1).at(0).email, list[i].email);
+    }
     Registration hidden = listed(users[0], 100000, 1);
     hidden.hiddenReason = "tampered";
     store.addRegistration(hidden);
@@ -208,8 +221,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
     const std::string file = dir.file("old.db");
     kinds.push_back(
         {file, [&] { return sql::openStore(file); },
-         "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user; DROP INDEX codes_by_user;"
-         " DROP TABLE recordings; DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
+         "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user;"
+         " DROP INDEX codes_by_user; DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings;"
+         " DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
          " DROP TABLE list_sizes;"
          " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
          [&](const std::string& sql) {
@@ -223,8 +237,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
         const std::string db = pg->freshDatabase();
         kinds.push_back(
             {db, [db] { return sql::openStore(db); },
-             "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user; DROP INDEX codes_by_user;"
-             " DROP TABLE recordings; DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
+             "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user;"
+             " DROP INDEX codes_by_user; DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings;"
+             " DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
              " UPDATE schema_version SET version = 2;",
              [db](const std::string& sql) {
                  const std::string psql = std::string(servertest::PostgresServer::bin) +
@@ -285,6 +300,106 @@ TEST_P(StoreTest, EveryPageOfEitherListIsItsSliceOfTheWholeList) {
                 }
             }
     }
+}
+
+// Every place, by page and by player, checked against the list worked out here, after changes at
+// the top, in the middle and at the end, many players at one score and in one millisecond, a
+// player climbing past others, and verdicts made and unmade.
+TEST_P(StoreTest, PlacesStayExactWhereverTheListChanges) {
+    Store& store = *made;
+    struct Best {
+        std::int32_t score;
+        Millis at;
+        std::int64_t registration;
+    };
+    std::map<std::int64_t, Best> all, verified;
+    std::map<std::int64_t, std::string> emails;
+    std::map<std::int64_t, std::int64_t> ownerOf;
+    std::map<std::int64_t, Registration> kept;
+    auto user = [&](int n) {
+        const std::string email = "p" + std::to_string(n) + "@example.org";
+        if (auto found = store.findUser(email)) return found->id;
+        const std::int64_t id = *store.createUser(email, "h", 0);
+        emails[id] = email;
+        return id;
+    };
+    auto add = [&](int n, std::int32_t score, Millis at) {
+        const std::int64_t u = user(n);
+        const std::int64_t id = store.addRegistration(listed(u, score, at));
+        ownerOf[id] = u;
+        kept[id] = listed(u, score, at);
+        if (!all.contains(u) || score > all[u].score) all[u] = {score, at, id};
+        return id;
+    };
+    std::set<std::int64_t> verifiedIds;
+    auto verdict = [&](std::int64_t id, bool ok) {
+        store.setVerdict(id, ok, ok ? "" : "no");
+        ok ? (void)verifiedIds.insert(id) : (void)verifiedIds.erase(id);
+        const std::int64_t u = ownerOf[id];
+        verified.erase(u);
+        for (std::int64_t v : verifiedIds)  // in the order they came: the earlier wins a tie
+            if (ownerOf[v] == u && (!verified.contains(u) || kept[v].score > verified[u].score ||
+                                    (kept[v].score == verified[u].score && kept[v].at < verified[u].at)))
+                verified[u] = {kept[v].score, kept[v].at, v};
+    };
+    auto check = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        for (bool v : {false, true}) {
+            std::vector<std::tuple<std::int64_t, Millis, std::int64_t>> order;
+            for (const auto& [u, b] : v ? verified : all) order.emplace_back(-std::int64_t{b.score}, b.at, u);
+            std::sort(order.begin(), order.end());
+            ASSERT_EQ(store.playerCount(v), static_cast<std::int64_t>(order.size()));
+            for (std::int64_t length : {3, 50})
+                for (std::int64_t offset = 0; offset <= static_cast<std::int64_t>(order.size());
+                     offset += 1) {
+                    const auto page = store.bestScores(offset, length, v);
+                    const auto expected =
+                        std::min<std::int64_t>(length, static_cast<std::int64_t>(order.size()) - offset);
+                    ASSERT_EQ(static_cast<std::int64_t>(page.size()), expected) << v << " " << offset;
+                    for (std::size_t i = 0; i < page.size(); ++i) {
+                        const auto& [negScore, at, u] = order[static_cast<std::size_t>(offset) + i];
+                        ASSERT_EQ(page[i].email, emails[u])
+                            << v << " at " << offset + static_cast<std::int64_t>(i);
+                        EXPECT_EQ(page[i].place, offset + static_cast<std::int64_t>(i) + 1);
+                        EXPECT_EQ(std::pair(std::int64_t{page[i].score}, page[i].at),
+                                  std::pair(-negScore, at));
+                    }
+                }
+            if (!v)
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    ASSERT_EQ(store.placeOf(std::get<2>(order[i])), static_cast<std::int64_t>(i) + 1)
+                        << emails[std::get<2>(order[i])];
+        }
+    };
+    // Many players at one score, in order of time, three in one millisecond.
+    for (int p = 0; p < 12; ++p) add(p, 500, p < 3 ? 7'000 : 1'000 * p);
+    check("one score");
+    add(20, 900, 50'000);  // a new top
+    add(21, 1, 50'000);    // a new last
+    add(22, 500, 3'500);   // among the tied, by time
+    add(23, 500, 7'000);   // in the millisecond of three, by account
+    add(24, 0, 60'000);
+    add(25, -40, 60'000);  // below zero, still in order
+    check("top, end, middle");
+    add(21, 400, 70'000);  // the last climbs past one
+    add(21, 600, 80'000);  // and past the tied
+    add(21, 950, 90'000);  // to the top
+    add(5, 500, 95'000);   // an equal score later changes nothing
+    add(6, 499, 96'000);   // nor a lower one
+    check("climbing");
+    const std::int64_t top = all[user(21)].registration;
+    for (int p : {0, 1, 2, 7, 20}) verdict(all[user(p)].registration, true);
+    verdict(top, true);
+    const std::int64_t lower = add(21, 960, 97'000);
+    verdict(lower, true);
+    check("verdicts");
+    verdict(lower, false);  // back to the earlier verified one
+    verdict(all[user(1)].registration, false);
+    check("verdicts unmade");
+    EXPECT_THROW(store.addRegistration(listed(user(3), 5000, -1)), StoreError)
+        << "a time the list cannot rank";
+    EXPECT_EQ(store.registrationCount(), static_cast<std::int64_t>(kept.size())) << "and nothing kept of it";
+    check("after a refused one");
 }
 
 TEST_P(StoreTest, ARecordingIsKeptPerRegistrationFoundByItsDigestAndNamedOnTheList) {

@@ -63,18 +63,21 @@ TEST(Pause, EveryHoldFreezesEveryClockAndResumesAfterThreeTicks) {
     struct Case {
         const char* name;
         std::function<void(ProgramRun&)> hold, release;
+        bool silencesSong;  // only the player's own pause stops the song
     } cases[] = {
         {"the player", [](ProgramRun& r) { r.window.queueCommand(cmd::pause); },
-         [](ProgramRun& r) { r.window.queueCommand(cmd::pause); }},
+         [](ProgramRun& r) { r.window.queueCommand(cmd::pause); }, true},
         {"an open menu", [](ProgramRun& r) { r.window.setMenuOpen(true); },
-         [](ProgramRun& r) { r.window.setMenuOpen(false); }},
+         [](ProgramRun& r) { r.window.setMenuOpen(false); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Playing p;
+        const int pauses = p.run.midi.pauses;
         c.hold(p.run);
         p.run.loop->pass();
         ASSERT_TRUE(p.run.loop->paused());
+        EXPECT_EQ(p.run.midi.pauses, pauses + (c.silencesSong ? 1 : 0));
         const Clocks before = clocks(p.run);
         const std::uint32_t realBefore = p.run.timer.now();
         // A whole level's time and more goes by on the real clock while paused.
@@ -104,8 +107,10 @@ TEST(Pause, ADialogHoldsTheLevelClockWhileItIsOpen) {
     Playing p;
     const Clocks before = clocks(p.run);
     // The rules box stays open for a minute of real time: the level would have run out twice.
+    const int pauses = p.run.midi.pauses;
     p.run.dialogs.queue([&](ScriptedDialog& d) {
         EXPECT_TRUE(p.run.loop->paused());
+        EXPECT_EQ(p.run.midi.pauses, pauses) << "the song plays on behind the box";
         p.run.timer.advance(60'000);
         d.press(1);
     });
@@ -275,6 +280,36 @@ TEST(Volume, StepsOfTenWithinTheirRangeMuteAndTheyOutliveTheRun) {
     EXPECT_EQ(again.midi.volume, 80);
 }
 
+TEST(Menu, MarksTheLanguageShowsTheVolumesAndOpensTheHighScoreList) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    machine.writeInt("musicVolume", 70);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    // The settings popup: music louder and softer at 4 and 5, effects at 6 and 7.
+    platform::fake::FakeMenu& settings = *run.menu().popup(3);
+    platform::fake::FakeMenu& language = *run.menu().popup(6);
+    EXPECT_EQ(settings.item(4).text, "Music Louder (F6) (70 %)");
+    EXPECT_EQ(settings.item(7).text, "Sound Fx Softer (F7) (100 %)");
+    EXPECT_TRUE(language.item(0).checked);
+    EXPECT_FALSE(language.item(1).checked);
+
+    run.window.queueCommand(cmd::musicSofter);
+    run.loop->pass();
+    EXPECT_EQ(settings.item(5).text, "Music Softer (F5) (60 %)");
+    run.window.queueCommand(cmd::swedish);
+    run.loop->pass();
+    EXPECT_TRUE(language.item(1).checked);
+    EXPECT_FALSE(language.item(0).checked);
+    EXPECT_EQ(settings.item(5).text, "Musik L\xE4gre (F5) (60 %)") << "relabelled, with its level";
+    EXPECT_FALSE(run.loop->switches().englishQuiz) << "the quiz follows the language";
+
+    run.window.queueCommand(cmd::highScores);
+    run.loop->pass();
+    ASSERT_FALSE(run.browser.opened.empty());
+    EXPECT_NE(run.browser.opened.back().find("/scores"), std::string::npos) << run.browser.opened.back();
+}
+
 TEST(Volume, EffectsPlayAttenuatedAndNotAtAllAtZero) {
     struct Case {
         int percent;
@@ -284,7 +319,7 @@ TEST(Volume, EffectsPlayAttenuatedAndNotAtAllAtZero) {
         EXPECT_EQ(game::volumeToHundredthsOfDecibel(c.percent), c.hundredths) << c.percent;
 }
 
-TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndClamped) {
+TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndNeverOutgrowsTheScreen) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
     {
@@ -294,9 +329,11 @@ TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndClamped) {
         EXPECT_EQ(run.window.scale(), 3);
         EXPECT_EQ(machine.readInt("scale"), 3);
         EXPECT_EQ(run.window.maximizeCommand(), cmd::scaleLargest);
+        EXPECT_TRUE(run.menu().popup(4)->item(3).greyed) << "4x does not fit and is not offered";
+        EXPECT_TRUE(run.menu().popup(4)->item(4).greyed) << "nor is Larger at the largest that fits";
         struct Step {
             int command, scale;
-        } steps[] = {{cmd::scaleUp, 4}, {cmd::scaleUp, 4},      {cmd::scale1, 1},   {cmd::scaleDown, 1},
+        } steps[] = {{cmd::scaleUp, 3}, {cmd::scale4, 3},       {cmd::scale1, 1},   {cmd::scaleDown, 1},
                      {cmd::scale2, 2},  {cmd::scaleLargest, 3}, {cmd::scaleDown, 2}};
         for (const Step& s : steps) {
             run.window.queueCommand(s.command);
@@ -305,20 +342,24 @@ TEST(WindowScale, FirstStartFitsTheScreenTheChoiceIsKeptAndClamped) {
         }
         EXPECT_TRUE(run.menu().popup(4)->item(1).checked);
         EXPECT_FALSE(run.menu().popup(4)->item(2).checked);
+        EXPECT_FALSE(run.menu().popup(4)->item(4).greyed);
         run.loop->shutDown();
     }
     {
-        // A later start keeps the stored factor even on a smaller screen.
+        // A later start on a smaller screen takes the largest factor that fits it, and leaves the
+        // stored one for the larger screen.
         ProgramRun run(machine);
         run.window.setLargestScale(1);
         run.loop->startUp();
-        EXPECT_EQ(run.window.scale(), 2);
+        EXPECT_EQ(run.window.scale(), 1);
+        EXPECT_EQ(machine.readInt("scale"), 2);
     }
     {
-        // The command line wins for its run only.
+        // The command line wins for its run only, as far as the screen allows.
         shell::StartOptions options;
         options.scale = 4;
         ProgramRun run(machine, options);
+        run.window.setLargestScale(4);
         run.loop->startUp();
         EXPECT_EQ(run.window.scale(), 4);
         EXPECT_EQ(machine.readInt("scale"), 2);

@@ -224,6 +224,25 @@ TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {
     }
 }
 
+TEST(MainLoop, EveryGameOverKeepsThePlayTimeAndTheQuitIsAnnouncedBeforeItsWrite) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    machine.writeInt("time", 5000);
+    std::vector<std::int32_t> timeWhenQuitting;
+    shell::StartOptions options;
+    options.quitting = [&] { timeWhenQuitting.push_back(machine.readInt("time")); };
+    ProgramRun run(machine, options);
+    run.loop->startUp();
+    run.loop->switches().runPlayTime = 700;
+    run.controller().gameOver = true;
+    run.loop->pass();
+    EXPECT_EQ(machine.readInt("time"), 5700) << "kept at the game over";
+    run.loop->switches().runPlayTime = 900;
+    run.loop->shutDown();
+    EXPECT_EQ(timeWhenQuitting, std::vector<std::int32_t>{5700}) << "announced once, before the write";
+    EXPECT_EQ(machine.readInt("time"), 5900);
+}
+
 TEST(MainLoop, ClosingTheWindowEndsTheLoop) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);

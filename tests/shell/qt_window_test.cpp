@@ -222,7 +222,7 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     EXPECT_FALSE(top[5]->isEnabled());
     EXPECT_EQ(shown(top[0]->menu()->actions()[3]), fromCp1252(table.lookup("[mnu_game_quit]")));
     EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 4 + 10 + 9 + 2);
+    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 5 + 10 + 9 + 2);
     EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
     EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(captions[i]))) << i;
@@ -633,6 +633,54 @@ TEST(QtDialogHost, InfoBoxFromItsTemplate) {
     EXPECT_FALSE(head);
     EXPECT_FALSE(body);
     EXPECT_GE(repaints, 1) << "the play area is painted again once the box is gone";
+}
+
+TEST(QtDialogHost, DialogsGrowWithTheWindowsFactor) {
+    QtRig rig;
+    text::TextTable table;
+    table.loadEnglish();
+    platform::qt::DialogHost host(&rig.window);
+    QSize sizes[2];
+    for (int factor : {1, 2}) {
+        rig.window.setScale(factor);
+        std::optional<std::string> head = "Rules", body = "Text";
+        shell::InfoBox box(head, body, table);
+        host.onShown = [&](QWidget* dialog) {
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                EXPECT_EQ(dialog->font().pointSize(), 8 * factor);
+                sizes[factor - 1] = dialog->size();
+                dialog->findChild<QPushButton*>("control1")->click();
+            });
+        };
+        host.run(shell::infoBoxTemplate(), box);
+    }
+    // A font's letters do not grow quite in proportion: twice the font makes nearly twice the box.
+    EXPECT_GE(sizes[1].width() * 4, sizes[0].width() * 7);
+    EXPECT_GE(sizes[1].height() * 4, sizes[0].height() * 7);
+}
+
+TEST(QtDialogHost, AQuitFromOutsideEndsTheOpenDialogsAndClosesTheWindow) {
+    QtRig rig;
+    text::TextTable table;
+    table.loadEnglish();
+    platform::qt::DialogHost host(&rig.window);
+    // The rules box answers neither Escape nor its close box; a message box stands over it.
+    std::optional<std::string> head = "Rules", body = "Text";
+    shell::InfoBox box(head, body, table);
+    int shown = 0;
+    host.onShown = [&](QWidget* dialog) {
+        if (++shown == 1) {
+            QTimer::singleShot(0, dialog,
+                               [&] { host.messageBox("Over it", "Box", platform::MessageButtons::Ok, {}); });
+            return;
+        }
+        QTimer::singleShot(0, dialog, [&] { rig.window.closeOverDialogs(); });
+    };
+    EXPECT_EQ(host.run(shell::infoBoxTemplate(), box), -1) << "ended without an answer";
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    rig.window.pumpMessages();
+    EXPECT_TRUE(rig.app.quitRequested());
 }
 
 TEST(QtDialogHost, MessageBoxUsesTheGivenButtonTexts) {

@@ -57,6 +57,7 @@ const std::vector<std::string> menuKeys = {
     "[mnu_info_ovista]",
     "[mnu_inet]",
     "[mnu_inet_reg]",
+    "[mnu_inet_scores]",
     "[mnu_inet_send]",
     "[mnu_inet_ovista]",
     "[mnu_inet_client]",
@@ -107,6 +108,7 @@ const std::vector<std::string> englishMenu = {
     "About " + site,
     "Internet",
     "Register score",
+    "High-score List",
     "Send the game to a friend",
     "www." + site,
     client,
@@ -149,6 +151,7 @@ const std::vector<std::string> swedishMenu = {
     "Om " + site,
     "Internet",
     "Registrera po\xE4ng",
+    "Topplista",
     "Skicka spelet till en v\xE4n",
     "www." + site,
     client,
@@ -231,9 +234,10 @@ TEST_F(Relabelling, TemplateIsMenu128) {
     EXPECT_EQ(menu.item(5).commandId, 65535);
     EXPECT_TRUE(menu.item(5).greyed);
     EXPECT_EQ(menu.popup(5), nullptr);
-    const std::vector<int> ids = {40001, 40028, 40040, 40024, 40002, 40004, 40006, 40007, 40031, 40010, 40009,
-                                  40032, 40033, 40034, 40035, 40041, 40042, 40043, 40044, 40045, 40046, 40051,
-                                  40052, 40053, 40054, 40055, 40056, 40058, 40060, 40061, 40025, 40026};
+    const std::vector<int> ids = {40001, 40028, 40040, 40024, 40002, 40004, 40006, 40007, 40062,
+                                  40031, 40010, 40009, 40032, 40033, 40034, 40035, 40041, 40042,
+                                  40043, 40044, 40045, 40046, 40051, 40052, 40053, 40054, 40055,
+                                  40056, 40058, 40060, 40061, 40025, 40026};
     std::vector<int> actual;
     for (int p = 0; p < menu.itemCount(); ++p)
         if (FakeMenu* popup = menu.popup(p))
