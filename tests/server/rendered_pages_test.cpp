@@ -55,6 +55,7 @@ public:
         o.playTime = 61000;
         o.ticks = 61000 / 40 + 1;
         o.tickSpan = 61000;
+        o.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
         return o;
     }
 };

@@ -790,6 +790,7 @@ ReplayOutcome honest(std::int32_t score, std::uint32_t playTime) {
     o.playTime = playTime;
     o.ticks = playTime / 40 + 1;
     o.tickSpan = playTime;
+    o.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";  // gameForm's
     return o;
 }
 
@@ -799,6 +800,7 @@ TEST(Verification, TheRuleAndItsTolerances) {
     Registration r;
     r.score = 1200;
     r.gameTime = 60000;
+    r.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
     auto with = [](auto change) {
         ReplayOutcome o = honest(1200, 60000);
         change(o);
@@ -825,6 +827,12 @@ TEST(Verification, TheRuleAndItsTolerances) {
          }),
          "(tick 9)"},
         {"cut short", with([](auto& o) { o.finished = false; }), "before game over"},
+        {"the identity in another case",
+         with([](auto& o) { o.machineId = "67452301-ab89-efcd-0123-456789abcdef"; }), ""},
+        {"made on another machine",
+         with([](auto& o) { o.machineId = "00000000-AB89-EFCD-0123-456789ABCDEF"; }), "on another machine"},
+        {"an older recording that names no machine", with([](auto& o) { o.machineId.clear(); }),
+         "does not name the machine"},
         {"damaged", with([](auto& o) { o.kind = ReplayOutcome::Kind::unreadable; }), "damaged"},
         {"worker killed", with([](auto& o) { o.kind = ReplayOutcome::Kind::failed; }),
          "could not be replayed"},
