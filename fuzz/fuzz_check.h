@@ -38,7 +38,12 @@ public:
         --size_;
         return *data_++;
     }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() << 8 | byte()); }
+    // The high byte first, in sequence: the operands of one expression may be read in either
+    // order, and the replay build (GCC) must read an input as the fuzzing build (clang) did.
+    std::uint16_t u16() {
+        const unsigned high = byte();
+        return static_cast<std::uint16_t>(high << 8 | byte());
+    }
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 

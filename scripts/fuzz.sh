@@ -30,6 +30,10 @@ run_one() {
     rle_image) extra=(-max_len=8192) ;;
     midi_song) extra=(-max_len=32768) ;;
   esac
+  # A script of requests to the score service needs room for several, and its words.
+  case $t in
+    score_service) extra=(-max_len=8192 -dict="$root/fuzz/score_service.dict") ;;
+  esac
   # A new input goes into the first folder (build/fuzz/corpus), never into the seeds.
   nice "$dir/fuzz/fuzz_$t" "$corpus" "${seeds[@]}" "${extra[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <vector>
 
 #include "platform/zlib/zlib_compressor.h"
@@ -17,11 +17,11 @@ namespace server {
 
 static_assert(maxRecordingBytes == replay::maxFileBytes, "the server takes what the reader reads");
 
-int runReplayWorker() {
+int runReplayWorker(int input, int output) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     ssize_t n;
-    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+    while ((n = read(input, buffer, sizeof buffer)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + n);
         if (bytes.size() > replay::maxFileBytes) break;
     }
@@ -48,8 +48,13 @@ int runReplayWorker() {
         o.error = error;
     }
     const std::string line = formatOutcome(o);
-    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0 ? 0
-                                                                                                       : 1;
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t w = write(output, line.data() + done, line.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return 1;
+        done += static_cast<std::size_t>(w);
+    }
+    return 0;
 }
 
 }  // namespace server

@@ -4,8 +4,8 @@
 
 namespace server {
 
-// A recording on standard input, one result line (replay_line.h) on standard output. Returns the
-// exit status.
-int runReplayWorker();
+// A recording on `input`, one result line (replay_line.h) on `output`: the program's standard
+// input and output, others for the fuzz target. Returns the exit status.
+int runReplayWorker(int input = 0, int output = 1);
 
 }  // namespace server

@@ -284,9 +284,7 @@ bool readPassword(ServerConfig& c, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
+ConfigResult readConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
     ConfigResult result;
     ServerConfig c = defaults;
     // Flags as (name, value), in order; --config is read first so that flags win over the file.
@@ -327,6 +325,16 @@ ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig
     if (c.tls()) c.secureCookies = true;
     if (!c.databasePasswordFile.empty() && !readPassword(c, result.error)) return result;
     result.config = c;
+    return result;
+}
+
+}  // namespace
+
+ConfigResult loadConfig(const std::vector<std::string>& args, const ServerConfig& defaults) {
+    ConfigResult result = readConfig(args, defaults);
+    // An argument quoted in the error may hold a line end; the error stays one line.
+    for (char& ch : result.error)
+        if (ch == '\n' || ch == '\r') ch = ' ';
     return result;
 }
 
