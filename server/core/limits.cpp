@@ -39,8 +39,8 @@ std::optional<std::array<std::uint32_t, 8>> ipv6Groups(std::string_view text, st
             if (d < 0) return std::nullopt;
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
+        if (heads + tails == 8) return std::nullopt;  // a ninth group
         (gap ? tail[tails++] : head[heads++]) = v;
-        if (heads + tails > 8) return std::nullopt;
         if (end == std::string_view::npos) break;
         i = end + 1;
         if (i < text.size() && text[i] == ':') {
@@ -50,7 +50,8 @@ std::optional<std::array<std::uint32_t, 8>> ipv6Groups(std::string_view text, st
         }
     }
     const int taken = heads + tails + (dotted.empty() ? 0 : 2);
-    if (taken > 8 || (!gap && taken != 8)) return std::nullopt;
+    // "::" stands for at least one group of zeros.
+    if (gap ? taken >= 8 : taken != 8) return std::nullopt;
     std::array<std::uint32_t, 8> groups{};
     for (int g = 0; g < heads; ++g) groups[g] = head[g];
     const int tailStart = 8 - tails - (dotted.empty() ? 0 : 2);
