@@ -36,9 +36,9 @@ bool HttpTransport::openConnection(RegistrationRecord& record) {
     return true;
 }
 
-std::optional<std::string> HttpTransport::postForm(RegistrationRecord& record, std::string_view path,
-                                                   std::string_view body) {
-    std::optional<std::string> reply = client_.post(path, formHeader, body, maxReply);
+std::optional<std::string> HttpTransport::post(RegistrationRecord& record, std::string_view path,
+                                               std::string_view header, std::string_view body) {
+    std::optional<std::string> reply = client_.post(path, header, body, maxReply);
     if (!reply) {
         recordLastError(record);
         return std::nullopt;

@@ -17,6 +17,8 @@ class HttpTransport {
 public:
     static constexpr std::string_view userAgent = "SpelHttp";
     static constexpr std::string_view formHeader = "Content-Type: application/x-www-form-urlencoded";
+    // A recording is raw bytes, read by the server under a limit of its own.
+    static constexpr std::string_view recordingHeader = "Content-Type: application/octet-stream";
     static constexpr std::size_t maxReply = 16383;
     static constexpr std::size_t errorTextLimit = 127;
 
@@ -33,7 +35,12 @@ public:
     // of the answer; nullopt (and the error in the record) when any step failed. Only between
     // openConnection and closeConnection.
     std::optional<std::string> postForm(RegistrationRecord& record, std::string_view path,
-                                        std::string_view body);
+                                        std::string_view body) {
+        return post(record, path, formHeader, body);
+    }
+    // The same with `header` in place of the form header.
+    std::optional<std::string> post(RegistrationRecord& record, std::string_view path,
+                                    std::string_view header, std::string_view body);
 
     void closeConnection();
 

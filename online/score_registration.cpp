@@ -57,9 +57,9 @@ void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancel
     // The recording of the recorded score's game goes with the answer's login code.
     const std::string path = std::string(protocol::recordingPath) + "?logincode=" + record.loginCode;
     const auto since = std::chrono::steady_clock::now();
-    if (!transport_.postForm(scratch, path,
-                             std::string_view(reinterpret_cast<const char*>(record.replayFile.data()),
-                                              record.replayFile.size())) &&
+    if (!transport_.post(scratch, path, HttpTransport::recordingHeader,
+                         std::string_view(reinterpret_cast<const char*>(record.replayFile.data()),
+                                          record.replayFile.size())) &&
         scratch.resultCode == busyStatus)
         pendingReplay_ = PendingReplay{path, record.replayFile, since};
 }
@@ -82,9 +82,9 @@ void ScoreRegistration::retryReplay(const std::atomic<bool>* cancel) {
         RegistrationRecord scratch;
         if (!transport_.openConnection(scratch)) continue;
         const bool taken = transport_
-                               .postForm(scratch, pending.path,
-                                         std::string_view(reinterpret_cast<const char*>(pending.body.data()),
-                                                          pending.body.size()))
+                               .post(scratch, pending.path, HttpTransport::recordingHeader,
+                                     std::string_view(reinterpret_cast<const char*>(pending.body.data()),
+                                                      pending.body.size()))
                                .has_value();
         transport_.closeConnection();
         // Answered (verified or not), or refused for good: nothing a later try would change.

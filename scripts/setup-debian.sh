@@ -24,8 +24,9 @@ packages=(
   libcurl4 libcurl4-openssl-dev
   # tests: the GnuTLS build of libcurl, which the game takes when the OpenSSL one is missing
   libcurl3-gnutls
-  # score server: HTTP(S), storage, password hashes; openssl makes the tests' certificates
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libargon2-dev libpq-dev openssl
+  # score server: HTTP(S) (Boost.Beast and Asio; cpp-httplib for the tests' clients), storage, password hashes;
+  # openssl makes the tests' certificates
+  libboost-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev libargon2-dev libpq-dev openssl
   # score server tests: a PostgreSQL server of their own
   postgresql-15
   # score server tests: its pages in a real browser
@@ -36,6 +37,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick python3
   # end-to-end tests: the same under a window manager
   openbox
+  # score server tests: a real reverse proxy ending TLS in front of it
+  nginx
   # HTTPS tests: certificates made on the spot
   openssl
   # packaging and its tests: Debian's package checker, the desktop entry and AppStream validators

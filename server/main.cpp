@@ -58,33 +58,78 @@ int main(int argc, char** argv) {
     }
     const server::ServerConfig& config = *loaded.config;
 
-    // Termination signals and SIGHUP, the reload signal, are taken by one thread below, so that
-    // none of them ends the server by default; a mail program that exits early must not end it
-    // through SIGPIPE.
+    // Termination signals and SIGHUP, the reload signal, are taken by one thread, started before
+    // anything slow, so that none of them ends the server by default: a stop during start-up
+    // (opening or migrating the database) ends the process there, as a crash would, which the
+    // store survives; once serving, a stop lets the requests under way finish; SIGHUP loads the
+    // certificate again. A mail program that exits early must not end the server through SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
-    sigset_t takenSignals;
-    sigemptyset(&takenSignals);
-    sigaddset(&takenSignals, SIGINT);
-    sigaddset(&takenSignals, SIGTERM);
-    sigaddset(&takenSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &takenSignals, nullptr);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    sigaddset(&signalSet, SIGINT);
+    sigaddset(&signalSet, SIGTERM);
+    sigaddset(&signalSet, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signalSet, nullptr);
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    server::HttpFrontend* serving = nullptr;  // set once the front end may be asked to stop
+    std::thread signals([&] {
+        for (;;) {
+            int sig = 0;
+            sigwait(&signalSet, &sig);
+            std::unique_lock lock(mutex);
+            if (sig == SIGHUP) {
+                logLine("reload (SIGHUP)");
+                if (serving) serving->reloadTls();
+                continue;
+            }
+            if (!serving && !stopping) {
+                logLine("stopped during start-up");
+                std::_Exit(0);
+            }
+            stopping = true;
+            if (serving) serving->stop();
+            lock.unlock();
+            wake.notify_all();
+            return;
+        }
+    });
+    // Every return from here on ends the signal thread first.
+    auto endSignals = [&] {
+        {
+            std::lock_guard lock(mutex);
+            if (!stopping) {
+                stopping = true;
+                serving = nullptr;
+            }
+        }
+        pthread_kill(signals.native_handle(), SIGTERM);
+        signals.join();
+    };
 
     try {
         const std::unique_ptr<server::sql::SqlStore> opened =
             server::sql::openStore(server::databaseAddress(config),
                                    config.syncFull ? server::sql::Sync::full : server::sql::Sync::normal);
         server::Store& store = *opened;
-        server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB);
+        server::SodiumCrypto crypto(config.hashOps, config.hashMemoryKiB, config.hashThreads,
+                                    config.hashQueue);
         server::SendmailMailer mailer(config.sendmail, config.mailFrom);
         server::ProcessReplayWorker replays(
             server::findReplayWorker("/proc/self/exe"),
             {.concurrent = config.replayWorkers, .queued = config.replayQueue});
         server::KeyedCredentialCache credentials;
         server::ScoreService service(config, store, crypto, mailer, wallClock, &replays, &credentials);
-        server::HttpFrontend frontend(config, service, logLine);
+        // Password checks and replays wait on handler threads; the pool holds those beside the
+        // ones for pages.
+        server::HttpFrontend frontend(config, service, logLine,
+                                      crypto.capacity() + config.replayWorkers + config.replayQueue);
         if (!frontend.bind()) {
             std::fprintf(stderr, "kes-server: cannot listen on %s port %d\n", config.listen.c_str(),
                          config.port);
+            endSignals();
             return 1;
         }
         // The address of a PostgreSQL database may carry a password: it is not printed.
@@ -94,19 +139,12 @@ int main(int argc, char** argv) {
                      opened->schemaVersion());
         std::fflush(stderr);
 
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool stopping = false;
-        std::thread signals([&] {
-            int sig = 0;
-            while (sigwait(&takenSignals, &sig) == 0 && sig == SIGHUP) logLine("reload (SIGHUP)");
-            {
-                std::lock_guard lock(mutex);
-                stopping = true;
-            }
-            wake.notify_all();
-            frontend.stop();
-        });
+        {
+            std::lock_guard lock(mutex);
+            serving = &frontend;
+            // A stop that came while the start line was printed.
+            if (stopping) frontend.stop();
+        }
         std::thread purge([&] {
             std::unique_lock lock(mutex);
             while (!wake.wait_for(lock, std::chrono::minutes(1), [&] { return stopping; })) {
@@ -118,13 +156,17 @@ int main(int argc, char** argv) {
             }
         });
         frontend.run();
-        // run() also returns when listening fails; make sure both helpers end.
-        pthread_kill(signals.native_handle(), SIGTERM);
-        signals.join();
+        {
+            std::lock_guard lock(mutex);
+            serving = nullptr;
+        }
+        endSignals();
+        wake.notify_all();
         purge.join();
         logLine("stopped");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kes-server: %s\n", e.what());
+        endSignals();
         return 1;
     }
     return 0;

@@ -35,12 +35,22 @@ struct ServerConfig {
     std::string publicUrl = "http://127.0.0.1:8080";  // how players reach the web pages, for mails
     std::string sendmail;                             // a sendmail-compatible program; empty: store only
     std::string mailFrom = "scores@o-vista.example";
-    int threads = 16;
-    int readTimeoutSeconds = 5;
+    int threads = 16;                // handler threads left for pages while password checks wait
+    int ioThreads = 2;               // threads that read and write the connections
+    int readTimeoutSeconds = 5;      // idle keep-alive: no request under way
+    int requestTimeoutSeconds = 10;  // a whole request from its first byte, a TLS handshake included
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 64;
+    int maxHeaderBytes = 16384;  // request line and header fields together
+    int maxHeaderFields = 100;
+    // Peers whose X-Forwarded-For and X-Forwarded-Proto are believed, as written ("ADDRESS[/BITS],...").
+    std::string trustedProxies;
     int replayWorkers = 4;  // recordings replayed at once
     int replayQueue = 16;   // recordings that wait for a worker; past that, busy
     std::uint64_t hashOps = 2;
     std::uint64_t hashMemoryKiB = 65536;
+    int hashThreads = 0;  // 0: one per core
+    int hashQueue = 64;   // password checks waiting for a hash thread; past it, 503
     RateLimit registerPerAccount{10, 60};
     RateLimit registerPerAddress{60, 60};
     RateLimit signupPerAddress{10, 3600};

@@ -105,6 +105,8 @@ TEST(ServerProcess, RefusesToStartOnBadSettings) {
         {{"--scramble-key", "0x4B,0x65"}, "scramble-key"},
         {{"--database", dir.file("no/such/folder/s.db")}, "cannot open"},
         {{"--tls-cert", dir.file("c.pem"), "--tls-key", dir.file("k.pem")}, "certificate"},
+        {{"--trusted-proxies", "127.0.0.1,10.0.0.0/33"}, "10.0.0.0/33"},
+        {{"--trusted-proxies", "nginx.local"}, "nginx.local"},
     };
     for (const auto& c : cases) {
         ServerProcess server(args(dir, c.extra), dir.file("log"));
@@ -143,7 +145,9 @@ TEST(ServerProcess, AnsweredRegistrationsSurviveKillMinus9) {
 
 TEST(ServerProcess, BadHttpSlowClientsAndManyConnections) {
     TempDir dir;
-    ServerProcess server(args(dir, {"--read-timeout", "1", "--threads", "4"}), dir.file("log"));
+    ServerProcess server(
+        args(dir, {"--request-timeout", "1", "--threads", "4", "--max-connections-per-address", "128"}),
+        dir.file("log"));
     ASSERT_TRUE(server.running()) << server.log();
     httplib::Client c("127.0.0.1", server.port());
 
@@ -156,14 +160,14 @@ TEST(ServerProcess, BadHttpSlowClientsAndManyConnections) {
     EXPECT_NE(exchange(fd, "NONSENSE\r\n\r\n").find(" 400 "), std::string::npos);
     close(fd);
 
-    // A client that stops halfway is dropped after the read time-out, not served forever.
+    // A client that stops halfway is answered 408 at the request's deadline, not served forever.
     fd = connectTo(server.port());
     auto start = std::chrono::steady_clock::now();
     std::string got =
         exchange(fd, "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\nf1=41");
     auto waited = std::chrono::steady_clock::now() - start;
     close(fd);
-    EXPECT_NE(got.find(" 400 "), std::string::npos) << got;
+    EXPECT_NE(got.find(" 408 "), std::string::npos) << got;
     EXPECT_LT(waited, std::chrono::seconds(4));
 
     // Many at once, more than the threads: every one is answered.

@@ -87,8 +87,10 @@ public:
 // The kes-server program on a free loopback port, with its standard error in a file.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> args, const std::string& logFile) : log_(logFile) {
-        std::vector<std::string> all = {KES_BINARY_DIR "/server/kes-server", "--port", "0"};
+    explicit ServerProcess(std::vector<std::string> args, const std::string& logFile,
+                           const std::string& binary = KES_BINARY_DIR "/server/kes-server")
+        : log_(logFile) {
+        std::vector<std::string> all = {binary, "--port", "0"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
