@@ -42,26 +42,26 @@ std::uint32_t GameController::tick() {
          elapsed = timer.now() - base_)
         timer.sleep(tickMs * tickIndex_ - elapsed);
 
-    if (newGameRequested) {
+    if (newGameRequested_) {
         game_.reset();
         createGame();
         base_ = tickStart_ = timer.now();
         tickIndex_ = 0;
-        newGameRequested = false;
-        gameOver = false;
+        newGameRequested_ = false;
+        gameOver_ = false;
     }
 
     game_->beginTick();
     game_->update();
-    if (game_->requestsNewGame()) newGameRequested = true;
+    if (game_->requestsNewGame()) newGameRequested_ = true;
 
     // Drawn only when the tick began before it was due: a late tick runs its logic alone, so the
     // game keeps its speed on a slow machine.
     lastTickDrawn_ = services_.drawing && tickMs * tickIndex_ > tickStart_ - base_;
     if (lastTickDrawn_) game_->draw();
 
-    if (game_->ended() && !game_->frozen()) gameOver = true;
-    if (services_.observer) services_.observer->tickEnded(gameOver);
+    if (game_->ended() && !game_->frozen()) gameOver_ = true;
+    if (services_.observer) services_.observer->tickEnded(gameOver_);
 
     busy_ = false;
     return ++tickIndex_;
@@ -69,7 +69,7 @@ std::uint32_t GameController::tick() {
 
 std::uint32_t GameController::quietTicks() const {
     // The tick that finds the game over changes what the main loop sees.
-    if (busy_ || newGameRequested || (game_->ended() && !gameOver)) return 0;
+    if (busy_ || newGameRequested_ || (game_->ended() && !gameOver_)) return 0;
     return game_->quietTicks();
 }
 

@@ -30,7 +30,7 @@ public:
     GameController& operator=(const GameController&) = delete;
 
     // Called by the main loop once per pass. Waits (through the timer's sleep) until the next tick
-    // is due, replaces the game when newGameRequested is set, runs the game's logic, and draws the
+    // is due, replaces the game when a new one was requested, runs the game's logic, and draws the
     // frame only when the tick began before it was due. Returns the new tick index. A call made
     // while a tick is running (never done by the main loop) does nothing.
     std::uint32_t tick();
@@ -62,11 +62,12 @@ public:
     // tick when the services have drawing off).
     bool lastTickDrawn() const { return lastTickDrawn_; }
 
-    // Set by the main loop (the New game command, F1) or by the game itself (Space or Return after
-    // it has ended); the game is replaced at the next tick, which clears it.
-    bool newGameRequested = false;
-    // True once the current game has ended and its final freeze has run out.
-    bool gameOver = false;
+    // Asked by the main loop (the New game command, F1); the game itself asks after it has ended
+    // (Space or Return). The game is replaced at the next tick, which clears the request.
+    void requestNewGame() { newGameRequested_ = true; }
+    bool newGameRequested() const { return newGameRequested_; }
+    // True once the current game has ended and its final freeze has run out, until the next game.
+    bool gameOver() const { return gameOver_; }
 
 private:
     void createGame();
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<GameAssets> assets_;
     std::unique_ptr<RunState> run_;
     std::unique_ptr<Game> game_;
+    bool newGameRequested_ = false;
+    bool gameOver_ = false;
     bool busy_ = false;
     bool lastTickDrawn_ = false;
     std::uint32_t tickStart_ = 0;

@@ -7,6 +7,7 @@
 
 #include "game/input_devices.h"
 #include "platform/resources.h"
+#include "shell/argb_table.h"
 #include "text/menu_template.h"
 
 namespace shell {
@@ -116,12 +117,7 @@ void AppWindow::present() {
     if (requested_ != current_ || (current_ && current_->version() != currentVersion_)) {
         current_ = requested_;
         currentVersion_ = current_->version();
-        std::array<std::uint32_t, 256> table{};
-        const auto& colours = current_->colours();
-        for (std::size_t i = 0; i < table.size(); ++i)
-            table[i] = 0xFF000000u | static_cast<std::uint32_t>(colours[i].r) << 16 |
-                       static_cast<std::uint32_t>(colours[i].g) << 8 | colours[i].b;
-        window_.setColourTable(table);
+        window_.setColourTable(argbTable(current_));
         rebuildFrameBuffer();
         ++reselections_;
         painted_.clear();

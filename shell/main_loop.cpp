@@ -2,10 +2,7 @@
 #include "shell/main_loop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 
 #include "game/game.h"
 #include "game/game_controller.h"
@@ -18,7 +15,9 @@
 #include "platform/timer.h"
 #include "scene/number_display.h"
 #include "shell/app_window.h"
+#include "shell/argb_table.h"
 #include "shell/info_box.h"
+#include "shell/menu_checks.h"
 #include "text/command_ids.h"
 #include "text/menu_template.h"
 #include "text/text_table.h"
@@ -68,41 +67,6 @@ const std::vector<platform::ShortcutBinding>& shortcuts() {
 // How long a note stays in the caption.
 constexpr std::uint32_t noteMs = 3000;
 
-// The palette's darkest or lightest colour: the band and the letters of the pause text.
-std::uint8_t extremeIndex(const scene::Palette* palette, bool lightest) {
-    if (!palette) return lightest ? 255 : 0;
-    int best = 0, bestLight = lightest ? -1 : 1 << 30;
-    const auto& colours = palette->colours();
-    for (int i = 0; i < 256; ++i) {
-        const auto& c = colours[static_cast<std::size_t>(i)];
-        const int light = 3 * c.r + 6 * c.g + c.b;
-        if (i != scene::transparentIndex && (lightest ? light > bestLight : light < bestLight)) {
-            bestLight = light;
-            best = i;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
-}
-
-// Letters of 5 x 7 dots, a row per byte (bit 4 the leftmost dot), for the pause text in both
-// languages; any other character is a blank.
-const std::uint8_t* blockGlyph(char ch) {
-    static constexpr std::uint8_t letterP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
-    static constexpr std::uint8_t letterA[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
-    static constexpr std::uint8_t letterU[7] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
-    static constexpr std::uint8_t letterS[7] = {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
-    static constexpr std::uint8_t letterE[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
-    static constexpr std::uint8_t blankLetter[7] = {};
-    switch (ch) {
-    case 'P': return letterP;
-    case 'A': return letterA;
-    case 'U': return letterU;
-    case 'S': return letterS;
-    case 'E': return letterE;
-    default: return blankLetter;
-    }
-}
-
 }  // namespace
 
 MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
@@ -111,7 +75,8 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
       gameTimer_(platform.timer),
       settings_(platform.store),
       recorder_(gameTimer_, platform.keys),
-      keyboard_(recorder_.keys()) {}
+      keyboard_(recorder_.keys()),
+      localTime_(platform.localTime ? platform.localTime : LocalClock(localNow)) {}
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
@@ -157,6 +122,7 @@ bool MainLoop::startUp() {
     scale_ = std::clamp(options_.scale > 0 ? options_.scale : settings_.readInt("scale"), 1, maxScale);
     platform_.window.setScale(scale_);
     if (!window_->create()) return false;
+    scheduler_ = std::make_unique<TickScheduler>(platform_.window, gameTimer_);
     platform_.window.setMaximizeCommand(text::command::scaleLargest);
     if (firstStart && options_.scale <= 0) {
         // The first start fills as much of the screen as whole pixels allow; kept from then on.
@@ -237,17 +203,17 @@ void MainLoop::pass() {
     updateNote();
     updateChecks();
 
-    if (controller.gameOver && !wasGameOver_ && options_.gameRecorded && platform_.compressor) {
+    if (controller.gameOver() && !wasGameOver_ && options_.gameRecorded && platform_.compressor) {
         replay::Recording finished = recorder_.current();
         finished.machineId = platform_.online.identity().text();
         options_.gameRecorded(replay::encode(finished, *platform_.compressor));
     }
     // Kept at every game over too, so a quit that a slow disk cuts short loses no finished game.
-    if (controller.gameOver && !wasGameOver_) writePlayTime();
-    wasGameOver_ = controller.gameOver;
+    if (controller.gameOver() && !wasGameOver_) writePlayTime();
+    wasGameOver_ = controller.gameOver();
 
     scene::Counter& bestScore = platform_.online.bestScore();
-    if (controller.gameOver && controller.game().scoreValue() > bestScore.get()) {
+    if (controller.gameOver() && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
         bestRecording_ = recorder_.current();
@@ -279,9 +245,9 @@ void MainLoop::pass() {
         infoRequested_ = false;
         afterDialog();
     }
-    if (platform_.keys.query(platform::Key::F1)) controller.newGameRequested = true;
+    if (platform_.keys.query(platform::Key::F1)) controller.requestNewGame();
     // A new game asked for while paused starts at once.
-    if (controller.newGameRequested) setHold(HoldPlayer, false);
+    if (controller.newGameRequested()) setHold(HoldPlayer, false);
 }
 
 std::uint32_t MainLoop::sleepLimit() {
@@ -297,51 +263,17 @@ std::uint32_t MainLoop::sleepLimit() {
 
 bool MainLoop::waitWhilePaused() {
     // The paused picture must be up before the wait.
-    if (!pausedShown_ || window_->fullScreenWanted() != window_->fullScreenActive() ||
+    if (!overlay_.shown() || window_->fullScreenWanted() != window_->fullScreenActive() ||
         window_->paletteDirty())
         return false;
-    constexpr std::uint32_t tickMs = game::GameController::tickMs;
-    // Whole ticks, and woken between two the loop still waits for the next: the pump comes at the
-    // moment a pass of a tick each would have come, so the pause ends where it would have.
-    const std::uint32_t limit = sleepLimit() / tickMs * tickMs;
-    platform::Timer& real = gameTimer_.real();
-    const std::uint32_t start = real.now();
-    if (limit < 2 * tickMs || !platform_.window.waitForEvents(limit)) return false;
-    const std::uint32_t waited = real.now() - start;
-    if (waited == 0 || (waited < limit && waited % tickMs)) real.sleep(tickMs - waited % tickMs);
-    return true;
+    return scheduler_->waitWhilePaused(sleepLimit());
 }
 
 bool MainLoop::sleepThroughQuietTicks() {
-    game::GameController& controller = *controller_;
-    const std::uint32_t quiet = controller.quietTicks();
-    if (quiet < 2 || !settled_ || infoRequested_ || registerRequested_ ||
+    if (controller_->quietTicks() < 2 || !settled_ || infoRequested_ || registerRequested_ ||
         window_->fullScreenWanted() != window_->fullScreenActive() || window_->paletteDirty())
         return false;
-    const std::uint32_t limit = sleepLimit();
-    const std::uint32_t from = gameTimer_.now();  // when the next tick would have begun
-    const std::uint32_t clock = gameTimer_.clock();
-    const std::uint32_t first = controller.nextTickDue();
-    const auto toFirst = static_cast<std::int32_t>(first - clock);
-    if (toFirst > 0 && static_cast<std::uint32_t>(toFirst) >= limit) return false;
-    // The ticks due within the limit, and the first one after it: its key queries and the pass
-    // after it find what changed by then, as they would have on time.
-    const std::uint32_t reach = limit - static_cast<std::uint32_t>(std::max(toFirst, 0));
-    const std::uint32_t count = std::min(quiet, reach / game::GameController::tickMs + 2);
-    // One tick alone gains nothing over its own sleep.
-    if (count < 2) return false;
-    const std::uint32_t last = first + game::GameController::tickMs * (count - 1);
-    const auto toLast = static_cast<std::int32_t>(last - clock);
-    if (!platform_.window.waitForEvents(static_cast<std::uint32_t>(std::max(toLast, 0)))) return false;
-
-    gameTimer_.catchUpFrom(from);
-    std::uint32_t ran = 0;
-    while (ran < count && static_cast<std::int32_t>(gameTimer_.clock() - controller.nextTickDue()) >= 0) {
-        controller.tick();
-        ++ran;
-    }
-    // Woken before the last: the next tick runs as usual, before the pump hands over what woke.
-    return ran == count;
+    return scheduler_->sleepThroughQuietTicks(*controller_, sleepLimit());
 }
 
 void MainLoop::shutDown() {
@@ -363,83 +295,101 @@ void MainLoop::writePlayTime() {
 }
 
 bool MainLoop::registrationAllowed() const {
-    return controller_->game().state() == game::GameState::Title || controller_->gameOver;
+    return controller_->game().state() == game::GameState::Title || controller_->gameOver();
+}
+
+const std::vector<MainLoop::Command>& MainLoop::commands() {
+    namespace cmd = text::command;
+    using L = MainLoop;
+    static const std::vector<Command> table = {
+        {cmd::newGame, [](L& l) { l.controller_->requestNewGame(); }},
+        {cmd::startGame, [](L& l) { l.switches_.startRequest = true; }},
+        {cmd::quit, [](L& l) { l.window_->requestQuit(); }},
+        {cmd::gameRules, [](L& l) { l.showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); }},
+        {cmd::competitionRules,
+         [](L& l) { l.showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); }},
+        {cmd::aboutPublisher, [](L& l) { l.showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); }},
+        {cmd::registerScore,
+         [](L& l) {
+             // Registering is possible on the title or after a game with a score not yet
+             // registered; otherwise the player is told why nothing opens.
+             if (!l.registrationAllowed())
+                 l.explain("[reg_not_now]");
+             else if (l.platform_.online.bestScore().get() <= 0)
+                 l.explain("[reg_nothing]");
+             else
+                 l.registerRequested_ = true;
+         }},
+        {cmd::sendGame,
+         [](L& l) {
+             l.withDialog([&] { l.platform_.online.runSendGame(); });
+             l.controller_->rebase();
+         }},
+        {cmd::publisherPage, [](L& l) { l.platform_.online.openPublisherPage(); }},
+        {cmd::clientPage, [](L& l) { l.platform_.online.openClientPage(); }},
+        {cmd::highScores, [](L& l) { l.platform_.online.openScoresPage(); }},
+        {cmd::musicOn, [](L& l) { l.switches_.musicOn = true; }},
+        {cmd::musicOff, [](L& l) { l.switches_.musicOn = false; }},
+        {cmd::soundEffectsOn, [](L& l) { l.switches_.soundEffectsOn = true; }},
+        {cmd::soundEffectsOff, [](L& l) { l.switches_.soundEffectsOn = false; }},
+        {cmd::english, [](L& l) { l.setLanguage(text::Language::English); }},
+        {cmd::swedish, [](L& l) { l.setLanguage(text::Language::Swedish); }},
+        {cmd::pause, [](L& l) { l.setHold(HoldPlayer, !(l.holds_ & HoldPlayer)); }},
+        {cmd::musicLouder,
+         [](L& l) { l.changeVolume(l.musicVolume_, "musicVolume", volumeStep, "[note_music]"); }},
+        {cmd::musicSofter,
+         [](L& l) { l.changeVolume(l.musicVolume_, "musicVolume", -volumeStep, "[note_music]"); }},
+        {cmd::effectsLouder,
+         [](L& l) { l.changeVolume(l.effectsVolume_, "effectsVolume", volumeStep, "[note_effects]"); }},
+        {cmd::effectsSofter,
+         [](L& l) { l.changeVolume(l.effectsVolume_, "effectsVolume", -volumeStep, "[note_effects]"); }},
+        {cmd::mute,
+         [](L& l) {
+             l.muted_ = !l.muted_;
+             l.settings_.writeInt("mute", l.muted_ ? 1 : 0);
+             l.applyVolumes();
+             l.showNote(l.platform_.texts.lookup(l.muted_ ? "[note_muted]" : "[note_unmuted]"));
+         }},
+        {cmd::pauseInBackground,
+         [](L& l) {
+             l.pauseInBackground_ = !l.pauseInBackground_;
+             l.settings_.writeInt("pauseInBackground", l.pauseInBackground_ ? 1 : 0);
+         }},
+        {cmd::scale1, [](L& l) { l.setScale(1); }},
+        {cmd::scale2, [](L& l) { l.setScale(2); }},
+        {cmd::scale3, [](L& l) { l.setScale(3); }},
+        {cmd::scale4, [](L& l) { l.setScale(4); }},
+        {cmd::scaleUp, [](L& l) { l.setScale(l.scale_ + 1); }},
+        {cmd::scaleDown, [](L& l) { l.setScale(l.scale_ - 1); }},
+        {cmd::scaleLargest, [](L& l) { l.setScale(l.platform_.window.largestScale()); }},
+        {cmd::fullScreen, [](L& l) { l.window_->onMaximizeRequest(); }},
+        {cmd::leaveFullScreen,
+         [](L& l) {
+             if (l.window_->fullScreenWanted()) l.window_->onMaximizeRequest();
+         }},
+        {cmd::screenshot, [](L& l) { l.takeScreenshot(false); }},
+        {cmd::screenshotWindow, [](L& l) { l.takeScreenshot(true); }},
+    };
+    return table;
+}
+
+bool MainLoop::handles(int commandId) {
+    const auto& table = commands();
+    return std::any_of(table.begin(), table.end(), [&](const Command& c) { return c.id == commandId; });
 }
 
 void MainLoop::dispatch(int commandId) {
-    namespace cmd = text::command;
-    switch (commandId) {
-    case cmd::newGame: controller_->newGameRequested = true; break;
-    case cmd::startGame: switches_.startRequest = true; break;
-    case cmd::quit: window_->requestQuit(); break;
-    case cmd::gameRules: showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); break;
-    case cmd::competitionRules: showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); break;
-    case cmd::aboutPublisher: showInfo("[txt_info_ovista_head]", "[txt_info_ovista_body]"); break;
-    case cmd::registerScore:
-        // Registering is possible on the title or after a game with a score not yet registered;
-        // otherwise the player is told why nothing opens.
-        if (!registrationAllowed())
-            explain("[reg_not_now]");
-        else if (platform_.online.bestScore().get() <= 0)
-            explain("[reg_nothing]");
-        else
-            registerRequested_ = true;
-        break;
-    case cmd::sendGame:
-        withDialog([&] { platform_.online.runSendGame(); });
-        controller_->rebase();
-        break;
-    case cmd::publisherPage: platform_.online.openPublisherPage(); break;
-    case cmd::clientPage: platform_.online.openClientPage(); break;
-    case cmd::highScores: platform_.online.openScoresPage(); break;
-    case cmd::musicOn: switches_.musicOn = true; break;
-    case cmd::musicOff: switches_.musicOn = false; break;
-    case cmd::soundEffectsOn: switches_.soundEffectsOn = true; break;
-    case cmd::soundEffectsOff: switches_.soundEffectsOn = false; break;
-    case cmd::english:
-        settings_.writeInt("language", static_cast<std::int32_t>(text::Language::English));
+    for (const Command& c : commands())
+        if (c.id == commandId) return c.run(*this);
+}
+
+void MainLoop::setLanguage(text::Language language) {
+    settings_.writeInt("language", static_cast<std::int32_t>(language));
+    if (language == text::Language::English)
         platform_.texts.loadEnglish();
-        switches_.englishQuiz = true;
-        break;
-    case cmd::swedish:
-        settings_.writeInt("language", static_cast<std::int32_t>(text::Language::Swedish));
+    else
         platform_.texts.loadSwedish();
-        switches_.englishQuiz = false;
-        break;
-    case cmd::pause: setHold(HoldPlayer, !(holds_ & HoldPlayer)); break;
-    case cmd::musicLouder: changeVolume(musicVolume_, "musicVolume", volumeStep, "[note_music]"); break;
-    case cmd::musicSofter: changeVolume(musicVolume_, "musicVolume", -volumeStep, "[note_music]"); break;
-    case cmd::effectsLouder:
-        changeVolume(effectsVolume_, "effectsVolume", volumeStep, "[note_effects]");
-        break;
-    case cmd::effectsSofter:
-        changeVolume(effectsVolume_, "effectsVolume", -volumeStep, "[note_effects]");
-        break;
-    case cmd::mute:
-        muted_ = !muted_;
-        settings_.writeInt("mute", muted_ ? 1 : 0);
-        applyVolumes();
-        showNote(platform_.texts.lookup(muted_ ? "[note_muted]" : "[note_unmuted]"));
-        break;
-    case cmd::pauseInBackground:
-        pauseInBackground_ = !pauseInBackground_;
-        settings_.writeInt("pauseInBackground", pauseInBackground_ ? 1 : 0);
-        break;
-    case cmd::scale1:
-    case cmd::scale2:
-    case cmd::scale3:
-    case cmd::scale4: setScale(commandId - cmd::scale1 + 1); break;
-    case cmd::scaleUp: setScale(scale_ + 1); break;
-    case cmd::scaleDown: setScale(scale_ - 1); break;
-    case cmd::scaleLargest: setScale(platform_.window.largestScale()); break;
-    case cmd::fullScreen: window_->onMaximizeRequest(); break;
-    case cmd::leaveFullScreen:
-        if (window_->fullScreenWanted()) window_->onMaximizeRequest();
-        break;
-    case cmd::screenshot: takeScreenshot(false); break;
-    case cmd::screenshotWindow: takeScreenshot(true); break;
-    default: break;
-    }
+    switches_.englishQuiz = language == text::Language::English;
 }
 
 void MainLoop::setHold(unsigned hold, bool on) {
@@ -457,55 +407,23 @@ void MainLoop::setHold(unsigned hold, bool on) {
 
 void MainLoop::enterPause() {
     gameTimer_.pause();
-    pausedFrame_.assign(window_->pixels(), window_->pixels() + window_->pitch() * window_->height());
-    pausedShown_.reset();
+    overlay_.capture(frame());
 }
 
 void MainLoop::leavePause() {
-    // The picture goes back as it stood: states that draw nothing keep what the frame showed.
-    if (pausedFrame_.size() == static_cast<std::size_t>(window_->pitch() * window_->height()))
-        std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    pausedFrame_.clear();
+    overlay_.restore(frame());
     gameTimer_.resume();
     controller_->rebase();
     controller_->freezeGame(3);
 }
 
 void MainLoop::showPausedFrame() {
-    if (pausedFrame_.size() != static_cast<std::size_t>(window_->pitch() * window_->height())) return;
-    // Nothing else draws while paused: the picture is made again only when what it shows changes.
-    const std::string& word = platform_.texts.lookup("[txt_pause]");
-    const std::string shown = holds_ & HoldPlayer ? word : std::string();
-    if (pausedShown_ && *pausedShown_ == shown) return;
-    pausedShown_ = shown;
-    std::copy(pausedFrame_.begin(), pausedFrame_.end(), window_->pixels());
-    if (shown.empty()) return;
+    overlay_.show(frame(), holds_ & HoldPlayer ? platform_.texts.lookup("[txt_pause]") : std::string(),
+                  window_->presentedPalette());
+}
 
-    // The word in large block letters on a dark band across the middle of the play area.
-    const scene::Palette* palette = window_->presentedPalette();
-    const std::uint8_t dark = extremeIndex(palette, false), light = extremeIndex(palette, true);
-    constexpr int dotSize = 5, gap = 1;
-    const int wordWidth = static_cast<int>(word.size()) * (5 + gap) * dotSize - gap * dotSize;
-    const int bandHeight = 7 * dotSize + 24;
-    const int bandTop = (window_->height() - bandHeight) / 2;
-    for (int y = std::max(0, bandTop); y < std::min(window_->height(), bandTop + bandHeight); ++y)
-        std::fill_n(window_->row(y), window_->width(), dark);
-    int left = (window_->width() - wordWidth) / 2;
-    const int top = bandTop + 12;
-    for (char ch : word) {
-        const std::uint8_t* glyph = blockGlyph(ch);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (!(glyph[row] & (0x10 >> col))) continue;
-                for (int dy = 0; dy < dotSize; ++dy) {
-                    const int fy = top + row * dotSize + dy, fx = left + col * dotSize;
-                    if (fy < 0 || fy >= window_->height() || fx < 0 || fx + dotSize > window_->width())
-                        continue;
-                    std::fill_n(window_->row(fy) + fx, dotSize, light);
-                }
-            }
-        left += (5 + gap) * dotSize;
-    }
+FrameView MainLoop::frame() {
+    return FrameView{window_->pixels(), window_->width(), window_->height(), window_->pitch()};
 }
 
 template <typename Run>
@@ -539,33 +457,17 @@ void MainLoop::setScale(int factor) {
 void MainLoop::takeScreenshot(bool wholeWindow) {
     platform::PictureFiles* pictures = platform_.pictures;
     if (!pictures) return;
-    std::string folder = pictures->picturesFolder();
-    if (folder.empty()) folder = ".";
-
-    // A time-stamped name; a second one in the same second gets a number.
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string base = folder + "/" + options_.programName + "-" + stamp + (wholeWindow ? "-window" : "");
-    std::string path = base + ".png";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 100; ++n)
-        path = base + "-" + std::to_string(n) + ".png";
+    // A second shot within the same second gets a number.
+    const std::string path =
+        screenshotPath(pictures->picturesFolder(), options_.programName, localTime_(), wholeWindow);
 
     std::string error;
     bool saved;
     if (wholeWindow) {
         saved = platform_.window.saveClientPicture(path, error);
     } else {
-        std::array<std::uint32_t, 256> table{};
-        if (const scene::Palette* palette = window_->presentedPalette()) {
-            const auto& colours = palette->colours();
-            for (std::size_t i = 0; i < table.size(); ++i)
-                table[i] = 0xFF000000u | static_cast<std::uint32_t>(colours[i].r) << 16 |
-                           static_cast<std::uint32_t>(colours[i].g) << 8 | colours[i].b;
-        }
         saved = pictures->writeIndexedPng(path, window_->width(), window_->height(), window_->pixels(),
-                                          window_->pitch(), table, error);
+                                          window_->pitch(), argbTable(window_->presentedPalette()), error);
     }
     std::string note = saved ? platform_.texts.lookup("[note_shot]") + " " + path
                              : platform_.texts.lookup("[note_shot_failed]") + " " + error;
@@ -589,35 +491,20 @@ void MainLoop::updateNote() {
 }
 
 void MainLoop::updateChecks() {
-    namespace cmd = text::command;
-    MenuStates& m = menuStates_;
-    m.setChecked(cmd::pause, holds_ & HoldPlayer);
-    m.setChecked(cmd::musicOn, switches_.musicOn);
-    m.setChecked(cmd::musicOff, !switches_.musicOn);
-    m.setChecked(cmd::soundEffectsOn, switches_.soundEffectsOn);
-    m.setChecked(cmd::soundEffectsOff, !switches_.soundEffectsOn);
-    m.setChecked(cmd::mute, muted_);
-    m.setChecked(cmd::pauseInBackground, pauseInBackground_);
-    // Only the factors whose window fits the screen are offered.
-    const int fits = fittingScale();
-    for (int k = 1; k <= maxScale; ++k) {
-        m.setChecked(cmd::scale1 + k - 1, scale_ == k);
-        m.setEnabled(cmd::scale1 + k - 1, k <= fits);
-    }
-    m.setEnabled(cmd::scaleUp, scale_ < fits);
-    m.setEnabled(cmd::scaleDown, scale_ > 1);
-    m.setChecked(cmd::fullScreen, window_->fullScreenWanted());
-    const std::optional<text::Language> language = platform_.texts.language();
-    m.setChecked(cmd::english, language == text::Language::English);
-    m.setChecked(cmd::swedish, language == text::Language::Swedish);
-    // The volume items say where the volume stands.
-    auto level = [&](const char* key, int volume) {
-        return platform_.texts.lookup(key) + " (" + std::to_string(volume) + " %)";
-    };
-    m.setText(cmd::musicLouder, level("[mnu_settings_mus_up]", musicVolume_));
-    m.setText(cmd::musicSofter, level("[mnu_settings_mus_down]", musicVolume_));
-    m.setText(cmd::effectsLouder, level("[mnu_settings_sfx_up]", effectsVolume_));
-    m.setText(cmd::effectsSofter, level("[mnu_settings_sfx_down]", effectsVolume_));
+    MenuChecks state;
+    state.paused = holds_ & HoldPlayer;
+    state.musicOn = switches_.musicOn;
+    state.effectsOn = switches_.soundEffectsOn;
+    state.muted = muted_;
+    state.pauseInBackground = pauseInBackground_;
+    state.fullScreen = window_->fullScreenWanted();
+    state.scale = scale_;
+    state.fittingScale = fittingScale();
+    state.maxScale = maxScale;
+    state.musicVolume = musicVolume_;
+    state.effectsVolume = effectsVolume_;
+    state.language = platform_.texts.language();
+    showMenuChecks(menuStates_, state, platform_.texts);
 }
 
 int MainLoop::fittingScale() const { return std::clamp(platform_.window.largestScale(), 1, maxScale); }

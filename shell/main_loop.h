@@ -17,7 +17,10 @@
 #include "platform/compression.h"
 #include "replay/recorder.h"
 #include "shell/menu_states.h"
+#include "shell/pause_overlay.h"
+#include "shell/screenshot_names.h"
 #include "shell/settings_store.h"
+#include "shell/tick_scheduler.h"
 
 namespace audio {
 class SoundSystem;
@@ -41,7 +44,8 @@ class Window;
 }  // namespace platform
 namespace text {
 class TextTable;
-}
+enum class Language : std::int32_t;
+}  // namespace text
 
 namespace shell {
 
@@ -64,6 +68,8 @@ struct ShellPlatform {
     platform::PictureFiles* pictures = nullptr;  // where screenshots go; null takes none
     // Packs the recording sent with a registration; null sends none.
     platform::Compressor* compressor = nullptr;
+    // The local time that screenshot names carry; empty reads the system clock.
+    LocalClock localTime = {};
 };
 
 // What the command line and the desktop ask of this run. Nothing here is stored.
@@ -103,8 +109,11 @@ public:
     void pass();
     void shutDown();
 
-    // Carries out one command id as the menu or a button gives it; unknown ids do nothing.
+    // Carries out one command id as the menu, a button or a shortcut gives it; unknown ids do
+    // nothing.
     void dispatch(int commandId);
+    // Whether the id is one dispatch() carries out.
+    static bool handles(int commandId);
 
     // State, for tests and the dialogs.
     AppWindow* window() { return window_.get(); }
@@ -137,7 +146,15 @@ public:
     static constexpr int volumeStep = 10;
 
 private:
+    // A command: its id and what it does to the loop.
+    struct Command {
+        int id;
+        void (*run)(MainLoop& loop);
+    };
+    static const std::vector<Command>& commands();
+
     void showInfo(const char* headKey, const char* bodyKey);
+    void setLanguage(text::Language language);
     void afterDialog();
     // A message box (caption "[regquery_head]") saying why registering does nothing now.
     void explain(const char* bodyKey);
@@ -145,11 +162,7 @@ private:
     bool registrationAllowed() const;
 
     // On a screen whose coming ticks change nothing unless input comes (the still title), sleeps
-    // until the window has something or those ticks have fallen due, then runs the due ones at
-    // once on the game time they were due at: the game goes exactly as if each had run on time,
-    // with one wake-up instead of one a tick. True when that was the pass's whole tick work;
-    // false when the pass goes on with a tick of its own (nothing put off, or woken early: that
-    // tick comes before what woke the loop is handled, as it would have).
+    // through them (TickScheduler); false when the pass goes on with a tick of its own.
     bool sleepThroughQuietTicks();
     // While paused with its picture up: waits for the window in place of a tick's sleep. False
     // when it must not (the caller sleeps a tick).
@@ -162,6 +175,7 @@ private:
     void enterPause();
     void leavePause();
     void showPausedFrame();
+    FrameView frame();
     template <typename Run>
     void withDialog(Run&& run);
 
@@ -205,9 +219,10 @@ private:
     bool shutDown_ = false;
 
     unsigned holds_ = 0;
-    bool songPaused_ = false;                 // the song's stream stands paused by the player's pause
-    std::vector<std::uint8_t> pausedFrame_;   // the picture the pause stands over
-    std::optional<std::string> pausedShown_;  // the word drawn over it ("" none); unset: not drawn
+    bool songPaused_ = false;  // the song's stream stands paused by the player's pause
+    PauseOverlay overlay_;
+    std::unique_ptr<TickScheduler> scheduler_;  // once the window exists
+    LocalClock localTime_;
     int musicVolume_ = 100;
     int effectsVolume_ = 100;
     bool muted_ = false;

@@ -223,7 +223,7 @@ ReplayResult play(const Recording& recording, const platform::ResourceSource& re
             controller.freezeGame(b & 0x0F);
         } else if (b == op::gameOver) {
             stream.skip();
-            if (!controller.gameOver)
+            if (!controller.gameOver())
                 stream.fail("the recording ends the game before it is over");
             else
                 result.finished = true;

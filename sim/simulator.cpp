@@ -136,7 +136,7 @@ void Simulator::step() {
     lastDrawn_ = controller_->lastTickDrawn();
 
     // As the main loop does after every tick.
-    if (keys_.query(platform::Key::F1)) controller_->newGameRequested = true;
+    if (keys_.query(platform::Key::F1)) controller_->requestNewGame();
     ++ticks_;
 }
 

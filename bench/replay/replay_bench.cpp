@@ -40,7 +40,7 @@ struct Rig {
         if (monkey.below(5) == 0) keys.tap(presses[monkey.below(6)]);
         controller.tick();
         // As the main loop does: a game that is over is followed by a new one.
-        if (controller.gameOver && monkey.below(25) == 0) controller.newGameRequested = true;
+        if (controller.gameOver() && monkey.below(25) == 0) controller.requestNewGame();
     }
 
     JitteryTimer timer;
@@ -75,14 +75,14 @@ void BM_HourRecordingSize(benchmark::State& state) {
         for (int t = 0; t < 90000; ++t) {
             if (rig.monkey.below(5) == 0) rig.keys.tap(Rig::presses[rig.monkey.below(6)]);
             rig.controller.tick();
-            if (rig.controller.gameOver && !wasOver) {
+            if (rig.controller.gameOver() && !wasOver) {
                 bytes += replay::encode(rig.recorder.current(), zlib).size();
                 ++games;
-                rig.controller.newGameRequested = true;
+                rig.controller.requestNewGame();
             }
-            wasOver = rig.controller.gameOver;
+            wasOver = rig.controller.gameOver();
         }
-        if (!rig.controller.gameOver) {
+        if (!rig.controller.gameOver()) {
             bytes += replay::encode(rig.recorder.current(), zlib).size();
             ++games;
         }

@@ -32,8 +32,8 @@ const Deepest& deepestGame() {
             for (double p : {0.05, 0.1, 0.2}) {
                 sim::Simulator s(resources::embedded(), seed);
                 s.setMonkey(p, seed);
-                for (int t = 0; t < 400000 && !s.controller().gameOver; ++t) s.step();
-                if (s.controller().gameOver && s.game().level() > best.level) {
+                for (int t = 0; t < 400000 && !s.controller().gameOver(); ++t) s.step();
+                if (s.controller().gameOver() && s.game().level() > best.level) {
                     best.recording = s.recording();
                     best.level = s.game().level();
                 }

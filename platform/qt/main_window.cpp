@@ -1,39 +1,26 @@
-// The Qt widgets behind the main window, and the conversion of the 8-bit frame for painting.
+// The game's main window on Qt: its creation, placement, painting through the palette and the
+// virtual full-screen mode.
 #include "platform/qt/main_window.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
-#include <QFocusEvent>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPaintEngine>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRegion>
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
-#include <QStringList>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -41,412 +28,19 @@
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
-#include <QAbstractNativeEventFilter>
 #endif
 
+#include "platform/qt/button_window.h"
+#include "platform/qt/cover_watch.h"
 #include "platform/qt/cp1252.h"
 #include "platform/qt/event_wait.h"
 #include "platform/qt/frame_conversion.h"
+#include "platform/qt/menu_bar.h"
+#include "platform/qt/menu_keyboard_guard.h"
+#include "platform/qt/play_area.h"
+#include "platform/qt/window_frame.h"
 
 namespace platform::qt {
-
-namespace {
-
-// A menu text for Qt: a literal '&' doubled, so that it shows instead of marking a mnemonic.
-QString menuText(std::string_view text) {
-    return fromCp1252(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-}  // namespace
-
-#ifdef KES_HAVE_XCB
-// Qt knows a window as mapped or not; the X server also says when it is wholly covered. This asks
-// for that news on the frame's X window and passes it on. It also hears the window manager's
-// close request (the close box, Alt+F4), which Qt drops while a dialog blocks the frame.
-class CoverWatch : public QAbstractNativeEventFilter {
-public:
-    CoverWatch(MainWindow& owner, xcb_connection_t* connection, xcb_window_t window)
-        : owner_(owner), window_(window) {
-        protocols_ = atom(connection, "WM_PROTOCOLS");
-        deleteWindow_ = atom(connection, "WM_DELETE_WINDOW");
-        auto* reply = xcb_get_window_attributes_reply(connection,
-                                                      xcb_get_window_attributes(connection, window), nullptr);
-        if (!reply) return;
-        std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-        std::free(reply);
-        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t") return false;
-        auto* event = static_cast<xcb_generic_event_t*>(message);
-        switch (event->response_type & 0x7F) {
-        case XCB_VISIBILITY_NOTIFY: {
-            auto* visibility = static_cast<xcb_visibility_notify_event_t*>(message);
-            if (visibility->window == window_)
-                owner_.setCovered(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
-            break;
-        }
-        case XCB_CLIENT_MESSAGE: {
-            auto* client = static_cast<xcb_client_message_event_t*>(message);
-            if (client->window == window_ && client->format == 32 && protocols_ &&
-                client->type == protocols_ && client->data.data32[0] == deleteWindow_ &&
-                QApplication::activeModalWidget()) {
-                // After the event, not inside Qt's handling of it.
-                QTimer::singleShot(0, qApp, [owner = &owner_] { owner->closeOverDialogs(); });
-            }
-            break;
-        }
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-        auto cookie = xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        if (!reply) return 0;
-        xcb_atom_t a = reply->atom;
-        std::free(reply);
-        return a;
-    }
-
-    MainWindow& owner_;
-    xcb_window_t window_;
-    xcb_atom_t protocols_ = 0;
-    xcb_atom_t deleteWindow_ = 0;
-};
-#endif
-
-// One level of the menu: the bar or one of its popups. Only the top level has a popup per item.
-class MenuBar : public platform::MenuBar {
-public:
-    struct Item {
-        QAction* action = nullptr;
-        std::string text;
-        std::unique_ptr<MenuBar> popup;
-    };
-
-    MenuBar(QWidget* widget, const std::vector<platform::MenuItemLayout>& items, MainWindow& owner,
-            bool topLevel)
-        : widget_(widget), topLevel_(topLevel) {
-        for (const auto& entry : items) {
-            Item item;
-            item.text = entry.text;
-            QString text = menuText(entry.text);
-            if (!entry.items.empty() && topLevel) {
-                auto* bar = static_cast<QMenuBar*>(widget);
-                QMenu* menu = bar->addMenu(text);
-                item.action = menu->menuAction();
-                item.popup = std::make_unique<MenuBar>(menu, entry.items, owner, false);
-            } else {
-                item.action = topLevel ? static_cast<QMenuBar*>(widget)->addAction(text)
-                                       : static_cast<QMenu*>(widget)->addAction(text);
-                int id = entry.commandId;
-                QObject::connect(item.action, &QAction::triggered, widget,
-                                 [&owner, id] { owner.command(id, nullptr); });
-            }
-            item.action->setEnabled(!entry.greyed);
-            items_.push_back(std::move(item));
-        }
-        showTexts();
-    }
-
-    int itemCount() const override { return static_cast<int>(items_.size()); }
-    std::string itemText(int pos) const override {
-        return valid(pos) ? items_[static_cast<std::size_t>(pos)].text : std::string();
-    }
-    bool setItemText(int pos, std::string_view text) override {
-        if (!valid(pos)) return false;
-        Item& item = items_[static_cast<std::size_t>(pos)];
-        item.text = std::string(text);
-        showTexts();
-        return true;
-    }
-    bool setItemChecked(int pos, bool checked) override {
-        if (!valid(pos)) return false;
-        QAction* action = items_[static_cast<std::size_t>(pos)].action;
-        action->setCheckable(true);
-        action->setChecked(checked);
-        return true;
-    }
-    bool setItemEnabled(int pos, bool enabled) override {
-        if (!valid(pos)) return false;
-        items_[static_cast<std::size_t>(pos)].action->setEnabled(enabled);
-        return true;
-    }
-    platform::Menu* submenu(int pos) override {
-        return valid(pos) ? items_[static_cast<std::size_t>(pos)].popup.get() : nullptr;
-    }
-    const platform::Menu* submenu(int pos) const override {
-        return valid(pos) ? items_[static_cast<std::size_t>(pos)].popup.get() : nullptr;
-    }
-    void redraw() override { widget_->update(); }
-
-private:
-    bool valid(int pos) const { return pos >= 0 && pos < itemCount(); }
-
-    // The menu bar's titles open with Alt and a letter: the first letter of each title that no
-    // title before it uses, so that every language gets its own keys.
-    void showTexts() {
-        QString used;
-        for (Item& item : items_) {
-            QString text = menuText(item.text);
-            if (topLevel_) {
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    QChar c = text[i].toLower();
-                    if (!c.isLetter() || used.contains(c)) continue;
-                    used.append(c);
-                    text.insert(i, QLatin1Char('&'));
-                    break;
-                }
-            }
-            item.action->setText(text);
-        }
-    }
-
-    QWidget* widget_;
-    bool topLevel_ = false;
-    std::vector<Item> items_;
-};
-
-// The menu bar takes the keyboard only when the player asks for it: F10, or Alt with a title's
-// letter. Qt also hands it the keyboard when a menu opened with the mouse is closed with Escape,
-// or when Alt is pressed alone; nothing then looks selected, yet the next arrow opens a menu and
-// Return runs its item ("New game" throws the running game away). Such a focus goes straight
-// back to the play area. Escape ends the menu bar's hold on the keys however it was opened: Qt
-// would leave the title selected and the next Down would open its menu again.
-class MenuKeyboardGuard : public QObject {
-public:
-    MenuKeyboardGuard(QMenuBar* bar, QWidget* playArea) : QObject(bar), bar_(bar), area_(playArea) {
-        bar->installEventFilter(this);
-        for (QAction* a : bar->actions())
-            if (QMenu* menu = a->menu()) menu->installEventFilter(this);
-        playArea->window()->installEventFilter(this);
-        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), playArea->window());
-        QObject::connect(f10, &QShortcut::activated, this, [this] {
-            for (QAction* a : bar_->actions())
-                if (a->isEnabled() && a->menu()) {
-                    wanted_ = true;
-                    bar_->setActiveAction(a);
-                    break;
-                }
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            (watched == bar_ || qobject_cast<QMenu*>(watched))) {
-            wanted_ = false;
-            giveBack();
-            return QObject::eventFilter(watched, event);
-        }
-        if (watched == bar_) {
-            switch (event->type()) {
-            case QEvent::Shortcut: wanted_ = true; break;  // Alt and a title's letter
-            case QEvent::FocusIn:
-                if (!wanted_) giveBack();
-                break;
-            case QEvent::FocusOut:
-                // A popup of the bar takes the focus for a while; anything else ends the wish.
-                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) wanted_ = false;
-                break;
-            default: break;
-            }
-        } else if (event->type() == QEvent::WindowActivate) {
-            // Back from a dialog or another program: the keys are the game's again.
-            wanted_ = false;
-            giveBack();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void giveBack() {
-        // Not from inside the focus change that is under way; the bar's own focus-out then leaves
-        // its keyboard mode and clears its selection.
-        QTimer::singleShot(0, this, [this] {
-            if (wanted_ || isPopupOpen(bar_)) return;
-            if (QApplication::focusWidget() != area_ && area_->window()->isActiveWindow())
-                area_->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    static bool isPopupOpen(QMenuBar* bar) {
-        QAction* a = bar->activeAction();
-        return a && a->menu() && a->menu()->isVisible();
-    }
-
-    QMenuBar* bar_;
-    QWidget* area_;
-    bool wanted_ = false;
-};
-
-// The buttons' look: the game's night-blue panels with a gold rim, the face lighter under the
-// pointer and darker while pressed. The blank filler at the bottom is the same panel without the
-// pointer's changes, since it does nothing.
-const char* const buttonStyle =
-    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2c3c7c, stop:1 #18214e);"
-    " border: 1px solid #f4c400; border-radius: 4px; }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3c50a0, stop:1 #222e66); }"
-    "QPushButton:pressed { background: #101838; }"
-    "QPushButton[filler=\"true\"], QPushButton[filler=\"true\"]:hover, QPushButton[filler=\"true\"]:pressed {"
-    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #22306a, stop:1 #141c44);"
-    " border: 1px solid #8c7428; }"
-    "QLabel { color: #fff4d0; background: transparent; }";
-
-// A push button whose caption is a label, so that it can be left-aligned and wrap as the game's
-// buttons do. It never takes the focus, so the arrows and Space stay with the game.
-class ButtonWindow : public platform::ButtonWindow {
-public:
-    ButtonWindow(QWidget* parent, MainWindow& owner, bool multiLine)
-        : owner_(owner), button_(new QPushButton(parent)), label_(new QLabel(button_)) {
-        button_->setFocusPolicy(Qt::NoFocus);
-        button_->setStyleSheet(QString::fromLatin1(buttonStyle));
-        label_->setTextFormat(Qt::PlainText);
-        label_->setWordWrap(multiLine);
-        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QObject::connect(button_, &QPushButton::clicked, button_, [this] { owner_.command(0, this); });
-        button_->show();
-    }
-
-    void setText(std::string_view text) override {
-        label_->setText(fromCp1252(text));
-        bool filler = label_->text().isEmpty();
-        if (button_->property("filler").toBool() != filler) {
-            button_->setProperty("filler", filler);
-            button_->style()->unpolish(button_);
-            button_->style()->polish(button_);
-        }
-        owner_.layoutButtons();
-    }
-    void move(int x, int y, int width, int height) override {
-        logical_ = QRect(x, y, width, height);
-        owner_.layoutButtons();
-    }
-
-    // The caption's room on the face for the window's current enlargement.
-    int faceWidth() const {
-        return std::max(0, owner_.deviceRect(0, 0, logical_.width(), 0).width() - 12 * owner_.scale());
-    }
-
-    // The largest font size, in pixels, at which every line (on a wrapping button, every word)
-    // of the caption fits the face; `from` at most, `to` at least.
-    int fittingPixels(int from, int to) const {
-        QFont font = button_->font();
-        const QStringList lines = label_->text().split(QLatin1Char('\n'));
-        for (int px = from; px > to; --px) {
-            font.setPixelSize(px);
-            QFontMetrics metrics(font);
-            int widest = 0;
-            for (const QString& line : lines) {
-                if (label_->wordWrap()) {
-                    for (const QString& word : line.split(QLatin1Char(' ')))
-                        widest = std::max(widest, metrics.horizontalAdvance(word));
-                } else {
-                    widest = std::max(widest, metrics.horizontalAdvance(line));
-                }
-            }
-            if (widest <= faceWidth()) return px;
-        }
-        return to;
-    }
-
-    // Places the button for the window's current enlargement, its caption at `pixels`.
-    void apply(int pixels) {
-        int k = owner_.scale();
-        QRect r = owner_.deviceRect(logical_.x(), logical_.y(), logical_.width(), logical_.height());
-        button_->setGeometry(r);
-        QFont font = button_->font();
-        font.setPixelSize(pixels);
-        label_->setFont(font);
-        // The caption keeps inside the button's face; what does not fit is cut, not moved.
-        label_->setGeometry(6 * k, 3 * k, faceWidth(), std::max(0, r.height() - 6 * k));
-        button_->update();
-    }
-
-private:
-    MainWindow& owner_;
-    QPushButton* button_;
-    QLabel* label_;
-    QRect logical_;
-};
-
-// The client area: the play area and the button column, painted by the owner.
-class PlayArea : public QWidget {
-public:
-    PlayArea(QWidget* parent, MainWindow& owner) : QWidget(parent), owner_(owner) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QPainter painter(this);
-        owner_.paint(painter, e->region());
-    }
-    void resizeEvent(QResizeEvent*) override { owner_.layoutChanged(); }
-    void mouseMoveEvent(QMouseEvent* e) override { send(platform::MouseAction::Move, e); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) send(platform::MouseAction::LeftDown, e);
-        if (e->button() == Qt::RightButton) send(platform::MouseAction::RightDown, e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) send(platform::MouseAction::LeftUp, e);
-        if (e->button() == Qt::RightButton) send(platform::MouseAction::RightUp, e);
-    }
-
-private:
-    void send(platform::MouseAction action, QMouseEvent* e) {
-        owner_.mouse(action, e->position(), e->buttons() & Qt::LeftButton, e->buttons() & Qt::RightButton);
-    }
-
-    MainWindow& owner_;
-};
-
-// The top-level window: closing, minimising and the maximise request reach the owner.
-class Frame : public QMainWindow {
-public:
-    explicit Frame(MainWindow& owner) : owner_(owner) {
-        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                       Qt::WindowCloseButtonHint);
-        auto toggle = [this] { owner_.maximizeRequested(); };
-        for (QKeySequence keys : {QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return),
-                                  QKeySequence(Qt::ALT | Qt::Key_Enter)}) {
-            auto* s = new QShortcut(keys, this);
-            QObject::connect(s, &QShortcut::activated, this, toggle);
-        }
-        // The window manager normally closes on Alt+F4; without one this keeps the habit.
-        auto* quit = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-        QObject::connect(quit, &QShortcut::activated, this, [this] { close(); });
-    }
-
-    bool ignoreStateChanges = false;
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        owner_.closed();
-        e->accept();
-    }
-    void resizeEvent(QResizeEvent* e) override {
-        QMainWindow::resizeEvent(e);
-        owner_.frameResized();
-    }
-    void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::WindowStateChange && !ignoreStateChanges)
-            owner_.stateChanged(static_cast<QWindowStateChangeEvent*>(e)->oldState(), windowState());
-        QMainWindow::changeEvent(e);
-    }
-
-private:
-    MainWindow& owner_;
-};
 
 MainWindow::MainWindow() = default;
 

@@ -64,9 +64,9 @@ TEST_F(SimTest, RebaseAfterALongDialogPreventsCatchUp) {
 TEST_F(SimTest, NewGameRequestTakesEffectAtTheNextTickEvenWhileFrozen) {
     startPlaying();
     game().freeze(50);
-    sim->controller().newGameRequested = true;
+    sim->controller().requestNewGame();
     step();
-    EXPECT_FALSE(sim->controller().newGameRequested);
+    EXPECT_FALSE(sim->controller().newGameRequested());
     EXPECT_EQ(game().state(), game::GameState::Title);
     EXPECT_EQ(sim->controller().tickIndex(), 1u);
     EXPECT_FALSE(sim->controller().lastTickDrawn());
@@ -75,7 +75,7 @@ TEST_F(SimTest, NewGameRequestTakesEffectAtTheNextTickEvenWhileFrozen) {
 TEST_F(SimTest, F1AsTheMainLoopSeesItRequestsANewGame) {
     startPlaying();
     tapThenStep(Key::F1);
-    EXPECT_TRUE(sim->controller().newGameRequested);
+    EXPECT_TRUE(sim->controller().newGameRequested());
     step();
     EXPECT_EQ(game().state(), game::GameState::Title);
 }

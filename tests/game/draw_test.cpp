@@ -169,7 +169,7 @@ TEST_F(DrawTest, TenantImagesAreExtendedOnceToAWalkingCycleAndItsMirror) {
     start();
     for (int round = 0; round < 2; ++round) {
         if (round == 1) {
-            sim->controller().newGameRequested = true;  // reloads and extends again
+            sim->controller().requestNewGame();  // reloads and extends again
             step();
         }
         auto& set = const_cast<scene::ImageSet&>(game().assets().tenantImages[2]);

@@ -260,22 +260,22 @@ TEST_F(SimTest, GameOverWaits20FrozenTicksThenSpaceOrReturnStartsANewGame) {
         EXPECT_TRUE(game().ended());
         // A press in every other tick (taps in successive polls would look like a held key).
         for (int i = 1; i <= 20; ++i) {
-            EXPECT_FALSE(sim->controller().gameOver);
+            EXPECT_FALSE(sim->controller().gameOver());
             if (i % 2 == 0)
                 tapThenStep(key);
             else
                 step();
         }
-        EXPECT_FALSE(sim->controller().newGameRequested);
+        EXPECT_FALSE(sim->controller().newGameRequested());
         step();
-        EXPECT_TRUE(sim->controller().gameOver);
-        EXPECT_FALSE(sim->controller().newGameRequested);
+        EXPECT_TRUE(sim->controller().gameOver());
+        EXPECT_FALSE(sim->controller().newGameRequested());
         tapThenStep(key);
-        EXPECT_TRUE(sim->controller().newGameRequested);
+        EXPECT_TRUE(sim->controller().newGameRequested());
         EXPECT_EQ(game().scoreValue(), 240);  // still the old game, for the best score
 
         step();
-        EXPECT_FALSE(sim->controller().gameOver);
+        EXPECT_FALSE(sim->controller().gameOver());
         EXPECT_EQ(game().state(), GameState::Title);
         EXPECT_EQ(game().scoreValue(), 0);
         EXPECT_EQ(game().level(), 1);

@@ -24,7 +24,7 @@ TEST(GameSoak, AnHourOfMonkeyPlayKeepsTheInvariants) {
     int games = 1;
     int bestLevel = 1;
     for (std::uint32_t t = 0; t < ticks; ++t) {
-        const bool replacing = sim.controller().newGameRequested;
+        const bool replacing = sim.controller().newGameRequested();
         sim.step();
         if (replacing) ++games;
         states.insert(static_cast<int>(sim.game().state()));

@@ -32,12 +32,12 @@ Played play(std::uint32_t seed, double probability, int games, std::uint32_t max
     bool wasOver = false;
     for (std::uint32_t t = 0; t < maxTicks; ++t) {
         s.step();
-        const bool isOver = s.controller().gameOver;
+        const bool isOver = s.controller().gameOver();
         if (isOver && !wasOver && ++over == games) break;
         wasOver = isOver;
     }
     return {s.recording(), s.game().scoreValue(), s.game().level(), s.switches().gamePlayTime,
-            s.controller().gameOver};
+            s.controller().gameOver()};
 }
 
 TEST(Replay, RecordedGamesReplayToTheSameEnd) {

@@ -25,7 +25,7 @@ inline constexpr const char* formMachineId = "67452301-AB89-EFCD-0123-456789ABCD
 inline PlayedGame playGame(std::uint32_t seed, const std::string& machineId = formMachineId) {
     sim::Simulator s(resources::embedded(), seed);
     s.setMonkey(0.3, seed);
-    for (int t = 0; t < 200000 && !s.controller().gameOver; ++t) s.step();
+    for (int t = 0; t < 200000 && !s.controller().gameOver(); ++t) s.step();
     PlayedGame p{s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
     p.recording.machineId = machineId;
     return p;

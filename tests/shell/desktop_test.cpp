@@ -184,7 +184,7 @@ TEST(Pause, TheMusicPausesWhereItStandsAndANewGameEndsThePause) {
     run.loop->pass();
     EXPECT_FALSE(run.loop->paused());
     run.loop->pass();
-    EXPECT_FALSE(run.controller().newGameRequested);
+    EXPECT_FALSE(run.controller().newGameRequested());
 }
 
 TEST(Pause, ThePauseWordStandsOverThePictureAndLeavesItAsItWas) {

@@ -6,6 +6,29 @@
 
 using namespace shelltest;
 
+namespace {
+
+// Plays a game from the title to its end as the player would lose it: the last life goes to the
+// boy's accident. Returns at the pass that saw the game over, with `score` the game's final
+// score; dialogs that pass opens must be queued first.
+void playToGameOver(ProgramRun& run, std::int32_t score) {
+    for (int i = 0; i < 20 && run.controller().game().state() != game::GameState::Playing; ++i) {
+        if (i % 2 == 0) run.keys.tap(platform::Key::Space);
+        run.loop->pass();
+    }
+    ASSERT_EQ(run.controller().game().state(), game::GameState::Playing);
+    game::Game& game = run.controller().game();
+    game.play().tenantCount = 0;
+    game.livesDisplay().set(1);
+    game.scoreDisplay().set(score);
+    game.play().fiddlerFloor = (game.play().heroFloor + 1) % 7;
+    game.play().fiddlerCountdown = 1;
+    for (int i = 0; i < 400 && !run.controller().gameOver(); ++i) run.loop->pass();
+    ASSERT_TRUE(run.controller().gameOver());
+}
+
+}  // namespace
+
 TEST(MainLoop, FirstStartShowsTheRulesOnceInTheLocalesLanguage) {
     Machine machine;
     {
@@ -106,6 +129,22 @@ TEST(MainLoop, SwitchCommandsAndTheLaterOfTwoCommands) {
     EXPECT_EQ(run.dialogs.runs().size(), 1u);
 }
 
+TEST(MainLoop, EveryMenuItemAndShortcutHasACommand) {
+    Machine machine;
+    machine.writeInt("hasDisplayedInstructions", 1);
+    ProgramRun run(machine);
+    run.loop->startUp();
+    const platform::WindowLayout& layout = run.window.layout();
+    ASSERT_FALSE(layout.menu.empty());
+    for (const auto& title : layout.menu)
+        for (const auto& item : title.items)
+            EXPECT_TRUE(shell::MainLoop::handles(item.commandId)) << item.text << " " << item.commandId;
+    ASSERT_FALSE(layout.shortcuts.empty());
+    for (const auto& shortcut : layout.shortcuts)
+        EXPECT_TRUE(shell::MainLoop::handles(shortcut.commandId)) << shortcut.keys;
+    EXPECT_FALSE(shell::MainLoop::handles(12345));
+}
+
 TEST(MainLoop, NewGameFromMenuAndF1) {
     Machine machine;
     machine.writeInt("hasDisplayedInstructions", 1);
@@ -113,12 +152,12 @@ TEST(MainLoop, NewGameFromMenuAndF1) {
     run.loop->startUp();
     run.window.queueCommand(40001);
     run.loop->pass();
-    EXPECT_TRUE(run.controller().newGameRequested);
+    EXPECT_TRUE(run.controller().newGameRequested());
     run.loop->pass();
-    EXPECT_FALSE(run.controller().newGameRequested) << "the controller replaced the game";
+    EXPECT_FALSE(run.controller().newGameRequested()) << "the controller replaced the game";
     run.keys.tap(platform::Key::F1);
     run.loop->pass();
-    EXPECT_TRUE(run.controller().newGameRequested);
+    EXPECT_TRUE(run.controller().newGameRequested());
 }
 
 TEST(MainLoop, F1DuringADialogStartsANewGameOnceItCloses) {
@@ -132,7 +171,7 @@ TEST(MainLoop, F1DuringADialogStartsANewGameOnceItCloses) {
     run.loop->pass();  // the title's first tick is not drawn; the box waits for a picture
     run.loop->pass();
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
-    EXPECT_TRUE(run.controller().newGameRequested);
+    EXPECT_TRUE(run.controller().newGameRequested());
 }
 
 TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
@@ -179,19 +218,15 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     ProgramRun run(machine);
     run.loop->startUp();
     run.loop->pass();
-    run.controller().gameOver = true;
-    run.controller().game().scoreDisplay().set(300);
     run.dialogs.queue([](ScriptedDialog& d) { d.press(7); });  // No
-    run.loop->pass();
+    playToGameOver(run, 300);
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 135);
     EXPECT_EQ(run.online.bestScore().get(), 300);
-    run.controller().gameOver = true;
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "equal to the best score: no second question";
 
     // Yes leads straight into the login dialog in the same pass.
-    run.controller().gameOver = true;
     run.controller().game().scoreDisplay().set(301);
     run.dialogs.queue([](ScriptedDialog& d) { d.press(6); });
     run.dialogs.queue([](ScriptedDialog& d) { d.press(2); });
@@ -233,13 +268,14 @@ TEST(MainLoop, EveryGameOverKeepsThePlayTimeAndTheQuitIsAnnouncedBeforeItsWrite)
     options.quitting = [&] { timeWhenQuitting.push_back(machine.readInt("time")); };
     ProgramRun run(machine, options);
     run.loop->startUp();
-    run.loop->switches().runPlayTime = 700;
-    run.controller().gameOver = true;
-    run.loop->pass();
-    EXPECT_EQ(machine.readInt("time"), 5700) << "kept at the game over";
+    playToGameOver(run, 0);
+    const std::int32_t played = run.loop->switches().runPlayTime;
+    ASSERT_GT(played, 0);
+    EXPECT_EQ(machine.readInt("time"), 5000 + played) << "kept at the game over";
     run.loop->switches().runPlayTime = 900;
     run.loop->shutDown();
-    EXPECT_EQ(timeWhenQuitting, std::vector<std::int32_t>{5700}) << "announced once, before the write";
+    EXPECT_EQ(timeWhenQuitting, std::vector<std::int32_t>{5000 + played})
+        << "announced once, before the write";
     EXPECT_EQ(machine.readInt("time"), 5900);
 }
 

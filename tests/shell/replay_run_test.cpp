@@ -40,10 +40,10 @@ TEST(MainLoopRecording, AGamePlayedThroughTheMainLoopReplaysToItsScore) {
             }
             if (pass % 900 == 100) run.window.queueCommand(text::command::musicOff);
             run.loop->pass();
-            if (run.controller().gameOver && scoreAtGameOver < 0)
+            if (run.controller().gameOver() && scoreAtGameOver < 0)
                 scoreAtGameOver = run.controller().game().scoreValue();
             // A second game, started with F1, is recorded on its own.
-            if (files.size() == 1 && run.controller().gameOver) run.keys.tap(platform::Key::F1);
+            if (files.size() == 1 && run.controller().gameOver()) run.keys.tap(platform::Key::F1);
         }
         ASSERT_EQ(files.size(), 2u);
 
