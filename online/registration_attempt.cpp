@@ -9,14 +9,26 @@ RegistrationAttempt::RegistrationAttempt(ScoreRegistration& registration) : regi
 
 RegistrationAttempt::~RegistrationAttempt() {
     cancel();
+    stopRetry();
+}
+
+// A replay retry left from an earlier attempt ends at once: the quit and the next attempt wait
+// for nothing.
+void RegistrationAttempt::stopRetry() {
+    if (!worker_.joinable()) return;
+    cancel_ = true;
+    registration_.transport().abort();
     join();
 }
+
+void RegistrationAttempt::waitForWorker() { join(); }
 
 void RegistrationAttempt::join() {
     if (worker_.joinable()) worker_.join();
 }
 
 void RegistrationAttempt::start(const RegistrationRecord& record) {
+    if (done_) stopRetry();
     join();
     sent_ = record;
     done_ = false;
@@ -24,13 +36,13 @@ void RegistrationAttempt::start(const RegistrationRecord& record) {
     running_ = true;
     worker_ = std::thread([this] {
         registration_.send(sent_, &cancel_);
-        done_ = true;
+        done_ = true;  // the outcome is complete; the retry works on copies of its own
+        registration_.retryReplay(&cancel_);
     });
 }
 
 std::optional<RegistrationRecord> RegistrationAttempt::takeOutcome() {
     if (!running_ || !done_) return std::nullopt;
-    join();
     running_ = false;
     return sent_;
 }

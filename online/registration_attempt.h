@@ -13,7 +13,9 @@ namespace online {
 class ScoreRegistration;
 
 // Owned by OnlineServices for the whole run; its calls come from the main thread only. The worker
-// uses the registration's transport and its own copy of the record, nothing else.
+// uses the registration's transport and its own copy of the record, nothing else. After the
+// outcome it may go on in the background, retrying a recording the server was too busy for; the
+// next attempt and the destructor end that at once.
 class RegistrationAttempt {
 public:
     explicit RegistrationAttempt(ScoreRegistration& registration);
@@ -36,8 +38,12 @@ public:
     // its own soon and its outcome is dropped. Does not wait.
     void cancel();
 
+    // For tests: waits until the worker has ended, a recording's retry after the outcome included.
+    void waitForWorker();
+
 private:
     void join();
+    void stopRetry();
 
     ScoreRegistration& registration_;
     std::thread worker_;

@@ -1,6 +1,8 @@
 // One score registration attempt.
 #include "online/score_registration.h"
 
+#include <thread>
+
 #include "online/fingerprint.h"
 #include "protocol/score_form.h"
 
@@ -13,6 +15,9 @@ namespace {
 std::int32_t negated(std::int32_t score) {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(score));
 }
+
+// The HTTP status the transport reports when the server's replay workers are all busy.
+constexpr std::int32_t busyStatus = 503;
 
 }  // namespace
 
@@ -43,6 +48,7 @@ int ScoreRegistration::registerScore(RegistrationRecord& record) {
 }
 
 void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancelled) {
+    pendingReplay_.reset();
     const bool recorded =
         record.resultCode == resultcode::recorded || record.resultCode == resultcode::recordedToo;
     if (!recorded || cancelled || record.loginCode.empty() || record.replayFile.empty()) return;
@@ -50,9 +56,40 @@ void ScoreRegistration::sendReplay(const RegistrationRecord& record, bool cancel
     RegistrationRecord scratch = record;
     // The recording of the recorded score's game goes with the answer's login code.
     const std::string path = std::string(protocol::recordingPath) + "?logincode=" + record.loginCode;
-    transport_.post(
-        scratch, path, HttpTransport::recordingHeader,
-        std::string_view(reinterpret_cast<const char*>(record.replayFile.data()), record.replayFile.size()));
+    const auto since = std::chrono::steady_clock::now();
+    if (!transport_.post(scratch, path, HttpTransport::recordingHeader,
+                         std::string_view(reinterpret_cast<const char*>(record.replayFile.data()),
+                                          record.replayFile.size())) &&
+        scratch.resultCode == busyStatus)
+        pendingReplay_ = PendingReplay{path, record.replayFile, since};
+}
+
+void ScoreRegistration::retryReplay(const std::atomic<bool>* cancel) {
+    if (!pendingReplay_) return;
+    const PendingReplay pending = std::move(*pendingReplay_);
+    pendingReplay_.reset();
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    const auto deadline = pending.since + retryWindow_;
+    for (auto wait = retryFirstWait_; std::chrono::steady_clock::now() + wait < deadline; wait *= 2) {
+        // Waits in short steps, so that a quit or the next registration is never held up.
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until) {
+            if (cancelled()) return;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                std::chrono::milliseconds(50), until - std::chrono::steady_clock::now()));
+        }
+        if (cancelled()) return;
+        RegistrationRecord scratch;
+        if (!transport_.openConnection(scratch)) continue;
+        const bool taken = transport_
+                               .post(scratch, pending.path, HttpTransport::recordingHeader,
+                                     std::string_view(reinterpret_cast<const char*>(pending.body.data()),
+                                                      pending.body.size()))
+                               .has_value();
+        transport_.closeConnection();
+        // Answered (verified or not), or refused for good: nothing a later try would change.
+        if (taken || scratch.resultCode != busyStatus) return;
+    }
 }
 
 int ScoreRegistration::send(RegistrationRecord& record, const std::atomic<bool>* cancel) {

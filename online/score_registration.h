@@ -3,8 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
@@ -39,6 +42,18 @@ public:
     // and nothing more is posted (a post under way is ended by aborting the transport).
     int send(RegistrationRecord& record, const std::atomic<bool>* cancel);
 
+    // After send(), on the same thread, once its outcome has been handed on: when the server
+    // answered the recording 503 (its replay workers busy; the code stays good for the rest of its
+    // time), posts it again, each wait twice the one before, until it is taken, fails otherwise,
+    // or the code's time is nearly up. Ends soon when `cancel` becomes true.
+    void retryReplay(const std::atomic<bool>* cancel);
+
+    // The first wait of the retry and how long the code stays good; shorter in tests.
+    void setReplayRetry(std::chrono::milliseconds firstWait, std::chrono::milliseconds window) {
+        retryFirstWait_ = firstWait;
+        retryWindow_ = window;
+    }
+
     HttpTransport& transport() { return transport_; }
 
     // For kes-tool and tests that need a reproducible form.
@@ -53,6 +68,15 @@ private:
     platform::SystemInfo& system_;
     protocol::ScrambleKey key_;
     std::optional<std::int32_t> fixedSpeed_;
+    struct PendingReplay {
+        std::string path;
+        std::vector<std::uint8_t> body;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<PendingReplay> pendingReplay_;  // the send's thread only
+    // The server's replay code lives 5 minutes from the answer; the retries stop well before.
+    std::chrono::milliseconds retryFirstWait_{5000};
+    std::chrono::milliseconds retryWindow_{4 * 60 * 1000};
 };
 
 }  // namespace online

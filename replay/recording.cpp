@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace replay {
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::uint8_t magic[4] = {'K', 'E', 'S', 'R'};
 constexpr std::uint8_t version = 2;
-constexpr std::uint8_t flagInTick = 1, flagStartRequest = 2, flagFinished = 4;
+constexpr std::uint8_t flagInTick = 1, flagStartRequest = 2, flagFinished = 4, flagMachine = 8;
 constexpr std::size_t headerBytes = 4 + 1 + 1 + 4;
 
 void putVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
@@ -32,6 +33,12 @@ bool getVarint(std::span<const std::uint8_t> in, std::size_t& pos, std::uint64_t
         if (!(b & 0x80)) return (b != 0 || shift == 0) && v <= 0xFFFFFFFFull;
     }
     return false;
+}
+
+// The identity field, one definition for the writer and the reader: which texts it holds.
+bool machineIdText(std::string_view id) {
+    return !id.empty() && id.size() <= maxMachineIdBytes &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c <= '~'; });
 }
 
 // Zigzag, so that a timer that steps back (it never should) still costs a byte or two.
@@ -108,8 +115,13 @@ std::size_t Recording::tickCount() const {
 
 std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compressor) {
     // Events and times in two runs of their own: each is far more regular alone.
+    if (!r.machineId.empty() && !machineIdText(r.machineId)) return {};
     std::vector<std::uint8_t> payload;
-    payload.reserve(r.ops.size() + r.times.size() + 16);
+    payload.reserve(r.ops.size() + r.times.size() + r.machineId.size() + 16);
+    if (!r.machineId.empty()) {
+        putVarint(payload, r.machineId.size());
+        payload.insert(payload.end(), r.machineId.begin(), r.machineId.end());
+    }
     for (int i = 0; i < game::maxTenants; ++i) {
         payload.push_back(static_cast<std::uint8_t>(r.carry.roomKind[i]));
         payload.push_back(static_cast<std::uint8_t>(r.carry.floor[i]));
@@ -148,9 +160,9 @@ std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compr
 
     std::vector<std::uint8_t> out(magic, magic + 4);
     out.push_back(version);
-    out.push_back(static_cast<std::uint8_t>((r.createdInTick ? flagInTick : 0) |
-                                            (r.startRequestAtCreation ? flagStartRequest : 0) |
-                                            (r.finished ? flagFinished : 0)));
+    out.push_back(static_cast<std::uint8_t>(
+        (r.createdInTick ? flagInTick : 0) | (r.startRequestAtCreation ? flagStartRequest : 0) |
+        (r.finished ? flagFinished : 0) | (r.machineId.empty() ? 0 : flagMachine)));
     const auto size = static_cast<std::uint32_t>(payload.size());
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
     out.insert(out.end(), packed.begin(), packed.end());
@@ -168,7 +180,8 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
         return fail("not a recording");
     if (bytes[4] != version) return fail("unknown recording version");
     const std::uint8_t flags = bytes[5];
-    if (flags & ~(flagInTick | flagStartRequest | flagFinished)) return fail("unknown recording flags");
+    if (flags & ~(flagInTick | flagStartRequest | flagFinished | flagMachine))
+        return fail("unknown recording flags");
     std::uint32_t size = 0;
     for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(bytes[6 + i]) << (8 * i);
     // Each event costs at least one byte, each reading at least one more.
@@ -182,7 +195,15 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
     r.finished = flags & flagFinished;
     std::span<const std::uint8_t> in(*payload);
     std::size_t pos = 0;
-    if (in.size() < 3 * game::maxTenants) return fail("damaged recording");
+    if (flags & flagMachine) {
+        std::uint64_t length = 0;
+        if (!getVarint(in, pos, length) || length > maxMachineIdBytes || length > in.size() - pos)
+            return fail("damaged recording");
+        r.machineId.assign(reinterpret_cast<const char*>(in.data() + pos), static_cast<std::size_t>(length));
+        pos += static_cast<std::size_t>(length);
+        if (!machineIdText(r.machineId)) return fail("damaged recording");
+    }
+    if (in.size() - pos < 3 * game::maxTenants) return fail("damaged recording");
     for (int i = 0; i < game::maxTenants; ++i) {
         r.carry.roomKind[i] = static_cast<std::int8_t>(in[pos++]);
         r.carry.floor[i] = static_cast<std::int8_t>(in[pos++]);

@@ -43,6 +43,9 @@ struct Recording {
     game::RunCarry carry;                 // what the game found of the games before it
     std::vector<std::uint8_t> ops;
     std::vector<std::uint32_t> times;  // one per op::time
+    // The machine identity the game had when it recorded (its GUID text, printable ASCII without
+    // blanks, at most maxMachineIdBytes); empty in recordings made before the file kept one.
+    std::string machineId;
 
     bool operator==(const Recording&) const = default;
 
@@ -55,9 +58,13 @@ struct Recording {
 // events), far below what could hurt a server.
 inline constexpr std::size_t maxFileBytes = 4u << 20;
 inline constexpr std::size_t maxEvents = 16u << 20;
+inline constexpr std::size_t maxMachineIdBytes = 64;
 
-// The file: "KESR", version 1, flags, the size of the payload, then the payload compressed.
-// Empty when the compressor fails.
+// The file: "KESR", version 2, flags, the size of the payload, then the payload compressed.
+// A recording with a machine identity sets the flag that says so, and its payload starts with the
+// identity (its length as a varint, then its bytes); one without is written as files were before
+// the identity was kept, so older files read unchanged (with no identity). Empty when the
+// compressor fails or the identity is not one (see Recording::machineId).
 std::vector<std::uint8_t> encode(const Recording& recording, platform::Compressor& compressor);
 
 // Nullopt, with the reason in `error`, for anything that is not a whole, consistent recording

@@ -42,6 +42,7 @@ int runReplayWorker(int input, int output) {
         o.playTime = r.playTime;
         o.ticks = timing.ticks;
         o.tickSpan = timing.span;
+        o.machineId = recording->machineId;
     } else {
         o.kind = ReplayOutcome::Kind::unreadable;
         o.error = error;

@@ -13,6 +13,15 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The machine identity as one word: "-" for none; an identity is a GUID's text, with no blank.
+std::string machineToken(const std::string& id) {
+    if (id.empty()) return "-";
+    std::string word = id;
+    for (char& c : word)
+        if (c <= ' ' || c > '~') c = '?';
+    return word;
+}
+
 }  // namespace
 
 std::string formatOutcome(const ReplayOutcome& o) {
@@ -21,7 +30,8 @@ std::string formatOutcome(const ReplayOutcome& o) {
     case ReplayOutcome::Kind::replayed:
         return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
                std::to_string(o.score) + " " + std::to_string(o.playTime) + " " + std::to_string(o.ticks) +
-               " " + std::to_string(o.tickSpan) + " " + oneLine(o.error) + "\n";
+               " " + std::to_string(o.tickSpan) + " " + machineToken(o.machineId) + " " + oneLine(o.error) +
+               "\n";
     default: return "failed " + oneLine(o.error) + "\n";
     }
 }
@@ -40,8 +50,9 @@ ReplayOutcome parseOutcome(std::string_view line) {
         o.kind = ReplayOutcome::Kind::unreadable;
         o.error = rest();
     } else if (kind == "replayed" &&
-               in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >> o.tickSpan) {
+               in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >> o.tickSpan >> o.machineId) {
         o.kind = ReplayOutcome::Kind::replayed;
+        if (o.machineId == "-") o.machineId.clear();
         o.error = rest();
     } else {
         o.kind = ReplayOutcome::Kind::failed;

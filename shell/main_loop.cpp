@@ -203,8 +203,11 @@ void MainLoop::pass() {
     updateNote();
     updateChecks();
 
-    if (controller.gameOver() && !wasGameOver_ && options_.gameRecorded && platform_.compressor)
-        options_.gameRecorded(replay::encode(recorder_.current(), *platform_.compressor));
+    if (controller.gameOver() && !wasGameOver_ && options_.gameRecorded && platform_.compressor) {
+        replay::Recording finished = recorder_.current();
+        finished.machineId = platform_.online.identity().text();
+        options_.gameRecorded(replay::encode(finished, *platform_.compressor));
+    }
     // Kept at every game over too, so a quit that a slow disk cuts short loses no finished game.
     if (controller.gameOver() && !wasGameOver_) writePlayTime();
     wasGameOver_ = controller.gameOver();
@@ -214,6 +217,8 @@ void MainLoop::pass() {
         bestScore.set(controller.game().scoreValue());
         bestScoreTime_ = switches_.gamePlayTime;
         bestRecording_ = recorder_.current();
+        // The server checks a recording against the machine of the registration it proves.
+        bestRecording_.machineId = platform_.online.identity().text();
         bool registerNow = false;
         withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
         if (registerNow) registerRequested_ = true;

@@ -89,7 +89,8 @@ Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
     std::optional<Competition> c = findCompetition(store_, id);
     if (!c) return notFoundPage();
     pages::StandingsPage view;
-    view.verifiedOnly = param(q.query, "verified") == "1";
+    // The list players trust is the default; /scores lists every registered score.
+    view.verifiedOnly = q.path == "/" || param(q.query, "verified") == "1";
     std::vector<Standing> all = standingsOf(*c, view.verifiedOnly);
     if (!c->frozen && finished(*c, clock_())) c = findCompetition(store_, id);
     view.competition = *c;
@@ -99,6 +100,8 @@ Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
     view.page = std::clamp<std::int64_t>(idParam(param(q.query, "page")).value_or(1), 1, view.pages);
     for (std::int64_t i = (view.page - 1) * pageSize; i < std::min(view.players, view.page * pageSize); ++i)
         view.entries.push_back(all[static_cast<std::size_t>(i)].entry);
+    if (!view.verifiedOnly)
+        for (const ListEntry& e : view.entries) view.unverifiedWhy.push_back(verdictOf(e));
     return {Status::ok, std::move(view), {}};
 }
 

@@ -58,6 +58,7 @@ struct ServerConfig {
     RateLimit registerPerAddress{60, 60};
     RateLimit signupPerAddress{10, 3600};
     RateLimit loginPerAddress{30, 600};
+    RateLimit loginPerAccount{20, 600};
     RateLimit sendPerComputer{10, 3600};
     RateLimit sendPerAddress{20, 3600};
     RateLimit resetPerAccount{3, 3600};

@@ -10,7 +10,10 @@ namespace server::mails {
 // The one-time code that sets a new password at `publicUrl`/password.
 Mail passwordCode(const std::string& to, const std::string& code, const std::string& publicUrl);
 
-// A player's word to a friend about the game: `from` is the player's checked address.
-Mail sendGame(const std::string& to, const std::string& from, const std::string& publicUrl);
+// A player's word to a friend about the game, in English and Swedish: a fixed text in which
+// `from`, the player's checked address, is the only part the player chose, and never in a header.
+// `optOutCode` makes the link that stops such mails to `to` for good.
+Mail sendGame(const std::string& to, const std::string& from, const std::string& publicUrl,
+              const std::string& optOutCode);
 
 }  // namespace server::mails

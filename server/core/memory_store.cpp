@@ -248,6 +248,59 @@ std::int64_t MemoryStore::countAttempt(const std::string& key, Millis windowStar
     return ++w.count;
 }
 
+Failures MemoryStore::addFailure(const std::string& key, Millis at, Millis forgetAt) {
+    std::lock_guard lock(mutex_);
+    Failed& f = failures_[key];
+    if (f.forgetAt <= at) f = {};
+    f.failures = {f.failures.count + 1, at};
+    f.forgetAt = forgetAt;
+    return f.failures;
+}
+
+Failures MemoryStore::failuresOf(const std::string& key, Millis now) {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(key);
+    return it == failures_.end() || it->second.forgetAt <= now ? Failures{} : it->second.failures;
+}
+
+void MemoryStore::clearFailures(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(key);
+}
+
+void MemoryStore::dropSessionsOf(std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sessions_, [&](const auto& s) { return s.second.userId == userId; });
+}
+
+void MemoryStore::dropCodesOf(const std::string& purpose, std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(
+        codes_, [&](const auto& c) { return c.second.purpose == purpose && c.second.kept.userId == userId; });
+}
+
+void MemoryStore::addOptOutLink(const std::string& digest, const std::string& addressKey) {
+    std::lock_guard lock(mutex_);
+    optOutLinks_[digest] = addressKey;
+}
+
+std::optional<std::string> MemoryStore::optOutLinkAddress(const std::string& digest) {
+    std::lock_guard lock(mutex_);
+    auto it = optOutLinks_.find(digest);
+    if (it == optOutLinks_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryStore::optOut(const std::string& addressKey, Millis at) {
+    std::lock_guard lock(mutex_);
+    optOuts_.emplace(addressKey, at);
+}
+
+bool MemoryStore::optedOut(const std::string& addressKey) {
+    std::lock_guard lock(mutex_);
+    return optOuts_.contains(addressKey);
+}
+
 void MemoryStore::addSendRequest(const SendRequest& request) {
     std::lock_guard lock(mutex_);
     sendRequests_.push_back(request);
@@ -280,6 +333,7 @@ void MemoryStore::purgeExpired(Millis now) {
     std::erase_if(codes_, [&](const auto& c) { return c.second.kept.expires <= now; });
     std::erase_if(sessions_, [&](const auto& s) { return s.second.expires <= now; });
     std::erase_if(windows_, [&](const auto& w) { return w.second.end <= now; });
+    std::erase_if(failures_, [&](const auto& f) { return f.second.forgetAt <= now; });
 }
 
 std::vector<std::pair<std::int32_t, std::string>> MemoryStore::hiddenRegistrations() {

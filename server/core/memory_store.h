@@ -40,6 +40,15 @@ public:
                        std::string_view bytes) override;
     std::optional<std::string> recordingOf(std::int64_t registrationId) override;
     std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    void addOptOutLink(const std::string& digest, const std::string& addressKey) override;
+    std::optional<std::string> optOutLinkAddress(const std::string& digest) override;
+    void optOut(const std::string& addressKey, Millis at) override;
+    bool optedOut(const std::string& addressKey) override;
+    Failures addFailure(const std::string& key, Millis at, Millis forgetAt) override;
+    Failures failuresOf(const std::string& key, Millis now) override;
+    void clearFailures(const std::string& key) override;
+    void dropSessionsOf(std::int64_t userId) override;
+    void dropCodesOf(const std::string& purpose, std::int64_t userId) override;
     void purgeExpired(Millis now) override;
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;
@@ -75,6 +84,10 @@ private:
     struct Window {
         Millis end = 0;
         std::int64_t count = 0;
+    };
+    struct Failed {
+        Failures failures;
+        Millis forgetAt = 0;
     };
     struct Recording {
         std::string digest, bytes;
@@ -119,6 +132,9 @@ private:
     std::map<std::string, Session> sessions_;
     std::map<std::pair<std::string, Millis>, Window> windows_;
     std::map<std::int64_t, Recording> recordings_;
+    std::map<std::string, Failed> failures_;
+    std::map<std::string, std::string> optOutLinks_;
+    std::map<std::string, Millis> optOuts_;
     std::vector<SendRequest> sendRequests_;
     std::map<std::int64_t, std::string> roles_, deskHiddenPlayers_;
     std::map<std::int64_t, std::string> deskHiddenRegistrations_;

@@ -29,6 +29,7 @@ struct ReplayOutcome {
     std::uint32_t playTime = 0;  // ms, as the game counts it
     std::uint32_t ticks = 0;
     std::uint32_t tickSpan = 0;  // ms from the first tick's start to the last one's
+    std::string machineId;       // the identity the recording names; empty in one that names none
 };
 
 // Replays one recording, in a process of its own, within fixed time and memory limits. Safe to

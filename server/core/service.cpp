@@ -11,6 +11,7 @@
 #include "protocol/score_form.h"
 #include "protocol/score_form_reader.h"
 #include "server/core/competition.h"
+#include "server/core/limits.h"
 #include "server/core/mails.h"
 #include "server/core/site_text.h"
 #include "server/core/store_policy.h"
@@ -38,7 +39,10 @@ Reply seeOther(std::string location, Status status = Status::seeOther) {
 
 Reply notFound() { return {Status::notFound, pages::NotFound{}, {}}; }
 
-Reply tooMany() { return {Status::tooManyRequests, pages::TooMany{}, {{"Retry-After", "60"}}}; }
+Reply tooMany(Millis wait = 60'000) {
+    return {
+        Status::tooManyRequests, pages::TooMany{}, {{"Retry-After", std::to_string((wait + 999) / 1000)}}};
+}
 
 std::optional<std::int64_t> number(std::string_view text) {
     std::int64_t v = 0;
@@ -185,6 +189,8 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/desk/informer", Method::post, formBodyLimit, &S::deskInformer},
         {"/desk/standings", Method::get, formBodyLimit, &S::deskStandings},
         {"/desk/export.csv", Method::get, formBodyLimit, &S::deskExport},
+        {"/optout", Method::get, formBodyLimit, &S::optOutForm},
+        {"/optout", Method::post, formBodyLimit, &S::optOut},
     };
     return table;
 }
@@ -257,26 +263,64 @@ bool ScoreService::allow(const std::string& key, const RateLimit& limit) {
     return allowAttempt(store_, key, clock_(), limit.windowSeconds * 1000, limit.count);
 }
 
+ScoreService::PasswordCheck ScoreService::checkPassword(const std::optional<User>& user,
+                                                        std::string_view account, std::string_view password,
+                                                        const std::string& clientAddress,
+                                                        const RateLimit& perAddress) {
+    using Result = PasswordCheck::Result;
+    const Millis now = clock_();
+    const std::string network = networkOf(clientAddress);
+    const std::string pairKey = "failed:" + emailKey(account) + "|" + network,
+                      accountKey = "failed-account:" + emailKey(account),
+                      networkKey = "failed-network:" + network;
+    const Failures pair = store_.failuresOf(pairKey, now);
+    if (pair.count > 0) {
+        if (const Millis until = pair.last + failureWait(pair.count); now < until)
+            return {Result::held, until - now};
+        const Failures all = store_.failuresOf(accountKey, now);
+        if (config_.loginPerAccount.count > 0 && all.count >= config_.loginPerAccount.count)
+            return {Result::held, all.last + config_.loginPerAccount.windowSeconds * 1000 - now};
+    }
+    if (const Failures mine = store_.failuresOf(networkKey, now);
+        perAddress.count > 0 && mine.count >= perAddress.count)
+        return {Result::held, mine.last + perAddress.windowSeconds * 1000 - now};
+    // A player registering again soon skips the slow check; a wrong password never does.
+    const bool known = user && credentials_ && credentials_->holds(user->id, user->passwordHash, password);
+    if (user && (known || crypto_.verifyPassword(user->passwordHash, password))) {
+        if (!known && credentials_) credentials_->remember(user->id, user->passwordHash, password);
+        if (pair.count > 0) store_.clearFailures(pairKey);
+        return {Result::right, 0};
+    }
+    // A pair is remembered for a day, so its waits keep doubling across the windows.
+    store_.addFailure(pairKey, now, now + 24 * 60 * 60 * 1000);
+    store_.addFailure(accountKey, now, now + config_.loginPerAccount.windowSeconds * 1000);
+    store_.addFailure(networkKey, now, now + perAddress.windowSeconds * 1000);
+    return {Result::wrong, 0};
+}
+
 Reply ScoreService::registerScore(const WebRequest& q) {
     protocol::ScoreFormReading read = protocol::readScoreForm(q.body, config_.scrambleKey);
     if (!read.form) return plain(Status::badRequest, "malformed score form: " + read.error + "\n");
     const protocol::ScoreForm& f = *read.form;
 
-    // The address first: it is what stops a guesser who tries many accounts.
-    if (!allow("register-address:" + q.clientAddress, config_.registerPerAddress) ||
-        !allow("register-account:" + lower(f.userName), config_.registerPerAccount))
-        return plain(Status::tooManyRequests, "too many attempts\n");
-
     std::optional<User> user = store_.findUser(f.userName);
+    const PasswordCheck checked =
+        checkPassword(user, f.userName, f.password, q.clientAddress, config_.registerPerAddress);
+    if (checked.result == PasswordCheck::Result::held) {
+        Reply r = plain(Status::tooManyRequests, "too many attempts\n");
+        r.headers.emplace_back("Retry-After", std::to_string((checked.wait + 999) / 1000));
+        return r;
+    }
     if (!user)
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::unknownUser,
                                                                    config_.gameVersion));
-    // A player registering again soon skips the slow check; a wrong password never does.
-    const bool known = credentials_ && credentials_->holds(user->id, user->passwordHash, f.password);
-    if (!known && !crypto_.verifyPassword(user->passwordHash, f.password))
+    if (checked.result == PasswordCheck::Result::wrong)
         return plain(Status::ok, protocol::writeRegistrationAnswer(protocol::answercode::wrongPassword,
                                                                    config_.gameVersion));
-    if (!known && credentials_) credentials_->remember(user->id, user->passwordHash, f.password);
+    // Counted only once the password is right: the account's own registrations, which no one
+    // else can use up.
+    if (!allow("register-account:" + emailKey(f.userName), config_.registerPerAccount))
+        return plain(Status::tooManyRequests, "too many attempts\n");
 
     // Whatever fails here is still answered as recorded, so a cheater learns nothing; only the
     // operator sees why the score stays off the list.
@@ -339,6 +383,16 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
     if (!registration) return plain(Status::forbidden, "that code has expired or was used already\n");
     const std::int64_t id = kept->userId;
 
+    // A recording proves one game: one seen before, for any registration, proves nothing more.
+    const std::string recordingDigest = crypto_.digest(q.body);
+    const char* const seenBefore = "this recording was sent before, for another registration";
+    if (const std::optional<std::int64_t> first = store_.registrationWithRecording(recordingDigest);
+        first && *first != id) {
+        store_.keepRecording(id, recordingDigest, q.body);
+        store_.setVerdict(id, false, seenBefore);
+        return plain(Status::ok, std::string("not verified: ") + seenBefore + "\n");
+    }
+
     const ReplayOutcome outcome = replays_->replay(q.body);
     if (outcome.kind == ReplayOutcome::Kind::busy) {
         // Not the recording's fault: its code stays good for the time it had left, and no verdict
@@ -348,14 +402,25 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
         r.headers.emplace_back("Retry-After", "5");
         return r;
     }
-    // Every recording that could be read is kept, verified or not: reviewing a score is watching it.
-    if (outcome.kind == ReplayOutcome::Kind::replayed)
-        store_.keepRecording(id, crypto_.digest(q.body), q.body);
-    const std::string reason = verdictReason(outcome, *registration);
+    std::string reason = verdictReason(outcome, *registration);
+    // Every recording that could be read is kept with its digest, verified or not: reviewing a
+    // score is watching it, and a recording seen again proves nothing more.
+    if (outcome.kind != ReplayOutcome::Kind::unreadable) {
+        store_.keepRecording(id, recordingDigest, q.body);
+        // Two sends of one recording at once both pass the look above; the registration that
+        // holds it first keeps it.
+        if (store_.registrationWithRecording(recordingDigest) != id) reason = seenBefore;
+    }
     store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(Status::badRequest, "not a recording: " + outcome.error + "\n");
     return plain(Status::ok, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
+}
+
+std::string ScoreService::verdictOf(const ListEntry& e) {
+    if (e.verified) return {};
+    const std::optional<Registration> r = store_.registrationById(e.registrationId);
+    return r ? r->verdict : std::string();
 }
 
 Reply ScoreService::scoreList(const WebRequest& q) {
@@ -366,11 +431,16 @@ Reply ScoreService::scoreList(const WebRequest& q) {
         if (std::optional<Competition> current = currentCompetition(store_.competitions(), clock_()))
             return competitionList(q, current->id);
     pages::ScoreList view;
-    view.verifiedOnly = param(q.query, "verified") == "1";
+    // The list players trust is the default; /scores lists every registered score.
+    view.verifiedOnly = q.path == "/" || param(q.query, "verified") == "1";
     view.players = store_.playerCount(view.verifiedOnly);
     view.pages = std::max<std::int64_t>(1, (view.players + pageSize - 1) / pageSize);
     view.page = std::clamp<std::int64_t>(number(param(q.query, "page")).value_or(1), 1, view.pages);
     view.entries = store_.bestScores((view.page - 1) * pageSize, pageSize, view.verifiedOnly);
+    if (!view.verifiedOnly)
+        for (const ListEntry& e : view.entries) {
+            view.unverifiedWhy.push_back(verdictOf(e));
+        }
     return {Status::ok, std::move(view), {}};
 }
 
@@ -397,7 +467,7 @@ Reply ScoreService::signUpForm(const WebRequest& q) {
 Reply ScoreService::signUp(const WebRequest& q) {
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email"), pw = param(form, "password"), code = param(form, "class");
-    if (!allow("signup-address:" + q.clientAddress, config_.signupPerAddress)) return tooMany();
+    if (!allow("signup-address:" + networkOf(q.clientAddress), config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
         return {Status::badRequest,
                 pages::SignUpForm{email, "That does not look like an e-mail address.", {}, code},
@@ -438,8 +508,9 @@ Reply ScoreService::password(const WebRequest& q) {
     };
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
+    const std::string network = networkOf(q.clientAddress);
     if (param(form, "action") == "set") {
-        if (!allow("reset-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
+        if (!allow("reset-address:" + network, config_.loginPerAddress)) return tooMany();
         std::string pw = param(form, "password");
         if (std::string problem = passwordProblem(pw); !problem.empty())
             return shown(Status::badRequest, Shows::badPassword, email, problem);
@@ -451,16 +522,21 @@ Reply ScoreService::password(const WebRequest& q) {
         if (hash.empty()) return shown(Status::unavailable, Shows::busy, email);
         store_.setPasswordHash(user->id, hash);
         if (credentials_) credentials_->forget(user->id);
+        // Whoever knew the old password or held another code is out from now on.
+        store_.dropCodesOf("reset", user->id);
+        store_.dropSessionsOf(user->id);
         return shown(Status::ok, Shows::done, email);
     }
     if (!plausibleEmail(email)) return shown(Status::badRequest, Shows::badAddress, email);
     if (!mailer_.configured()) return shown(Status::unavailable, Shows::noMail, email);
-    if (!allow("reset-address:" + q.clientAddress, config_.loginPerAddress) ||
-        !allow("reset-account:" + lower(email), config_.resetPerAccount))
+    // Per account from each network: mails asked from elsewhere never use up the owner's.
+    if (!allow("reset-address:" + network, config_.loginPerAddress) ||
+        !allow("reset-account:" + emailKey(email) + "|" + network, config_.resetPerAccount))
         return tooMany();
     // The same answer whether or not the account exists.
     if (std::optional<User> user = store_.findUser(email)) {
         std::string code = crypto_.randomCode();
+        store_.dropCodesOf("reset", user->id);  // the newest code is the only one alive
         store_.putCode("reset", crypto_.digest(code), user->id, clock_() + lifetime::resetCode);
         mailer_.send(mails::passwordCode(user->email, code, config_.publicUrl));
     }
@@ -520,9 +596,11 @@ Reply ScoreService::userPage(const WebRequest& q) {
 Reply ScoreService::logIn(const WebRequest& q) {
     Params form = parseUrlEncoded(q.body);
     std::string email = param(form, "email");
-    if (!allow("login-address:" + q.clientAddress, config_.loginPerAddress)) return tooMany();
     std::optional<User> user = store_.findUser(email);
-    if (!user || !crypto_.verifyPassword(user->passwordHash, param(form, "password")))
+    const PasswordCheck checked =
+        checkPassword(user, email, param(form, "password"), q.clientAddress, config_.loginPerAddress);
+    if (checked.result == PasswordCheck::Result::held) return tooMany(checked.wait);
+    if (checked.result == PasswordCheck::Result::wrong)
         return {
             Status::badRequest, pages::LogInForm{email, "Wrong e-mail address or password.", false, {}}, {}};
     return startSession(user->id);
@@ -559,17 +637,43 @@ Reply ScoreService::sendGame(const WebRequest& q) {
         return {Status::badRequest, pages::BadRequest{"This link does not come from the game."}, {}};
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return {Status::badRequest, pages::SendGamePage{Outcome::badAddresses, to}, {}};
+    // Per network as well as per computer id: a new id each time buys nothing.
     if (!allow("send-computer:" + lower(computer), config_.sendPerComputer) ||
-        !allow("send-address:" + q.clientAddress, config_.sendPerAddress) ||
-        !allow("send-to:" + lower(to), config_.sendPerAddress))
+        !allow("send-address:" + networkOf(q.clientAddress), config_.sendPerAddress))
         return tooMany();
+    if (store_.optedOut(emailKey(to))) return {Status::ok, pages::SendGamePage{Outcome::optedOut, to}, {}};
+    if (!allow("send-to:" + emailKey(to), RateLimit{1, 24 * 60 * 60}))
+        return {Status::tooManyRequests, pages::SendGamePage{Outcome::sentToday, to}, {}};
     SendRequest request{computer, from, to, q.clientAddress, false, clock_()};
-    if (mailer_.configured()) request.mailed = mailer_.send(mails::sendGame(to, from, config_.publicUrl));
+    if (mailer_.configured()) {
+        const std::string code = crypto_.randomCode();
+        store_.addOptOutLink(crypto_.digest(code), emailKey(to));
+        request.mailed = mailer_.send(mails::sendGame(to, from, config_.publicUrl, code));
+    }
     store_.addSendRequest(request);
     const Outcome outcome = request.mailed         ? Outcome::mailed
                             : mailer_.configured() ? Outcome::notMailed
                                                    : Outcome::kept;
     return {Status::ok, pages::SendGamePage{outcome, to}, {}};
+}
+
+Reply ScoreService::optOutForm(const WebRequest& q) {
+    using Shows = pages::OptOutPage::Shows;
+    const std::string code = param(q.query, "code");
+    if (code.empty() || code.size() > 64 || !store_.optOutLinkAddress(crypto_.digest(code)))
+        return {Status::notFound, pages::OptOutPage{Shows::unknownLink, {}, {}}, {}};
+    return {Status::ok, pages::OptOutPage{Shows::ask, code, {}}, {{"Cache-Control", "no-store"}}};
+}
+
+// A form, not the link itself: a mail scanner that follows every link opts nobody out.
+Reply ScoreService::optOut(const WebRequest& q) {
+    using Shows = pages::OptOutPage::Shows;
+    const std::string code = param(parseUrlEncoded(q.body), "code");
+    std::optional<std::string> address;
+    if (!code.empty() && code.size() <= 64) address = store_.optOutLinkAddress(crypto_.digest(code));
+    if (!address) return {Status::notFound, pages::OptOutPage{Shows::unknownLink, {}, {}}, {}};
+    store_.optOut(*address, clock_());
+    return {Status::ok, pages::OptOutPage{Shows::done, {}, {}}, {}};
 }
 
 }  // namespace server

@@ -50,8 +50,8 @@ inline constexpr std::string_view enginePath = "/engine/";
 using View =
     std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
                  pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
-                 pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany, pages::BadRequest,
-                 pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
+                 pages::OptOutPage, pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany,
+                 pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
                  pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
                  pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
 
@@ -138,9 +138,25 @@ private:
     // The class a code names, joined by the player; a problem in words otherwise.
     std::string joinWithCode(std::int64_t userId, const std::string& code);
     void audit(const User& by, std::string action, std::string detail);
+    Reply optOutForm(const WebRequest& request);
+    Reply optOut(const WebRequest& request);
+    // Why an entry of a list is not verified, as kept; empty for a verified one or one whose
+    // recording never came.
+    std::string verdictOf(const ListEntry& entry);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);
+    // A password check that holds back guessers and never the owner: failures are counted per
+    // account and client network, whose waits double; past `perAddress` failures a network, and
+    // past the account's limit a network that failed for it, waits out the window. A network with
+    // no failures for an account always has its password checked.
+    struct PasswordCheck {
+        enum class Result { right, wrong, held } result = Result::wrong;
+        Millis wait = 0;  // for held: how long until the next try is taken
+    };
+    PasswordCheck checkPassword(const std::optional<User>& user, std::string_view account,
+                                std::string_view password, const std::string& clientAddress,
+                                const RateLimit& perAddress);
     // The signed-in user of the request's session cookie.
     std::optional<User> sessionOf(const WebRequest& request);
     Reply startSession(std::int64_t userId);

@@ -125,6 +125,12 @@ struct KeptCode {
     Millis expires = 0;
 };
 
+// Failed attempts kept under one key, and when the last one came.
+struct Failures {
+    std::int64_t count = 0;
+    Millis last = 0;
+};
+
 struct SendRequest {
     std::string computerId;
     std::string from;
@@ -183,7 +189,26 @@ public:
     // the caller's rule (allowAttempt in store_policy.h).
     virtual std::int64_t countAttempt(const std::string& key, Millis windowStart, Millis windowEnd) = 0;
 
+    // Failed attempts under `key` (a password guessed wrong for an account from an address, ...):
+    // counted until `forgetAt`, which each new failure moves on; `failuresOf` sees none once
+    // `now` has reached it. `clearFailures` forgets them at once.
+    virtual Failures addFailure(const std::string& key, Millis at, Millis forgetAt) = 0;
+    virtual Failures failuresOf(const std::string& key, Millis now) = 0;
+    virtual void clearFailures(const std::string& key) = 0;
+
+    // Ends every session of the account (its password changed), and forgets every code of one
+    // purpose it holds (a newer one replaces them).
+    virtual void dropSessionsOf(std::int64_t userId) = 0;
+    virtual void dropCodesOf(const std::string& purpose, std::int64_t userId) = 0;
+
     virtual void addSendRequest(const SendRequest& request) = 0;
+
+    // Invitation mails: the opt-out link each one carries (its code kept as a digest) names the
+    // address it went to, and an address that opted out stays out for good. Addresses as emailKey.
+    virtual void addOptOutLink(const std::string& digest, const std::string& addressKey) = 0;
+    virtual std::optional<std::string> optOutLinkAddress(const std::string& digest) = 0;
+    virtual void optOut(const std::string& addressKey, Millis at) = 0;
+    virtual bool optedOut(const std::string& addressKey) = 0;
 
     // The recording of a registration's game, with the digest it is found by: one a registration,
     // a later one replacing it. StoreError when there is no such registration; nothing is kept.

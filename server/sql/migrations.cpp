@@ -114,6 +114,16 @@ const std::vector<Migration>& migrations() {
           " class_id {bigint} NOT NULL REFERENCES school_classes(id), PRIMARY KEY(competition_id, user_id));"
           "CREATE TABLE audit_log(id {serial}, at {bigint} NOT NULL, operator_id {bigint} NOT NULL REFERENCES users(id),"
           " action TEXT NOT NULL, detail TEXT NOT NULL);"}},
+        // 7: failed attempts, counted per key until forgotten; sessions and codes found by account.
+        {{nullptr,
+          "CREATE TABLE failures(key TEXT PRIMARY KEY, count {bigint} NOT NULL, last_at {bigint} NOT NULL,"
+          " forget_at {bigint} NOT NULL);"
+          "CREATE INDEX sessions_by_user ON sessions(user_id);"
+          "CREATE INDEX codes_by_user ON codes(user_id, purpose);"}},
+        // 8: the opt-out links of invitation mails, and the addresses that opted out for good.
+        {{nullptr,
+          "CREATE TABLE opt_out_links(digest TEXT PRIMARY KEY, address_key TEXT NOT NULL);"
+          "CREATE TABLE opt_outs(address_key TEXT PRIMARY KEY, at {bigint} NOT NULL);"}},
     };
     return list;
 }

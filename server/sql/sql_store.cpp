@@ -477,6 +477,76 @@ std::int64_t SqlStore::countAttempt(const std::string& key, Millis windowStart, 
     return count;
 }
 
+Failures SqlStore::addFailure(const std::string& key, Millis at, Millis forgetAt) {
+    Lease lease(pool_, Lease::write);
+    // A row whose time has passed starts again from one, in the same statement.
+    Query q(*lease,
+            "INSERT INTO failures(key, count, last_at, forget_at) VALUES(?, 1, ?, ?)"
+            " ON CONFLICT(key) DO UPDATE SET count = CASE WHEN failures.forget_at <= excluded.last_at THEN 1"
+            " ELSE failures.count + 1 END, last_at = excluded.last_at, forget_at = excluded.forget_at"
+            " RETURNING count, last_at");
+    q.bind(key).bind(at).bind(forgetAt);
+    q.step();
+    const Failures f{q.integer(0), q.integer(1)};
+    q.run();
+    return f;
+}
+
+Failures SqlStore::failuresOf(const std::string& key, Millis now) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT count, last_at FROM failures WHERE key = ? AND forget_at > ?");
+    q.bind(key).bind(now);
+    if (!q.step()) return {};
+    return {q.integer(0), q.integer(1)};
+}
+
+void SqlStore::clearFailures(const std::string& key) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "DELETE FROM failures WHERE key = ?").bind(key).run();
+}
+
+void SqlStore::dropSessionsOf(std::int64_t userId) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "DELETE FROM sessions WHERE user_id = ?").bind(userId).run();
+}
+
+void SqlStore::dropCodesOf(const std::string& purpose, std::int64_t userId) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "DELETE FROM codes WHERE purpose = ? AND user_id = ?").bind(purpose).bind(userId).run();
+}
+
+void SqlStore::addOptOutLink(const std::string& digest, const std::string& addressKey) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease,
+          "INSERT INTO opt_out_links(digest, address_key) VALUES(?, ?) ON CONFLICT(digest) DO NOTHING")
+        .bind(digest)
+        .bind(addressKey)
+        .run();
+}
+
+std::optional<std::string> SqlStore::optOutLinkAddress(const std::string& digest) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT address_key FROM opt_out_links WHERE digest = ?");
+    q.bind(digest);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
+}
+
+void SqlStore::optOut(const std::string& addressKey, Millis at) {
+    Lease lease(pool_, Lease::write);
+    Query(*lease, "INSERT INTO opt_outs(address_key, at) VALUES(?, ?) ON CONFLICT(address_key) DO NOTHING")
+        .bind(addressKey)
+        .bind(at)
+        .run();
+}
+
+bool SqlStore::optedOut(const std::string& addressKey) {
+    Lease lease(pool_);
+    Query q(*lease, "SELECT 1 FROM opt_outs WHERE address_key = ?");
+    q.bind(addressKey);
+    return q.step();
+}
+
 void SqlStore::addSendRequest(const SendRequest& r) {
     Lease lease(pool_, Lease::write);
     Query(*lease,
@@ -526,6 +596,7 @@ void SqlStore::purgeExpired(Millis now) {
     Query(c, "DELETE FROM codes WHERE expires <= ?").bind(now).run();
     Query(c, "DELETE FROM sessions WHERE expires <= ?").bind(now).run();
     Query(c, "DELETE FROM rate_windows WHERE expires <= ?").bind(now).run();
+    Query(c, "DELETE FROM failures WHERE forget_at <= ?").bind(now).run();
     t.commit();
 }
 

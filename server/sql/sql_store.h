@@ -50,6 +50,15 @@ public:
                        std::string_view bytes) override;
     std::optional<std::string> recordingOf(std::int64_t registrationId) override;
     std::optional<std::int64_t> registrationWithRecording(const std::string& digest) override;
+    void addOptOutLink(const std::string& digest, const std::string& addressKey) override;
+    std::optional<std::string> optOutLinkAddress(const std::string& digest) override;
+    void optOut(const std::string& addressKey, Millis at) override;
+    bool optedOut(const std::string& addressKey) override;
+    Failures addFailure(const std::string& key, Millis at, Millis forgetAt) override;
+    Failures failuresOf(const std::string& key, Millis now) override;
+    void clearFailures(const std::string& key) override;
+    void dropSessionsOf(std::int64_t userId) override;
+    void dropCodesOf(const std::string& purpose, std::int64_t userId) override;
     void purgeExpired(Millis now) override;
     std::vector<std::pair<std::int32_t, std::string>> hiddenRegistrations() override;
     std::int64_t registrationCount() override;

@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "build_config.h"
 #include "loopback_server.h"
 #include "online/endpoints.h"
 #include "online/http_transport.h"
 #include "online/machine_identity.h"
+#include "online/registration_attempt.h"
 #include "online/score_registration.h"
 #include "online_test_support.h"
 #include "platform/curl/curl_http_client.h"
@@ -408,4 +411,72 @@ TEST(ScoreRegistration, ARecordedScoreSendsItsRecordingWithTheLoginCode) {
             EXPECT_EQ(record.loginCode, "AbC-123");
         }
     }
+}
+
+// A game registering over a scripted client whose registration is recorded with a code and
+// whose recording is answered 503 `busyAnswers` times, then taken.
+struct BusyReplayServer {
+    BusyReplayServer(std::chrono::milliseconds firstWait, std::chrono::milliseconds window, int busyAnswers) {
+        identity.ensure();
+        registration.setFixedSpeed(100);
+        registration.setReplayRetry(firstWait, window);
+        client.queueReply("0\r\n1\r\nAbC-123\r\n");
+        for (int i = 0; i < busyAnswers; ++i) client.queueFailure(503, "Service Unavailable");
+        client.queueReply("verified\n");
+        record.userName = "a@b.example";
+        record.score = 700;
+        record.replayFile = {'K', 'E', 'S', 'R'};
+    }
+    // Starts `attempt` and waits for its outcome, which the retry never holds up.
+    static RegistrationRecord outcomeOf(RegistrationAttempt& attempt, const RegistrationRecord& record) {
+        attempt.start(record);
+        std::optional<RegistrationRecord> outcome;
+        while (!(outcome = attempt.takeOutcome())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return *outcome;
+    }
+
+    platform::fake::ScriptedHttpClient client;
+    platform::fake::MemoryStore store;
+    onlinetest::QuickClockSystemInfo system;
+    MachineIdentity identity{store, system};
+    HttpTransport transport{client, "score.example"};
+    ScoreRegistration registration{transport, identity, system, onlinetest::testKey};
+    RegistrationRecord record;
+};
+
+// A recording the server was too busy for is posted again in the background, after the attempt's
+// outcome is out, with waits that double, until it is taken or the code's time is nearly up; the
+// next attempt or the quit ends the retry at once.
+TEST(ScoreRegistration, ABusyServersRecordingIsRetriedAfterTheOutcomeWithinTheCodesTime) {
+    struct Case {
+        const char* what;
+        int busyAnswers;
+        std::size_t replayPosts;
+    } cases[] = {
+        {"taken at the third try", 2, 3},
+        {"busy for longer than the code lives", 50, 4},  // the post, then 20, 60 and 140 ms on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusyReplayServer s(std::chrono::milliseconds(20), std::chrono::milliseconds(250), c.busyAnswers);
+        {
+            RegistrationAttempt attempt(s.registration);
+            EXPECT_EQ(BusyReplayServer::outcomeOf(attempt, s.record).resultCode, 0);
+            attempt.waitForWorker();
+        }
+        ASSERT_EQ(s.client.posts().size(), 1 + c.replayPosts);
+        for (std::size_t i = 1; i < s.client.posts().size(); ++i)
+            EXPECT_EQ(s.client.posts()[i].path, "/replay.asp?logincode=AbC-123");
+    }
+
+    // The outcome does not wait for a retry 30 s away, and the quit during the wait ends it at once.
+    BusyReplayServer s(std::chrono::seconds(30), std::chrono::minutes(4), 1);
+    auto attempt = std::make_unique<RegistrationAttempt>(s.registration);
+    const auto start = std::chrono::steady_clock::now();
+    BusyReplayServer::outcomeOf(*attempt, s.record);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const auto quit = std::chrono::steady_clock::now();
+    attempt.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(1));
+    EXPECT_EQ(s.client.posts().size(), 2u);
 }

@@ -163,6 +163,16 @@ TEST(Replay, TickTimingShowsAClockThatRunsSlow) {
     EXPECT_EQ(scaled.shortestGap, 80u);
 }
 
+// `file`'s header over another payload, packed again: to test what the reader makes of a payload.
+std::vector<std::uint8_t> withPayload(const std::vector<std::uint8_t>& file,
+                                      const std::vector<std::uint8_t>& p, platform::Compressor& zlib) {
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + 6);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(p.size() >> (8 * i)));
+    const auto packed = zlib.compress(p);
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
 TEST(RecordingFile, DamagedAndOversizedFilesAreRefusedCleanly) {
     platform::zlib::ZlibCompressor zlib;
     const std::vector<std::uint8_t> good = replay::encode(play(11, 0.3, 1).recording, zlib);
@@ -220,13 +230,7 @@ TEST(RecordingFile, OnlyTheShortestFormOfEachNumberIsRead) {
     for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(good[6 + i]) << (8 * i);
     const auto payload = zlib.decompress(std::span(good).subspan(10), size);
     ASSERT_TRUE(payload);
-    auto file = [&](std::vector<std::uint8_t> p) {
-        std::vector<std::uint8_t> out(good.begin(), good.begin() + 6);
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(p.size() >> (8 * i)));
-        const auto packed = zlib.compress(p);
-        out.insert(out.end(), packed.begin(), packed.end());
-        return out;
-    };
+    auto file = [&](const std::vector<std::uint8_t>& p) { return withPayload(good, p, zlib); };
     std::string error;
     ASSERT_TRUE(replay::decode(file(*payload), zlib, error)) << "the payload packed again";
 
@@ -290,3 +294,42 @@ TEST(RecordingFile, OnlyTheShortestFormOfEachNumberIsRead) {
 }
 
 }  // namespace
+
+TEST(RecordingFile, TheMachineIdentityTravelsWithTheRecordingAndOlderFilesReadWithout) {
+    platform::zlib::ZlibCompressor zlib;
+    replay::Recording named = play(11, 0.3, 1).recording, older = named;
+    named.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    older.machineId.clear();
+    std::string error;
+    const std::vector<std::uint8_t> file = replay::encode(named, zlib),
+                                    olderFile = replay::encode(older, zlib);
+    ASSERT_FALSE(file.empty());
+    const auto back = replay::decode(file, zlib, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, named);
+    // Without an identity the file is written as before the field was kept: no flag, no bytes.
+    EXPECT_EQ(olderFile[5] & 8, 0);
+    EXPECT_EQ(file[5], olderFile[5] | 8);
+    const auto old = replay::decode(olderFile, zlib, error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_TRUE(old->machineId.empty());
+    EXPECT_EQ(*old, older);
+
+    // An identity that is no GUID's text is neither written nor read.
+    for (const std::string bad : {std::string("two words"), std::string(65, 'A'), std::string("\x01", 1)}) {
+        replay::Recording r = named;
+        r.machineId = bad;
+        EXPECT_TRUE(replay::encode(r, zlib).empty()) << bad;
+    }
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(file[6 + i]) << (8 * i);
+    auto payload = zlib.decompress(std::span(file).subspan(10), size);
+    ASSERT_TRUE(payload);
+    auto repacked = [&](const std::vector<std::uint8_t>& p) { return withPayload(file, p, zlib); };
+    std::vector<std::uint8_t> blank = *payload;
+    blank[5] = ' ';
+    EXPECT_FALSE(replay::decode(repacked(blank), zlib, error)) << "a blank in the identity";
+    std::vector<std::uint8_t> tooLong = *payload;
+    tooLong[0] = 200;
+    EXPECT_FALSE(replay::decode(repacked(tooLong), zlib, error)) << "a length past the payload";
+}

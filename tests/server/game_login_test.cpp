@@ -198,7 +198,8 @@ TEST(GameAgainstServer, TheRecordingThatGoesWithTheScoreMakesItVerified) {
                                 online::Endpoints{host, host, host}, servertest::testKey);
     game.prepareAtStartup();
 
-    const servertest::PlayedGame played = servertest::playGame(2024);
+    // Recorded on this game's machine, as the game's own recorder names it.
+    const servertest::PlayedGame played = servertest::playGame(2024, game.identity().text());
     ASSERT_GT(played.score, 0);
     scene::Counter currentScore;
     game.bestScore().set(played.score);

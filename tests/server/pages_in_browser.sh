@@ -63,7 +63,7 @@ dom() {  # NAME URL
   "$browser" "${flags[@]}" --user-data-dir="$work/profile-dom-$1" --dump-dom "$2" 2>/dev/null
 }
 
-shot server-scores "$base/"
+shot server-scores "$base/scores"
 shot server-signup "$base/redirect.asp?gameid=23&button=new_user"
 code=$(register anna@example.org 5120)
 shot server-user "$base/user/default.asp?computerid=67452301-AB89-EFCD-0123-456789ABCDEF&gameid=23&loginname=anna@example.org&logincode=$code&showable=1"

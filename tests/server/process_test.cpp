@@ -496,7 +496,8 @@ TEST(ServerProcess, AFullDiskAnswersErrorsLosesNothingAndRecoversWhenSpaceReturn
     TempDir dir;
     const std::string disk = dir.file("disk");
     mkdir(disk.c_str(), 0700);
-    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    // Small, yet room for the whole schema and its write-ahead log once the filler is gone.
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
         GTEST_SKIP() << "no small filesystem can be mounted here (needs root)";
     struct Unmount {
         std::string path;

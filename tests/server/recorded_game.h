@@ -18,12 +18,17 @@ struct PlayedGame {
     std::int32_t playTime = 0;  // ms, the game's own count, as the form carries it
 };
 
-// Monkey play from `seed` until game over.
-inline PlayedGame playGame(std::uint32_t seed) {
+// The machine identity of gameForm's fingerprint.
+inline constexpr const char* formMachineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+
+// Monkey play from `seed` until game over, recorded on the machine `machineId` names.
+inline PlayedGame playGame(std::uint32_t seed, const std::string& machineId = formMachineId) {
     sim::Simulator s(resources::embedded(), seed);
     s.setMonkey(0.3, seed);
     for (int t = 0; t < 200000 && !s.controller().gameOver(); ++t) s.step();
-    return {s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
+    PlayedGame p{s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
+    p.recording.machineId = machineId;
+    return p;
 }
 
 inline std::vector<std::uint8_t> recordingFile(const replay::Recording& r) {

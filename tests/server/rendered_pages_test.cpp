@@ -55,6 +55,7 @@ public:
         o.playTime = 61000;
         o.ticks = 61000 / 40 + 1;
         o.tickSpan = 61000;
+        o.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
         return o;
     }
 };
@@ -167,6 +168,9 @@ std::string renderedRun() {
          "b@example.org",
          {},
          {}},
+        {"GET", "/optout?code=" + code(8), {}, {}},  // the link of the mail just sent
+        {"POST", "/optout", "code=" + code(8), {}},
+        {"GET", "/optout?code=" + code(1), {}, {}},
         {"GET", "/nothing", {}, {}},
         {"DELETE", "/scores", {}, {}},
         {"POST", "/", {}, {}},

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "recorded_game.h"
+#include "server/replay_line.h"
 #include "server/replay_worker.h"
+#include "server/sql/open_store.h"
 #include "server_test_support.h"
 #include "site_forms.h"
 
@@ -37,10 +39,11 @@ protected:
     }
 
     // Registers `score` with `gameTime` and posts `recording` with the answer's code.
-    httplib::Result send(std::int32_t score, std::int32_t gameTime, const std::string& recording) {
-        auto answer = client.Post(
-            "/r0005.asp", gameForm("anna@example.org", "password1", score, servertest::testKey, gameTime),
-            "application/x-www-form-urlencoded");
+    httplib::Result send(std::int32_t score, std::int32_t gameTime, const std::string& recording,
+                         const std::string& user = "anna@example.org") {
+        auto answer =
+            client.Post("/r0005.asp", gameForm(user, "password1", score, servertest::testKey, gameTime),
+                        "application/x-www-form-urlencoded");
         std::smatch m;
         static const std::regex recorded("^0\n\\d+\n([0-9a-f]{32})\n$");
         if (!answer || !std::regex_match(answer->body, m, recorded)) {
@@ -63,7 +66,7 @@ protected:
 }  // namespace
 
 TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
-    const servertest::PlayedGame p = servertest::playGame(2024);
+    const servertest::PlayedGame p = servertest::playGame(2024), other = servertest::playGame(2025);
     ASSERT_TRUE(p.recording.finished);
     ASSERT_GT(p.score, 0);
 
@@ -88,7 +91,8 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
         const char* answer;
     } cases[] = {
         {"as played", p.score, file(p.recording), "verified\n"},
-        {"the form's score one higher", p.score + 1, file(p.recording), "not verified: the replay ends with"},
+        {"the form's score one higher", p.score + 1, file(other.recording),
+         "not verified: the replay ends with"},
         {"one key poll changed", p.score, file(keyChanged), "not verified: "},
         {"the clock running at half speed", p.score, file(slow), "not verified: "},
         {"cut short", p.score, file(cut), "not verified: "},
@@ -108,6 +112,15 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
     ASSERT_TRUE(all);
     EXPECT_NE(all->body.find(">" + std::to_string(p.score + 1) + "<"), std::string::npos)
         << "the unverified best score stays listed";
+
+    // The verified recording once more, for another account: refused as proof, and kept.
+    ASSERT_EQ(
+        servertest::postSiteForm(client, "/signup", "email=bert%40example.org&password=password1")->status,
+        200);
+    auto again = send(p.score, p.playTime, file(p.recording), "bert@example.org");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, "not verified: this recording was sent before, for another registration\n");
+    EXPECT_EQ(client.Get("/")->body.find("bert@e"), std::string::npos);
 }
 
 TEST_F(ReplayServer, DamagedAndOversizedRecordingsAreRefusedAndTheServerCarriesOn) {
@@ -168,7 +181,7 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
 TEST(ReplayWorkerQueue, RecordingsWaitForAWorkerAndOnlyAFullQueueIsBusy) {
     TempDir dir;
     const std::string path = dir.file("worker.sh");
-    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 '\n";
+    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 - '\n";
     chmod(path.c_str(), 0700);
     struct Case {
         int concurrent, queued, sent;
@@ -195,23 +208,29 @@ TEST(ReplayWorkerQueue, RecordingsWaitForAWorkerAndOnlyAFullQueueIsBusy) {
 // The tester's way in: kes-tool register sends a recording as the game sends its own.
 TEST_F(ReplayServer, KesToolRegisterSendsTheRecordingItIsGiven) {
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) unsetenv(v);
-    const servertest::PlayedGame p = servertest::playGame(31337);
+    servertest::PlayedGame p = servertest::playGame(31337);
     ASSERT_TRUE(p.recording.finished);
     const std::string path = dir.file("game.kesr");
+    auto run = [&](const std::string& replay) {
+        const std::string command =
+            "XDG_CONFIG_HOME=" + dir.file("config") + " " KES_BINARY_DIR "/tools/kes-tool register" +
+            " --host 127.0.0.1:" + std::to_string(server.port()) +
+            " --user anna@example.org --password password1 --speed 100 --score " + std::to_string(p.score) +
+            " --game-time " + std::to_string(p.playTime) + replay + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_TRUE(pipe);
+        std::string out;
+        char buf[4096];
+        for (std::size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+        const int status = pipe ? pclose(pipe) : -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    };
+    // A first registration makes the tool's machine identity, which the recording then names as
+    // the game's recorder would.
+    run("");
+    p.recording.machineId = server::sql::openStore(dir.file("scores.db"))->registrationById(1)->machineId;
     std::ofstream(path, std::ios::binary) << file(p.recording);
-
-    const std::string command =
-        "XDG_CONFIG_HOME=" + dir.file("config") + " " KES_BINARY_DIR "/tools/kes-tool register" +
-        " --host 127.0.0.1:" + std::to_string(server.port()) +
-        " --user anna@example.org --password password1 --speed 100 --score " + std::to_string(p.score) +
-        " --game-time " + std::to_string(p.playTime) + " --replay " + path + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    run(" --replay " + path);
 
     auto verified = client.Get("/scores?verified=1");
     ASSERT_TRUE(verified);
@@ -221,4 +240,29 @@ TEST_F(ReplayServer, KesToolRegisterSendsTheRecordingItIsGiven) {
                            " --user a@b.example --password x >/dev/null 2>&1")
                               .c_str()),
               0);
+}
+
+TEST(ReplayLine, TheWorkersLineReadsBackAsWritten) {
+    server::ReplayOutcome replayed;
+    replayed.kind = server::ReplayOutcome::Kind::replayed;
+    replayed.ok = replayed.finished = true;
+    replayed.score = 4410;
+    replayed.playTime = 61000;
+    replayed.ticks = 1526;
+    replayed.tickSpan = 61000;
+    replayed.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    replayed.error = "two words\nand a line";
+    server::ReplayOutcome unnamed = replayed;
+    unnamed.machineId.clear();
+    unnamed.error.clear();
+    for (const server::ReplayOutcome& o : {replayed, unnamed}) {
+        const server::ReplayOutcome back = server::parseOutcome(server::formatOutcome(o));
+        EXPECT_EQ(back.kind, o.kind);
+        EXPECT_EQ(back.machineId, o.machineId);
+        EXPECT_EQ(back.score, o.score);
+        EXPECT_EQ(back.tickSpan, o.tickSpan);
+    }
+    EXPECT_EQ(server::parseOutcome(server::formatOutcome(replayed)).error, "two words and a line");
+    EXPECT_EQ(server::parseOutcome("replayed 1 1 5 6 7").kind, server::ReplayOutcome::Kind::failed)
+        << "a line of a worker that names no machine field";
 }

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "protocol/hex_text.h"
 #include "protocol/score_form.h"
+#include "server/core/limits.h"
 #include "server/core/service.h"
 #include "server/credential_cache.h"
 #include "server/sodium_crypto.h"
@@ -134,7 +136,7 @@ TEST_P(ServiceTest, RegistrationAnswersAsTheGameReadsThem) {
 TEST_P(ServiceTest, ARegistrationAgainSkipsThePasswordCheckButAWrongPasswordNever) {
     KeyedCredentialCache cache;
     credentials = &cache;
-    config.registerPerAccount = {6, 60};
+    config.registerPerAccount = {4, 60};
     ASSERT_EQ(signUp("anna@example.org", "password1").status, 200);
     const std::string right = gameForm("anna@example.org", "password1", 100);
     const std::string wrong = gameForm("anna@example.org", "password2", 100);
@@ -145,7 +147,7 @@ TEST_P(ServiceTest, ARegistrationAgainSkipsThePasswordCheckButAWrongPasswordNeve
     };
     const Step steps[] = {
         {right, "0", 1}, {right, "0", 1}, {wrong, "3", 2},   {wrong, "3", 3},
-        {right, "0", 3}, {right, "0", 3}, {right, "429", 3},  // the limits count every attempt
+        {right, "0", 3}, {right, "0", 3}, {right, "429", 3},  // the account's fifth recorded one in the minute
     };
     for (const Step& s : steps) {
         const WebResponse r = registerScore(s.form);
@@ -371,21 +373,108 @@ TEST_P(ServiceTest, SiteFormsTakeOnlyTheirOwnPagesTokenAndOrigin) {
     EXPECT_EQ(send("/r0005.asp", form, {}, "https://evil.example").status, 403);
 }
 
-TEST_P(ServiceTest, RateLimitsPerAccountAndPerAddress) {
-    config.registerPerAccount = {2, 60};
-    config.registerPerAddress = {3, 60};
+TEST_P(ServiceTest, GuessersWaitAndTheOwnersRightPasswordIsNeverRefused) {
+    config.registerPerAddress = {6, 60};
+    config.loginPerAddress = {6, 600};
+    config.loginPerAccount = {8, 600};
     signUp("anna@example.org", "password1");
     signUp("bert@example.org", "password1");
+    const std::string anna = gameForm("anna@example.org", "password1", 5),
+                      guess = gameForm("anna@example.org", "guess1234", 5);
+    auto webLogIn = [&](const std::string& pw, const std::string& client) {
+        return post("/user/login", "email=anna%40example.org&password=" + pw, client).status;
+    };
+    struct Path {
+        const char* what;
+        std::function<int(bool right, const std::string& client)> attempt;
+        int wrong, right;
+        std::string guesser;
+    };
+    const Path paths[] = {
+        {"the game",
+         [&](bool right, const std::string& client) {
+             WebResponse r = registerScore(right ? anna : guess, client);
+             return r.status == 200 && r.body.starts_with("3\n") ? 3 : r.status;
+         },
+         3, 200, "198.51.100.66"},
+        {"the web",
+         [&](bool right, const std::string& client) {
+             return webLogIn(right ? "password1" : "guess1234", client);
+         },
+         400, 303, "198.51.100.67"},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.what);
+        // Ten wrong passwords from one address: the first few are taken, then the pair waits.
+        std::vector<int> answers;
+        for (int i = 0; i < 10; ++i) answers.push_back(p.attempt(false, p.guesser));
+        EXPECT_EQ(answers, (std::vector<int>{p.wrong, p.wrong, p.wrong, 429, 429, 429, 429, 429, 429, 429}));
+        EXPECT_EQ(p.attempt(true, "192.0.2.1"), p.right) << "the owner elsewhere is not refused";
+        EXPECT_EQ(p.attempt(false, p.guesser), 429) << "the pair still waits";
+        // The wait doubles with each failure: 1 s after the third, 2 s after the fourth.
+        now += 1'000;
+        EXPECT_EQ(p.attempt(false, p.guesser), p.wrong);
+        now += 1'500;
+        EXPECT_EQ(p.attempt(true, p.guesser), 429);
+        now += 500;
+        EXPECT_EQ(p.attempt(true, p.guesser), p.right) << "the right password ends the pair's wait";
+        EXPECT_EQ(p.attempt(false, p.guesser), p.wrong) << "and its count";
+        now += 600'000;
+    }
+
+    // An IPv6 network is one party: its /64 shares the pair's count, the next /64 does not.
+    for (int i = 0; i < 3; ++i) registerScore(guess, "2001:db8:1:2::" + std::to_string(i + 1));
+    EXPECT_EQ(registerScore(guess, "2001:db8:1:2:ffff:ffff:ffff:ffff").status, 429);
+    EXPECT_EQ(registerScore(guess, "2001:db8:1:3::1").body, "3\n1\n");
+    now += 600'000;
+
+    // Guesses spread over many addresses: past the account's limit, an address that failed for it
+    // waits out the window, while an address without failures still gets the password checked.
+    for (int i = 0; i < 8; ++i) registerScore(guess, "203.0.113." + std::to_string(i + 1));
+    EXPECT_EQ(registerScore(guess, "203.0.113.1").status, 429);
+    EXPECT_EQ(registerScore(anna, "203.0.113.1").status, 429);
+    EXPECT_EQ(registerScore(guess, "203.0.113.200").body, "3\n1\n");
+    EXPECT_TRUE(registerScore(anna, "203.0.113.201").body.starts_with("0\n"));
+    EXPECT_EQ(webLogIn("password1", "203.0.113.202"), 303);
+    now += 600'000;
+
+    // One address trying many accounts: past its failures it is held for every account.
+    for (int i = 0; i < 6; ++i)
+        registerScore(gameForm("nobody" + std::to_string(i) + "@example.org", "password1", 5),
+                      "198.51.100.9");
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.9").status, 429);
+    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.10").status, 200);
+}
+
+TEST_P(ServiceTest, AnAccountsOwnRegistrationsAreLimitedOnceItsPasswordIsRight) {
+    config.registerPerAccount = {2, 60};
+    signUp("anna@example.org", "password1");
     const std::string anna = gameForm("anna@example.org", "password1", 5);
+    for (int i = 0; i < 5; ++i) registerScore(gameForm("anna@example.org", "guess1234", 5), "198.51.100.7");
+    EXPECT_EQ(registerScore(anna).status, 200) << "wrong guesses elsewhere use up nothing";
     EXPECT_EQ(registerScore(anna).status, 200);
-    EXPECT_EQ(registerScore(gameForm("ANNA@example.org", "guess", 5)).status, 200);
-    EXPECT_EQ(registerScore(anna).status, 429) << "the account's third attempt in the minute";
-    EXPECT_EQ(registerScore(anna, "198.51.100.7").status, 429) << "from any address";
-    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5), "198.51.100.7").status, 200);
-    EXPECT_EQ(registerScore(gameForm("bert@example.org", "password1", 5)).status, 429)
-        << "the first address's fourth attempt";
+    EXPECT_EQ(registerScore(anna).status, 429) << "the account's third registration in the minute";
     now += 60'000;
     EXPECT_EQ(registerScore(anna).status, 200) << "a new window";
+}
+
+TEST(Networks, AnAddressIsKeyedByTheNetworkOneEndUserHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"192.0.2.1", "192.0.2.1"},
+        {"2001:db8:1:2:3:4:5:6", "2001:0db8:0001:0002::/64"},
+        {"2001:DB8:1:2::9", "2001:0db8:0001:0002::/64"},
+        {"2001:db8::1", "2001:0db8:0000:0000::/64"},
+        {"::1", "0000:0000:0000:0000::/64"},
+        {"::", "0000:0000:0000:0000::/64"},
+        {"fe80::1%eth0", "fe80:0000:0000:0000::/64"},
+        {"::ffff:198.51.100.7", "198.51.100.7"},
+        {"1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8:9"},
+        {"1::2:3:4:5:6:7:8:9", "1::2:3:4:5:6:7:8:9"},
+        {"::1:2:3:4:5:6:7:8", "::1:2:3:4:5:6:7:8"},
+        {"1::2::3", "1::2::3"},
+        {"12345::1", "12345::1"},
+    };
+    for (const auto& [address, network] : cases) EXPECT_EQ(networkOf(address), network) << address;
 }
 
 TEST_P(ServiceTest, RedirectsGoOnlyWhereTheConfigurationSays) {
@@ -498,6 +587,38 @@ TEST_P(ServiceTest, APasswordIsResetWithAMailedOneTimeCode) {
     EXPECT_EQ(post("/password", "action=send&email=anna%40example.org").status, 503);
 }
 
+TEST_P(ServiceTest, ResetsCannotBeStarvedAndTheNewestCodeAloneSetsAPasswordThatEndsEverySession) {
+    config.resetPerAccount = {3, 3600};
+    signUp("anna@example.org", "password1");
+    WebResponse in = post("/user/login", "email=anna%40example.org&password=password1");
+    const std::string session = header(in, "Set-Cookie").substr(0, header(in, "Set-Cookie").find(';'));
+    ASSERT_NE(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos);
+    auto ask = [&](const std::string& client) {
+        return post("/password", "action=send&email=anna%40example.org", client).status;
+    };
+    // A vandal's requests from three addresses, and more from one: the owner's own still goes out.
+    for (const char* client : {"198.51.100.1", "198.51.100.2", "198.51.100.3"}) EXPECT_EQ(ask(client), 200);
+    for (int i = 0; i < 3; ++i) ask("198.51.100.4");
+    EXPECT_EQ(ask("198.51.100.4"), 429);
+    EXPECT_EQ(ask("192.0.2.1"), 200);
+    EXPECT_EQ(ask("192.0.2.1"), 200);
+    std::vector<std::string> codes;
+    for (const Mail& mail : mailer.sent) {
+        std::smatch m;
+        if (std::regex_search(mail.body, m, std::regex("code: ([0-9a-f]{32})"))) codes.push_back(m[1]);
+    }
+    ASSERT_EQ(codes.size(), 8u);
+    auto set = [&](const std::string& c, const std::string& pw) {
+        return post("/password", "action=set&email=anna%40example.org&code=" + c + "&password=" + pw).status;
+    };
+    EXPECT_EQ(set(codes[6], "newpassword"), 400) << "an older code died when a newer one was mailed";
+    EXPECT_EQ(set(codes[7], "newpassword"), 200);
+    EXPECT_EQ(set(codes[7], "otherpassword"), 400);
+    EXPECT_EQ(get("/user/default.asp", session).body.find("Logged in as"), std::string::npos)
+        << "the session from before the change has ended";
+    EXPECT_TRUE(registerScore(gameForm("anna@example.org", "newpassword", 9)).body.starts_with("0\n"));
+}
+
 TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     config.sendPerComputer = {2, 3600};
     const std::string id = "67452301-AB89-EFCD-0123-456789ABCDEF";
@@ -525,7 +646,10 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
     EXPECT_NE(ok.body.find("We mailed <b>b@example.org</b>"), std::string::npos);
     ASSERT_EQ(mailer.sent.size(), 1u);
     EXPECT_EQ(mailer.sent[0].to, "b@example.org");
-    EXPECT_NE(mailer.sent[0].subject.find("a@example.org"), std::string::npos);
+    EXPECT_EQ(mailer.sent[0].subject, "Kelvara Energy Saver: a game for you / ett spel till dig")
+        << "the same subject for every sender";
+    EXPECT_NE(mailer.sent[0].body.find("who gave the address a@example.org,"), std::string::npos);
+    EXPECT_NE(mailer.sent[0].body.find("som angav adressen a@example.org,"), std::string::npos);
     EXPECT_EQ(send(id, "23", "a@example.org", "c@example.org").status, 200);
     EXPECT_EQ(send(id, "23", "a@example.org", "d@example.org").status, 429)
         << "the computer's third in the hour";
@@ -535,10 +659,54 @@ TEST_P(ServiceTest, SendGameChecksItsAddressesStoresAndMails) {
                   .body.find("could not mail"),
               std::string::npos);
     mailer.on = false;
-    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "e@example.org")
+    EXPECT_NE(send("00000000-0000-0000-0000-000000000000", "23", "a@example.org", "f@example.org")
                   .body.find("is kept"),
               std::string::npos);
     EXPECT_EQ(mailer.sent.size(), 3u) << "without a mail program the request is only stored";
+}
+
+TEST_P(ServiceTest, InvitationsGoOnceADayToAnAddressThatDidNotOptOutAndNoNewComputerIdResetsTheLimit) {
+    config.sendPerAddress = {4, 3600};
+    int computer = 0;
+    auto send = [&](const std::string& to, const std::string& client = "192.0.2.1") {
+        WebRequest q;
+        q.method = "GET";
+        q.path = "/sendgamefromgame.asp";
+        char id[40];
+        std::snprintf(id, sizeof id, "%08d-0000-0000-0000-000000000000", ++computer);  // a new one each time
+        q.query = {{"computerid", id}, {"gameid", "23"}, {"from", "a@example.org"}, {"to", to}};
+        q.clientAddress = client;
+        return service().handle(q);
+    };
+    EXPECT_EQ(send("b@example.org").status, 200);
+    WebResponse again = send("B@Example.org", "198.51.100.1");
+    EXPECT_EQ(again.status, 429) << "one mail a recipient a day, from anywhere";
+    EXPECT_NE(again.body.find("today already"), std::string::npos);
+    now += 24 * 60 * 60 * 1000;
+    EXPECT_EQ(send("b@example.org").status, 200) << "the next day";
+    EXPECT_EQ(mailer.sent.size(), 2u);
+
+    // The opt-out link: its page asks, its form (never the link alone) opts out, for good.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(mailer.sent[1].body, m, std::regex("/optout\\?code=([0-9a-f]{32})")));
+    const std::string code = m[1];
+    EXPECT_EQ(get("/optout?code=" + code).status, 200);
+    EXPECT_EQ(get("/optout?code=0123456789abcdef0123456789abcdef").status, 404);
+    EXPECT_EQ(post("/optout", "code=0123456789abcdef0123456789abcdef").status, 404);
+    now += 24 * 60 * 60 * 1000;
+    EXPECT_EQ(send("b@example.org").status, 200) << "a visit to the page opts nobody out";
+    EXPECT_EQ(mailer.sent.size(), 3u);
+    EXPECT_EQ(post("/optout", "code=" + code).status, 200);
+    for (int day = 0; day < 3; ++day, now += 24 * 60 * 60 * 1000)
+        EXPECT_NE(send("b@example.org").body.find("asked for no mails"), std::string::npos);
+    EXPECT_EQ(mailer.sent.size(), 3u);
+
+    // Per client network: a new computer id each time buys no more mails.
+    now += 2 * 60 * 60 * 1000;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(send("c" + std::to_string(i) + "@example.org", "203.0.113.5").status, 200);
+    EXPECT_EQ(send("d@example.org", "203.0.113.5").status, 429);
+    EXPECT_EQ(send("d@example.org", "203.0.113.6").status, 200);
 }
 
 TEST_P(ServiceTest, EveryOtherPathAndMethod) {
@@ -626,6 +794,7 @@ ReplayOutcome honest(std::int32_t score, std::uint32_t playTime) {
     o.playTime = playTime;
     o.ticks = playTime / 40 + 1;
     o.tickSpan = playTime;
+    o.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";  // gameForm's
     return o;
 }
 
@@ -635,6 +804,7 @@ TEST(Verification, TheRuleAndItsTolerances) {
     Registration r;
     r.score = 1200;
     r.gameTime = 60000;
+    r.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
     auto with = [](auto change) {
         ReplayOutcome o = honest(1200, 60000);
         change(o);
@@ -661,6 +831,12 @@ TEST(Verification, TheRuleAndItsTolerances) {
          }),
          "(tick 9)"},
         {"cut short", with([](auto& o) { o.finished = false; }), "before game over"},
+        {"the identity in another case",
+         with([](auto& o) { o.machineId = "67452301-ab89-efcd-0123-456789abcdef"; }), ""},
+        {"made on another machine",
+         with([](auto& o) { o.machineId = "00000000-AB89-EFCD-0123-456789ABCDEF"; }), "on another machine"},
+        {"an older recording that names no machine", with([](auto& o) { o.machineId.clear(); }),
+         "does not name the machine"},
         {"damaged", with([](auto& o) { o.kind = ReplayOutcome::Kind::unreadable; }), "damaged"},
         {"worker killed", with([](auto& o) { o.kind = ReplayOutcome::Kind::failed; }),
          "could not be replayed"},
@@ -710,29 +886,67 @@ TEST_P(ServiceTest, ARecordingIsTakenOnceWithTheAnswersCodeAndLeavesTheLoginCode
     EXPECT_EQ(worker.calls, 1);
 }
 
+TEST_P(ServiceTest, ARecordingProvesOneRegistrationAndIsRefusedForAnyOther) {
+    FixedWorker worker;
+    replays = &worker;
+    worker.outcome = honest(500, 61000);
+    for (const char* who : {"anna@example.org", "bert@example.org"}) signUp(who, "password1");
+    auto sendFor = [&](const char* who, const std::string& recording) {
+        const std::string code = loginCode(registerScore(gameForm(who, "password1", 500)));
+        now += 1000;
+        return post("/replay.asp?logincode=" + code, recording).body;
+    };
+    EXPECT_EQ(sendFor("anna@example.org", "one game"), "verified\n");
+    const std::string refused = "not verified: this recording was sent before, for another registration\n";
+    EXPECT_EQ(sendFor("bert@example.org", "one game"), refused) << "another account";
+    EXPECT_EQ(sendFor("anna@example.org", "one game"), refused) << "the same account again";
+    EXPECT_EQ(worker.calls, 1) << "a recording seen before is not replayed again";
+    EXPECT_EQ(sendFor("bert@example.org", "another game"), "verified\n");
+
+    // Each is kept with its registration, the refused ones with their reason.
+    const std::vector<ListEntry> list = made->bestScores(0, 10);
+    ASSERT_EQ(list.size(), 2u);
+    for (const ListEntry& e : list) EXPECT_TRUE(made->recordingOf(e.registrationId)) << e.email;
+    const auto bert = made->scoresOf(made->findUser("bert@example.org")->id, 10);
+    ASSERT_EQ(bert.size(), 2u);
+    EXPECT_TRUE(bert[0].verified);
+    EXPECT_EQ(bert[1].verdict, "this recording was sent before, for another registration");
+    EXPECT_NE(get("/").body.find("bert@e"), std::string::npos);
+}
+
 TEST_P(ServiceTest, AnUnverifiedScoreStaysListedAndItsPlayerSeesWhy) {
     FixedWorker worker;
     replays = &worker;
     for (const char* who : {"anna@example.org", "bert@example.org"}) signUp(who, "password1");
     const std::string anna = loginCode(registerScore(gameForm("anna@example.org", "password1", 900)));
     worker.outcome = honest(899, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + anna, "r").body,
+    EXPECT_EQ(post("/replay.asp?logincode=" + anna, "r1").body,
               "not verified: the replay ends with 899 points, not 900\n");
     now += 1000;
     const std::string bert = loginCode(registerScore(gameForm("bert@example.org", "password1", 300)));
     worker.outcome = honest(300, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + bert, "r").body, "verified\n");
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert, "r2").body, "verified\n");
     worker.outcome.kind = ReplayOutcome::Kind::unreadable;
     worker.outcome.error = "bad magic";
     const std::string bert2 = loginCode(registerScore(gameForm("bert@example.org", "password1", 200)));
-    EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r").status, 400);
+    EXPECT_EQ(post("/replay.asp?logincode=" + bert2, "r3").status, 400);
+
+    // A form typed by hand for the largest score, every check in it computed as the game would.
+    signUp("cheat@example.org", "password1");
+    registerScore(gameForm("cheat@example.org", "password1", 2147483647));
 
     const std::string all = listed();
-    EXPECT_NE(all.find(">900<"), std::string::npos) << "still on the list";
-    const std::string verified = get("/scores?verified=1").body;
-    EXPECT_EQ(verified.find(">900<"), std::string::npos);
-    EXPECT_NE(verified.find(">300<"), std::string::npos);
-    EXPECT_NE(verified.find(" 1 player."), std::string::npos);
+    EXPECT_NE(all.find(">900<"), std::string::npos) << "still on the list of every score";
+    EXPECT_NE(all.find("not verified: the replay ends with 899 points, not 900"), std::string::npos) << all;
+    EXPECT_NE(all.find(">2147483647<"), std::string::npos);
+    EXPECT_NE(all.find("not verified: no recording received"), std::string::npos);
+    for (const std::string& verified : {get("/").body, get("/scores?verified=1").body}) {
+        EXPECT_EQ(verified.find(">2147483647<"), std::string::npos) << "the default list holds proven scores";
+        EXPECT_EQ(verified.find(">900<"), std::string::npos);
+        EXPECT_NE(verified.find(">300<"), std::string::npos);
+        EXPECT_NE(verified.find(" 1 player."), std::string::npos);
+        EXPECT_NE(verified.find("<a href=\"/scores?all=1\">Every registered score</a>"), std::string::npos);
+    }
     EXPECT_EQ(made->bestScores(0, 10, true).size(), 1u);
 
     WebResponse in = get("/user/default.asp?loginname=anna@example.org&logincode=" + anna);
@@ -772,10 +986,10 @@ TEST_P(ServiceTest, ABusyWorkerLeavesTheCodeGoodUntilItExpiresAndNoVerdict) {
 
     const std::string late = loginCode(registerScore(gameForm("anna@example.org", "password1", 200)));
     worker.outcome.kind = ReplayOutcome::Kind::busy;
-    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 503);
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r2").status, 503);
     now += server::lifetime::replayCode;
     worker.outcome = honest(200, 61000);
-    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r").status, 403) << "its time ran out meanwhile";
+    EXPECT_EQ(post("/replay.asp?logincode=" + late, "r2").status, 403) << "its time ran out meanwhile";
 }
 
 TEST_P(ServiceTest, KeptRecordingsAreWatchedAndOnlyTheirGamesAreLinked) {

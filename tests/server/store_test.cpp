@@ -226,7 +226,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
     const std::string file = dir.file("old.db");
     kinds.push_back(
         {file, [&] { return sql::openStore(file); },
-         laterOnes +
+         "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user;"
+         " DROP INDEX codes_by_user; " +
+             laterOnes +
              "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TRIGGER best_scores_added; DROP TRIGGER best_scores_removed;"
              " DROP TABLE list_sizes;"
              " DROP TABLE verified_best; UPDATE schema_version SET version = 2;",
@@ -241,7 +243,9 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
         const std::string db = pg->freshDatabase();
         kinds.push_back(
             {db, [db] { return sql::openStore(db); },
-             laterOnes +
+             "DROP TABLE opt_outs; DROP TABLE opt_out_links; DROP TABLE failures; DROP INDEX sessions_by_user;"
+             " DROP INDEX codes_by_user; " +
+                 laterOnes +
                  "DROP TABLE rank_scores; DROP TABLE rank_times; DROP TABLE recordings; DROP TABLE list_sizes; DROP TABLE verified_best; DROP FUNCTION list_size_follows CASCADE;"
                  " UPDATE schema_version SET version = 2;",
              [db](const std::string& sql) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "online/machine_identity.h"
+#include "platform/posix/file_store.h"
+#include "platform/posix/posix_system_info.h"
 #include "platform/zlib/zlib_compressor.h"
 #include "png_io.h"
 #include "replay/recording.h"
@@ -33,7 +36,8 @@ void usage(std::FILE* out) {
                  "  --monkey-seed N  seed of the random key presses (default: the game seed)\n"
                  "  --trace          one JSON object per tick on standard output\n"
                  "  --frames LIST    write the frames of these ticks as PNG files into --out DIR\n"
-                 "  --record FILE    write the last game's recording (its timer readings and key polls)\n"
+                 "  --record FILE    write the last game's recording (its timer readings and key polls, and\n"
+                 "                   this machine's identity, as the game writes its own)\n"
                  "Exit status 2 when an invariant of the rules is broken.\n");
 }
 
@@ -207,7 +211,15 @@ int runSim(Args args) {
     }
     if (!recordPath.empty()) {
         platform::zlib::ZlibCompressor zlib;
-        const std::vector<std::uint8_t> bytes = replay::encode(sim.recording(), zlib);
+        // Named as the game names its recordings: with this machine's identity (made now if the
+        // game never ran), which the score server holds a registration's recording to.
+        platform::posix::FileStore store{platform::posix::FileStore::defaultRoot()};
+        platform::posix::PosixSystemInfo system;
+        online::MachineIdentity identity(store, system);
+        identity.ensure();
+        replay::Recording recording = sim.recording();
+        recording.machineId = identity.text();
+        const std::vector<std::uint8_t> bytes = replay::encode(recording, zlib);
         std::ofstream out(recordPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (bytes.empty() || !out.flush()) {

@@ -74,7 +74,7 @@ std::string render(const Welcome& v) {
     auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
     return layout(say("welcome.title"),
                   "<p class=\"note\">" + say("welcome.account") + " <b>" + escapeHtml(v.email) + "</b> " +
-                      say("welcome.ready") + "</p><p>" + say("welcome.next") + " <a href=\"/scores\">" +
+                      say("welcome.ready") + "</p><p>" + say("welcome.next") + " <a href=\"/\">" +
                       say("welcome.list") + "</a>.</p>",
                   v.language);
 }

@@ -16,10 +16,11 @@ namespace server::pages {
 struct StandingsPage {
     Competition competition;
     bool finished = false;  // its standings are final and kept as they were
-    bool verifiedOnly = false;
+    bool verifiedOnly = true;
     std::int64_t players = 0;
     std::int64_t page = 1, pages = 1;
     std::vector<ListEntry> entries;
+    std::vector<std::string> unverifiedWhy;  // with every score: one an entry, as verdictOf keeps it
     Language language = Language::english;
 };
 

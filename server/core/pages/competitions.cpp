@@ -35,27 +35,27 @@ std::string render(const StandingsPage& v) {
     const Say say{v.language};
     const Competition& c = v.competition;
     const std::string id = std::to_string(c.id);
-    const std::string base = "/scores?competition=" + id + "&amp;";
-    const std::string filter = v.verifiedOnly ? "verified=1&amp;" : "";
+    // "/" holds the verified scores, /scores every registered one.
+    const std::string list = "?competition=" + id + "&amp;";
     std::string body =
         "<p>" + period(c) + ". " + say(c.invitedOnly ? "competition.invited" : "competition.open") + "</p>";
     body += v.finished ? "<p class=\"note\"><b>" + say("competition.final") + "</b> " +
                              say("competition.finalNote") + "</p>"
                        : "<p class=\"note\">" + say("competition.note") + "</p>";
     body += "<p class=\"note\"><a href=\"/classes?competition=" + id + "\">" + say("competition.classes") +
-            "</a> | <a href=\"/competitions\">" + say("competition.every") +
-            "</a> | <a href=\"/scores?all=1\">" + say("competition.allTime") + "</a></p>";
+            "</a> | <a href=\"/competitions\">" + say("competition.every") + "</a> | <a href=\"/?all=1\">" +
+            say("competition.allTime") + "</a></p>";
     body += "<p>" +
-            (v.verifiedOnly ? "<a href=\"" + base + "\">" + say("competition.allScores") + "</a> | <b>" +
-                                  say("competition.verifiedOnly") + "</b>"
-                            : "<b>" + say("competition.allScores") + "</b> | <a href=\"" + base +
-                                  "verified=1\">" + say("competition.verifiedOnly") + "</a>") +
+            (v.verifiedOnly ? "<b>" + say("list.verified") + "</b> | <a href=\"/scores" + list + "\">" +
+                                  say("list.every") + "</a>"
+                            : "<a href=\"/" + list + "\">" + say("list.verified") + "</a> | <b>" +
+                                  say("list.every") + "</b>") +
             " &middot; " + count(say, v.players) + "</p>";
     if (v.entries.empty())
         body += "<p class=\"note\">" + say("competition.none") + "</p>";
     else
-        body += scoreTable(v.entries, 0, v.language);
-    body += pager(base + filter, v.page, v.pages);
+        body += scoreTable(v.entries, 0, v.language, v.unverifiedWhy);
+    body += pager((v.verifiedOnly ? "/" : "/scores") + list, v.page, v.pages);
     const bool swedish = v.language == Language::swedish && !c.rulesSwedish.empty();
     const std::string& rules = swedish ? c.rulesSwedish : c.rulesEnglish;
     if (!rules.empty()) body += "<h2>" + say("competition.rules") + "</h2>" + rulesHtml(rules);
@@ -64,7 +64,7 @@ std::string render(const StandingsPage& v) {
 
 std::string render(const CompetitionsPage& v) {
     const Say say{v.language};
-    std::string body = "<p><a href=\"/scores?all=1\">" + say("competitions.allTime") + "</a></p>";
+    std::string body = "<p><a href=\"/?all=1\">" + say("competitions.allTime") + "</a></p>";
     if (v.competitions.empty())
         return layout(say("competitions.title"),
                       body + "<p class=\"note\">" + say("competitions.none") + "</p>", v.language);
@@ -74,7 +74,7 @@ std::string render(const CompetitionsPage& v) {
         const char* state = finished(c, v.now) ? "competitions.final"
                             : runsAt(c, v.now) ? "competitions.running"
                                                : "competitions.coming";
-        body += "<tr><td><a href=\"/scores?competition=" + std::to_string(c.id) + "\">" + escapeHtml(c.name) +
+        body += "<tr><td><a href=\"/?competition=" + std::to_string(c.id) + "\">" + escapeHtml(c.name) +
                 "</a></td><td>" + period(c) + "</td><td>" + say(state) + "</td></tr>";
     }
     return layout(say("competitions.title"), body + "</table>", v.language);
@@ -84,7 +84,7 @@ std::string render(const ClassList& v) {
     const Say say{v.language};
     const Competition& c = v.competition;
     std::string body = "<p>" + escapeHtml(c.name) + ", " + period(c) + ".</p><p class=\"note\">" +
-                       say("classes.rule") + "</p><p><a href=\"/scores?competition=" + std::to_string(c.id) +
+                       say("classes.rule") + "</p><p><a href=\"/?competition=" + std::to_string(c.id) +
                        "\">" + say("classes.list") + "</a></p>";
     if (v.rows.empty())
         return layout(say("classes.title"), body + "<p class=\"note\">" + say("classes.none") + "</p>",

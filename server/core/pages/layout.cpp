@@ -21,7 +21,7 @@ std::string layout(std::string_view title, std::string_view body, Language langu
     html +=
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
-        "<nav><a href=\"/scores\">" +
+        "<nav><a href=\"/\">" +
         say("nav.scores") + "</a> <a href=\"/user/default.asp?gameid=";
     html += std::to_string(protocol::gameId);
     // The switch keeps the page (a query alone) and is remembered in a cookie.
@@ -53,6 +53,7 @@ td{padding:6px 10px;border-top:1px solid #2c2c86}
 tr:nth-child(even) td{background:#191968}
 tr.me td{background:#6b1c1c;color:#fff}
 td.n{text-align:right}
+.unverified{color:#ffb3b3;font-size:90%}
 form{background:#14145a;border:3px solid #ffd200;padding:16px;max-width:420px}
 form.inline{background:none;border:0;padding:0}
 label{display:block;margin:10px 0 4px;color:#ffd200}
@@ -91,8 +92,19 @@ std::string dateText(Millis at) {
     return buf;
 }
 
-std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace,
-                       Language language) {
+namespace {
+
+// Why a score of a list with every score is not verified, as the player's own page says it.
+std::string notVerified(Language language, const std::string& verdict) {
+    const std::string why = verdict.empty() ? siteText(language, "mine.noRecording")
+                                            : siteText(language, "mine.notVerified") + " " + verdict;
+    return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
+}
+
+}  // namespace
+
+std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace, Language language,
+                       const std::vector<std::string>& unverifiedWhy) {
     const std::string place = escapeHtml(siteText(language, "table.place")),
                       player = escapeHtml(siteText(language, "table.player")),
                       score = escapeHtml(siteText(language, "table.score")),
@@ -103,14 +115,19 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
     // On a phone each row folds into lines, each cell named by its column (data-label).
     std::string html = "<table class=\"fold\"><tr><th>" + place + "</th><th>" + player + "</th><th>" + score +
                        "</th><th>" + when + "</th><th>" + verified + "</th><th>" + game + "</th></tr>\n";
-    for (const auto& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ListEntry& e = entries[i];
         html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
         html +=
             "<td class=\"n\" data-label=\"" + place + "\">" + std::to_string(e.place) +
             "</td><td data-label=\"" + player + "\">" + escapeHtml(publicName(e.email)) +
             "</td><td class=\"n\" data-label=\"" + score + "\">" + std::to_string(e.score) +
             "</td><td data-label=\"" + when + "\">" + dateText(e.at) + "</td><td data-label=\"" + verified +
-            "\">" + (e.verified ? "&#10003;" : "") + "</td><td data-label=\"" + game + "\">" +
+            "\">" +
+            (e.verified                 ? std::string("&#10003;")
+             : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
+                                        : std::string()) +
+            "</td><td data-label=\"" + game + "\">" +
             (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
                             : "") +
             "</td></tr>\n";

@@ -24,8 +24,10 @@ std::string dateText(Millis at);
 // to "page=", as HTML.
 std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages);
 
+// `unverifiedWhy`, when given, says for each entry that is not verified why not (plain text).
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0,
-                       Language language = Language::english);
+                       Language language = Language::english,
+                       const std::vector<std::string>& unverifiedWhy = {});
 
 // A labelled input of a form, its value escaped; `extra` is attributes as HTML.
 std::string field(const char* label, const char* name, const char* type, const std::string& value = {},

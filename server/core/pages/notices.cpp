@@ -5,6 +5,12 @@
 
 namespace server::pages {
 
+namespace {
+
+std::string en(const char* key) { return escapeHtml(siteText(Language::english, key)); }
+
+}  // namespace
+
 std::string render(const SendGamePage& v) {
     using Outcome = SendGamePage::Outcome;
     if (v.outcome == Outcome::badAddresses)
@@ -12,11 +18,38 @@ std::string render(const SendGamePage& v) {
             "Send the game",
             "<p class=\"error\">Please give two e-mail addresses, yours and your friend's, in the game.</p>");
     const std::string to = escapeHtml(v.to);
+    if (v.outcome == Outcome::sentToday)
+        return layout(en("send.title"),
+                      "<p class=\"error\"><b>" + to + "</b> " + en("send.sentToday") + "</p>");
+    if (v.outcome == Outcome::optedOut)
+        return layout(en("send.title"),
+                      "<p class=\"error\"><b>" + to + "</b> " + en("send.optedOut") + "</p>");
     const std::string told = v.outcome == Outcome::mailed ? "We mailed <b>" + to + "</b> about the game."
                              : v.outcome == Outcome::notMailed
                                  ? "We could not mail <b>" + to + "</b> just now; your request is kept."
                                  : "Your request for <b>" + to + "</b> is kept.";
     return layout("Send the game", "<p class=\"note\">Thank you! " + told + "</p>");
+}
+
+std::string render(const OptOutPage& v) {
+    // Whoever follows the link may read either language, and no choice of theirs is known: both.
+    auto both = [](const char* key, const char* cls) {
+        const std::string open = std::string("<p") + (*cls ? " class=\"" + std::string(cls) + "\"" : "");
+        return open + ">" + escapeHtml(siteText(Language::english, key)) + "</p>" + open + " lang=\"sv\">" +
+               escapeHtml(siteText(Language::swedish, key)) + "</p>";
+    };
+    const std::string title = en("optout.title");
+    using Shows = OptOutPage::Shows;
+    switch (v.shows) {
+    case Shows::ask:
+        return layout(
+            title, both("optout.ask", "") + "<form method=\"post\" action=\"/optout\">" +
+                       hidden(v.csrf, "csrf") + hidden(v.code, "code") + "<button type=\"submit\">" + title +
+                       " / " + escapeHtml(siteText(Language::swedish, "optout.title")) + "</button></form>");
+    case Shows::unknownLink: return layout(title, both("optout.unknown", "error"));
+    case Shows::done: return layout(title, both("optout.done", "note"));
+    }
+    return {};
 }
 
 std::string render(const VersionPage& v) {

@@ -12,14 +12,16 @@
 
 namespace server::pages {
 
-// The high-score list, one page of it.
+// The high-score list, one page of it: by default verified scores only; every registered score
+// one click away, each unverified one with why.
 struct ScoreList {
     Language language = Language::english;
-    bool verifiedOnly = false;
+    bool verifiedOnly = true;
     std::int64_t players = 0;
     std::int64_t page = 1;
     std::int64_t pages = 1;
     std::vector<ListEntry> entries;
+    std::vector<std::string> unverifiedWhy;  // with every score: one an entry, its kept verdict
 };
 
 // A signed-in player's page: their place among the neighbours on the list, and their own scores.
@@ -75,9 +77,24 @@ struct PasswordPage {
 };
 
 struct SendGamePage {
-    enum class Outcome { badAddresses, mailed, notMailed, kept };
+    enum class Outcome {
+        badAddresses,
+        mailed,
+        notMailed,
+        kept,
+        sentToday,  // the friend had an invitation today already
+        optedOut,   // the friend asked for no invitations
+    };
     Outcome outcome = Outcome::kept;
     std::string to;
+};
+
+// The opt-out link of an invitation mail: a form that stops them for good, and its outcome.
+struct OptOutPage {
+    enum class Shows { ask, unknownLink, done };
+    Shows shows = Shows::ask;
+    std::string code;  // the link's, carried by the form
+    std::string csrf;  // the form's token
 };
 
 struct VersionPage {
@@ -125,6 +142,7 @@ std::string render(const Welcome& view);
 std::string render(const LogInForm& view);
 std::string render(const PasswordPage& view);
 std::string render(const SendGamePage& view);
+std::string render(const OptOutPage& view);
 std::string render(const VersionPage& view);
 std::string render(const LibraryPage& view);
 std::string render(const NotFound& view);

@@ -7,23 +7,21 @@ namespace server::pages {
 
 std::string render(const ScoreList& v) {
     auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
-    const std::string filter = v.verifiedOnly ? "verified=1&amp;" : "";
     std::string body =
         "<p>" + say(v.verifiedOnly ? "list.verifiedNote" : "list.note") + " " + say("list.equal") + " " +
         std::to_string(v.players) + " " + say(v.players == 1 ? "competition.player" : "competition.players") +
         ".</p><p class=\"note\">" +
         (v.verifiedOnly
-             ? "<a href=\"/scores?all=1\">" + say("competition.allScores") + "</a> | <b>" +
-                   say("competition.verifiedOnly") + "</b>"
-             : "<b>" + say("competition.allScores") + "</b> | <a href=\"/scores?all=1&amp;verified=1\">" +
-                   say("competition.verifiedOnly") + "</a>") +
+             ? "<b>" + say("list.verified") + "</b> | <a href=\"/scores?all=1\">" + say("list.every") + "</a>"
+             : "<a href=\"/?all=1\">" + say("list.verified") + "</a> | <b>" + say("list.every") + "</b>") +
         " &#10003; " + say("list.mark") + " <a href=\"/competitions\">" + say("nav.competitions") +
         "</a></p>";
     if (v.entries.empty())
         body += "<p class=\"note\">" + say("list.none") + "</p>";
     else
-        body += scoreTable(v.entries, 0, v.language);
-    body += pager("/scores?all=1&amp;" + filter, v.page, v.pages);
+        body += scoreTable(v.entries, 0, v.language, v.unverifiedWhy);
+    // "/" holds the verified scores, /scores every registered one.
+    body += pager(v.verifiedOnly ? "/?all=1&amp;" : "/scores?all=1&amp;", v.page, v.pages);
     return layout(say("nav.scores"), body, v.language);
 }
 

@@ -11,7 +11,7 @@ std::string render(const WatchPage& v) {
     const std::string score = std::to_string(v.score);
     std::string body = "<p>" + score + " points by " + name + ", " + dateText(v.at) +
                        (v.verified ? ", verified &#10003;" : ", not verified") +
-                       ". <a href=\"/scores\">Back to the list</a></p>\n";
+                       ". <a href=\"/\">Back to the list</a></p>\n";
     if (!v.engineInstalled)
         return layout("Watch a game",
                       body +
@@ -43,7 +43,7 @@ std::string render(const WatchPage& v) {
 std::string render(const NoRecording&) {
     return layout("Watch a game",
                   "<p class=\"error\">No recording is kept for this game. A game can be watched "
-                  "once the game has sent its recording with the score.</p><p><a href=\"/scores\">Back to "
+                  "once the game has sent its recording with the score.</p><p><a href=\"/\">Back to "
                   "the list</a></p>\n");
 }
 
