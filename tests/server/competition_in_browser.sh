@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The competition's pages and the publisher's desk in headless Chromium against a real kes-server,
-# at 1280 and 360 px: each renders, none scrolls sideways at 360 px, and axe-core (vendored,
-# tests/server/vendor) finds no violation of serious or critical impact. An operator is made by
+# at 1280 and 360 px: each renders, none scrolls sideways at 360 px, and axe-core (the version
+# pinned in tests/server/browser-tools, installed from npm into the build tree once) finds no
+# violation of serious or critical impact. An operator is made by
 # the command line and works the desk through its forms. KES_UPDATE_DOCS=1 keeps screenshots in docs/.
 # Usage: competition_in_browser.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -11,6 +12,17 @@ browser=$(command -v chromium || command -v chromium-browser || true)
 if [ -z "$browser" ]; then
   echo "no chromium: skipped"
   exit 77
+fi
+# axe-core from the lock file, checked against its recorded digest; kept in the build tree so
+# later runs need no network.
+tools="$build/tests/server/browser-tools"
+axe="$tools/node_modules/axe-core/axe.min.js"
+if [ ! -s "$axe" ]; then
+  command -v npm >/dev/null 2>&1 || { echo "no npm for axe-core: skipped"; exit 77; }
+  mkdir -p "$tools"
+  cp "$source/tests/server/browser-tools/package.json" "$source/tests/server/browser-tools/package-lock.json" "$tools/"
+  npm ci --prefix "$tools" --ignore-scripts --no-audit --no-fund >"$tools/npm.log" 2>&1 ||
+    { cat "$tools/npm.log"; echo "FAIL: axe-core could not be installed from the lock file"; exit 1; }
 fi
 work=$(mktemp -d -t kes-compete-XXXXXX)
 server_pid=
@@ -100,7 +112,6 @@ PY
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
        --disable-sync --hide-scrollbars --allow-file-access-from-files)
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
-axe="$source/tests/server/vendor/axe.min.js"
 failed=0
 for page in "$work"/server-*.html; do
   name=$(basename "$page" .html)
