@@ -8,6 +8,7 @@
 
 #include "online/endpoints.h"
 #include "online/http_transport.h"
+#include "online/link_addresses.h"
 #include "online/machine_identity.h"
 #include "platform/browser.h"
 #include "platform/dialog_host.h"
@@ -57,6 +58,7 @@ public:
     void openUserPage(std::int32_t game, std::string_view userName, std::string_view loginCode);
 
 private:
+    LinkAddresses addresses() const;
     void openCanonical(const std::string& address);
 
     Endpoints endpoints_;

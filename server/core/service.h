@@ -51,9 +51,9 @@ using View =
     std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
                  pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
                  pages::OptOutPage, pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany,
-                 pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
-                 pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
-                 pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
+                 pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::PlayPage,
+                 pages::StandingsPage, pages::CompetitionsPage, pages::ClassList, pages::ClassPage,
+                 pages::InformerPage, pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -112,6 +112,7 @@ private:
     Reply sendGame(const WebRequest& request);
     // In service_watch.cpp.
     Reply watch(const WebRequest& request);
+    Reply play(const WebRequest& request);
     Reply engineFile(const WebRequest& request);
 
     // Competitions, classes and the desk, in compete_routes.cpp.

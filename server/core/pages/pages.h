@@ -135,6 +135,12 @@ struct WatchPage {
 // A game without a kept recording, or none at all.
 struct NoRecording {};
 
+// The whole game in the page (play.js over the web edition's engine), or a note that the engine
+// is not installed.
+struct PlayPage {
+    bool engineInstalled = false;
+};
+
 std::string render(const ScoreList& view);
 std::string render(const PlayerPage& view);
 std::string render(const SignUpForm& view);
@@ -152,5 +158,6 @@ std::string render(const Moved& view);
 std::string render(const Stylesheet& view);
 std::string render(const WatchPage& view);
 std::string render(const NoRecording& view);
+std::string render(const PlayPage& view);
 
 }  // namespace server::pages
