@@ -89,9 +89,19 @@
     state.factor = factor;
   }
 
+  // The desktop's caption notes of the volume commands, for a few seconds under the buttons.
+  var notes = { 40041: 'music', 40042: 'music', 40043: 'effects', 40044: 'effects', 40045: 'muted' };
+  var note = document.createElement('p'), noteTimer = null;
+  note.className = 'note';
+  note.setAttribute('role', 'status');
   function run(id) {
     call('command', id);
     afterCommand();
+    if (notes[id]) {
+      note.textContent = labels[notes[id]];
+      clearTimeout(noteTimer);
+      noteTimer = setTimeout(function () { note.textContent = ''; }, 3000);
+    }
   }
   function afterCommand() {
     showLabels();
@@ -161,6 +171,7 @@
 
   function buildButtons() {
     buttonBox.textContent = '';
+    buttonBox.appendChild(note);
     labels.buttons.forEach(function (b) {
       if (!b.id) return;  // the blank filler
       var button = document.createElement('button');
@@ -584,6 +595,7 @@
     state.ready = true;
     keepSettings();
     wire();
+    if (document.hidden) call('visible', 0);
     canvas.focus({ preventScroll: true });
     pump();
     requestAnimationFrame(frame);

@@ -547,6 +547,7 @@ std::string Session::labels() const {
         .str("pause", text("[txt_pause]"))
         .str("music", text("[note_music]") + " " + std::to_string(start_.musicVolume) + " %")
         .str("effects", text("[note_effects]") + " " + std::to_string(start_.effectsVolume) + " %")
+        .str("muted", text(muted_ ? "[note_muted]" : "[note_unmuted]"))
         .str("lang", texts_.language() == text::Language::Swedish ? "sv" : "en")
         .done();
 }

@@ -96,7 +96,11 @@ def labels(b):
 
 work = tempfile.mkdtemp(prefix="kes-play-test-")
 tool = os.path.join(native, "tools", "kes-tool")
-server = Server(native, engine, os.path.join(work, "server"))
+# Only the web build itself counts as released: its score must carry engine.wasm's checksum and
+# length to reach the list.
+stamp = json.load(open(os.path.join(engine, "build.json")))
+server = Server(native, engine, os.path.join(work, "server"),
+                ["--released-builds", f"{stamp['crc']}:{stamp['length']}"])
 try:
     server.sign_up(EMAIL)
     with Browser(1280, 600) as b:
@@ -137,6 +141,8 @@ try:
         time.sleep(0.3)
         check(b.eval("kesPlay.digest()") != before, "the frame did not change with the arrows")
         check(b.eval("window.scrollY") == 0, f"the page scrolled: {b.eval('window.scrollY')}")
+        # The first key was the gesture that opens the sound: the six effects and the song.
+        b.wait("kesPlay.heard().sounds === 6 && kesPlay.heard().song", 30)
 
         # Played with random keys to game over; the frames shown on the way are sampled.
         rng = random.Random(11)
@@ -241,6 +247,7 @@ try:
         # Settings: English again and a softer song, kept over a reload with the play time and login.
         b.eval("kesPlay.command(40025); kesPlay.command(40042)")
         time_before = b.eval("Number(localStorage.getItem('kelvara-energy-saver.time'))")
+        b.send("Page.bringToFront")
         open_play(b, server)
         time.sleep(0.5)
         shown = labels(b)
@@ -251,6 +258,14 @@ try:
         check(b.eval("localStorage.getItem('kelvara-energy-saver.lastLogin')") == EMAIL, "the last login")
         english = b.eval("[...document.querySelectorAll('#buttons button')].map(x => x.textContent)")
         check(english == captions, f"the buttons in English again: {english}")
+        # A gamepad's A is Space: it starts play from the title.
+        b.wait(f"kesPlay.gameState() === {TITLE}", 5)
+        b.eval("""(() => { const pad = {connected: true, buttons: Array.from({length: 17}, () => ({pressed: false}))};
+                   window.kesPad = pad; navigator.getGamepads = () => [pad]; })()""")
+        b.eval("kesPad.buttons[0].pressed = true")
+        time.sleep(0.2)
+        b.eval("kesPad.buttons[0].pressed = false")
+        b.wait(f"kesPlay.gameState() === {PLAYING}", 10)
         check(not b.console_errors(), f"exceptions: {b.console_errors()}")
 finally:
     server.close()
