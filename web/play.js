@@ -11,6 +11,7 @@
   var canvas = $('screen'), menubar = $('menubar'), buttonBox = $('buttons'), pausedOut = $('paused'),
       message = $('message');
   var context2d = canvas.getContext('2d');
+  var columnWidth = 120;  // the desktop's button column, at 1x
   var engine = null, session = 0, image = null, labels = null, dialogOpen = false, soundOn = false;
 
   // What the tests read and steer.
@@ -81,18 +82,26 @@
   // The largest whole factor that fits beside the buttons, so that every game pixel is the same
   // number of screen pixels.
   function fit() {
-    var room = root.clientWidth - buttonBox.offsetWidth - 16;
-    var high = window.innerHeight - canvas.getBoundingClientRect().top - 8;
-    var factor = Math.max(1, Math.floor(Math.min(room / canvas.width, high / canvas.height)));
+    // The play area and the column side by side, below the menu bar, within the window.
+    var wide = root.clientWidth - 32 - 8;
+    var high = window.innerHeight - (canvas.getBoundingClientRect().top + window.scrollY) - 8;
+    var factor = Math.max(1, Math.floor(Math.min(wide / (canvas.width + columnWidth), high / canvas.height)));
     canvas.style.width = canvas.width * factor + 'px';
     canvas.style.height = canvas.height * factor + 'px';
+    // The buttons grow with the play area, as the desktop's window scales them together.
+    buttonBox.style.width = columnWidth * factor + 'px';
+    buttonBox.style.fontSize = 13 * factor + 'px';
+    buttonBox.querySelectorAll('button').forEach(function (b) {
+      b.style.height = Number(b.dataset.height) * factor + 'px';
+      b.style.width = columnWidth * factor + 'px';
+    });
     state.factor = factor;
   }
 
   // The desktop's caption notes of the volume commands, for a few seconds under the buttons.
   var notes = { 40041: 'music', 40042: 'music', 40043: 'effects', 40044: 'effects', 40045: 'muted' };
   var note = document.createElement('p'), noteTimer = null;
-  note.className = 'note';
+  note.className = 'volume-note';
   note.setAttribute('role', 'status');
   function run(id) {
     call('command', id);
@@ -177,7 +186,7 @@
       var button = document.createElement('button');
       button.type = 'button';
       button.dataset.command = String(b.id);
-      button.style.height = b.height + 'px';
+      button.dataset.height = String(b.height);
       button.textContent = b.text;
       button.addEventListener('click', function () {
         gesture();
@@ -186,6 +195,7 @@
       });
       buttonBox.appendChild(button);
     });
+    if (image) fit();
   }
 
   // ---- sound: a browser opens audio only after a gesture ----

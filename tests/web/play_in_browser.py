@@ -10,6 +10,7 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -135,6 +136,7 @@ try:
         tap(b, "Space")
         b.wait(f"kesPlay.gameState() === {PLAYING}", 10)
         time.sleep(1.5)  # the level's opening
+        b.screenshot(os.path.join(work, "web-play.png"))
         before = b.eval("kesPlay.digest()")
         for name in ("Left", "Left", "Up", "Right", "Down"):
             tap(b, name, 0.15)
@@ -267,6 +269,8 @@ try:
         b.eval("kesPad.buttons[0].pressed = false")
         b.wait(f"kesPlay.gameState() === {PLAYING}", 10)
         check(not b.console_errors(), f"exceptions: {b.console_errors()}")
+    if os.environ.get("KES_UPDATE_DOCS") == "1":
+        shutil.copy(os.path.join(work, "web-play.png"), os.path.join(source, "docs", "web-play.png"))
 finally:
     server.close()
 
