@@ -398,17 +398,23 @@
     return out;
   }
 
-  // The proof after a recorded answer; while the server's replay workers are busy (503) posted
-  // again, each wait twice the one before, within the code's time.
-  async function sendProof(code, signal) {
+  // The proof after a recorded answer: posted once before the outcome is shown, and while the
+  // server's replay workers are busy (503) again behind it, each wait twice the one before,
+  // within the code's time. Resolves with the first post's status.
+  async function sendProof(code) {
     var file = await packed(bytesOf('proof'));
     var path = '/replay.asp?logincode=' + encodeURIComponent(code);
     var started = Date.now();
-    for (var wait = 5000; ; wait *= 2) {
-      var got = await post(path, file, 'application/octet-stream', signal);
-      if (got.status !== 503 || Date.now() - started + wait > 4 * 60 * 1000) return got.status;
-      await new Promise(function (r) { setTimeout(r, wait); });
+    var first = await post(path, file, 'application/octet-stream');
+    if (first.status === 503) {
+      (async function () {
+        for (var wait = 5000; Date.now() - started + wait < 4 * 60 * 1000; wait *= 2) {
+          await new Promise(function (r) { setTimeout(r, wait); });
+          if ((await post(path, file, 'application/octet-stream')).status !== 503) return;
+        }
+      })();
     }
+    return first.status;
   }
 
   function loginDialog(r) {
@@ -451,7 +457,7 @@
       var outcome = JSON.parse(withStrings('answer', ['string', 'number', 'string'], [got.status, got.text]));
       var entry = { code: outcome.code };
       state.registrations.push(entry);
-      if (outcome.logincode) entry.proof = await sendProof(outcome.logincode, signal);
+      if (outcome.logincode) entry.proof = await sendProof(outcome.logincode);
       sending = null;
       if (outcome.open) openInTab(outcome.open);
       if (outcome.recorded) {
