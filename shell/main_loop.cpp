@@ -80,7 +80,7 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
-    if (window_) platform_.texts.setButtonBar(nullptr);
+    relabeller_.detach();
     window_.reset();
     controller_.reset();
 }
@@ -137,9 +137,9 @@ bool MainLoop::startUp() {
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
-    platform_.texts.attachWindow(window_->menuBar());
+    relabeller_.attachWindow(window_->menuBar());
     menuStates_.attach(window_->menuBar());
-    platform_.texts.setButtonBar(&bar);
+    relabeller_.setButtonBar(&bar);
 
     // The command line wins for this run; then the stored choice; then the desktop's locale. A
     // stored value that names neither language shows English rather than bare keys.
@@ -148,6 +148,7 @@ bool MainLoop::startUp() {
                             : stored          ? *stored
                                               : options_.localeLanguage;
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
+    relabeller_.relabel(platform_.texts);
     menu_.englishQuiz = platform_.texts.language() == text::Language::English;
 
     services_ = std::make_unique<game::Services>(
@@ -281,8 +282,8 @@ void MainLoop::shutDown() {
     shutDown_ = true;
     if (options_.quitting) options_.quitting();
     writePlayTime();
-    // The text table outlives the loop; it must not reach the buttons once they are gone.
-    platform_.texts.setButtonBar(nullptr);
+    // The menu and the buttons go with the window; nothing may reach them afterwards.
+    relabeller_.detach();
     window_.reset();
     controller_.reset();
 }
@@ -388,6 +389,7 @@ void MainLoop::setLanguage(text::Language language) {
         platform_.texts.loadEnglish();
     else
         platform_.texts.loadSwedish();
+    relabeller_.relabel(platform_.texts);
     menu_.englishQuiz = language == text::Language::English;
 }
 

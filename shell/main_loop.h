@@ -21,6 +21,7 @@
 #include "shell/screenshot_names.h"
 #include "shell/settings_store.h"
 #include "shell/tick_scheduler.h"
+#include "text/relabeller.h"
 
 namespace audio {
 class SoundSystem;
@@ -235,6 +236,8 @@ private:
     std::uint32_t noteUntil_ = 0;  // real time at which the caption's note goes
     bool noteShown_ = false;
     MenuStates menuStates_;
+    // The menu bar's and the buttons' texts in the loaded language; detached before the window goes.
+    text::Relabeller relabeller_;
 };
 
 }  // namespace shell
