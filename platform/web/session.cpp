@@ -158,9 +158,9 @@ Session::Session(const platform::ResourceSource& resources, const SessionStart& 
     record_.userName = start_.lastLogin;
     muted_ = start_.muted;
     if (!texts_.load(start_.language)) texts_.loadEnglish();
-    switches_.englishQuiz = texts_.language() == text::Language::English;
+    menu_.englishQuiz = texts_.language() == text::Language::English;
     services_ = std::make_unique<game::Services>(game::Services{recorder_.timer(), resources, keyboard_,
-                                                                mouse_, soundSystem_, song_, switches_,
+                                                                mouse_, soundSystem_, song_, menu_, play_,
                                                                 record_.tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(frame_, *services_);
@@ -213,7 +213,7 @@ void Session::afterTick() {
     wasGameOver_ = c.gameOver();
     if (c.gameOver() && c.game().scoreValue() > bestScore_.get()) {
         bestScore_.set(c.game().scoreValue());
-        bestScoreTime_ = switches_.gamePlayTime;
+        bestScoreTime_ = play_.gamePlayTime;
         bestRecording_ = recorder_.current();
         // The server checks a recording against the machine of the registration it proves.
         bestRecording_.machineId = start_.machineId;
@@ -248,7 +248,7 @@ void Session::setHold(unsigned hold, bool on) {
     // Only the player's own pause silences the song; behind a menu or a dialog it plays on.
     const bool silenced = holds_ & HoldPlayer;
     if (silenced && !songPaused_) song_.pause();
-    if (!silenced && songPaused_ && switches_.musicOn) song_.restart();
+    if (!silenced && songPaused_ && menu_.musicOn) song_.restart();
     songPaused_ = silenced;
     if (before && !holds_) {
         gameTimer_.resume();
@@ -341,7 +341,7 @@ std::string Session::scoreForm(const std::string& user, const std::string& passw
     r.score = bestScore_.get();
     r.gameTime = static_cast<std::int32_t>(bestScoreTime_);
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(start_.playTime) +
-                                            static_cast<std::uint32_t>(switches_.runPlayTime));
+                                            static_cast<std::uint32_t>(play_.runPlayTime));
     if (r.tampered) r.score = negated(r.score);
     protocol::Fingerprint fp;
     fp.speed = speed;
@@ -429,7 +429,7 @@ const std::vector<Session::Command>& Session::commands() {
     using S = Session;
     static const std::vector<Command> table = {
         {cmd::newGame, [](S& s) { s.controller_->requestNewGame(); }},
-        {cmd::startGame, [](S& s) { s.switches_.startRequest = true; }},
+        {cmd::startGame, [](S& s) { s.menu_.requestStart(); }},
         {cmd::gameRules, [](S& s) { s.showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); }},
         {cmd::competitionRules,
          [](S& s) { s.showInfo("[txt_info_comporules_head]", "[txt_info_comporules_body]"); }},
@@ -466,10 +466,10 @@ const std::vector<Session::Command>& Session::commands() {
          }},
         {cmd::highScores,
          [](S& s) { s.request(Json().str("kind", "open").str("url", s.links().scores()).done()); }},
-        {cmd::musicOn, [](S& s) { s.switches_.musicOn = true; }},
-        {cmd::musicOff, [](S& s) { s.switches_.musicOn = false; }},
-        {cmd::soundEffectsOn, [](S& s) { s.switches_.soundEffectsOn = true; }},
-        {cmd::soundEffectsOff, [](S& s) { s.switches_.soundEffectsOn = false; }},
+        {cmd::musicOn, [](S& s) { s.menu_.musicOn = true; }},
+        {cmd::musicOff, [](S& s) { s.menu_.musicOn = false; }},
+        {cmd::soundEffectsOn, [](S& s) { s.menu_.soundEffectsOn = true; }},
+        {cmd::soundEffectsOff, [](S& s) { s.menu_.soundEffectsOn = false; }},
         {cmd::english, [](S& s) { s.setLanguage(text::Language::English); }},
         {cmd::swedish, [](S& s) { s.setLanguage(text::Language::Swedish); }},
         {cmd::pause, [](S& s) { s.setHold(HoldPlayer, !(s.holds_ & HoldPlayer)); }},
@@ -498,7 +498,7 @@ void Session::changeVolume(int& volume, int delta) {
 
 void Session::applyVolumes() {
     song_.setVolume(muted_ ? 0 : start_.musicVolume);
-    switches_.effectsVolume = muted_ ? 0 : start_.effectsVolume;
+    menu_.effectsVolume = muted_ ? 0 : start_.effectsVolume;
 }
 
 void Session::setLanguage(text::Language language) {
@@ -507,7 +507,7 @@ void Session::setLanguage(text::Language language) {
         texts_.loadEnglish();
     else
         texts_.loadSwedish();
-    switches_.englishQuiz = language == text::Language::English;
+    menu_.englishQuiz = language == text::Language::English;
 }
 
 std::string Session::labels() const {
@@ -534,8 +534,8 @@ std::string Session::labels() const {
                        .done();
     namespace cmd = text::command;
     std::string checked = "[";
-    for (int id : {switches_.musicOn ? cmd::musicOn : cmd::musicOff,
-                   switches_.soundEffectsOn ? cmd::soundEffectsOn : cmd::soundEffectsOff,
+    for (int id : {menu_.musicOn ? cmd::musicOn : cmd::musicOff,
+                   menu_.soundEffectsOn ? cmd::soundEffectsOn : cmd::soundEffectsOff,
                    texts_.language() == text::Language::Swedish ? cmd::swedish : cmd::english})
         checked += (checked.size() > 1 ? "," : "") + std::to_string(id);
     if (holds_ & HoldPlayer) checked += "," + std::to_string(cmd::pause);
@@ -555,7 +555,7 @@ std::string Session::labels() const {
 std::string Session::settings() const {
     // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
     const auto total =
-        static_cast<std::uint32_t>(start_.playTime) + static_cast<std::uint32_t>(switches_.runPlayTime);
+        static_cast<std::uint32_t>(start_.playTime) + static_cast<std::uint32_t>(play_.runPlayTime);
     return Json()
         .num("language", start_.language)
         .num("hasDisplayedInstructions", start_.rulesShown ? 1 : 0)

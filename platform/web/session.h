@@ -168,7 +168,8 @@ private:
     WebAudioOutput sound_;
     WebSongOutput song_;
     audio::SoundSystem soundSystem_;
-    game::Switches switches_;
+    game::MenuInputs menu_;
+    game::PlayOutputs play_;
     text::TextTable texts_;
     online::RegistrationRecord record_;
     scene::Counter bestScore_;
