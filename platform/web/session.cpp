@@ -155,9 +155,15 @@ Session::Session(const platform::ResourceSource& resources, const SessionStart& 
       bestScore_(record_.checks, &record_.tampered) {
     clock_.beginFrame(nowMs);
     clock_.beginFrame(nowMs);
+    // Kept in Windows-1252 from here, as the desktop keeps it.
+    start_.lastLogin = cp1252(start_.lastLogin);
     record_.userName = start_.lastLogin;
     muted_ = start_.muted;
+    // A stored value that names neither language shows English rather than bare keys.
     if (!texts_.load(start_.language)) texts_.loadEnglish();
+    start_.language = static_cast<std::int32_t>(*texts_.language());
+    for (int* volume : {&start_.musicVolume, &start_.effectsVolume})
+        *volume = std::clamp(*volume, 0, 100) / volumeStep * volumeStep;
     menu_.englishQuiz = texts_.language() == text::Language::English;
     services_ = std::make_unique<game::Services>(game::Services{recorder_.timer(), resources, keyboard_,
                                                                 mouse_, soundSystem_, song_, menu_, play_,

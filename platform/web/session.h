@@ -74,7 +74,7 @@ struct SessionStart {
     std::int32_t language = 1;                   // "language": 0 Swedish, 1 English
     bool rulesShown = false;                     // "hasDisplayedInstructions"
     std::int32_t playTime = 0;                   // "time": ms played in all earlier runs
-    std::string lastLogin;                       // "lastLogin", Windows-1252
+    std::string lastLogin;                       // "lastLogin", UTF-8 as the page keeps it
     int musicVolume = 100, effectsVolume = 100;  // percent, in steps of 10
     bool muted = false;
     std::string machineId;                            // the identity's GUID text
