@@ -182,9 +182,18 @@
     buttonBox.textContent = '';
     buttonBox.appendChild(note);
     labels.buttons.forEach(function (b) {
-      if (!b.id) return;  // the blank filler
       var button = document.createElement('button');
       button.type = 'button';
+      if (!b.id) {
+        // The blank filler at the foot of the column, as on the desktop: no command.
+        button.className = 'filler';
+        button.disabled = true;
+        button.tabIndex = -1;
+        button.setAttribute('aria-hidden', 'true');
+        button.dataset.height = String(b.height);
+        buttonBox.appendChild(button);
+        return;
+      }
       button.dataset.command = String(b.id);
       button.dataset.height = String(b.height);
       button.textContent = b.text;

@@ -95,7 +95,7 @@ try:
         captions = [x["text"] for x in shown["buttons"] if x["id"]]
         check(len(captions) == 6 and all(c and "[" not in c for c in captions), f"the buttons: {captions}")
         on_page = b.eval("[...document.querySelectorAll('#buttons button')].map(x => x.textContent)")
-        check(on_page == captions, f"the buttons on the page: {on_page}")
+        check(on_page == captions + [""], f"the seven buttons on the page, the filler last: {on_page}")
         items = {i["id"]: i["text"] for m in shown["menus"] for i in m["items"]}
         for wanted in (40001, 40028, 40040, 40002, 40004, 40006, 40007, 40031, 40009, 40010, 40032, 40033,
                        40034, 40035, 40041, 40042, 40043, 40044, 40025, 40026):
@@ -107,7 +107,7 @@ try:
         # not carry, and the native replay shows the Swedish quiz.
         click(b, "#menubar .menu:last-child .top")
         click(b, "#menubar .menu:last-child [data-command='40026']")
-        swedish = b.eval("[...document.querySelectorAll('#buttons button')].map(x => x.textContent)")
+        swedish = b.eval("[...document.querySelectorAll('#buttons button:not(.filler)')].map(x => x.textContent)")
         check(labels(b)["lang"] == "sv" and swedish != captions, f"the buttons in Swedish: {swedish}")
 
         # Space starts play; the arrows move Lumo; neither scrolls the page.
@@ -127,19 +127,27 @@ try:
         # The first key was the gesture that opens the sound: the six effects and the song.
         b.wait("kesPlay.heard().sounds === 6 && kesPlay.heard().song", 30)
 
-        # Played with random keys to game over; the frames shown on the way are sampled.
+        # Played with random keys to game over; the frames shown on the way are sampled. A game that
+        # ends without points asks nothing: Space starts the next one.
         rng = random.Random(11)
-        seen = {}
-        deadline = time.time() + 240
-        while not b.eval("kesPlay.gameOver()") and time.time() < deadline:
-            name = rng.choice(["Left", "Right", "Up", "Down", "Space", "Left", "Right"])
-            key(b, name, True)
-            time.sleep(rng.uniform(0.02, 0.2))
-            key(b, name, False)
-            tick, digest = b.eval("[kesPlay.recordedTicks(), kesPlay.digest()]")
-            seen[tick] = digest
-        check(b.eval("kesPlay.gameOver()"), "no game over within 4 minutes")
-        score = b.eval("kesPlay.score()")
+        deadline = time.time() + 300
+        for game in range(4):
+            seen = {}
+            while not b.eval("kesPlay.gameOver()") and time.time() < deadline:
+                name = rng.choice(["Left", "Right", "Up", "Down", "Space", "Left", "Right"])
+                key(b, name, True)
+                time.sleep(rng.uniform(0.02, 0.2))
+                key(b, name, False)
+                tick, digest = b.eval("[kesPlay.recordedTicks(), kesPlay.digest()]")
+                seen[tick] = digest
+            score = b.eval("kesPlay.score()")
+            print(f"game {game + 1}: {score} points")
+            if score > 0 or time.time() > deadline:
+                break
+            while b.eval(f"kesPlay.gameState() !== {PLAYING}") and time.time() < deadline:
+                tap(b, "Space")
+                time.sleep(0.3)
+        check(b.eval("kesPlay.gameOver()"), "no game over within 5 minutes")
         check(score > 0 and b.eval("kesPlay.best()") == score, f"the final score {score}, best {b.eval('kesPlay.best()')}")
         b.wait("kesPlay.dialog === 'query'", 10)
         check(str(score) in dialog_text(b), f"the register question: {dialog_text(b)}")
@@ -239,7 +247,7 @@ try:
         check(b.eval("kesPlay.dialog") is None, "the rules shown again after a reload")
         check(time_before > 20000, f"the play time kept: {time_before}")
         check(b.eval("localStorage.getItem('kelvara-energy-saver.lastLogin')") == EMAIL, "the last login")
-        english = b.eval("[...document.querySelectorAll('#buttons button')].map(x => x.textContent)")
+        english = b.eval("[...document.querySelectorAll('#buttons button:not(.filler)')].map(x => x.textContent)")
         check(english == captions, f"the buttons in English again: {english}")
         # A gamepad's A is Space: it starts play from the title.
         b.wait(f"kesPlay.gameState() === {TITLE}", 5)
