@@ -480,6 +480,16 @@
       ok.textContent = outcome.ok;
       error.textContent = outcome.error;
       entry.error = outcome.error;
+      // The page opened for the player may be held back by the browser long after the click:
+      // it stays reachable from the line.
+      if (outcome.open) {
+        var link = element('a', '', outcome.open);
+        link.href = outcome.open;
+        link.target = '_blank';
+        link.rel = 'noopener';
+        error.appendChild(document.createTextNode(' '));
+        error.appendChild(link);
+      }
     }
     onCancel = cancel;
     show('login');
