@@ -154,8 +154,12 @@
       menu.items.forEach(function (item) {
         var b = document.createElement('button');
         b.type = 'button';
-        b.setAttribute('role', 'menuitemcheckbox');
-        b.setAttribute('aria-checked', labels.checked.indexOf(item.id) >= 0 ? 'true' : 'false');
+        if (labels.checkable.indexOf(item.id) >= 0) {
+          b.setAttribute('role', 'menuitemcheckbox');
+          b.setAttribute('aria-checked', labels.checked.indexOf(item.id) >= 0 ? 'true' : 'false');
+        } else {
+          b.setAttribute('role', 'menuitem');
+        }
         b.dataset.command = String(item.id);
         b.textContent = item.text.replace('&', '').split('\t')[0];
         b.addEventListener('click', function () {

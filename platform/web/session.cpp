@@ -546,10 +546,16 @@ std::string Session::labels() const {
         checked += (checked.size() > 1 ? "," : "") + std::to_string(id);
     if (holds_ & HoldPlayer) checked += "," + std::to_string(cmd::pause);
     if (muted_) checked += "," + std::to_string(cmd::mute);
+    // The items that carry a check mark on the desktop, checked or not.
+    std::string checkable = "[";
+    for (int id : {cmd::musicOn, cmd::musicOff, cmd::soundEffectsOn, cmd::soundEffectsOff, cmd::english,
+                   cmd::swedish, cmd::pause, cmd::mute})
+        checkable += (checkable.size() > 1 ? "," : "") + std::to_string(id);
     return Json()
         .raw("menus", menus + "]")
         .raw("buttons", buttons + "]")
         .raw("checked", checked + "]")
+        .raw("checkable", checkable + "]")
         .str("pause", text("[txt_pause]"))
         .str("music", text("[note_music]") + " " + std::to_string(start_.musicVolume) + " %")
         .str("effects", text("[note_effects]") + " " + std::to_string(start_.effectsVolume) + " %")

@@ -109,6 +109,9 @@ try:
         click(b, "#menubar .menu:last-child [data-command='40026']")
         swedish = b.eval("[...document.querySelectorAll('#buttons button:not(.filler)')].map(x => x.textContent)")
         check(labels(b)["lang"] == "sv" and swedish != captions, f"the buttons in Swedish: {swedish}")
+        marks = b.eval("['40025', '40026'].map(id => document.querySelector(`[data-command='${id}']`)"
+                       ".getAttribute('aria-checked'))")
+        check(marks == ["false", "true"], f"the language's check marks: {marks}")
 
         # Space starts play; the arrows move Lumo; neither scrolls the page.
         b.wait(f"kesPlay.gameState() === {TITLE}", 5)
