@@ -34,10 +34,11 @@ int runMigrate(const std::vector<std::string>& args) {
             if (table == "users") accounts = count;
             if (table == "registrations") registrations = count;
         }
-        std::printf("kes-server migrate: %lld rows of %zu tables copied, %lld accounts and %lld registrations "
-                    "among them\n",
-                    static_cast<long long>(rows), copied.size(), static_cast<long long>(accounts),
-                    static_cast<long long>(registrations));
+        std::printf(
+            "kes-server migrate: %lld rows of %zu tables copied, %lld accounts and %lld registrations "
+            "among them\n",
+            static_cast<long long>(rows), copied.size(), static_cast<long long>(accounts),
+            static_cast<long long>(registrations));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kes-server migrate: %s\n", e.what());

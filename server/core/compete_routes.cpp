@@ -243,7 +243,9 @@ Reply deskWith(Reply page, Status status, std::string problem) {
 }
 
 // `done` names the outcome (a "done." key of the site's texts).
-Reply backToDesk(const char* done) { return {Status::seeOther, pages::Moved{std::string("/desk?done=") + done}, {}}; }
+Reply backToDesk(const char* done) {
+    return {Status::seeOther, pages::Moved{std::string("/desk?done=") + done}, {}};
+}
 
 }  // namespace
 
@@ -289,8 +291,7 @@ Reply ScoreService::deskHide(const WebRequest& q) {
     const std::string what = param(form, "what"), target = param(form, "target"),
                       reason = param(form, "reason");
     if (reason.size() > 300 || !cleanText(reason, false))
-        return deskWith(desk(q), Status::badRequest,
-                        "problem.reason");
+        return deskWith(desk(q), Status::badRequest, "problem.reason");
     const char* verb = reason.empty() ? "show" : "hide";
     if (what == "registration") {
         std::optional<std::int64_t> id = idParam(target);

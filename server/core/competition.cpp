@@ -12,8 +12,7 @@ CompetitionMaking makeCompetition(const CompetitionForm& f) {
     const std::optional<Date> first = parseDate(f.firstDay), last = parseDate(f.lastDay);
     if (!first || !last) return {{}, "problem.dates"};
     if (*last < *first) return {{}, "problem.dayOrder"};
-    if (f.rulesEnglish.size() > 20000 || f.rulesSwedish.size() > 20000)
-        return {{}, "problem.rulesLength"};
+    if (f.rulesEnglish.size() > 20000 || f.rulesSwedish.size() > 20000) return {{}, "problem.rulesLength"};
     Competition c;
     c.name = f.name;
     c.zone = zone;

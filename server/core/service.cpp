@@ -240,11 +240,7 @@ Reply ScoreService::route(const WebRequest& q) {
                 const bool forged =
                     fromTheGame(r.path) ? !csrf_.originAllowed(q) : csrf_.check(q) != csrf::Verdict::pass;
                 // Nothing is done: the player reloads the form and sends it again.
-                if (forged)
-                    return {
-                        Status::forbidden,
-                        pages::BadRequest{"problem.forged"},
-                        {}};
+                if (forged) return {Status::forbidden, pages::BadRequest{"problem.forged"}, {}};
             }
             return (this->*r.handler)(q);
         }
@@ -467,25 +463,16 @@ Reply ScoreService::signUp(const WebRequest& q) {
     std::string email = param(form, "email"), pw = param(form, "password"), code = param(form, "class");
     if (!allow("signup-address:" + networkOf(q.clientAddress), config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
-        return {Status::badRequest,
-                pages::SignUpForm{email, "problem.email", {}, code},
-                {}};
+        return {Status::badRequest, pages::SignUpForm{email, "problem.email", {}, code}, {}};
     if (std::string problem = passwordProblem(pw); !problem.empty())
         return {Status::badRequest, pages::SignUpForm{email, problem, {}, code}, {}};
     // The code before the account, so that a mistyped one loses nothing.
     if (!code.empty() && !store_.classByCode(code))
-        return {
-            Status::badRequest, pages::SignUpForm{email, "problem.noClass", {}, code}, {}};
+        return {Status::badRequest, pages::SignUpForm{email, "problem.noClass", {}, code}, {}};
     std::string hash = crypto_.hashPassword(pw);
-    if (hash.empty())
-        return {Status::unavailable,
-                pages::SignUpForm{email, "problem.busy", {}, code},
-                {}};
+    if (hash.empty()) return {Status::unavailable, pages::SignUpForm{email, "problem.busy", {}, code}, {}};
     std::optional<std::int64_t> id = store_.createUser(email, hash, clock_());
-    if (!id)
-        return {Status::conflict,
-                pages::SignUpForm{email, "problem.accountExists", {}, code},
-                {}};
+    if (!id) return {Status::conflict, pages::SignUpForm{email, "problem.accountExists", {}, code}, {}};
     if (!code.empty()) joinWithCode(*id, code);
     return {Status::ok, pages::Welcome{email}, {}};
 }
@@ -595,8 +582,7 @@ Reply ScoreService::logIn(const WebRequest& q) {
         checkPassword(user, email, param(form, "password"), q.clientAddress, config_.loginPerAddress);
     if (checked.result == PasswordCheck::Result::held) return tooMany(checked.wait);
     if (checked.result == PasswordCheck::Result::wrong)
-        return {
-            Status::badRequest, pages::LogInForm{email, "problem.wrongPassword", false, {}}, {}};
+        return {Status::badRequest, pages::LogInForm{email, "problem.wrongPassword", false, {}}, {}};
     return startSession(user->id);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace server {
 
@@ -161,8 +163,10 @@ const Texts table[] = {
      "Skriv in den på {} inom 30 minuter. Om det inte var du kan du strunta i brevet."},
 
     // What the handlers tell the player or the desk when a form is not right.
-    {"problem.email", "That does not look like an e-mail address.", "Det där ser inte ut som en e-postadress."},
-    {"problem.passwordLength", "The password must have 8 to 16 characters.", "Lösenordet måste ha 8 till 16 tecken."},
+    {"problem.email", "That does not look like an e-mail address.",
+     "Det där ser inte ut som en e-postadress."},
+    {"problem.passwordLength", "The password must have 8 to 16 characters.",
+     "Lösenordet måste ha 8 till 16 tecken."},
     {"problem.passwordSigns", "The password may hold letters A-Z, digits, blanks and ASCII signs only.",
      "Lösenordet får bara innehålla bokstäverna A–Z, siffror, mellanslag och ASCII-tecken."},
     {"problem.noClass", "There is no class with that code.", "Det finns ingen klass med den koden."},
@@ -178,7 +182,8 @@ const Texts table[] = {
     {"problem.classNames", "The school needs 1 to 100 characters and the class 1 to 50.",
      "Skolan behöver 1 till 100 tecken och klassen 1 till 50."},
     {"problem.grade", "The grade is a number from 1 to 12.", "Årskursen är ett tal från 1 till 12."},
-    {"problem.noFreeCode", "No free code was found. Please try again.", "Ingen ledig kod hittades. Försök igen."},
+    {"problem.noFreeCode", "No free code was found. Please try again.",
+     "Ingen ledig kod hittades. Försök igen."},
     {"problem.controlCharacters", "The texts may not hold control characters.",
      "Texterna får inte innehålla styrtecken."},
     {"problem.name", "The name must have 1 to 100 characters.", "Namnet måste ha 1 till 100 tecken."},
@@ -194,7 +199,8 @@ const Texts table[] = {
      "Skälet får ha högst 300 tecken och inga styrtecken."},
     {"problem.noRegistration", "There is no registration of that number.",
      "Det finns ingen registrering med det numret."},
-    {"problem.noAccount", "There is no account with that address.", "Det finns inget konto med den adressen."},
+    {"problem.noAccount", "There is no account with that address.",
+     "Det finns inget konto med den adressen."},
     {"problem.hideWhat", "Hide a registration or a player.", "Dölj en registrering eller en spelare."},
     {"problem.operator", "That account is an operator's.", "Det kontot tillhör en operatör."},
     {"problem.forged",
@@ -267,12 +273,14 @@ const Texts table[] = {
 
     // The informer's classes.
     {"informer.title", "School classes", "Skolklasser"},
-    {"informer.made", "The class's code: {}. Hand it to its players: they enter it at sign-up or on their page.",
+    {"informer.made",
+     "The class's code: {}. Hand it to its players: they enter it at sign-up or on their page.",
      "Klassens kod: {}. Ge den till klassens spelare: de skriver in den när de blir medlemmar eller på sin sida."},
     {"informer.yours", "Your classes", "Dina klasser"},
     {"informer.code", "Code", "Kod"},
     {"informer.new", "A new class", "En ny klass"},
-    {"informer.noCompetition", "No competition to make a class for.", "Ingen tävling att lägga upp en klass för."},
+    {"informer.noCompetition", "No competition to make a class for.",
+     "Ingen tävling att lägga upp en klass för."},
     {"informer.make", "Make the class", "Lägg upp klassen"},
 
     // The publisher's desk.
@@ -342,6 +350,28 @@ const Texts table[] = {
     {"audit.export standings", "export standings", "exportera ställning"},
     {"audit.operator added", "operator added", "operatör tillagd"},
 
+    // The verdicts the server keeps in English with each registration, as patterns ("{}" any
+    // run of characters): shown in the page's language (storedText).
+    {"stored.damaged", "the recording is damaged ({})", "inspelningen är skadad ({})"},
+    {"stored.failed", "the recording could not be replayed ({})", "inspelningen kunde inte spelas upp ({})"},
+    {"stored.busy", "the server was too busy to replay the recording",
+     "servern hade för mycket att göra för att spela upp inspelningen"},
+    {"stored.differs", "the recording does not replay as played ({})",
+     "inspelningen spelas inte upp som den spelades ({})"},
+    {"stored.unfinished", "the recording ends before game over", "inspelningen slutar innan spelet är över"},
+    {"stored.score", "the replay ends with {} points, not {}", "omspelningen slutar med {} poäng, inte {}"},
+    {"stored.noMachine", "the recording does not name the machine it was made on",
+     "inspelningen anger inte vilken dator den gjordes på"},
+    {"stored.otherMachine", "the recording was made on another machine",
+     "inspelningen gjordes på en annan dator"},
+    {"stored.playTime", "the replay lasts {} ms of play, the registration {} ms",
+     "omspelningen varar {} ms speltid, registreringen {} ms"},
+    {"stored.fewTicks", "the recording holds too few ticks", "inspelningen har för få tick"},
+    {"stored.tickPace", "the ticks are {} ms apart on average, not 40",
+     "tickarna ligger i genomsnitt {} ms isär, inte 40"},
+    {"stored.seenBefore", "this recording was sent before, for another registration",
+     "inspelningen har skickats förut, för en annan registrering"},
+
     // The columns of the score tables.
     {"table.place", "Place", "Plats"},
     {"table.player", "Player", "Spelare"},
@@ -366,7 +396,8 @@ int quality(std::string_view part) {
 
 }  // namespace
 
-void forEachSiteText(const std::function<void(const char* key, const char* english, const char* swedish)>& each) {
+void forEachSiteText(
+    const std::function<void(const char* key, const char* english, const char* swedish)>& each) {
     for (const Texts& t : table) each(t.key, t.english, t.swedish);
 }
 
@@ -384,6 +415,53 @@ const std::string& siteText(Language language, std::string_view key) {
     auto it = texts.find(key);
     if (it == texts.end()) return missing;
     return language == Language::swedish ? it->second.second : it->second.first;
+}
+
+namespace {
+
+// The runs of `text` that `pattern`'s "{}" stand for, when it matches.
+std::optional<std::vector<std::string_view>> matchPattern(std::string_view pattern, std::string_view text) {
+    std::vector<std::string_view> runs;
+    std::size_t at = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t gap = pattern.find("{}");
+        const std::string_view part = pattern.substr(0, gap);
+        if (gap == std::string_view::npos) {
+            // The last part ends the text.
+            if (text.size() < at + part.size() || !text.ends_with(part)) return std::nullopt;
+            if (first) return text == part ? std::optional(runs) : std::nullopt;
+            runs.push_back(text.substr(at, text.size() - part.size() - at));
+            return runs;
+        }
+        const std::size_t found =
+            first ? (text.starts_with(part) ? 0 : std::string_view::npos) : text.find(part, at);
+        if (found == std::string_view::npos) return std::nullopt;
+        if (!first) runs.push_back(text.substr(at, found - at));
+        at = found + part.size();
+        pattern.remove_prefix(gap + 2);
+    }
+}
+
+}  // namespace
+
+std::string storedText(Language language, std::string_view text) {
+    if (language == Language::english) return std::string(text);
+    for (const Texts& t : table) {
+        if (!std::string_view(t.key).starts_with("stored.")) continue;
+        const auto runs = matchPattern(t.english, text);
+        if (!runs) continue;
+        std::string out;
+        std::size_t next = 0;
+        for (std::string_view swedish = t.swedish; !swedish.empty();) {
+            const std::size_t gap = swedish.find("{}");
+            out += swedish.substr(0, gap);
+            if (gap == std::string_view::npos) break;
+            if (next < runs->size()) out += (*runs)[next++];
+            swedish.remove_prefix(gap + 2);
+        }
+        return out;
+    }
+    return std::string(text);
 }
 
 const char* languageCode(Language language) { return language == Language::swedish ? "sv" : "en"; }

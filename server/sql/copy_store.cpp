@@ -106,8 +106,8 @@ std::vector<std::pair<std::string, std::int64_t>> SqlStore::copyInto(SqlStore& t
         if (*target.dialect_.moveSequence)
             for (const Column& col : columnsOf(t, table.name))
                 if (col.numbered)
-                    Query(t, replaced(replaced(target.dialect_.moveSequence, "{table}", table.name), "{column}",
-                                      col.name))
+                    Query(t, replaced(replaced(target.dialect_.moveSequence, "{table}", table.name),
+                                      "{column}", col.name))
                         .run();
         copied.emplace_back(table.name, rows);
     }

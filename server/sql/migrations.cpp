@@ -130,11 +130,26 @@ const std::vector<Migration>& migrations() {
 
 const std::vector<CopiedTable>& copiedTables() {
     static const std::vector<CopiedTable> list = {
-        {"users"},          {"registrations"},    {"best_scores"},    {"verified_best"},
-        {"recordings"},     {"rank_scores"},      {"rank_times"},     {"codes"},
-        {"sessions"},       {"rate_windows"},     {"send_requests"},  {"competitions"},
-        {"frozen_standings"}, {"school_classes"}, {"class_members"},  {"audit_log"},
-        {"failures"},       {"opt_out_links"},    {"opt_outs"},       {"list_sizes", true},
+        {"users"},
+        {"registrations"},
+        {"best_scores"},
+        {"verified_best"},
+        {"recordings"},
+        {"rank_scores"},
+        {"rank_times"},
+        {"codes"},
+        {"sessions"},
+        {"rate_windows"},
+        {"send_requests"},
+        {"competitions"},
+        {"frozen_standings"},
+        {"school_classes"},
+        {"class_members"},
+        {"audit_log"},
+        {"failures"},
+        {"opt_out_links"},
+        {"opt_outs"},
+        {"list_sizes", true},
     };
     return list;
 }

@@ -31,7 +31,7 @@ const Dialect& postgresDialect() {
 
 namespace {
 
-constexpr Oid byteaType = 17;  // pg_type's bytea; text results show it escaped
+constexpr Oid byteaType = 17;   // pg_type's bytea; text results show it escaped
 constexpr int nullFormat = -1;  // a parameter bound as NULL; libpq is handed no value for it
 
 class PostgresConnection;

@@ -114,9 +114,10 @@ std::map<std::string, std::vector<std::string>> contents(const std::string& path
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
     std::vector<std::string> tables;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1,
-                       &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     for (const std::string& table : tables) {
         sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &s, nullptr);
@@ -159,7 +160,8 @@ TEST(ServerMigrate, CopiesEveryTableToPostgresAndBackAsItWas) {
     // A full target is refused and left as it was, whichever way.
     for (const std::string& target : {db, "sqlite:" + back}) {
         EXPECT_EQ(kesServer("migrate", "--from sqlite:" + source + " --to " + target, out), 1) << target;
-        EXPECT_NE(read(out).find("is not empty (its table users holds rows)"), std::string::npos) << read(out);
+        EXPECT_NE(read(out).find("is not empty (its table users holds rows)"), std::string::npos)
+            << read(out);
     }
     EXPECT_EQ(contents(back), before);
 
@@ -169,7 +171,8 @@ TEST(ServerMigrate, CopiesEveryTableToPostgresAndBackAsItWas) {
     server::Registration r;
     r.userId = 3;
     EXPECT_EQ(moved->addRegistration(r), 4);
-    EXPECT_EQ(moved->addCompetition({0, "Next", "UTC", "2101-01-01", "2101-01-31", 1, 2, "", "", false, 0}), 2);
+    EXPECT_EQ(moved->addCompetition({0, "Next", "UTC", "2101-01-01", "2101-01-31", 1, 2, "", "", false, 0}),
+              2);
     EXPECT_EQ(moved->playerCount(true), 1) << "the list sizes came with the lists";
     EXPECT_EQ(moved->recordingOf(1), std::string("rec\0ording\xff", 11));
 }

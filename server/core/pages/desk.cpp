@@ -23,8 +23,8 @@ std::string notes(Language l, const std::string& problem, const std::string& don
 }
 
 std::string area(const std::string& label, const char* name) {
-    return "<label for=\"" + std::string(name) + "\">" + label + "</label><textarea id=\"" + name + "\" name=\"" +
-           name + "\" rows=\"4\"></textarea>";
+    return "<label for=\"" + std::string(name) + "\">" + label + "</label><textarea id=\"" + name +
+           "\" name=\"" + name + "\" rows=\"4\"></textarea>";
 }
 
 // A stored action in the page's language, where the table has a text for it.
@@ -38,8 +38,8 @@ std::string actionText(Language l, const std::string& action) {
 std::string render(const DeskPage& v) {
     const Language l = v.language;
     auto label = [l](const char* key) { return siteText(l, key).c_str(); };
-    std::string body = "<p>" + sayWith(l, "desk.signedIn", {"<b>" + escapeHtml(v.operatorEmail) + "</b>"}) + "</p>" +
-                       notes(l, v.problem, v.done) + "<h2>" + say(l, "nav.competitions") + "</h2>";
+    std::string body = "<p>" + sayWith(l, "desk.signedIn", {"<b>" + escapeHtml(v.operatorEmail) + "</b>"}) +
+                       "</p>" + notes(l, v.problem, v.done) + "<h2>" + say(l, "nav.competitions") + "</h2>";
     if (v.competitions.empty())
         body += "<p class=\"note\">" + say(l, "desk.none") + "</p>";
     else {
@@ -47,18 +47,20 @@ std::string render(const DeskPage& v) {
                          say(l, "competitions.state")});
         for (const Competition& c : v.competitions) {
             const std::string id = std::to_string(c.id);
-            table.row({{"<a href=\"/desk/standings?competition=" + id + "\">" + escapeHtml(c.name) + "</a>"},
-                       {escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " + escapeHtml(c.zone)},
-                       {say(l, c.invitedOnly ? "desk.invited" : "desk.everyone")},
-                       {c.frozen ? sayWith(l, "desk.closedAt", {dateText(c.frozen)})
-                                 : form("/desk/close", v.csrf,
-                                        hidden(id, "competition") + "<button type=\"submit\">" +
-                                            say(l, "desk.close") + "</button>",
-                                        "inline")}});
+            table.row(
+                {{"<a href=\"/desk/standings?competition=" + id + "\">" + escapeHtml(c.name) + "</a>"},
+                 {escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " + escapeHtml(c.zone)},
+                 {say(l, c.invitedOnly ? "desk.invited" : "desk.everyone")},
+                 {c.frozen ? sayWith(l, "desk.closedAt", {dateText(c.frozen)})
+                           : form("/desk/close", v.csrf,
+                                  hidden(id, "competition") + "<button type=\"submit\">" +
+                                      say(l, "desk.close") + "</button>",
+                                  "inline")}});
         }
         body += table.html();
     }
-    std::string zones = "<label for=\"zone\">" + say(l, "desk.zone") + "</label><select id=\"zone\" name=\"zone\">";
+    std::string zones =
+        "<label for=\"zone\">" + say(l, "desk.zone") + "</label><select id=\"zone\" name=\"zone\">";
     for (const std::string& z : v.zones)
         zones +=
             "<option" + std::string(z == defaultZone ? " selected" : "") + ">" + escapeHtml(z) + "</option>";
@@ -68,7 +70,8 @@ std::string render(const DeskPage& v) {
                  field(label("desk.name"), "name", "text", {}, "required maxlength=\"100\"") +
                      field(label("desk.first"), "first", "date", {}, "required") +
                      field(label("desk.last"), "last", "date", {}, "required") + zones +
-                     area(say(l, "desk.rulesEnglish"), "rules_en") + area(say(l, "desk.rulesSwedish"), "rules_sv") +
+                     area(say(l, "desk.rulesEnglish"), "rules_en") +
+                     area(say(l, "desk.rulesSwedish"), "rules_sv") +
                      "<label class=\"check\"><input type=\"checkbox\" name=\"invited\" value=\"1\"> " +
                      say(l, "desk.invitedOnly") + "</label><button type=\"submit\">" + say(l, "desk.create") +
                      "</button>");
@@ -76,14 +79,15 @@ std::string render(const DeskPage& v) {
             form("/desk/hide", v.csrf,
                  "<label for=\"what\">" + say(l, "desk.what") +
                      "</label><select id=\"what\" name=\"what\"><option value=\"registration\">" +
-                     say(l, "desk.aRegistration") + "</option><option value=\"player\">" + say(l, "desk.aPlayer") +
-                     "</option></select>" + field(label("desk.target"), "target", "text", {}, "required") +
+                     say(l, "desk.aRegistration") + "</option><option value=\"player\">" +
+                     say(l, "desk.aPlayer") + "</option></select>" +
+                     field(label("desk.target"), "target", "text", {}, "required") +
                      field(label("desk.reasonOrShow"), "reason", "text", {}, "maxlength=\"300\"") +
                      "<button type=\"submit\">" + say(l, "desk.hideOrShow") + "</button>");
     body += "<h2>" + say(l, "desk.informers") + "</h2><p>" + say(l, "desk.informerNote") + "</p>" +
             form("/desk/informer", v.csrf,
-                 field(label("desk.accountEmail"), "email", "email", {}, "required") + "<button type=\"submit\">" +
-                     say(l, "desk.makeInformer") + "</button>");
+                 field(label("desk.accountEmail"), "email", "email", {}, "required") +
+                     "<button type=\"submit\">" + say(l, "desk.makeInformer") + "</button>");
     body += "<h2>" + say(l, "desk.audit") + "</h2>";
     if (v.audit.empty())
         body += "<p class=\"note\">" + say(l, "desk.nothing") + "</p>";
@@ -91,7 +95,10 @@ std::string render(const DeskPage& v) {
         FoldTable table(
             {say(l, "table.when"), say(l, "desk.operator"), say(l, "desk.action"), say(l, "desk.detail")});
         for (const AuditEntry& e : v.audit)
-            table.row({{dateText(e.at)}, {escapeHtml(e.operatorEmail)}, {actionText(l, e.action)}, {escapeHtml(e.detail)}});
+            table.row({{dateText(e.at)},
+                       {escapeHtml(e.operatorEmail)},
+                       {actionText(l, e.action)},
+                       {escapeHtml(e.detail)}});
         body += table.html();
     }
     return layout(say(l, "desk.title"), body, l);
@@ -104,8 +111,8 @@ std::string render(const DeskStandings& v) {
     std::string body = "<p>" + escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " +
                        escapeHtml(c.zone) + say(l, c.frozen ? "desk.closedFinal" : "desk.soFar") +
                        ". <a href=\"/desk/export.csv?competition=" + id + "\">" + say(l, "desk.export") +
-                       "</a> | <a href=\"/desk\">" + say(l, "desk.title") + "</a></p><h2>" + say(l, "desk.winners") +
-                       "</h2>";
+                       "</a> | <a href=\"/desk\">" + say(l, "desk.title") + "</a></p><h2>" +
+                       say(l, "desk.winners") + "</h2>";
     if (v.standings.empty())
         body += "<p class=\"note\">" + say(l, "desk.nobody") + "</p>";
     else {
@@ -123,8 +130,9 @@ std::string render(const DeskStandings& v) {
                 "</p>";
     body += "<h2>" + say(l, "desk.standings") + "</h2>";
     if (!v.standings.empty()) {
-        FoldTable table({say(l, "table.place"), say(l, "table.player"), say(l, "table.score"), say(l, "table.when"),
-                         say(l, "table.verified"), say(l, "desk.registration"), say(l, "desk.hide")});
+        FoldTable table({say(l, "table.place"), say(l, "table.player"), say(l, "table.score"),
+                         say(l, "table.when"), say(l, "table.verified"), say(l, "desk.registration"),
+                         say(l, "desk.hide")});
         for (const Standing& s : v.standings) {
             const std::string reg = std::to_string(s.entry.registrationId);
             table.row({{std::to_string(s.entry.place), true},
@@ -134,9 +142,9 @@ std::string render(const DeskStandings& v) {
                        {s.entry.verified ? "&#10003;" : ""},
                        {reg, true},
                        {form("/desk/hide", v.csrf,
-                             hidden("registration", "what") + hidden(reg, "target") + hidden(id, "competition") +
-                                 "<label for=\"reason" + reg + "\">" + say(l, "desk.reason") +
-                                 "</label><input id=\"reason" + reg +
+                             hidden("registration", "what") + hidden(reg, "target") +
+                                 hidden(id, "competition") + "<label for=\"reason" + reg + "\">" +
+                                 say(l, "desk.reason") + "</label><input id=\"reason" + reg +
                                  "\" name=\"reason\" required maxlength=\"300\"><button type=\"submit\">" +
                                  say(l, "desk.hide") + "</button>",
                              "inline")}});

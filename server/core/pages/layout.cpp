@@ -97,8 +97,9 @@ namespace {
 
 // Why a score of a list with every score is not verified, as the player's own page says it.
 std::string notVerified(Language language, const std::string& verdict) {
-    const std::string why = verdict.empty() ? siteText(language, "mine.noRecording")
-                                            : siteText(language, "mine.notVerified") + " " + verdict;
+    const std::string why =
+        verdict.empty() ? siteText(language, "mine.noRecording")
+                        : siteText(language, "mine.notVerified") + " " + storedText(language, verdict);
     return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
 }
 
@@ -107,21 +108,22 @@ std::string notVerified(Language language, const std::string& verdict) {
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace, Language language,
                        const std::vector<std::string>& unverifiedWhy) {
     const std::string watch = say(language, "table.watch");
-    FoldTable table({say(language, "table.place"), say(language, "table.player"), say(language, "table.score"),
-                     say(language, "table.when"), say(language, "table.verified"), say(language, "table.game")});
+    FoldTable table({say(language, "table.place"), say(language, "table.player"),
+                     say(language, "table.score"), say(language, "table.when"),
+                     say(language, "table.verified"), say(language, "table.game")});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ListEntry& e = entries[i];
-        table.row({{std::to_string(e.place), true},
-                   {escapeHtml(publicName(e.email))},
-                   {std::to_string(e.score), true},
-                   {dateText(e.at)},
-                   {e.verified                 ? std::string("&#10003;")
-                    : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
-                                               : std::string()},
-                   {e.hasRecording
-                        ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
-                        : ""}},
-                  e.place == highlightPlace);
+        table.row(
+            {{std::to_string(e.place), true},
+             {escapeHtml(publicName(e.email))},
+             {std::to_string(e.score), true},
+             {dateText(e.at)},
+             {e.verified                 ? std::string("&#10003;")
+              : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
+                                         : std::string()},
+             {e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
+                             : ""}},
+            e.place == highlightPlace);
     }
     return table.html();
 }

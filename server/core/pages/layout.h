@@ -1,8 +1,8 @@
 // The pieces every page shares: one layout, the game's colours, no script.
 #pragma once
 
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 

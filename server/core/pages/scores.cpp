@@ -45,7 +45,8 @@ std::string render(const PlayerPage& v) {
                        {dateText(s.at)},
                        {(s.verified          ? "&#10003; " + say("mine.verified")
                          : s.verdict.empty() ? say("mine.noRecording")
-                                             : say("mine.notVerified") + " " + escapeHtml(s.verdict)) +
+                                             : say("mine.notVerified") + " " +
+                                                   escapeHtml(storedText(v.language, s.verdict))) +
                         (s.deskReason.empty()
                              ? std::string()
                              : "<br><b>" + say("mine.deskHidden") + "</b> " + escapeHtml(s.deskReason))}});
@@ -57,8 +58,7 @@ std::string render(const PlayerPage& v) {
         for (const std::string& k : v.classes) body += "<li>" + escapeHtml(k) + "</li>";
         body += "</ul>";
     }
-    if (!v.classProblem.empty())
-        body += "<p class=\"error\" role=\"alert\">" + say(v.classProblem) + "</p>";
+    if (!v.classProblem.empty()) body += "<p class=\"error\" role=\"alert\">" + say(v.classProblem) + "</p>";
     const std::string codeLabel = siteText(v.language, "mine.code");
     body += "<form method=\"post\" action=\"/user/class\">" + hidden(v.csrf, "csrf") +
             field(codeLabel.c_str(), "code", "text", {}, "required maxlength=\"16\"") +

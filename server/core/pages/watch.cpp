@@ -14,7 +14,8 @@ std::string render(const WatchPage& v) {
                        (v.verified ? say(l, "watch.verified") + " &#10003;" : say(l, "watch.notVerified")) +
                        ". <a href=\"/\">" + say(l, "watch.back") + "</a></p>\n";
     if (!v.engineInstalled)
-        return layout(say(l, "watch.title"), body + "<p class=\"error\">" + say(l, "watch.noViewer") + "</p>\n", l);
+        return layout(say(l, "watch.title"),
+                      body + "<p class=\"error\">" + say(l, "watch.noViewer") + "</p>\n", l);
     body +=
         "<link rel=\"stylesheet\" href=\"/engine/watch.css\">\n<div id=\"watch\" data-recording=\"/watch/" +
         std::to_string(v.registrationId) + "/recording\" data-score=\"" + score +
@@ -22,17 +23,19 @@ std::string render(const WatchPage& v) {
         "<div class=\"stage\"><canvas id=\"screen\" width=\"332\" height=\"440\"></canvas>"
         "<p id=\"message\" class=\"message\" role=\"status\" hidden></p>"
         "<noscript><p class=\"message error\">" +
-        say(l, "watch.needsScript") + "</p></noscript></div>\n<aside class=\"panel\">\n<dl class=\"figures\"><dt>" +
-        say(l, "table.score") + "</dt><dd id=\"score\">0</dd><dt>" + say(l, "watch.level") +
-        "</dt><dd id=\"level\">1</dd><dt>" + say(l, "watch.tick") + "</dt><dd id=\"tick\">0</dd><dt>" +
-        say(l, "watch.listed") + "</dt><dd>" + score +
-        "</dd></dl>\n<div class=\"controls\">\n<button id=\"play\" type=\"button\" disabled>" + say(l, "watch.play") +
-        "</button>\n<fieldset class=\"speed\"><legend>" + say(l, "watch.speed") + "</legend>";
+        say(l, "watch.needsScript") +
+        "</p></noscript></div>\n<aside class=\"panel\">\n<dl class=\"figures\"><dt>" + say(l, "table.score") +
+        "</dt><dd id=\"score\">0</dd><dt>" + say(l, "watch.level") + "</dt><dd id=\"level\">1</dd><dt>" +
+        say(l, "watch.tick") + "</dt><dd id=\"tick\">0</dd><dt>" + say(l, "watch.listed") + "</dt><dd>" +
+        score + "</dd></dl>\n<div class=\"controls\">\n<button id=\"play\" type=\"button\" disabled>" +
+        say(l, "watch.play") + "</button>\n<fieldset class=\"speed\"><legend>" + say(l, "watch.speed") +
+        "</legend>";
     for (const char* speed : {"1", "2", "4", "8"})
         body += std::string("<label><input type=\"radio\" name=\"speed\" value=\"") + speed + "\"" +
                 (speed[0] == '1' ? " checked" : "") + " disabled> " + speed + "x</label>";
     body += "</fieldset>\n<label>" + say(l, "watch.jump") + " <select id=\"jump\" disabled><option>" +
-            say(l, "watch.level") + " 1</option></select></label>\n"
+            say(l, "watch.level") +
+            " 1</option></select></label>\n"
             "<label class=\"check\"><input type=\"checkbox\" id=\"sound\" disabled> " +
             say(l, "watch.sound") +
             "</label>\n"
