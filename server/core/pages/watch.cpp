@@ -6,6 +6,34 @@
 
 namespace server::pages {
 
+namespace {
+
+// What watch.js shows as it plays, in the page's language: data-say-NAME on its root.
+std::string scriptTexts(Language l) {
+    static const std::pair<const char*, const char*> texts[] = {
+        {"play", "watch.play"},
+        {"pause", "watch.pause"},
+        {"level", "watch.level"},
+        {"stopped", "watch.stopped"},
+        {"same", "watch.same"},
+        {"differs", "watch.differs"},
+        {"engine-stopped", "watch.engineStopped"},
+        {"no-replay", "watch.noReplay"},
+        {"unreachable", "watch.unreachable"},
+        {"gone", "watch.gone"},
+        {"http-error", "watch.httpError"},
+        {"no-engine", "watch.noEngine"},
+        {"cannot-play", "watch.cannotPlay"},
+        {"not-started", "watch.notStarted"},
+    };
+    std::string html;
+    for (const auto& [name, key] : texts)
+        html += std::string(" data-say-") + name + "=\"" + say(l, key) + "\"";
+    return html;
+}
+
+}  // namespace
+
 std::string render(const WatchPage& v) {
     const Language l = v.language;
     const std::string name = escapeHtml(publicName(v.email));
@@ -19,7 +47,8 @@ std::string render(const WatchPage& v) {
     body +=
         "<link rel=\"stylesheet\" href=\"/engine/watch.css\">\n<div id=\"watch\" data-recording=\"/watch/" +
         std::to_string(v.registrationId) + "/recording\" data-score=\"" + score +
-        "\" data-engine=\"/engine/\">\n"
+        "\" data-engine=\"/engine/\"" + scriptTexts(l) +
+        ">\n"
         "<div class=\"stage\"><canvas id=\"screen\" width=\"332\" height=\"440\"></canvas>"
         "<p id=\"message\" class=\"message\" role=\"status\" hidden></p>"
         "<noscript><p class=\"message error\">" +
