@@ -31,7 +31,7 @@ Game::Game(scene::FrameBuffer& window, Services& services, GameAssets& assets, R
     : window_(window), services_(services), assets_(assets), run_(run) {
     freeze(0);
     services_.tampered = false;
-    services_.switches.gamePlayTime = 0;
+    services_.play.gamePlayTime = 0;
     services_.soundSystem.initialise();
 
     random_.seed(services_.timer.now());
@@ -89,9 +89,9 @@ void Game::beginTick() {
         }
     } else if (measuring_) {
         const std::uint32_t elapsed = now - playStart_;
-        services_.switches.gamePlayTime += elapsed;
-        services_.switches.runPlayTime =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(services_.switches.runPlayTime) + elapsed);
+        services_.play.gamePlayTime += elapsed;
+        services_.play.runPlayTime =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(services_.play.runPlayTime) + elapsed);
         playStart_ = 0;
         measuring_ = false;
     }
@@ -110,7 +110,7 @@ void Game::beginTick() {
 }
 
 void Game::update() {
-    if (services_.switches.musicOn)
+    if (services_.menu.musicOn)
         music_->play();
     else
         music_->stop();
@@ -141,8 +141,8 @@ void Game::update() {
 
 void Game::updateTitle() {
     if (ticksInState_ == 0) window_.setPalette(&assets_.titlePalette);
-    if (services_.keyboard.primaryPressed || services_.switches.startRequest) {
-        services_.switches.startRequest = false;
+    if (services_.keyboard.primaryPressed || startRequested(services_.menu, services_.play)) {
+        services_.play.startRequestsTaken = services_.menu.startRequests;
         setUpLevel();
         nextState_ = GameState::Playing;
     }
@@ -286,13 +286,12 @@ std::uint32_t Game::quietTicks() const {
     if (music_) {
         using State = audio::MusicPlayer::State;
         const State song = music_->state();
-        if (services_.switches.musicOn ? song == State::Ready || song == State::Stopped
-                                       : song == State::Playing)
+        if (services_.menu.musicOn ? song == State::Ready || song == State::Stopped : song == State::Playing)
             return 0;
     }
     switch (state_) {
     case GameState::Title: {
-        if (ended_ || services_.switches.startRequest || ticksInState_ == 0) return 0;
+        if (ended_ || startRequested(services_.menu, services_.play) || ticksInState_ == 0) return 0;
         const int shown = titleOverlay(ticksInState_);
         if (!stillShown(StillKey{shown})) return 0;
         // Quiet until the overlay changes; after its last change, for good.
@@ -303,7 +302,7 @@ std::uint32_t Game::quietTicks() const {
     }
     case GameState::GameOver: {
         // The final figures stand until Space or Return asks for a new game.
-        const std::int32_t best = services_.switches.bestOfRun;
+        const std::int32_t best = services_.play.bestOfRun;
         if (!ended_ || !gameOverSoundPlayed_ || best < scoreValue()) return 0;
         return stillShown(StillKey{TitlePicture::gameOverOverlay, scoreValue(), best}) ? quietForever : 0;
     }
@@ -350,7 +349,7 @@ void Game::drawGameOver() {
         gameOverSoundPlayed_ = true;
     }
     // The final score and the best of the run, where the title shows its introduction.
-    std::int32_t& best = services_.switches.bestOfRun;
+    std::int32_t& best = services_.play.bestOfRun;
     best = std::max(best, scoreValue());
     const StillKey key{TitlePicture::gameOverOverlay, scoreValue(), best};
     if (stillShown(key)) return;
@@ -418,8 +417,8 @@ void Game::drawHouseScreen() {
 }
 
 void Game::playSound(audio::SoundEffect& effect) {
-    const int volume = services_.switches.effectsVolume;
-    if (!services_.switches.soundEffectsOn || volume <= 0) return;
+    const int volume = services_.menu.effectsVolume;
+    if (!services_.menu.soundEffectsOn || volume <= 0) return;
     effect.setVolume(volumeToHundredthsOfDecibel(volume));
     effect.play();
 }

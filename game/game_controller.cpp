@@ -31,7 +31,7 @@ void GameController::createGame() {
 std::uint32_t GameController::tick() {
     if (busy_) return tickIndex_;
     busy_ = true;
-    if (services_.observer) services_.observer->tickBegun(services_.switches.startRequest);
+    if (services_.observer) services_.observer->tickBegun(startRequested(services_.menu, services_.play));
     platform::Timer& timer = services_.timer;
 
     // Unsigned arithmetic throughout: the timer's wrap after 49.7 days does no harm.

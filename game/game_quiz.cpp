@@ -42,7 +42,7 @@ void Game::updateVerdict() {
 
 void Game::drawQuiz() {
     window_.setPalette(&assets_.quizPalette);
-    const bool english = services_.switches.englishQuiz;
+    const bool english = services_.menu.englishQuiz;
     drawPicture(assets_.quizPictures, english ? QuizPicture::englishBackground : QuizPicture::background, 0,
                 0);
     drawPicture(assets_.quizPictures, english ? QuizPicture::englishQuestion : QuizPicture::question, 0, 0);
@@ -67,7 +67,7 @@ void Game::drawQuiz() {
 }
 
 void Game::drawVerdict() {
-    const bool english = services_.switches.englishQuiz;
+    const bool english = services_.menu.englishQuiz;
     drawPicture(assets_.quizPictures, english ? QuizPicture::englishBackground : QuizPicture::background, 0,
                 0);
     console_->clear();

@@ -19,7 +19,8 @@ struct Services {
     MouseInput& mouse;                          // polled second; the rules do not use it
     audio::SoundSystem& soundSystem;            // initialised by every new game
     platform::MidiOutput& midi;                 // the music player's stream
-    Switches& switches;                         // the main loop's switches and play times
+    const MenuInputs& menu;                     // the menu's switches, read only
+    PlayOutputs& play;                          // the play times and the run's best, written only here
     // The registration record's tamper flag: cleared by every new game, raised by its counters.
     bool& tampered;
     // Told where games and ticks begin and end (a recorder of the game's inputs); may be null.

@@ -80,7 +80,7 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
 
 MainLoop::~MainLoop() {
     // The window goes first, then the controller with its game, as at shutdown.
-    if (window_) platform_.texts.setButtonBar(nullptr);
+    relabeller_.detach();
     window_.reset();
     controller_.reset();
 }
@@ -93,8 +93,8 @@ int MainLoop::run() {
 }
 
 bool MainLoop::startUp() {
-    switches_.musicOn = true;
-    switches_.soundEffectsOn = true;
+    menu_.musicOn = true;
+    menu_.soundEffectsOn = true;
     settings_.open(online::OnlineServices::settingsKey);
     loadSettings();
 
@@ -137,9 +137,9 @@ bool MainLoop::startUp() {
     platform_.dialogs.setOwnerRepaint([this] {
         if (window_) window_->present();
     });
-    platform_.texts.attachWindow(window_->menuBar());
+    relabeller_.attachWindow(window_->menuBar());
     menuStates_.attach(window_->menuBar());
-    platform_.texts.setButtonBar(&bar);
+    relabeller_.setButtonBar(&bar);
 
     // The command line wins for this run; then the stored choice; then the desktop's locale. A
     // stored value that names neither language shows English rather than bare keys.
@@ -148,11 +148,12 @@ bool MainLoop::startUp() {
                             : stored          ? *stored
                                               : options_.localeLanguage;
     if (!platform_.texts.load(language)) platform_.texts.loadEnglish();
-    switches_.englishQuiz = platform_.texts.language() == text::Language::English;
+    relabeller_.relabel(platform_.texts);
+    menu_.englishQuiz = platform_.texts.language() == text::Language::English;
 
     services_ = std::make_unique<game::Services>(
         game::Services{recorder_.timer(), platform_.resources, keyboard_, mouse_, platform_.soundSystem,
-                       platform_.midi, switches_, platform_.online.record().tampered, &recorder_});
+                       platform_.midi, menu_, play_, platform_.online.record().tampered, &recorder_});
     applyVolumes();
     controller_ = std::make_unique<game::GameController>(*window_, *services_);
     // The title's picture is in the frame for the very first presentation.
@@ -215,7 +216,7 @@ void MainLoop::pass() {
     scene::Counter& bestScore = platform_.online.bestScore();
     if (controller.gameOver() && controller.game().scoreValue() > bestScore.get()) {
         bestScore.set(controller.game().scoreValue());
-        bestScoreTime_ = switches_.gamePlayTime;
+        bestScoreTime_ = play_.gamePlayTime;
         bestRecording_ = recorder_.current();
         // The server checks a recording against the machine of the registration it proves.
         bestRecording_.machineId = platform_.online.identity().text();
@@ -229,7 +230,7 @@ void MainLoop::pass() {
             online::ScoreContext scores;
             scores.bestScoreTime = bestScoreTime_;
             scores.storedPlayTime = storedPlayTime_;
-            scores.runPlayTime = switches_.runPlayTime;
+            scores.runPlayTime = play_.runPlayTime;
             scores.currentScore = &controller_->game().scoreDisplay();
             if (platform_.compressor && bestRecording_.finished)
                 scores.replayFile = replay::encode(bestRecording_, *platform_.compressor);
@@ -281,16 +282,15 @@ void MainLoop::shutDown() {
     shutDown_ = true;
     if (options_.quitting) options_.quitting();
     writePlayTime();
-    // The text table outlives the loop; it must not reach the buttons once they are gone.
-    platform_.texts.setButtonBar(nullptr);
+    // The menu and the buttons go with the window; nothing may reach them afterwards.
+    relabeller_.detach();
     window_.reset();
     controller_.reset();
 }
 
 void MainLoop::writePlayTime() {
     // Added as unsigned numbers: the total wraps like the 32-bit value it is stored as.
-    auto total =
-        static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(switches_.runPlayTime);
+    auto total = static_cast<std::uint32_t>(storedPlayTime_) + static_cast<std::uint32_t>(play_.runPlayTime);
     settings_.writeInt("time", static_cast<std::int32_t>(total));
 }
 
@@ -303,7 +303,7 @@ const std::vector<MainLoop::Command>& MainLoop::commands() {
     using L = MainLoop;
     static const std::vector<Command> table = {
         {cmd::newGame, [](L& l) { l.controller_->requestNewGame(); }},
-        {cmd::startGame, [](L& l) { l.switches_.startRequest = true; }},
+        {cmd::startGame, [](L& l) { l.menu_.requestStart(); }},
         {cmd::quit, [](L& l) { l.window_->requestQuit(); }},
         {cmd::gameRules, [](L& l) { l.showInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]"); }},
         {cmd::competitionRules,
@@ -328,10 +328,10 @@ const std::vector<MainLoop::Command>& MainLoop::commands() {
         {cmd::publisherPage, [](L& l) { l.platform_.online.openPublisherPage(); }},
         {cmd::clientPage, [](L& l) { l.platform_.online.openClientPage(); }},
         {cmd::highScores, [](L& l) { l.platform_.online.openScoresPage(); }},
-        {cmd::musicOn, [](L& l) { l.switches_.musicOn = true; }},
-        {cmd::musicOff, [](L& l) { l.switches_.musicOn = false; }},
-        {cmd::soundEffectsOn, [](L& l) { l.switches_.soundEffectsOn = true; }},
-        {cmd::soundEffectsOff, [](L& l) { l.switches_.soundEffectsOn = false; }},
+        {cmd::musicOn, [](L& l) { l.menu_.musicOn = true; }},
+        {cmd::musicOff, [](L& l) { l.menu_.musicOn = false; }},
+        {cmd::soundEffectsOn, [](L& l) { l.menu_.soundEffectsOn = true; }},
+        {cmd::soundEffectsOff, [](L& l) { l.menu_.soundEffectsOn = false; }},
         {cmd::english, [](L& l) { l.setLanguage(text::Language::English); }},
         {cmd::swedish, [](L& l) { l.setLanguage(text::Language::Swedish); }},
         {cmd::pause, [](L& l) { l.setHold(HoldPlayer, !(l.holds_ & HoldPlayer)); }},
@@ -389,7 +389,8 @@ void MainLoop::setLanguage(text::Language language) {
         platform_.texts.loadEnglish();
     else
         platform_.texts.loadSwedish();
-    switches_.englishQuiz = language == text::Language::English;
+    relabeller_.relabel(platform_.texts);
+    menu_.englishQuiz = language == text::Language::English;
 }
 
 void MainLoop::setHold(unsigned hold, bool on) {
@@ -400,7 +401,7 @@ void MainLoop::setHold(unsigned hold, bool on) {
     const bool silenced = holds_ & HoldPlayer;
     if (silenced && !songPaused_) platform_.midi.pause();
     // The stream was paused where it stood; a song switched off meanwhile stays off.
-    if (!silenced && songPaused_ && switches_.musicOn) platform_.midi.restart();
+    if (!silenced && songPaused_ && menu_.musicOn) platform_.midi.restart();
     songPaused_ = silenced;
     if (before && !holds_) leavePause();
 }
@@ -443,7 +444,7 @@ void MainLoop::changeVolume(int& volume, const char* settingName, int delta, con
 
 void MainLoop::applyVolumes() {
     platform_.midi.setVolume(muted_ ? 0 : musicVolume_);
-    switches_.effectsVolume = muted_ ? 0 : effectsVolume_;
+    menu_.effectsVolume = muted_ ? 0 : effectsVolume_;
 }
 
 void MainLoop::setScale(int factor) {
@@ -493,8 +494,8 @@ void MainLoop::updateNote() {
 void MainLoop::updateChecks() {
     MenuChecks state;
     state.paused = holds_ & HoldPlayer;
-    state.musicOn = switches_.musicOn;
-    state.effectsOn = switches_.soundEffectsOn;
+    state.musicOn = menu_.musicOn;
+    state.effectsOn = menu_.soundEffectsOn;
     state.muted = muted_;
     state.pauseInBackground = pauseInBackground_;
     state.fullScreen = window_->fullScreenWanted();

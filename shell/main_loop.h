@@ -21,6 +21,7 @@
 #include "shell/screenshot_names.h"
 #include "shell/settings_store.h"
 #include "shell/tick_scheduler.h"
+#include "text/relabeller.h"
 
 namespace audio {
 class SoundSystem;
@@ -119,7 +120,9 @@ public:
     AppWindow* window() { return window_.get(); }
     game::GameController* controller() { return controller_.get(); }
     SettingsStore& settings() { return settings_; }
-    game::Switches& switches() { return switches_; }
+    const game::MenuInputs& menuInputs() const { return menu_; }
+    // What the game writes; a test may stand in for play.
+    game::PlayOutputs& playOutputs() { return play_; }
     std::int32_t storedPlayTime() const { return storedPlayTime_; }
     std::uint32_t bestScoreTime() const { return bestScoreTime_; }
     const std::optional<std::string>& infoHead() const { return infoHead_; }
@@ -195,7 +198,8 @@ private:
     StartOptions options_;
     game::PausableTimer gameTimer_;
     SettingsStore settings_;
-    game::Switches switches_;
+    game::MenuInputs menu_;   // written by the commands below, read by the game
+    game::PlayOutputs play_;  // written by the game, read here
     // What the game reads from its timer and keys passes through the recorder, so that the game
     // that made the best score can be sent with its registration and played again.
     replay::Recorder recorder_;
@@ -232,6 +236,8 @@ private:
     std::uint32_t noteUntil_ = 0;  // real time at which the caption's note goes
     bool noteShown_ = false;
     MenuStates menuStates_;
+    // The menu bar's and the buttons' texts in the loaded language; detached before the window goes.
+    text::Relabeller relabeller_;
 };
 
 }  // namespace shell

@@ -1,5 +1,5 @@
 // The devices of a game that nobody watches or hears: silent sound and music, a frame in memory,
-// an idle mouse, the switches and the tamper flag; shared by the simulator, the replayer and the
+// an idle mouse, the menu's inputs, play's outputs and the tamper flag; shared by the simulator, the replayer and the
 // benchmarks.
 #pragma once
 
@@ -17,7 +17,8 @@ struct HeadlessDevices {
     platform::fake::SilentSoundOutput soundOutput;
     audio::SoundSystem soundSystem{soundOutput};
     platform::fake::SilentMidiOutput midi;
-    game::Switches switches;
+    game::MenuInputs menu;
+    game::PlayOutputs play;
     scene::MemoryFrameBuffer frame;
     bool tampered = false;
 
@@ -25,7 +26,7 @@ struct HeadlessDevices {
     // must outlive the services.
     game::Services services(platform::Timer& timer, const platform::ResourceSource& resources,
                             game::KeyboardInput& keyboard, game::TickObserver* observer) {
-        return {timer, resources, keyboard, mouse, soundSystem, midi, switches, tampered, observer};
+        return {timer, resources, keyboard, mouse, soundSystem, midi, menu, play, tampered, observer};
     }
 };
 

@@ -178,19 +178,18 @@ struct Replayer::State {
           keyboard(keys),
           carryBack(r.carry),
           soundSystem(sound ? *sound : devices.soundOutput),
-          services{timer,
-                   resources,
-                   keyboard,
-                   devices.mouse,
-                   soundSystem,
-                   midi ? *midi : devices.midi,
-                   devices.switches,
-                   devices.tampered,
-                   &carryBack,
-                   drawing},
+          services{timer,         resources,    keyboard,
+                   devices.mouse, soundSystem,  midi ? *midi : devices.midi,
+                   devices.menu,  devices.play, devices.tampered,
+                   &carryBack,    drawing},
           controller(devices.frame, services),
           level(controller.game().level()) {}
 
+    // The recording says whether a Start Game request was waiting at the tick's start; the
+    // replayer stands in for the menu that gave it.
+    void requestStart(bool waiting) {
+        devices.menu.startRequests = devices.play.startRequestsTaken + (waiting ? 1u : 0u);
+    }
     void afterTick() {
         const game::Game& g = controller.game();
         if (g.level() != level) {
@@ -213,7 +212,7 @@ struct Replayer::State {
         result.error = stream.error();
         result.score = g.scoreValue();
         result.level = g.level();
-        result.playTime = devices.switches.gamePlayTime;
+        result.playTime = devices.play.gamePlayTime;
         if (result.ok && recording.finished && !result.finished) {
             result.ok = false;
             result.error = "the recording does not reach game over";
@@ -253,7 +252,7 @@ bool Replayer::step() {
         if (s.recording.createdInTick) {
             // The rest of the tick in which the game was created: its start and the wait read the
             // creation time again, as they did when it was recorded.
-            s.devices.switches.startRequest = s.recording.startRequestAtCreation;
+            s.requestStart(s.recording.startRequestAtCreation);
             s.stream.repeatLastTime(2);
             s.controller.tick();
             s.endOfTick();
@@ -265,7 +264,7 @@ bool Replayer::step() {
         const std::uint8_t b = s.stream.peek();
         if ((b & 0xF0) == op::tick) {
             s.stream.skip();
-            s.devices.switches.startRequest = b & 1u;
+            s.requestStart(b & 1u);
             s.controller.tick();
             s.endOfTick();
             s.afterTick();

@@ -78,7 +78,9 @@ public:
     platform::fake::FakeTimer& timer() { return timer_; }
     platform::fake::ScriptedKeys& keys() { return keys_; }
     game::KeyboardInput& keyboard() { return keyboard_; }
-    game::Switches& switches() { return devices_.switches; }
+    // The menu's inputs, which a test sets as the menu would, and what play has written.
+    game::MenuInputs& menu() { return devices_.menu; }
+    game::PlayOutputs& play() { return devices_.play; }
     // Everything the current game has read from its timer and keys (or, once over, the last game's).
     const replay::Recording& recording() const { return recorder_.current(); }
     // The tamper flag the game's counters raise.

@@ -1,4 +1,4 @@
-// The seam through which the text table relabels the push buttons beside the play area.
+// The seam through which the Relabeller relabels the push buttons beside the play area.
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 
 namespace text {
 
-// The buttons in bar order, top to bottom. Implemented by the shell's button bar; the text table
+// The buttons in bar order, top to bottom. Implemented by the shell's button bar; the Relabeller
 // holds a reference and never owns it. Main (window) thread only.
 class ButtonLabels {
 public:
@@ -15,8 +15,8 @@ public:
     // The number of buttons, the blank filler included.
     virtual int count() const = 0;
 
-    // The caption of button `i` (0 <= i < count()) as it is stored: a bracketed key until the text
-    // table relabels it. Windows-1252 bytes; a multi-line caption keeps its line feed.
+    // The caption of button `i` (0 <= i < count()) as it is stored: a bracketed key until the
+    // Relabeller relabels it. Windows-1252 bytes; a multi-line caption keeps its line feed.
     virtual std::string caption(int i) const = 0;
 
     // Gives button `i` a new caption and updates it on screen at once when its window exists. The

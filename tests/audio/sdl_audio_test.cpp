@@ -372,8 +372,10 @@ TEST_F(DiskAudio, ABadRecordingGivesWayToTheSynthesiser) {
     const auto end = static_cast<std::uint64_t>(after + seconds(8.6));
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          now() < end && synthSeenBy < 0 && std::chrono::steady_clock::now() < deadline;)
-        if (backend->synthLoaded()) synthSeenBy = static_cast<double>(now());
-        else std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (backend->synthLoaded())
+            synthSeenBy = static_cast<double>(now());
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     waitUntil(end);
     EXPECT_TRUE(backend->synthLoaded()) << "the synthesiser stands in from the bad block";
     EXPECT_GE(synthSeenBy, before + seconds(4.4)) << "the recording plays up to the bad block";

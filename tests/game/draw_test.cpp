@@ -143,7 +143,7 @@ TEST_F(DrawTest, QuizMarkerFollowsTheCursorAndVerdictShowsItsPicture) {
     for (bool english : {false, true}) {
         SCOPED_TRACE(english ? "English" : "Swedish");
         startPlaying();
-        sim->switches().englishQuiz = english;
+        sim->menu().englishQuiz = english;
         emptyHouse();
         ASSERT_TRUE(stepUntil([&] { return game().state() == GameState::Quiz; }, 1100));
         EXPECT_EQ(pixel(20, 20), english ? 16 : 6) << "the question overlay in the quiz's language";
@@ -185,7 +185,7 @@ TEST_F(DrawTest, TenantImagesAreExtendedOnceToAWalkingCycleAndItsMirror) {
 
 TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePaletteAndTheScoresOnAPlate) {
     startPlaying();
-    sim->switches().bestOfRun = 70;  // an earlier game of this run
+    sim->play().bestOfRun = 70;  // an earlier game of this run
     emptyHouse();
     game().livesDisplay().set(1);
     game().scoreDisplay().set(120);
@@ -199,7 +199,7 @@ TEST_F(DrawTest, GameOverShowsItsOverlayOnTheTitlePaletteAndTheScoresOnAPlate) {
     EXPECT_NE(pixel(16, 380), 4);
     EXPECT_NE(pixel(19, 383), pixel(16, 380));
     EXPECT_EQ(pixel(315, 425), pixel(16, 380));
-    EXPECT_EQ(sim->switches().bestOfRun, 120) << "this game beat the run's best";
+    EXPECT_EQ(sim->play().bestOfRun, 120) << "this game beat the run's best";
     // The screen stands still: drawn again only after something else drew over it.
     const std::uint32_t still = writes();
     steps(3);

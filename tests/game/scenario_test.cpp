@@ -36,9 +36,9 @@ TEST_F(SimTest, SpaceInTheFirstTitleTickIsIgnoredButTheStartCommandIsNot) {
     step();
     EXPECT_EQ(game().state(), GameState::Title);
 
-    sim->switches().startRequest = true;
+    sim->menu().requestStart();
     step();
-    EXPECT_FALSE(sim->switches().startRequest);
+    EXPECT_FALSE(game::startRequested(sim->menu(), sim->play())) << "taken by the title";
     step();
     EXPECT_EQ(game().state(), GameState::Playing);
 }
@@ -314,8 +314,8 @@ TEST_F(TimeUpTest, After36SecondsOfPlayTheLevelIsSurvived) {
     EXPECT_EQ(game().state(), GameState::Quiz);
     // The measurement runs from the second tick of play to the first unfrozen tick after it, so
     // the time-up panel's freeze counts as well.
-    EXPECT_EQ(sim->switches().gamePlayTime, (900u - 2u + 1u + 71u) * 40u);
-    EXPECT_EQ(static_cast<std::uint32_t>(sim->switches().runPlayTime), sim->switches().gamePlayTime);
+    EXPECT_EQ(sim->play().gamePlayTime, (900u - 2u + 1u + 71u) * 40u);
+    EXPECT_EQ(static_cast<std::uint32_t>(sim->play().runPlayTime), sim->play().gamePlayTime);
 }
 
 TEST_F(TimeUpTest, QuizCursorWrapsAndAnswersCountFromThe12thTick) {

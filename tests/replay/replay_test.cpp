@@ -36,7 +36,7 @@ Played play(std::uint32_t seed, double probability, int games, std::uint32_t max
         if (isOver && !wasOver && ++over == games) break;
         wasOver = isOver;
     }
-    return {s.recording(), s.game().scoreValue(), s.game().level(), s.switches().gamePlayTime,
+    return {s.recording(), s.game().scoreValue(), s.game().level(), s.play().gamePlayTime,
             s.controller().gameOver()};
 }
 

@@ -26,7 +26,7 @@ inline PlayedGame playGame(std::uint32_t seed, const std::string& machineId = fo
     sim::Simulator s(resources::embedded(), seed);
     s.setMonkey(0.3, seed);
     for (int t = 0; t < 200000 && !s.controller().gameOver(); ++t) s.step();
-    PlayedGame p{s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
+    PlayedGame p{s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.play().gamePlayTime)};
     p.recording.machineId = machineId;
     return p;
 }

@@ -29,7 +29,7 @@ Clocks clocks(ProgramRun& run) {
     const std::uint32_t now = run.loop->gameTimer().now();
     Clocks c{now - game.run().levelClock.startTime(),
              {},
-             run.loop->switches().gamePlayTime,
+             run.loop->playOutputs().gamePlayTime,
              game.ticksInState(),
              game.run().levelClock.secondsDisplay()->get()};
     for (int i = 0; i < game.play().tenantCount; ++i)
@@ -41,7 +41,7 @@ Clocks clocks(ProgramRun& run) {
 struct Playing {
     Playing() : run(machine()) {
         run.loop->startUp();
-        run.loop->switches().startRequest = true;
+        run.loop->dispatch(cmd::startGame);
         for (int i = 0; i < 10; ++i) run.loop->pass();
         EXPECT_EQ(run.controller().game().state(), game::GameState::Playing);
     }
@@ -259,7 +259,7 @@ TEST(Volume, StepsOfTenWithinTheirRangeMuteAndTheyOutliveTheRun) {
             run.loop->pass();
         }
         EXPECT_EQ(run.loop->effectsVolume(), 0);
-        EXPECT_EQ(run.loop->switches().effectsVolume, 0);
+        EXPECT_EQ(run.loop->menuInputs().effectsVolume, 0);
         EXPECT_EQ(run.midi.volume, 80);
         EXPECT_NE(run.loop->caption().find(" 0 %"), std::string::npos) << run.loop->caption();
         run.window.queueCommand(cmd::mute);
@@ -302,7 +302,7 @@ TEST(Menu, MarksTheLanguageShowsTheVolumesAndOpensTheHighScoreList) {
     EXPECT_TRUE(language.item(1).checked);
     EXPECT_FALSE(language.item(0).checked);
     EXPECT_EQ(settings.item(5).text, "Musik L\xE4gre (F5) (60 %)") << "relabelled, with its level";
-    EXPECT_FALSE(run.loop->switches().englishQuiz) << "the quiz follows the language";
+    EXPECT_FALSE(run.loop->menuInputs().englishQuiz) << "the quiz follows the language";
 
     run.window.queueCommand(cmd::highScores);
     run.loop->pass();

@@ -112,15 +112,15 @@ TEST(MainLoop, SwitchCommandsAndTheLaterOfTwoCommands) {
     for (const Case& c : cases) {
         run.window.queueCommand(c.command);
         run.loop->pass();
-        EXPECT_EQ(run.loop->switches().musicOn, c.musicOn) << c.command;
-        EXPECT_EQ(run.loop->switches().soundEffectsOn, c.effectsOn) << c.command;
+        EXPECT_EQ(run.loop->menuInputs().musicOn, c.musicOn) << c.command;
+        EXPECT_EQ(run.loop->menuInputs().soundEffectsOn, c.effectsOn) << c.command;
     }
     // Music off, then a button click in the same pump: only the click (the rules box) counts.
     run.window.queueCommand(40033);
     run.window.queueButtonClick(0);
     run.dialogs.queue(pressOk);
     run.loop->pass();
-    EXPECT_TRUE(run.loop->switches().musicOn);
+    EXPECT_TRUE(run.loop->menuInputs().musicOn);
     EXPECT_EQ(run.dialogs.runs().size(), 1u);
     // Unknown ids and the filler do nothing.
     run.window.queueCommand(12345);
@@ -250,7 +250,7 @@ TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {
         ProgramRun run(machine);
         run.loop->startUp();
         EXPECT_EQ(run.loop->storedPlayTime(), c.stored);
-        run.loop->switches().runPlayTime = c.played;
+        run.loop->playOutputs().runPlayTime = c.played;
         run.window.queueCommand(40024);
         run.loop->pass();
         ASSERT_TRUE(run.loop->window()->quitRequested());
@@ -269,10 +269,10 @@ TEST(MainLoop, EveryGameOverKeepsThePlayTimeAndTheQuitIsAnnouncedBeforeItsWrite)
     ProgramRun run(machine, options);
     run.loop->startUp();
     playToGameOver(run, 0);
-    const std::int32_t played = run.loop->switches().runPlayTime;
+    const std::int32_t played = run.loop->playOutputs().runPlayTime;
     ASSERT_GT(played, 0);
     EXPECT_EQ(machine.readInt("time"), 5000 + played) << "kept at the game over";
-    run.loop->switches().runPlayTime = 900;
+    run.loop->playOutputs().runPlayTime = 900;
     run.loop->shutDown();
     EXPECT_EQ(timeWhenQuitting, std::vector<std::int32_t>{5000 + played})
         << "announced once, before the write";

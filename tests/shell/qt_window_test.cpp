@@ -35,6 +35,7 @@
 #include "scene/palette.h"
 #include "shell/app_window.h"
 #include "shell/info_box.h"
+#include "text/relabeller.h"
 #include "text/text_table.h"
 
 using platform::qt::fromCp1252;
@@ -160,13 +161,15 @@ TEST(QtWindow, MenuAndButtonCommandsReachTheLoopAndTheLaterWins) {
 TEST(QtWindow, ButtonCaptionsShareOneSizeAndFitTheirFaces) {
     QtRig rig;
     text::TextTable table;
-    table.attachWindow(rig.app.menuBar());
-    table.setButtonBar(&rig.app.buttonBar());
+    text::Relabeller relabeller;
+    relabeller.attachWindow(rig.app.menuBar());
+    relabeller.setButtonBar(&rig.app.buttonBar());
     for (bool english : {true, false}) {
         if (english)
             table.loadEnglish();
         else
             table.loadSwedish();
+        relabeller.relabel(table);
         auto buttons = rig.buttons();
         ASSERT_EQ(buttons.size(), 7u);
         const int pixels = buttons[0]->findChild<QLabel*>()->font().pixelSize();
@@ -189,8 +192,9 @@ TEST(QtWindow, ButtonCaptionsShareOneSizeAndFitTheirFaces) {
 TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     QtRig rig;
     text::TextTable table;
-    table.attachWindow(rig.app.menuBar());
-    table.setButtonBar(&rig.app.buttonBar());
+    text::Relabeller relabeller;
+    relabeller.attachWindow(rig.app.menuBar());
+    relabeller.setButtonBar(&rig.app.buttonBar());
 
     // The titles carry a mnemonic each (Alt and the letter open them), one letter per title.
     auto checkMnemonics = [&] {
@@ -207,12 +211,14 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     auto shown = [](QAction* a) { return a->text().remove('&'); };
 
     table.loadSwedish();
+    relabeller.relabel(table);
     checkMnemonics();
     QString swedishGame = shown(rig.topActions()[0]);
     EXPECT_EQ(swedishGame, fromCp1252(table.lookup("[mnu_game]")));
 
     table.loadEnglish();
-    table.loadEnglish();  // loading twice changes nothing
+    relabeller.relabel(table);
+    relabeller.relabel(table);  // relabelling twice changes nothing
     checkMnemonics();
     auto top = rig.topActions();
     ASSERT_EQ(top.size(), 7);
@@ -221,10 +227,10 @@ TEST(QtWindow, RelabellingInBothLanguagesKeepsSpacerFillerAndKeys) {
     EXPECT_EQ(top[5]->text(), " ");
     EXPECT_FALSE(top[5]->isEnabled());
     EXPECT_EQ(shown(top[0]->menu()->actions()[3]), fromCp1252(table.lookup("[mnu_game_quit]")));
-    EXPECT_EQ(table.savedMenuTexts().front(), "[mnu_game]");
-    EXPECT_EQ(table.savedMenuTexts().size(), 7u + 4 + 3 + 5 + 10 + 9 + 2);
-    EXPECT_EQ(table.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
-    EXPECT_EQ(table.savedButtonCaptions()[0], "[bgrp_gamerules]");
+    EXPECT_EQ(relabeller.savedMenuTexts().front(), "[mnu_game]");
+    EXPECT_EQ(relabeller.savedMenuTexts().size(), 7u + 4 + 3 + 5 + 10 + 9 + 2);
+    EXPECT_EQ(relabeller.savedButtonCaptions().size(), 6u) << "the filler is not relabelled";
+    EXPECT_EQ(relabeller.savedButtonCaptions()[0], "[bgrp_gamerules]");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.buttonText(i), fromCp1252(table.lookup(captions[i]))) << i;
     EXPECT_EQ(rig.buttonText(6), "");
     EXPECT_TRUE(rig.buttonText(1).contains('\n')) << "multi-line caption keeps its line feed";

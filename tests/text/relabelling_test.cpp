@@ -1,7 +1,9 @@
 // Relabelling of the menu bar and the buttons over an in-memory menu built from menu 128 and a
-// button column like the main window's.
+// button column like the main window's: the Relabeller reads the table after each load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,13 @@
 #include "text/button_labels.h"
 #include "text/command_ids.h"
 #include "text/menu_template.h"
+#include "text/relabeller.h"
 #include "text/text_table.h"
 
 namespace {
 
 using platform::fake::FakeMenu;
+using text::Relabeller;
 using text::TextTable;
 
 class FakeButtons : public text::ButtonLabels {
@@ -206,8 +210,14 @@ class Relabelling : public ::testing::Test {
 protected:
     Relabelling() : buttons(buttonKeys) {
         buildMenu128(menu);
-        table.attachWindow(&menu);
-        table.setButtonBar(&buttons);
+        relabeller.attachWindow(&menu);
+        relabeller.setButtonBar(&buttons);
+    }
+
+    // A language switch as the shell makes it: the table loads, the relabeller follows.
+    void load(void (TextTable::*language)()) {
+        (table.*language)();
+        relabeller.relabel(table);
     }
 
     // Command ids and greyed states of the whole tree in walk order: relabelling must not touch them.
@@ -225,6 +235,7 @@ protected:
     FakeMenu menu;
     FakeButtons buttons;
     TextTable table;
+    Relabeller relabeller;
 };
 
 TEST_F(Relabelling, TemplateIsMenu128) {
@@ -256,48 +267,49 @@ TEST_F(Relabelling, EachLanguageRelabelsMenuAndButtons) {
     for (const Case& c : {Case{"English", &TextTable::loadEnglish, &englishMenu, &englishButtons},
                           Case{"Swedish", &TextTable::loadSwedish, &swedishMenu, &swedishButtons}}) {
         SCOPED_TRACE(c.name);
-        (table.*c.load)();
+        load(c.load);
         EXPECT_EQ(menu.walkTexts(), *c.menuTexts);
         EXPECT_EQ(buttons.captions(), *c.captions);
         EXPECT_EQ(states(), before);
         EXPECT_TRUE(menu.item(5).greyed);
         EXPECT_EQ(menu.item(5).text, " ");
-        EXPECT_EQ(table.savedMenuTexts(), menuKeys);
+        EXPECT_EQ(relabeller.savedMenuTexts(), menuKeys);
         // The filler keeps its empty caption and is not saved.
-        EXPECT_EQ(table.savedButtonCaptions(),
+        EXPECT_EQ(relabeller.savedButtonCaptions(),
                   std::vector<std::string>(buttonKeys.begin(), buttonKeys.end() - 1));
-        EXPECT_TRUE(table.buttonsRelabelled());
+        EXPECT_TRUE(relabeller.buttonsRelabelled());
     }
     EXPECT_EQ(menu.redrawCount(), 2);
 }
 
 TEST_F(Relabelling, SwedishThenEnglishSavesTheKeysNotTheSwedishTexts) {
-    table.loadSwedish();
-    table.loadEnglish();
+    load(&TextTable::loadSwedish);
+    load(&TextTable::loadEnglish);
     EXPECT_EQ(menu.walkTexts(), englishMenu);
     EXPECT_EQ(buttons.captions(), englishButtons);
-    EXPECT_EQ(table.savedMenuTexts(), menuKeys);
-    EXPECT_EQ(table.savedButtonCaptions(),
+    EXPECT_EQ(relabeller.savedMenuTexts(), menuKeys);
+    EXPECT_EQ(relabeller.savedButtonCaptions(),
               std::vector<std::string>(buttonKeys.begin(), buttonKeys.end() - 1));
 }
 
 TEST_F(Relabelling, LoadingTwiceEqualsLoadingOnce) {
-    table.loadSwedish();
+    load(&TextTable::loadSwedish);
     const auto menuOnce = menu.walkTexts();
     const auto captionsOnce = buttons.captions();
-    const auto savedOnce = table.savedMenuTexts();
+    const auto savedOnce = relabeller.savedMenuTexts();
     const auto keysOnce = table.keys();
-    const auto savedCaptionsOnce = table.savedButtonCaptions();
-    table.loadSwedish();
+    const auto savedCaptionsOnce = relabeller.savedButtonCaptions();
+    load(&TextTable::loadSwedish);
     EXPECT_EQ(menu.walkTexts(), menuOnce);
     EXPECT_EQ(buttons.captions(), captionsOnce);
-    EXPECT_EQ(table.savedMenuTexts(), savedOnce);
-    EXPECT_EQ(table.savedButtonCaptions(), savedCaptionsOnce);
+    EXPECT_EQ(relabeller.savedMenuTexts(), savedOnce);
+    EXPECT_EQ(relabeller.savedButtonCaptions(), savedCaptionsOnce);
     EXPECT_EQ(table.keys(), keysOnce);
 }
 
 TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {
     EXPECT_FALSE(table.load(2));
+    relabeller.restore();
     EXPECT_EQ(menu.walkTexts(), menuKeys);
     EXPECT_EQ(buttons.captions(), buttonKeys);
     EXPECT_EQ(menu.setTextCount(), 0);
@@ -305,49 +317,88 @@ TEST_F(Relabelling, NoTableLoadedLeavesTheKeysShowing) {
     EXPECT_EQ(table.lookup("[regquery_body]"), "[translation missing]");
 }
 
-TEST_F(Relabelling, ResetPutsTheKeysBack) {
-    table.loadEnglish();
-    table.reset();
+TEST_F(Relabelling, RestorePutsTheKeysBack) {
+    load(&TextTable::loadEnglish);
+    relabeller.restore();
     EXPECT_EQ(menu.walkTexts(), menuKeys);
     EXPECT_EQ(buttons.captions(), buttonKeys);
-    EXPECT_TRUE(table.savedMenuTexts().empty());
-    EXPECT_TRUE(table.savedButtonCaptions().empty());
-    EXPECT_FALSE(table.buttonsRelabelled());
-    EXPECT_EQ(table.lookup("[ok]"), "[translation missing]");
+    EXPECT_TRUE(relabeller.savedMenuTexts().empty());
+    EXPECT_TRUE(relabeller.savedButtonCaptions().empty());
+    EXPECT_FALSE(relabeller.buttonsRelabelled());
+    EXPECT_EQ(table.lookup("[ok]"), "OK") << "the table is left as it was";
 }
 
 TEST_F(Relabelling, AttachingAnotherMenuPutsTheKeysBackIntoTheFirst) {
-    table.loadEnglish();
+    load(&TextTable::loadEnglish);
     FakeMenu other;
     buildMenu128(other);
-    table.attachWindow(&other);
+    relabeller.attachWindow(&other);
     EXPECT_EQ(menu.walkTexts(), menuKeys);
-    EXPECT_TRUE(table.keys().empty());
-    table.loadSwedish();
+    load(&TextTable::loadSwedish);
     EXPECT_EQ(other.walkTexts(), swedishMenu);
     EXPECT_EQ(menu.walkTexts(), menuKeys);
 }
 
-TEST_F(Relabelling, DestructionLeavesMenuAndButtonsAlone) {
+// Teardown in any order, with nothing detached first: the table, the relabeller, the menu and
+// the buttons each go without reaching the others (under the sanitizers a touch of a destroyed
+// one fails the run).
+TEST(RelabellingTeardown, AnyOrderIsSafe) {
+    enum Part { Table, Relabel, Menu, Buttons };
+    std::vector<Part> order = {Table, Relabel, Menu, Buttons};
+    do {
+        auto table = std::make_unique<TextTable>();
+        auto relabeller = std::make_unique<Relabeller>();
+        auto menu = std::make_unique<FakeMenu>();
+        auto buttons = std::make_unique<FakeButtons>(buttonKeys);
+        buildMenu128(*menu);
+        relabeller->attachWindow(menu.get());
+        relabeller->setButtonBar(buttons.get());
+        table->loadSwedish();
+        relabeller->relabel(*table);
+        table->loadEnglish();
+        relabeller->relabel(*table);
+        EXPECT_EQ(menu->walkTexts(), englishMenu);
+        EXPECT_EQ(buttons->captions(), englishButtons);
+        for (Part p : order) {
+            switch (p) {
+            case Table: table.reset(); break;
+            case Relabel: relabeller.reset(); break;
+            case Menu: menu.reset(); break;
+            case Buttons: buttons.reset(); break;
+            }
+            if (buttons) EXPECT_EQ(buttons->captions(), englishButtons) << "nothing put back at teardown";
+            if (menu) EXPECT_EQ(menu->walkTexts(), englishMenu);
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The relabeller's keys do not depend on the table's life: one table relabels, another one
+// (loaded later) relabels again from the same keys.
+TEST_F(Relabelling, ATableGoneBeforeTheNextSwitchLeavesTheKeysToTheNext) {
     {
-        TextTable local;
-        local.attachWindow(&menu);
-        local.setButtonBar(&buttons);
-        local.loadEnglish();
+        TextTable first;
+        first.loadSwedish();
+        relabeller.relabel(first);
     }
+    EXPECT_EQ(menu.walkTexts(), swedishMenu);
+    load(&TextTable::loadEnglish);
     EXPECT_EQ(menu.walkTexts(), englishMenu);
     EXPECT_EQ(buttons.captions(), englishButtons);
+    EXPECT_EQ(relabeller.savedMenuTexts(), menuKeys);
 }
 
 TEST(RelabellingWithoutMenu, OnlyTheButtonsAreRelabelled) {
     FakeButtons buttons(buttonKeys);
     TextTable table;
-    table.attachWindow(nullptr);
-    table.setButtonBar(&buttons);
+    Relabeller relabeller;
+    relabeller.attachWindow(nullptr);
+    relabeller.setButtonBar(&buttons);
     table.loadEnglish();
+    relabeller.relabel(table);
     EXPECT_EQ(buttons.captions(), englishButtons);
-    EXPECT_TRUE(table.savedMenuTexts().empty());
+    EXPECT_TRUE(relabeller.savedMenuTexts().empty());
     table.loadSwedish();
+    relabeller.relabel(table);
     EXPECT_EQ(buttons.captions(), swedishButtons);
 }
 
@@ -359,13 +410,15 @@ TEST(RelabellingOddMenus, TextsThatAreNotKeysAndOverlongTexts) {
     popup.addItem(" ", 2);  // the spacer exception holds on the menu bar only
     popup.addItem(std::string(250, 'x'), 3);
     TextTable table;
-    table.attachWindow(&menu);
+    Relabeller relabeller;
+    relabeller.attachWindow(&menu);
     table.loadEnglish();
+    relabeller.relabel(table);
     EXPECT_EQ(menu.walkTexts(), (std::vector<std::string>{" ", "[translation missing]", "Game",
                                                           "[translation missing]", "[translation missing]"}));
-    ASSERT_EQ(table.savedMenuTexts().size(), 5u);
-    EXPECT_EQ(table.savedMenuTexts()[4], std::string(TextTable::maxMenuTextLength, 'x'));
-    table.reset();
+    ASSERT_EQ(relabeller.savedMenuTexts().size(), 5u);
+    EXPECT_EQ(relabeller.savedMenuTexts()[4], std::string(Relabeller::maxMenuTextLength, 'x'));
+    relabeller.restore();
     EXPECT_EQ(menu.item(1).text, "plain");
     EXPECT_EQ(popup.item(0).text, " ");
 }
