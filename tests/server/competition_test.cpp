@@ -492,6 +492,22 @@ TEST(SiteLanguage, TheSwitchsCookieWinsThenTheBrowsersWeightsThenEnglish) {
     }
 }
 
+TEST(SiteLanguage, AKeptVerdictIsShownInSwedishByItsPatternAndAnUnknownOneAsItIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the replay ends with 1 points, not 900", "omspelningen slutar med 1 poäng, inte 900"},
+        {"the recording is damaged (bad block (3))", "inspelningen är skadad (bad block (3))"},
+        {"the recording ends before game over", "inspelningen slutar innan spelet är över"},
+        {"the recording ends before game over!", "the recording ends before game over!"},
+        {"the replay ends with 1 points", "the replay ends with 1 points"},
+        {"a verdict of another day", "a verdict of another day"},
+        {"", ""},
+    };
+    for (const auto& [kept, shown] : cases) {
+        EXPECT_EQ(storedText(Language::swedish, kept), shown);
+        EXPECT_EQ(storedText(Language::english, kept), kept);
+    }
+}
+
 TEST_P(CompetitionTest, TheCompetitionsPagesSpeakTheBrowsersLanguageAndTheSwitchIsRemembered) {
     const std::int64_t id = competition("Autumn", false);
     auto page = [&](const std::string& target, const std::string& accept, const std::string& cookie = {}) {

@@ -165,6 +165,19 @@ TEST(ServerMigrate, CopiesEveryTableToPostgresAndBackAsItWas) {
     }
     EXPECT_EQ(contents(back), before);
 
+    // A table the copy does not know is refused before a row moves, rather than left behind.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(kesServer("migrate", "--from sqlite:" + source + " --to sqlite:" + dir.file("empty.db"), out),
+              1);
+    EXPECT_NE(read(out).find("has a table that migrate does not know: notes"), std::string::npos)
+        << read(out);
+    EXPECT_EQ(server::sql::openStore(dir.file("empty.db"))->registrationCount(), 0);
+
     // The ids PostgreSQL numbers go on past the copied ones.
     const auto moved = server::sql::openStore(db);
     EXPECT_EQ(moved->createUser("erik@example.org", "hash-e", 10'000), 3);
