@@ -135,7 +135,7 @@ private:
     // The competition standings with their finished ones frozen first.
     std::vector<Standing> standingsOf(const Competition& competition, bool verifiedOnly);
     std::vector<pages::ClassRow> classRows(const Competition& competition);
-    // The class a code names, joined by the player; a problem in words otherwise.
+    // The class a code names, joined by the player; otherwise the problem, a key of the site's texts.
     std::string joinWithCode(std::int64_t userId, const std::string& code);
     void audit(const User& by, std::string action, std::string detail);
     Reply optOutForm(const WebRequest& request);
@@ -175,7 +175,7 @@ private:
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.
 bool plausibleEmail(std::string_view address);
 
-// Why `password` cannot be an account's password, in words for the page; empty when it can. The
+// Why `password` cannot be an account's password, as a key of the site's texts; empty when it can. The
 // game takes passwords of at most 16 characters and sends them in its own code page, so only
 // printable ASCII reaches the server the same way from the browser and from the game.
 std::string passwordProblem(std::string_view password);

@@ -128,6 +128,32 @@ const std::vector<Migration>& migrations() {
     return list;
 }
 
+const std::vector<CopiedTable>& copiedTables() {
+    static const std::vector<CopiedTable> list = {
+        {"users"},
+        {"registrations"},
+        {"best_scores"},
+        {"verified_best"},
+        {"recordings"},
+        {"rank_scores"},
+        {"rank_times"},
+        {"codes"},
+        {"sessions"},
+        {"rate_windows"},
+        {"send_requests"},
+        {"competitions"},
+        {"frozen_standings"},
+        {"school_classes"},
+        {"class_members"},
+        {"audit_log"},
+        {"failures"},
+        {"opt_out_links"},
+        {"opt_outs"},
+        {"list_sizes", true},
+    };
+    return list;
+}
+
 std::string migrationSql(const Migration& migration, const Dialect& dialect) {
     std::string sql;
     for (const Fragment& f : migration)

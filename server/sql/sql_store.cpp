@@ -623,19 +623,4 @@ std::vector<std::pair<User, Millis>> SqlStore::allUsers() {
     return out;
 }
 
-void SqlStore::forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each) {
-    static const std::string inOrder = std::string(registrationColumns) + " ORDER BY id";
-    Lease lease(pool_);
-    Query q(*lease, inOrder);
-    while (q.step()) each(q.integer(0), readRegistration(q));
-}
-
-void SqlStore::forEachRecording(
-    const std::function<void(std::int64_t registrationId, const std::string& digest,
-                             const std::string& bytes)>& each) {
-    Lease lease(pool_);
-    Query q(*lease, "SELECT registration_id, digest, bytes FROM recordings ORDER BY registration_id");
-    while (q.step()) each(q.integer(0), q.text(1), q.text(2));
-}
-
 }  // namespace server::sql

@@ -82,12 +82,13 @@ public:
     void audit(const AuditEntry& entry) override;
     std::vector<AuditEntry> auditLog(std::int64_t limit) override;
 
-    // For moving to another store: every account with its creation time, and every registration
-    // with its id, in the order they came.
+    // For moving to another store (copy_store.cpp): every table of copiedTables() into `target`,
+    // which must hold no rows, with every column and id as they are, in one transaction of the
+    // target's and one moment of this one. Throws StoreError, the target left as it was. The rows
+    // copied, table by table.
+    std::vector<std::pair<std::string, std::int64_t>> copyInto(SqlStore& target);
+    // Every account with its creation time, in the order they came.
     std::vector<std::pair<User, Millis>> allUsers();
-    void forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each);
-    void forEachRecording(const std::function<void(std::int64_t registrationId, const std::string& digest,
-                                                   const std::string& bytes)>& each);
 
 private:
     using Lease = Pool<Connection>::Lease;
