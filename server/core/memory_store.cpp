@@ -220,7 +220,8 @@ std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t li
                 rows.push_back(
                     {{r.at, id},
                      {r.score, r.at, r.verified, r.verdict,
-                      deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id}});
+                      deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id,
+                      r.toReview}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

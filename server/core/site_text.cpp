@@ -138,6 +138,31 @@ const Texts table[] = {
     {"optout.unknown", "That link is not one of ours.", "Den länken är inte vår."},
     {"optout.done", "Done: this address gets no more mails about the game.",
      "Klart: adressen får inga fler brev om spelet."},
+    // Scores to review: marked on the list of every score, and the desk's review page.
+    {"review.mark", "to review:", "granskas:"},
+    {"review.title", "Scores to review", "Poäng att granska"},
+    {"review.note",
+     "These recordings replayed to their scores, but their timing does not look like play by hand under a real "
+     "timer. Watch the game, then accept the score (it becomes verified) or reject it (it stays unverified, and "
+     "its player sees your reason).",
+     "De här inspelningarna spelades om till sina poäng, men deras tider ser inte ut som spel för hand med en "
+     "riktig klocka. Titta på spelet och godkänn sedan poängen (den blir verifierad) eller avvisa den (den "
+     "förblir overifierad, och spelaren ser ditt skäl)."},
+    {"review.none", "Nothing waits for review.", "Inget väntar på granskning."},
+    {"review.levels", "Levels", "Nivåer"},
+    {"review.why", "Why", "Varför"},
+    {"review.decide", "Decision", "Beslut"},
+    {"review.reason", "Reason for the player (to reject)", "Skäl för spelaren (vid avvisning)"},
+    {"review.accept", "Accept", "Godkänn"},
+    {"review.reject", "Reject", "Avvisa"},
+    {"review.accepted", "Accepted: the score is verified.", "Godkänd: poängen är verifierad."},
+    {"review.rejected", "Rejected: the score stays unverified.", "Avvisad: poängen förblir overifierad."},
+    {"review.noReason", "A rejection needs a reason for the player.", "En avvisning behöver ett skäl för spelaren."},
+    {"review.badReason", "The reason may have at most 300 characters, no control characters.",
+     "Skälet får ha högst 300 tecken, inga styrtecken."},
+    {"review.choose", "Accept or reject the score.", "Godkänn eller avvisa poängen."},
+    {"review.gone", "That score does not wait for review.", "Den poängen väntar inte på granskning."},
+    {"review.desk", "The desk", "Skrivbordet"},
     {"table.place", "Place", "Plats"},
     {"table.player", "Player", "Spelare"},
     {"table.score", "Score", "Poäng"},

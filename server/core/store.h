@@ -68,6 +68,7 @@ struct ListEntry {
     bool verified = false;            // its recording replayed to the same score
     std::int64_t registrationId = 0;  // the registration that gives the place
     bool hasRecording = false;        // a recording of it is kept
+    bool toReview = false;            // waits for the desk (set by the pages that show why)
 };
 
 // A score that replayed true and waits for the desk's look.
@@ -87,6 +88,7 @@ struct OwnScore {
     std::string verdict;     // why not verified; empty while no recording has been checked
     std::string deskReason;  // why the desk keeps it off the lists; empty when listed
     std::int64_t registrationId = 0;
+    bool toReview = false;  // `verdict` says why it waits for the desk
 };
 
 // A competition's period is [starts, ends): from the first day's local midnight to the one after

@@ -441,13 +441,14 @@ std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit
     Lease lease(pool_);
     Query q(
         *lease,
-        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id FROM registrations"
+        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id,"
+        " CASE WHEN to_review THEN 1 ELSE 0 END FROM registrations"
         " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
     q.bind(userId).bind(limit);
     std::vector<OwnScore> out;
     while (q.step())
         out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3),
-                       q.text(4), q.integer(5)});
+                       q.text(4), q.integer(5), q.integer(6) != 0});
     return out;
 }
 

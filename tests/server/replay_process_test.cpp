@@ -181,7 +181,7 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
 TEST(ReplayWorkerQueue, RecordingsWaitForAWorkerAndOnlyAFullQueueIsBusy) {
     TempDir dir;
     const std::string path = dir.file("worker.sh");
-    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 - '\n";
+    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 1 25 40 100 0 0 - '\n";
     chmod(path.c_str(), 0700);
     struct Case {
         int concurrent, queued, sent;

@@ -95,9 +95,10 @@ std::string dateText(Millis at) {
 namespace {
 
 // Why a score of a list with every score is not verified, as the player's own page says it.
-std::string notVerified(Language language, const std::string& verdict) {
+std::string notVerified(Language language, const std::string& verdict, bool toReview) {
     const std::string why = verdict.empty() ? siteText(language, "mine.noRecording")
-                                            : siteText(language, "mine.notVerified") + " " + verdict;
+                                            : siteText(language, toReview ? "review.mark" : "mine.notVerified") +
+                                                  " " + verdict;
     return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
 }
 
@@ -125,7 +126,7 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
             "</td><td data-label=\"" + when + "\">" + dateText(e.at) + "</td><td data-label=\"" + verified +
             "\">" +
             (e.verified                 ? std::string("&#10003;")
-             : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
+             : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i], e.toReview)
                                         : std::string()) +
             "</td><td data-label=\"" + game + "\">" +
             (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"

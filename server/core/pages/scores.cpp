@@ -45,7 +45,8 @@ std::string render(const PlayerPage& v) {
                     "</td><td>" +
                     (s.verified          ? "&#10003; " + say("mine.verified")
                      : s.verdict.empty() ? say("mine.noRecording")
-                                         : say("mine.notVerified") + " " + escapeHtml(s.verdict)) +
+                                         : say(s.toReview ? "review.mark" : "mine.notVerified") + " " +
+                                               escapeHtml(s.verdict)) +
                     (s.deskReason.empty()
                          ? std::string()
                          : "<br><b>" + say("mine.deskHidden") + "</b> " + escapeHtml(s.deskReason)) +
