@@ -378,7 +378,8 @@ Reply ScoreService::deskDecide(const WebRequest& q) {
     auto again = [&](Status status, const char* problem) {
         Reply page = deskReview(q);
         page.status = status;
-        if (auto* view = std::get_if<pages::DeskReview>(&page.view)) view->problem = siteText(language, problem);
+        if (auto* view = std::get_if<pages::DeskReview>(&page.view))
+            view->problem = siteText(language, problem);
         return page;
     };
     const std::string id = param(form, "registration"), decision = param(form, "decision");
@@ -386,7 +387,8 @@ Reply ScoreService::deskDecide(const WebRequest& q) {
     const std::optional<std::int64_t> number = idParam(id);
     const std::optional<Registration> r = number ? store_.registrationById(*number) : std::nullopt;
     if (!r || !r->toReview) return again(Status::conflict, "review.gone");
-    if (reason.size() > 300 || !cleanText(reason, false)) return again(Status::badRequest, "review.badReason");
+    if (reason.size() > 300 || !cleanText(reason, false))
+        return again(Status::badRequest, "review.badReason");
     const std::optional<User> player = store_.userById(r->userId);
     const std::string what = "#" + id + " " + std::to_string(r->score) + " points of " +
                              (player ? player->email : std::string("?"));

@@ -217,11 +217,10 @@ std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t li
     if (auto mine = byUser_.find(userId); mine != byUser_.end())
         for (std::int64_t id : mine->second)
             if (const Registration& r = registrations_.at(id); r.hiddenReason.empty())
-                rows.push_back(
-                    {{r.at, id},
-                     {r.score, r.at, r.verified, r.verdict,
-                      deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id,
-                      r.toReview}});
+                rows.push_back({{r.at, id},
+                                {r.score, r.at, r.verified, r.verdict,
+                                 deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "",
+                                 id, r.toReview}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

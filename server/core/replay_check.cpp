@@ -26,7 +26,9 @@ std::string perMille(std::uint32_t share) {
 
 // The game's rules for a level (game/game.cpp, game_house.cpp): its tenants, and the shortest
 // stay a tenant's clock can give (60 clock seconds of at least this many ms).
-int tenantsOn(std::int64_t level) { return level <= 1 ? 3 : level == 2 ? 4 : level <= 5 ? 5 : level <= 9 ? 6 : 8; }
+int tenantsOn(std::int64_t level) {
+    return level <= 1 ? 3 : level == 2 ? 4 : level <= 5 ? 5 : level <= 9 ? 6 : 8;
+}
 std::int64_t shortestStayMs(std::int64_t level) {
     return 60 * (level >= 40 ? 1 : std::max<std::int64_t>((40 - level) / 2, 1));
 }
@@ -91,8 +93,8 @@ std::string reviewReason(const ReplayOutcome& o) {
     if (o.gaps >= fewestGapsJudged) {
         if (o.gapSpread < smallestGapSpread) {
             char text[96];
-            std::snprintf(text, sizeof text, "the ticks keep an even beat (spread %u.%02u ms)", o.gapSpread / 100,
-                          o.gapSpread % 100);
+            std::snprintf(text, sizeof text, "the ticks keep an even beat (spread %u.%02u ms)",
+                          o.gapSpread / 100, o.gapSpread % 100);
             return text;
         }
         if (o.commonGapShare > largestCommonGapShare)

@@ -295,8 +295,11 @@ void SqlStore::writeVerdict(std::int64_t registrationId, bool verified, std::opt
     }
     if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(userId).run();
     {
-        Query q(c, review ? "UPDATE registrations SET verified = ?, verdict = ?, to_review = TRUE, levels = ? WHERE id = ?"
-                          : "UPDATE registrations SET verified = ?, verdict = ?, to_review = FALSE WHERE id = ?");
+        Query q(
+            c,
+            review
+                ? "UPDATE registrations SET verified = ?, verdict = ?, to_review = TRUE, levels = ? WHERE id = ?"
+                : "UPDATE registrations SET verified = ?, verdict = ?, to_review = FALSE WHERE id = ?");
         q.bind(std::int64_t{verified}).bind(reason);
         if (review) q.bind(std::int64_t{*review});
         q.bind(registrationId).run();
@@ -439,11 +442,10 @@ std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
 
 std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(pool_);
-    Query q(
-        *lease,
-        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id,"
-        " CASE WHEN to_review THEN 1 ELSE 0 END FROM registrations"
-        " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
+    Query q(*lease,
+            "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id,"
+            " CASE WHEN to_review THEN 1 ELSE 0 END FROM registrations"
+            " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
     q.bind(userId).bind(limit);
     std::vector<OwnScore> out;
     while (q.step())

@@ -72,15 +72,16 @@ TEST(PlausibilityRule, EachMarginHoldsAtItsValueAndFailsJustBeyond) {
         {"one gap length at its ceiling",
          [](server::ReplayOutcome& o) { o.commonGapShare = v::largestCommonGapShare; }, ""},
         {"one gap length over it",
-         [](server::ReplayOutcome& o) { o.commonGapShare = v::largestCommonGapShare + 1; }, "same time apart"},
+         [](server::ReplayOutcome& o) { o.commonGapShare = v::largestCommonGapShare + 1; },
+         "same time apart"},
         {"a 60 Hz browser's 33/50 ms alternation",
          [](server::ReplayOutcome& o) {
              o.commonGapShare = 500;
              o.gapSpread = 850;
          },
          ""},
-        {"presses at the ceiling", [](server::ReplayOutcome& o) { o.commonPressShare = v::largestCommonPressShare; },
-         ""},
+        {"presses at the ceiling",
+         [](server::ReplayOutcome& o) { o.commonPressShare = v::largestCommonPressShare; }, ""},
         {"presses over it",
          [](server::ReplayOutcome& o) { o.commonPressShare = v::largestCommonPressShare + 1; },
          "key presses are the same number of ticks apart"},
@@ -90,7 +91,8 @@ TEST(PlausibilityRule, EachMarginHoldsAtItsValueAndFailsJustBeyond) {
              o.presses = v::fewestPressesJudged - 1;
          },
          ""},
-        {"the score at the bound", [](server::ReplayOutcome& o) { o.score = static_cast<int>(v::scoreBound(3)); }, ""},
+        {"the score at the bound",
+         [](server::ReplayOutcome& o) { o.score = static_cast<int>(v::scoreBound(3)); }, ""},
         {"one point over it",
          [](server::ReplayOutcome& o) { o.score = static_cast<int>(v::scoreBound(3)) + 1; },
          "more than the rules allow by level 3"},
@@ -110,7 +112,8 @@ TEST(PlausibilityRule, TheBoundGrowsWithTheLevelAndHoldsForPlayedGames) {
     // Level 1 alone: 3 tenants, each away at most 36000 / (60 * 19) + 1 = 32 times in a try, 20
     // points each, three tries.
     EXPECT_EQ(v::scoreBound(1), 3 * 20 * 3 * 32);
-    for (int level = 1; level < 60; ++level) EXPECT_LT(v::scoreBound(level), v::scoreBound(level + 1)) << level;
+    for (int level = 1; level < 60; ++level)
+        EXPECT_LT(v::scoreBound(level), v::scoreBound(level + 1)) << level;
     EXPECT_EQ(v::scoreBound(0), v::scoreBound(1)) << "a level under 1 counts as the first";
     for (std::uint32_t seed : {5u, 6u}) {
         const servertest::PlayedGame bot = servertest::playBot(seed);
@@ -124,8 +127,8 @@ TEST(PlausibilityRule, RealPlayPassesAndTheBotGoesToReview) {
     const server::ReplayOutcome real = measured(realGame());
     EXPECT_GT(real.gaps, v::fewestGapsJudged);
     EXPECT_GT(real.presses, v::fewestPressesJudged);
-    EXPECT_EQ(server::reviewReason(real), "") << real.commonGapShare << " " << real.gapSpread << " "
-                                              << real.commonPressShare;
+    EXPECT_EQ(server::reviewReason(real), "")
+        << real.commonGapShare << " " << real.gapSpread << " " << real.commonPressShare;
 
     const server::ReplayOutcome monkey = measured(servertest::playGame(2024).recording);
     EXPECT_EQ(server::reviewReason(monkey), "")

@@ -25,8 +25,7 @@ struct PlayedGame {
 inline constexpr const char* formMachineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
 
 inline PlayedGame played(sim::Simulator& s, const std::string& machineId) {
-    PlayedGame p{s.recording(), s.game().scoreValue(),
-                 static_cast<std::int32_t>(s.switches().gamePlayTime)};
+    PlayedGame p{s.recording(), s.game().scoreValue(), static_cast<std::int32_t>(s.switches().gamePlayTime)};
     p.recording.machineId = machineId;
     return p;
 }
@@ -63,11 +62,10 @@ inline PlayedGame playBot(std::uint32_t seed, const std::string& machineId = for
             }
             using platform::Key;
             Key key = Key::Space;  // the title and the quiz take it too
-            if (s.game().state() != game::GameState::Playing)
-                ;
-            else if (floor >= 0 && floor != p.heroFloor)
+            const bool playing = s.game().state() == game::GameState::Playing;
+            if (playing && floor >= 0 && floor != p.heroFloor)
                 key = p.heroPlace != 0 ? Key::Left : floor < p.heroFloor ? Key::Up : Key::Down;
-            else if (floor >= 0 && p.heroPlace != side + 1)
+            else if (playing && floor >= 0 && p.heroPlace != side + 1)
                 key = p.heroPlace < side + 1 ? Key::Right : Key::Left;
             s.setKeyScript({{{s.ticksRun(), {key}}}});
         }

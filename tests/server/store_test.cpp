@@ -468,8 +468,8 @@ TEST_P(StoreTest, AScoreToReviewWaitsOffTheVerifiedListUntilAVerdict) {
     auto waiting = [&] {
         std::string text;
         for (const ReviewItem& i : store.scoresToReview(10))
-            text += std::to_string(i.registrationId) + " " + i.email.substr(0, 4) + " " + std::to_string(i.score) +
-                    " L" + std::to_string(i.levels) + " " + i.reason + ";";
+            text += std::to_string(i.registrationId) + " " + i.email.substr(0, 4) + " " +
+                    std::to_string(i.score) + " L" + std::to_string(i.levels) + " " + i.reason + ";";
         return text;
     };
     ASSERT_EQ(verifiedList(), "900;1");
@@ -477,8 +477,8 @@ TEST_P(StoreTest, AScoreToReviewWaitsOffTheVerifiedListUntilAVerdict) {
     store.setToReview(a2, 7, "the ticks keep an even beat");
     store.setToReview(b1, 3, "one beat");
     EXPECT_EQ(verifiedList(), "500;1") << "the verified score under review leaves the list";
-    EXPECT_EQ(waiting(), std::to_string(a2) + " anna 900 L7 the ticks keep an even beat;" + std::to_string(b1) +
-                             " bert 700 L3 one beat;");
+    EXPECT_EQ(waiting(), std::to_string(a2) + " anna 900 L7 the ticks keep an even beat;" +
+                             std::to_string(b1) + " bert 700 L3 one beat;");
     EXPECT_EQ(store.scoresToReview(1).size(), 1u);
     const Registration r = *store.registrationById(a2);
     EXPECT_TRUE(r.toReview);

@@ -75,8 +75,9 @@ std::string render(const DeskPage& v) {
                  field("Number or address", "target", "text", {}, "required") +
                  field("Reason (empty: show again)", "reason", "text", {}, "maxlength=\"300\"") +
                  "<button type=\"submit\">Hide or show</button>");
-    body += "<h2>Scores to review</h2><p><a href=\"/desk/review\">The scores that replayed true but do not "
-            "look like real play</a>: accept or reject each.</p>";
+    body +=
+        "<h2>Scores to review</h2><p><a href=\"/desk/review\">The scores that replayed true but do not "
+        "look like real play</a>: accept or reject each.</p>";
     body += "<h2>Informers</h2><p>An informer makes school classes and hands out their codes.</p>" +
             form("/desk/informer", v.csrf,
                  field("The account's e-mail address", "email", "email", {}, "required") +
@@ -176,27 +177,30 @@ std::string render(const DeskReview& v) {
     auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
     std::string body = "<p>" + say("review.note") + " <a href=\"/desk\">" + say("review.desk") + "</a></p>" +
                        notes(v.problem, v.done);
-    if (v.items.empty()) return layout(say("review.title"), body + "<p class=\"note\">" + say("review.none") + "</p>",
-                                       v.language);
+    if (v.items.empty())
+        return layout(say("review.title"), body + "<p class=\"note\">" + say("review.none") + "</p>",
+                      v.language);
     const std::string player = say("table.player"), score = say("table.score"), levels = say("review.levels"),
                       why = say("review.why"), game = say("table.game"), decide = say("review.decide");
-    body += "<table class=\"fold\"><tr><th>" + player + "</th><th>" + score + "</th><th>" + levels + "</th><th>" +
-            why + "</th><th>" + game + "</th><th>" + decide + "</th></tr>";
+    body += "<table class=\"fold\"><tr><th>" + player + "</th><th>" + score + "</th><th>" + levels +
+            "</th><th>" + why + "</th><th>" + game + "</th><th>" + decide + "</th></tr>";
     const std::string reasonLabel = say("review.reason");
     for (const ReviewItem& i : v.items) {
         const std::string id = std::to_string(i.registrationId), reason = "reason-" + id;
-        body += "<tr><td data-label=\"" + player + "\">" + escapeHtml(i.email) + "</td><td class=\"n\" data-label=\"" +
-                score + "\">" + std::to_string(i.score) + "</td><td class=\"n\" data-label=\"" + levels + "\">" +
-                std::to_string(i.levels) + "</td><td data-label=\"" + why + "\">" + escapeHtml(i.reason) +
-                "</td><td data-label=\"" + game + "\"><a href=\"/watch/" + id + "\">" + say("table.watch") +
-                "</a></td><td data-label=\"" + decide + "\">" +
-                form("/desk/review", v.csrf,
-                     hidden(id, "registration") +
-                         field(reasonLabel.c_str(), reason.c_str(), "text", {}, "maxlength=\"300\"") +
-                         "<button type=\"submit\" name=\"decision\" value=\"accept\">" + say("review.accept") +
-                         "</button> <button type=\"submit\" name=\"decision\" value=\"reject\">" +
-                         say("review.reject") + "</button>") +
-                "</td></tr>";
+        body +=
+            "<tr><td data-label=\"" + player + "\">" + escapeHtml(i.email) +
+            "</td><td class=\"n\" data-label=\"" + score + "\">" + std::to_string(i.score) +
+            "</td><td class=\"n\" data-label=\"" + levels + "\">" + std::to_string(i.levels) +
+            "</td><td data-label=\"" + why + "\">" + escapeHtml(i.reason) + "</td><td data-label=\"" + game +
+            "\"><a href=\"/watch/" + id + "\">" + say("table.watch") + "</a></td><td data-label=\"" + decide +
+            "\">" +
+            form("/desk/review", v.csrf,
+                 hidden(id, "registration") +
+                     field(reasonLabel.c_str(), reason.c_str(), "text", {}, "maxlength=\"300\"") +
+                     "<button type=\"submit\" name=\"decision\" value=\"accept\">" + say("review.accept") +
+                     "</button> <button type=\"submit\" name=\"decision\" value=\"reject\">" +
+                     say("review.reject") + "</button>") +
+            "</td></tr>";
     }
     body += "</table>";
     return layout(say("review.title"), body, v.language);

@@ -96,9 +96,9 @@ namespace {
 
 // Why a score of a list with every score is not verified, as the player's own page says it.
 std::string notVerified(Language language, const std::string& verdict, bool toReview) {
-    const std::string why = verdict.empty() ? siteText(language, "mine.noRecording")
-                                            : siteText(language, toReview ? "review.mark" : "mine.notVerified") +
-                                                  " " + verdict;
+    const std::string why =
+        verdict.empty() ? siteText(language, "mine.noRecording")
+                        : siteText(language, toReview ? "review.mark" : "mine.notVerified") + " " + verdict;
     return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
 }
 
