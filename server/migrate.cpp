@@ -52,7 +52,10 @@ int runMigrate(const std::vector<std::string>& args) {
         source->forEachRegistration([&](std::int64_t sourceId, Registration r) {
             r.userId = ids.at(r.userId);
             const std::int64_t id = target->addRegistration(r);
-            if (r.verified || !r.verdict.empty()) target->setVerdict(id, r.verified, r.verdict);
+            if (r.toReview)
+                target->setToReview(id, r.levels, r.verdict);
+            else if (r.verified || !r.verdict.empty())
+                target->setVerdict(id, r.verified, r.verdict);
             registrationIds[sourceId] = id;
             ++registrations;
         });
