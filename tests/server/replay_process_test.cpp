@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "recorded_game.h"
 #include "server/replay_line.h"
@@ -353,6 +354,12 @@ TEST(ReplayLine, TheWorkersLineReadsBackAsWritten) {
     replayed.ticks = 1526;
     replayed.tickSpan = 61000;
     replayed.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    replayed.level = 4;
+    replayed.gaps = 1525;
+    replayed.commonGapShare = 782;
+    replayed.gapSpread = 24;
+    replayed.presses = 185;
+    replayed.commonPressShare = 113;
     replayed.error = "two words\nand a line";
     server::ReplayOutcome unnamed = replayed;
     unnamed.machineId.clear();
@@ -363,8 +370,13 @@ TEST(ReplayLine, TheWorkersLineReadsBackAsWritten) {
         EXPECT_EQ(back.machineId, o.machineId);
         EXPECT_EQ(back.score, o.score);
         EXPECT_EQ(back.tickSpan, o.tickSpan);
+        EXPECT_EQ(std::tuple(back.level, back.gaps, back.commonGapShare, back.gapSpread, back.presses,
+                             back.commonPressShare),
+                  std::tuple(4, 1525u, 782u, 24u, 185u, 113u));
     }
     EXPECT_EQ(server::parseOutcome(server::formatOutcome(replayed)).error, "two words and a line");
     EXPECT_EQ(server::parseOutcome("replayed 1 1 5 6 7").kind, server::ReplayOutcome::Kind::failed)
         << "a line of a worker that names no machine field";
+    EXPECT_EQ(server::parseOutcome("replayed 1 1 5 6 7 8 - ").kind, server::ReplayOutcome::Kind::failed)
+        << "a line of a worker older than the rhythm's fields";
 }
