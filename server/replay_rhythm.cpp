@@ -1,11 +1,14 @@
-// The rhythm of a recording, from its tick readings and its key polls alone.
+// The rhythm of a recording, from its tick readings (sim::tickTiming) and its key polls alone.
 #include "server/replay_rhythm.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
+#include <span>
 
 #include "replay/recording.h"
+#include "sim/replayer.h"
 
 namespace server {
 
@@ -13,85 +16,58 @@ namespace {
 
 namespace op = replay::op;
 
-// Counts of small values, the last bucket holding every larger one: enough for a share and a
-// median without keeping the values.
-template <std::size_t N>
-struct Histogram {
-    std::array<std::uint64_t, N> counts{};
-    std::uint64_t total = 0;
+// Over counts of small values (the last one counting every larger value): the per mille of the
+// values that fall on the most common one, and their mean distance from the median in hundredths,
+// zero only when every value is the same.
+std::uint64_t total(std::span<const std::uint32_t> counts) {
+    return std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
+}
 
-    void add(std::uint32_t value) {
-        ++counts[std::min<std::size_t>(value, N - 1)];
-        ++total;
-    }
-    // Per mille of the values that fall on the most common one.
-    std::uint32_t commonShare() const {
-        if (total == 0) return 0;
-        return static_cast<std::uint32_t>(*std::max_element(counts.begin(), counts.end()) * 1000 / total);
-    }
-    std::size_t median() const {
-        std::uint64_t seen = 0;
-        for (std::size_t v = 0; v < N; ++v)
-            if ((seen += counts[v]) * 2 >= total) return v;
-        return N - 1;
-    }
-    // The mean distance from the median, in hundredths: zero only when every value is the same.
-    std::uint32_t spread() const {
-        if (total == 0) return 0;
-        const std::size_t m = median();
-        std::uint64_t sum = 0;
-        for (std::size_t v = 0; v < N; ++v) sum += counts[v] * (v > m ? v - m : m - v);
-        return static_cast<std::uint32_t>(sum * 100 / total);
-    }
-};
+std::uint32_t commonShare(std::span<const std::uint32_t> counts) {
+    const std::uint64_t n = total(counts);
+    return n == 0 ? 0
+                  : static_cast<std::uint32_t>(*std::max_element(counts.begin(), counts.end()) * 1000 / n);
+}
+
+std::uint32_t spread(std::span<const std::uint32_t> counts) {
+    const std::uint64_t n = total(counts);
+    if (n == 0) return 0;
+    std::size_t median = 0;
+    for (std::uint64_t seen = 0; median < counts.size(); ++median)
+        if ((seen += counts[median]) * 2 >= n) break;
+    std::uint64_t sum = 0;
+    for (std::size_t v = 0; v < counts.size(); ++v) sum += counts[v] * (v > median ? v - median : median - v);
+    return static_cast<std::uint32_t>(sum * 100 / n);
+}
 
 }  // namespace
 
 void measureRhythm(const replay::Recording& r, ReplayOutcome& o) {
-    // Gaps of up to 200 ms are told apart; a longer one (a dialog, a stall) is one bucket.
-    Histogram<201> gaps;
+    const sim::TickTiming timing = sim::tickTiming(r);
+    o.gaps = static_cast<std::uint32_t>(total(timing.gapCounts));
+    o.commonGapShare = commonShare(timing.gapCounts);
+    o.gapSpread = spread(timing.gapCounts);
+
     // Presses are seen at tick polls, so ticks are their unit: a bot that jitters its clock
-    // still presses on a fixed count of ticks.
-    Histogram<101> presses;
+    // still presses on a fixed count of ticks. Intervals of up to 100 ticks are told apart.
+    std::array<std::uint32_t, 101> intervals{};
     std::array<bool, 8> down{};
     std::uint32_t tick = 0, lastPress = 0;
-    bool pressedBefore = false, inTick = false, haveReading = false, havePrevious = false;
-    std::uint32_t reading = 0, previous = 0;
-    std::size_t ti = 0;
+    bool pressedBefore = false;
     for (const std::uint8_t b : r.ops) {
-        if ((b & 0xF0) == op::tick) {
-            inTick = true;
-            haveReading = false;
-            ++tick;
-        } else if (b == op::time) {
-            if (ti >= r.times.size()) break;  // decode never lets this happen; stay inside anyway
-            const std::uint32_t value = r.times[ti++];
-            if (inTick) {
-                reading = value;
-                haveReading = true;
-            }
-        } else if (b == op::tickEnd && inTick) {
-            inTick = false;
-            if (!haveReading) continue;
-            if (havePrevious) gaps.add(reading - previous);
-            previous = reading;
-            havePrevious = true;
-        } else if ((b & 0xF0) == op::key) {
-            const unsigned key = (b >> 1) & 7u;
-            const bool isDown = (b & 1u) != 0;
-            if (isDown && !down[key]) {
-                if (pressedBefore) presses.add(tick - lastPress);
-                lastPress = tick;
-                pressedBefore = true;
-            }
-            down[key] = isDown;
+        if ((b & 0xF0) == op::tick) ++tick;
+        if ((b & 0xF0) != op::key) continue;
+        const unsigned key = (b >> 1) & 7u;
+        const bool isDown = (b & 1u) != 0;
+        if (isDown && !down[key]) {
+            if (pressedBefore) ++intervals[std::min<std::size_t>(tick - lastPress, intervals.size() - 1)];
+            lastPress = tick;
+            pressedBefore = true;
         }
+        down[key] = isDown;
     }
-    o.gaps = static_cast<std::uint32_t>(gaps.total);
-    o.commonGapShare = gaps.commonShare();
-    o.gapSpread = gaps.spread();
-    o.presses = static_cast<std::uint32_t>(presses.total);
-    o.commonPressShare = presses.commonShare();
+    o.presses = static_cast<std::uint32_t>(total(intervals));
+    o.commonPressShare = commonShare(intervals);
 }
 
 }  // namespace server
