@@ -102,7 +102,7 @@ Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
     for (std::int64_t i = (view.page - 1) * pageSize; i < std::min(view.players, view.page * pageSize); ++i)
         view.entries.push_back(all[static_cast<std::size_t>(i)].entry);
     if (!view.verifiedOnly)
-        for (const ListEntry& e : view.entries) view.unverifiedWhy.push_back(verdictOf(e));
+        for (ListEntry& e : view.entries) view.unverifiedWhy.push_back(verdictOf(e));
     return {Status::ok, std::move(view), {}};
 }
 
@@ -354,6 +354,52 @@ Reply ScoreService::deskExport(const WebRequest& q) {
     return {Status::ok,
             pages::CsvFile{"competition-" + std::to_string(c->id) + ".csv", csv},
             {{"Cache-Control", "no-store"}}};
+}
+
+Reply ScoreService::deskReview(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    pages::DeskReview view;
+    view.items = store_.scoresToReview(pageSize * 4);
+    const std::string done = param(q.query, "done");
+    if (done == "accepted" || done == "rejected") view.done = "review." + done;
+    return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
+}
+
+// Accept makes the score verified; reject keeps it unverified with the operator's reason, which
+// its player is shown. Either is audited, and only a score still waiting can be decided.
+Reply ScoreService::deskDecide(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    auto again = [&](Status status, const char* problem) {
+        Reply page = deskReview(q);
+        page.status = status;
+        if (auto* view = std::get_if<pages::DeskReview>(&page.view)) view->problem = problem;
+        return page;
+    };
+    const std::string id = param(form, "registration"), decision = param(form, "decision");
+    const std::string reason = param(form, "reason-" + id);
+    const std::optional<std::int64_t> number = idParam(id);
+    const std::optional<Registration> r = number ? store_.registrationById(*number) : std::nullopt;
+    if (!r || !r->toReview) return again(Status::conflict, "review.gone");
+    if (reason.size() > 300 || !cleanText(reason, false))
+        return again(Status::badRequest, "review.badReason");
+    const std::optional<User> player = store_.userById(r->userId);
+    const std::string what = "#" + id + " " + std::to_string(r->score) + " points of " +
+                             (player ? player->email : std::string("?"));
+    if (decision == "accept") {
+        store_.setVerdict(*number, true, "");
+        audit(*op, "accept review", what + " (" + r->verdict + ")");
+        return {Status::seeOther, pages::Moved{"/desk/review?done=accepted"}, {}};
+    }
+    if (decision != "reject") return again(Status::badRequest, "review.choose");
+    if (reason.empty()) return again(Status::badRequest, "review.noReason");
+    store_.setVerdict(*number, false, "rejected at review: " + reason);
+    audit(*op, "reject review", what + ": " + reason);
+    return {Status::seeOther, pages::Moved{"/desk/review?done=rejected"}, {}};
 }
 
 }  // namespace server

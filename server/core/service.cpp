@@ -188,6 +188,8 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/desk/informer", Method::post, formBodyLimit, &S::deskInformer},
         {"/desk/standings", Method::get, formBodyLimit, &S::deskStandings},
         {"/desk/export.csv", Method::get, formBodyLimit, &S::deskExport},
+        {"/desk/review", Method::get, formBodyLimit, &S::deskReview},
+        {"/desk/review", Method::post, formBodyLimit, &S::deskDecide},
         {"/optout", Method::get, formBodyLimit, &S::optOutForm},
         {"/optout", Method::post, formBodyLimit, &S::optOut},
     };
@@ -405,15 +407,22 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
         // holds it first keeps it.
         if (store_.registrationWithRecording(recordingDigest) != id) reason = seenBefore;
     }
-    store_.setVerdict(id, reason.empty(), reason);
+    // Proven but not like real play: off the verified lists until the desk has looked. The game
+    // is answered as for any proven score; the desk's decision is the player's to see.
+    const std::string doubt = reason.empty() ? reviewReason(outcome) : std::string();
+    if (!doubt.empty())
+        store_.setToReview(id, outcome.level, doubt);
+    else
+        store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(Status::badRequest, "not a recording: " + outcome.error + "\n");
     return plain(Status::ok, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
 }
 
-std::string ScoreService::verdictOf(const ListEntry& e) {
+std::string ScoreService::verdictOf(ListEntry& e) {
     if (e.verified) return {};
     const std::optional<Registration> r = store_.registrationById(e.registrationId);
+    e.toReview = r && r->toReview;
     return r ? r->verdict : std::string();
 }
 
@@ -432,7 +441,7 @@ Reply ScoreService::scoreList(const WebRequest& q) {
     view.page = std::clamp<std::int64_t>(number(param(q.query, "page")).value_or(1), 1, view.pages);
     view.entries = store_.bestScores((view.page - 1) * pageSize, pageSize, view.verifiedOnly);
     if (!view.verifiedOnly)
-        for (const ListEntry& e : view.entries) {
+        for (ListEntry& e : view.entries) {
             view.unverifiedWhy.push_back(verdictOf(e));
         }
     return {Status::ok, std::move(view), {}};

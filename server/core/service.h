@@ -53,7 +53,7 @@ using View =
                  pages::OptOutPage, pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany,
                  pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
                  pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
-                 pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
+                 pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::DeskReview, pages::CsvFile>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -129,6 +129,8 @@ private:
     Reply deskInformer(const WebRequest& request);
     Reply deskStandings(const WebRequest& request);
     Reply deskExport(const WebRequest& request);
+    Reply deskReview(const WebRequest& request);
+    Reply deskDecide(const WebRequest& request);
     // The signed-in account when it has `role` (an operator has every role); otherwise `refusal`
     // is the answer. A POST's CSRF token has been checked before (route).
     std::optional<User> withRole(const WebRequest& request, const char* role, Reply& refusal);
@@ -141,8 +143,8 @@ private:
     Reply optOutForm(const WebRequest& request);
     Reply optOut(const WebRequest& request);
     // Why an entry of a list is not verified, as kept; empty for a verified one or one whose
-    // recording never came.
-    std::string verdictOf(const ListEntry& entry);
+    // recording never came. Marks the entry when it waits for review.
+    std::string verdictOf(ListEntry& entry);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);

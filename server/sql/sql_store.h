@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     std::int64_t addRegistration(const Registration& registration) override;
     std::optional<Registration> registrationById(std::int64_t id) override;
     void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    void setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) override;
+    std::vector<ReviewItem> scoresToReview(std::int64_t limit) override;
     std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
                                       bool verifiedOnly = false) override;
     std::int64_t playerCount(bool verifiedOnly = false) override;
@@ -98,6 +101,9 @@ private:
     // a verdict or a hiding; and whether the desk hid the player.
     static void refreshBest(Connection& c, std::int64_t userId, bool verified);
     static bool deskHiddenPlayer(Connection& c, std::int64_t userId);
+    // A verdict, or with `review` the levels of a score that waits for the desk.
+    void writeVerdict(std::int64_t registrationId, bool verified, std::optional<std::int32_t> review,
+                      const std::string& reason);
     std::vector<Standing> liveStandings(Connection& c, const Competition& competition, bool verifiedOnly);
 
     const Dialect& dialect_;

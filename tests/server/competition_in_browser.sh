@@ -48,7 +48,7 @@ base="http://127.0.0.1:$port"
 # The site's forms as a browser sends them, with a cookie jar per account; pages saved for the
 # browser with their address as base, so that a page that needs a session can be shown.
 python3 - "$base" "$work" "$build/tools/kes-tool" <<'PY'
-import http.cookiejar, re, subprocess, sys, urllib.parse, urllib.request
+import http.cookiejar, os, re, subprocess, sys, urllib.parse, urllib.request
 base, work, tool = sys.argv[1:4]
 def visitor():
     return urllib.request.build_opener(urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
@@ -78,6 +78,17 @@ for email, score in players:
     post(a, "/user/default.asp?gameid=23", "/user/class", {"code": code})
     subprocess.run([tool, "register", "--host", base[7:], "--user", email, "--password", "password1",
                     "--score", str(score), "--speed", "100"], check=True, capture_output=True)
+# A simulated game, its ticks exactly 40 ms apart, sent with its recording: it waits for review.
+env = dict(os.environ, XDG_CONFIG_HOME=work + "/bot-config")
+rec = work + "/bot.kesr"
+subprocess.run([tool, "sim", "--ticks", "1616", "--random-keys", "0.3", "--record", rec], env=env, check=True,
+               capture_output=True)
+replayed = subprocess.run([tool, "replay", rec], capture_output=True, text=True, check=True).stdout
+account("bot@example.org")
+subprocess.run([tool, "register", "--host", base[7:], "--user", "bot@example.org", "--password", "password1",
+                "--score", re.search(r'"score":(-?\d+)', replayed).group(1), "--game-time",
+                re.search(r'"playTime":(\d+)', replayed).group(1), "--speed", "100", "--replay", rec],
+               env=env, check=True, capture_output=True)
 anna = account("anna@example.org", new=False)
 standings = desk.open(base + "/desk/standings?competition=1").read().decode()
 reg = re.findall(r'name="target" value="(\d+)"', standings)[-1]
@@ -90,6 +101,7 @@ def save(name, a, path):
         open(f"{work}/{name}{suffix}.html", "w").write(html.replace("<head>", f'<head><base href="{base}/">', 1))
 save("server-desk", desk, "/desk")
 save("server-desk-standings", desk, "/desk/standings?competition=1")
+save("server-desk-review", desk, "/desk/review")
 save("server-informer", teacher, "/classes/mine")
 save("server-player", anna, "/user/default.asp?gameid=23")
 for name, path in [("server-competition", "/scores"), ("server-classes", "/classes?competition=1"),
@@ -182,6 +194,7 @@ grep -q 'Final standings\|Höstens tävling 2026' "$work/server-competition.html
 grep -q '<html lang="sv">' "$work/server-desk-sv.html" && grep -q 'Händelselogg' "$work/server-desk-sv.html" ||
   { echo "the desk is not in Swedish"; exit 1; }
 grep -q 'desk-pass-1' "$work/server.log" && { echo "a password reached the log"; exit 1; }
+grep -q 'bot@example.org' "$work/server-desk-review.html" || { echo "the simulated game does not wait for review"; exit 1; }
 
 if [ "${KES_UPDATE_DOCS:-0}" = 1 ]; then
   for name in server-competition server-classes server-desk server-desk-standings; do

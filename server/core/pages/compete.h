@@ -85,6 +85,14 @@ struct DeskStandings {
     Language language = Language::english;
 };
 
+// The scores that replayed true but not like real play, each with the desk's accept and reject.
+struct DeskReview {
+    std::vector<ReviewItem> items;
+    std::string problem, done;  // plain text
+    std::string csrf;           // the forms' token
+    Language language = Language::english;
+};
+
 struct CsvFile {
     std::string fileName;
     std::string body;  // UTF-8, with its byte-order mark
@@ -98,6 +106,7 @@ std::string render(const InformerPage& view);
 std::string render(const Forbidden& view);
 std::string render(const DeskPage& view);
 std::string render(const DeskStandings& view);
+std::string render(const DeskReview& view);
 std::string render(const CsvFile& view);
 
 // A CSV of the standings: RFC 4180 quoting, CRLF line ends, a byte-order mark so that a

@@ -84,6 +84,8 @@ std::string render(const DeskPage& v) {
                      field(label("desk.target"), "target", "text", {}, "required") +
                      field(label("desk.reasonOrShow"), "reason", "text", {}, "maxlength=\"300\"") +
                      "<button type=\"submit\">" + say(l, "desk.hideOrShow") + "</button>");
+    body += "<h2>" + say(l, "review.title") + "</h2><p><a href=\"/desk/review\">" +
+            say(l, "desk.reviewLink") + "</a></p>";
     body += "<h2>" + say(l, "desk.informers") + "</h2><p>" + say(l, "desk.informerNote") + "</p>" +
             form("/desk/informer", v.csrf,
                  field(label("desk.accountEmail"), "email", "email", {}, "required") +
@@ -189,6 +191,35 @@ std::string render(const InformerPage& v) {
                      field(label("classes.grade"), "grade", "number", {}, "required min=\"1\" max=\"12\"") +
                      "<button type=\"submit\">" + say(l, "informer.make") + "</button>");
     return layout(say(l, "informer.title"), body, l);
+}
+
+// Each row its own form, so a decision names the one score it is about.
+std::string render(const DeskReview& v) {
+    const Language l = v.language;
+    std::string body = "<p>" + say(l, "review.note") + " <a href=\"/desk\">" + say(l, "review.desk") +
+                       "</a></p>" + notes(l, v.problem, v.done);
+    if (v.items.empty())
+        return layout(say(l, "review.title"), body + "<p class=\"note\">" + say(l, "review.none") + "</p>",
+                      l);
+    FoldTable table({say(l, "table.player"), say(l, "table.score"), say(l, "review.levels"),
+                     say(l, "review.why"), say(l, "table.game"), say(l, "review.decide")});
+    const std::string reasonLabel = say(l, "review.reason");
+    for (const ReviewItem& i : v.items) {
+        const std::string id = std::to_string(i.registrationId), reason = "reason-" + id;
+        table.row({{escapeHtml(i.email)},
+                   {std::to_string(i.score), true},
+                   {std::to_string(i.levels), true},
+                   {escapeHtml(storedText(l, i.reason))},
+                   {"<a href=\"/watch/" + id + "\">" + say(l, "table.watch") + "</a>"},
+                   {form("/desk/review", v.csrf,
+                         hidden(id, "registration") +
+                             field(reasonLabel.c_str(), reason.c_str(), "text", {}, "maxlength=\"300\"") +
+                             "<button type=\"submit\" name=\"decision\" value=\"accept\">" +
+                             say(l, "review.accept") +
+                             "</button> <button type=\"submit\" name=\"decision\" value=\"reject\">" +
+                             say(l, "review.reject") + "</button>")}});
+    }
+    return layout(say(l, "review.title"), body + table.html(), l);
 }
 
 std::string render(const CsvFile& v) { return v.body; }

@@ -96,10 +96,11 @@ std::string dateText(Millis at) {
 namespace {
 
 // Why a score of a list with every score is not verified, as the player's own page says it.
-std::string notVerified(Language language, const std::string& verdict) {
-    const std::string why =
-        verdict.empty() ? siteText(language, "mine.noRecording")
-                        : siteText(language, "mine.notVerified") + " " + storedText(language, verdict);
+std::string notVerified(Language language, const std::string& verdict, bool toReview) {
+    const std::string why = verdict.empty()
+                                ? siteText(language, "mine.noRecording")
+                                : siteText(language, toReview ? "review.mark" : "mine.notVerified") + " " +
+                                      storedText(language, verdict);
     return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
 }
 
@@ -119,7 +120,7 @@ std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highl
              {std::to_string(e.score), true},
              {dateText(e.at)},
              {e.verified                 ? std::string("&#10003;")
-              : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
+              : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i], e.toReview)
                                          : std::string()},
              {e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
                              : ""}},

@@ -45,7 +45,7 @@ std::string render(const PlayerPage& v) {
                        {dateText(s.at)},
                        {(s.verified          ? "&#10003; " + say("mine.verified")
                          : s.verdict.empty() ? say("mine.noRecording")
-                                             : say("mine.notVerified") + " " +
+                                             : say(s.toReview ? "review.mark" : "mine.notVerified") + " " +
                                                    escapeHtml(storedText(v.language, s.verdict))) +
                         (s.deskReason.empty()
                              ? std::string()
