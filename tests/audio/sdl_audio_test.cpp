@@ -362,15 +362,28 @@ TEST_F(DiskAudio, ABadRecordingGivesWayToTheSynthesiser) {
     }
     start(o);
     auto player = std::make_unique<audio::MusicPlayer>(song, backend->midiOutput());
+    // The disk driver runs at about twenty times real time, so a test thread held up for a few
+    // milliseconds misses a second of sound: the song starts somewhere in [before, after], and
+    // the synthesiser's arrival is bounded by a count read after it was seen.
+    const auto before = static_cast<double>(now());
     player->play();
-    const auto playing = static_cast<double>(now());
-    waitUntil(static_cast<std::uint64_t>(playing + seconds(3)));
-    EXPECT_FALSE(backend->synthLoaded()) << "the recording plays up to the bad block";
-    waitUntil(static_cast<std::uint64_t>(playing + seconds(8.6)));
-    EXPECT_TRUE(backend->synthLoaded()) << "the synthesiser stands in from there";
+    const auto after = static_cast<double>(now());
+    double synthSeenBy = -1;
+    const auto end = static_cast<std::uint64_t>(after + seconds(8.6));
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         now() < end && synthSeenBy < 0 && std::chrono::steady_clock::now() < deadline;)
+        if (backend->synthLoaded())
+            synthSeenBy = static_cast<double>(now());
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    waitUntil(end);
+    EXPECT_TRUE(backend->synthLoaded()) << "the synthesiser stands in from the bad block";
+    EXPECT_GE(synthSeenBy, before + seconds(4.4)) << "the recording plays up to the bad block";
     player.reset();
     finish();
     EXPECT_FALSE(std::filesystem::exists(file)) << "the damaged file is gone";
+    const double playing = firstAbove(before, 64);  // the chord opens the song
+    ASSERT_LE(playing, after + seconds(0.1));
     const double bad = loudest(playing + seconds(4.52), playing + seconds(4.85));
     EXPECT_LT(bad, 0.005) << "nothing of the damaged block is heard";
     EXPECT_GT(loudest(playing + seconds(8), playing + seconds(8.4)), 0.02) << "the next pass's chord";
