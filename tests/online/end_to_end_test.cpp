@@ -117,7 +117,7 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
         d.press(dlg::loginOk);
         d.runTicker();
     });
-    const LoginOutcome outcome = online.runLogin({10});
+    const LoginOutcome outcome = online.runLogin({10, 0, 0, 0, {}});
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(online.record().resultCode, -1);
     EXPECT_EQ(online.record().message, "Kunde inte hitta libkes-absent.so");
