@@ -398,7 +398,8 @@ void Game::drawPlate(const scene::Palette& palette, int x, int y, int width, int
         console_->clear();
         console_->resize(40, 1);
         // Centred: the font's cells are 8 pixels wide.
-        console_->setPositionXY(x + (width - static_cast<int>(text.size()) * 8) / 2, lineY);
+        const int left = x + (width - static_cast<int>(text.size()) * 8) / 2;
+        console_->setPositionXY(static_cast<float>(left), static_cast<float>(lineY));
         console_->print(text);
         console_->draw();
         lineY += 16;
@@ -436,9 +437,9 @@ bool Game::eraseTop(scene::Image& scratch, scene::ImageSet& set, int index, int 
         scratch.reset(source->width(), source->height());
     for (int y = 0; y < scratch.height(); ++y) {
         if (y < erasedRows)
-            std::memset(scratch.row(y), scene::transparentIndex, scratch.width());
+            std::fill_n(scratch.row(y), scratch.width(), scene::transparentIndex);
         else
-            std::memcpy(scratch.row(y), source->row(y), scratch.width());
+            std::copy_n(source->row(y), scratch.width(), scratch.row(y));
     }
     scratch.freeRunList();
     scratch.setHasTransparency(true);

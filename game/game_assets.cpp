@@ -57,7 +57,7 @@ RunState::RunState(platform::Timer& timer, bool* tamperFlag)
 
 RunCarry RunState::carry() const {
     RunCarry c;
-    for (int i = 0; i < maxTenants; ++i) {
+    for (std::size_t i = 0; i < tenants.size(); ++i) {
         c.roomKind[i] = tenants[i].roomKind;
         c.floor[i] = tenants[i].floor;
         c.pauseTicks[i] = tenants[i].pauseTicks;
@@ -69,7 +69,7 @@ RunCarry RunState::carry() const {
 }
 
 void RunState::restore(const RunCarry& c) {
-    for (int i = 0; i < maxTenants; ++i) {
+    for (std::size_t i = 0; i < tenants.size(); ++i) {
         tenants[i].roomKind = c.roomKind[i];
         tenants[i].floor = c.floor[i];
         tenants[i].pauseTicks = c.pauseTicks[i];

@@ -68,11 +68,11 @@ void Game::drawPointsMeters() {
     const double rowsPerPoint = static_cast<double>(0.24f);
     for (int floor = 0; floor < floorCount; ++floor) {
         for (int side = 0; side < sideCount; ++side) {
-            const int timer = play_.rooms[floor][side].pointsTimer;
+            const int timer = play_.room(floor, side).pointsTimer;
             if (timer == 0) continue;
             const int erased = static_cast<int>((200 - timer) * rowsPerPoint);
             const int x = side == 0 ? 74 : 320;
-            const int y = floorY[floor] - 30;
+            const int y = at(floorY, floor) - 30;
             if (eraseTop(meterScratch_, assets_.meterImages, MeterPicture::filling, erased))
                 window_.blit(meterScratch_, x, y);
             drawPicture(assets_.meterImages, MeterPicture::frame, x, y);
@@ -101,7 +101,7 @@ void Game::drawStatus() {
         barScratch_.freeRunList();
         barScratch_.setHasTransparency(true);
         // Close to the limit the bar blinks, four drawings on and four off.
-        const bool blinking = play_.energy > play_.energyLimit - 1;
+        const bool blinking = play_.energy > static_cast<float>(play_.energyLimit - 1);
         if (!blinking || (run_.houseDrawCount & 4)) window_.blit(barScratch_, 223, 422);
     }
 

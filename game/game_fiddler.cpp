@@ -14,7 +14,7 @@ void Game::updateFiddler() {
         play_.accident = false;
         play_.fiddlerFloor = c;
         play_.fiddlerCountdown = (c % 2 == 1) ? 100 : 0;
-        Room& room = play_.rooms[c][1];
+        Room& room = play_.room(c, 1);
         room.pointsTimer = 0;  // cleared whether or not he turns up
         if (room.occupied || !room.lit) play_.fiddlerCountdown = 0;
         if (play_.fiddlerCountdown == 100) playSound(assets_.fiddlerSound);
@@ -39,7 +39,7 @@ void Game::drawFuseMeter(int y0, int countdown) {
 
 void Game::drawFiddler() {
     if (play_.fiddlerCountdown == 0) return;
-    const int y0 = floorY[play_.fiddlerFloor] - 30;
+    const int y0 = at(floorY, play_.fiddlerFloor) - 30;
     // The fuse meter blinks, four ticks shown and four hidden.
     if (play_.fiddlerCountdown & 4) drawFuseMeter(y0, play_.fiddlerCountdown);
     drawPicture(assets_.fiddlerImages,
@@ -50,7 +50,7 @@ void Game::drawFiddler() {
 void Game::drawAccident() {
     const int floor = play_.fiddlerFloor;
     if (!play_.accident || floor % 2 != 1 || play_.fiddlerCountdown != 0) return;
-    const int y0 = floorY[floor] - 30;
+    const int y0 = at(floorY, floor) - 30;
     if (run_.drawCount & 4) drawFuseMeter(y0, 0);
     drawPicture(assets_.fiddlerImages,
                 (run_.drawCount & 2) ? FiddlerPicture::accident : FiddlerPicture::accidentToo, 260, y0);

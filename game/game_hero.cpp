@@ -42,7 +42,7 @@ void Game::moveHero() {
 void Game::heroAction() {
     if (!services_.keyboard.primaryPressed || play_.heroPlace == 0) return;
     const int side = play_.heroPlace - 1;
-    Room& room = play_.rooms[play_.heroFloor][side];
+    Room& room = play_.room(play_.heroFloor, side);
     if (room.lit && !room.occupied) {
         scoreDisplay_->add(room.pointsTimer / 10);
         litEmptyRooms_->add(-1);
@@ -57,8 +57,8 @@ void Game::heroAction() {
 void Game::placeHero() {
     play_.heroPlace = std::clamp(play_.heroPlace, 0, placeCount - 1);
     play_.heroFloor = std::clamp(play_.heroFloor, 0, floorCount - 1);
-    heroSprite_->setPositionXY(static_cast<float>(heroPlaceX[play_.heroPlace]),
-                               static_cast<float>(floorY[play_.heroFloor]));
+    heroSprite_->setPositionXY(static_cast<float>(at(heroPlaceX, play_.heroPlace)),
+                               static_cast<float>(at(floorY, play_.heroFloor)));
 }
 
 void Game::drawHeroPose() {

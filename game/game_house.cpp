@@ -33,15 +33,15 @@ void Game::setUpHouse(int tenantCount) {
     for (int i = 0; i < 12; ++i) {
         const int floor = random_.below(floorCount);
         const int side = random_.below(sideCount);
-        play_.rooms[floor][side].occupied = true;
+        play_.room(floor, side).occupied = true;
     }
 
     // The count changes only here, together with the sprites it counts.
     play_.tenantCount = std::clamp(tenantCount, 0, maxTenants);
     for (int i = 0; i < play_.tenantCount; ++i) {
-        auto* sprite = new scene::Sprite(&assets_.tenantImages[i % 4], &window_);
+        auto* sprite = new scene::Sprite(&at(assets_.tenantImages, i % 4), &window_);
         sprite->setVisible(false);
-        run_.tenants[i].sprite = sprite;
+        at(run_.tenants, i).sprite = sprite;
         enterRoom(i);
         sprite->setAnimating(true);
         add(sprite);
@@ -53,7 +53,7 @@ void Game::setUpHouse(int tenantCount) {
 }
 
 void Game::enterRoom(int index) {
-    Tenant& tenant = run_.tenants[index];
+    Tenant& tenant = at(run_.tenants, index);
     scene::Sprite& sprite = *tenant.sprite;
 
     scene::Clock& clock = tenant.stayClock;
@@ -82,7 +82,7 @@ void Game::enterRoom(int index) {
 
     int kind = random_.below(2) + 1;
     if (floor % 2 == 1) kind += 2;
-    Room& room = play_.rooms[floor][roomSide(kind)];
+    Room& room = play_.room(floor, roomSide(kind));
     if (!room.occupied && !room.lit) {
         room.occupied = true;
         room.lit = true;
@@ -91,13 +91,13 @@ void Game::enterRoom(int index) {
         sprite.setVisible(false);
     }
 
-    const int y = floorY[floor] - ((floor == 1 || floor == 6) ? 6 : 11);
-    sprite.setPositionXY(static_cast<float>(roomKinds[kind].entryX), static_cast<float>(y));
+    const int y = at(floorY, floor) - ((floor == 1 || floor == 6) ? 6 : 11);
+    sprite.setPositionXY(static_cast<float>(at(roomKinds, kind).entryX), static_cast<float>(y));
     tenant.roomKind = static_cast<std::int8_t>(kind);
 }
 
 void Game::startWalk(int index) {
-    scene::Sprite& sprite = *run_.tenants[index].sprite;
+    scene::Sprite& sprite = *at(run_.tenants, index).sprite;
     int v;
     if (random_.bit()) {
         v = random_.below(100) + 1;
@@ -113,7 +113,7 @@ void Game::startWalk(int index) {
 
 void Game::updateTenants() {
     for (int i = 0; i < play_.tenantCount; ++i) {
-        Tenant& tenant = run_.tenants[i];
+        Tenant& tenant = at(run_.tenants, i);
         scene::Sprite& sprite = *tenant.sprite;
         tenant.stayClock.tick();
 
@@ -124,7 +124,7 @@ void Game::updateTenants() {
                 sprite.setVelocityX(-sprite.velocityX());
                 sprite.setFrameRange(TenantPicture::walkingRight, TenantPicture::lastWalkingRight);
             }
-            if (sprite.velocityX() >= 0 && x > roomKinds[kind].walkRight) {
+            if (sprite.velocityX() >= 0 && x > at(roomKinds, kind).walkRight) {
                 sprite.setVelocityX(-sprite.velocityX());
                 sprite.setFrameRange(TenantPicture::walkingLeft, TenantPicture::lastWalkingLeft);
             }
@@ -136,7 +136,7 @@ void Game::updateTenants() {
             } else {
                 if (sprite.visible()) {
                     // The owner leaves and the light stays on.
-                    Room& room = play_.rooms[tenant.floor][roomSide(kind)];
+                    Room& room = play_.room(tenant.floor, roomSide(kind));
                     room.occupied = false;
                     room.pointsTimer = 200;
                     litEmptyRooms_->add(1);
@@ -165,12 +165,12 @@ void Game::drawLitRooms() {
     const scene::Image& lit = *assets_.housePictures.get(HousePicture::lit);
     for (int floor = 0; floor < floorCount; ++floor) {
         for (int side = 0; side < sideCount; ++side) {
-            if (!play_.rooms[floor][side].lit) continue;
+            if (!play_.room(floor, side).lit) continue;
             const int kind = side + 1 + (floor % 2 == 1 ? 2 : 0);
             // The room's rectangle of the lit house, copied as it is over the dark house.
-            const int x0 = roomKinds[kind].litX;
+            const int x0 = at(roomKinds, kind).litX;
             const int y0 = 60 * floor;
-            const int x1 = std::min({x0 + roomKinds[kind].litWidth, lit.width(), window_.width()});
+            const int x1 = std::min({x0 + at(roomKinds, kind).litWidth, lit.width(), window_.width()});
             const int y1 = std::min({y0 + floorBandHeight, lit.height(), window_.height()});
             if (x1 <= x0) continue;
             for (int y = y0; y < y1; ++y)

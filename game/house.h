@@ -2,9 +2,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace game {
+
+// The rules count floors, sides, places, room kinds and tenants in int: they step, subtract and
+// compare them, and random numbers come as int. A table is indexed by one only once the rules
+// hold it in range, so the one conversion to an index lives here.
+template <typename Table>
+constexpr auto& at(Table& table, int i) {
+    return table[static_cast<std::size_t>(i)];
+}
 
 inline constexpr int floorCount = 7;  // 0 is the top floor, 6 the bottom one
 inline constexpr int sideCount = 2;   // 0 the left room of a floor, 1 the right room
@@ -35,7 +44,7 @@ inline constexpr int roomSide(int kind) { return (kind == 2 || kind == 4) ? 1 : 
 
 // The right room of the bottom floor starts further right, past the stairs' landing.
 inline constexpr int walkLeftLimit(int kind, int floor) {
-    return (kind == 2 && floor == 6) ? 180 : roomKinds[kind].walkLeft;
+    return (kind == 2 && floor == 6) ? 180 : at(roomKinds, kind).walkLeft;
 }
 
 // The hero's x in each place.

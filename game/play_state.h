@@ -41,8 +41,8 @@ struct PlayState {
     std::int32_t quizRotation = 0;  // 0 to 19: which stored answer shows at which position
     bool quizAnsweredRight = false;
 
-    Room& room(int floor, int side) { return rooms[floor][side]; }
-    const Room& room(int floor, int side) const { return rooms[floor][side]; }
+    Room& room(int floor, int side) { return at(at(rooms, floor), side); }
+    const Room& room(int floor, int side) const { return at(at(rooms, floor), side); }
 
     int countLitEmpty() const {
         int n = 0;

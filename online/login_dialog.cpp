@@ -16,7 +16,7 @@ LoginDialog::LoginDialog(const Parts& parts) : p_(parts) {}
 
 void LoginDialog::init(platform::DialogContext& dialog) {
     const text::TextTable& t = p_.text;
-    dialog.setTitle(t.lookup("[reg_head_begin]") + std::to_string(p_.bestScore.get()) +
+    dialog.setTitle(t.lookup("[reg_head_begin]") + std::to_string(p_.scores.bestScore) +
                     t.lookup("[reg_head_end]"));
     dialog.setControlText(dlg::loginBody, t.lookup("[reg_body]"));
     dialog.setControlText(dlg::loginUser, p_.record.userName);
@@ -60,7 +60,7 @@ void LoginDialog::submit(platform::DialogContext& dialog) {
     r.password = dialog.controlText(dlg::loginPassword).substr(0, dlg::passwordLimit);
     if (r.userName.empty() || r.password.empty()) return;
 
-    r.score = p_.bestScore.get();
+    r.score = p_.scores.bestScore;
     r.gameTime = static_cast<std::int32_t>(p_.scores.bestScoreTime);
     r.replayFile = p_.scores.replayFile;
     r.totalTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(p_.scores.storedPlayTime) +
@@ -89,6 +89,8 @@ void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationReco
     r.message = outcome.message;
     r.version = outcome.version;
     r.loginCode = outcome.loginCode;
+    outcome_.resultCode = r.resultCode;
+    outcome_.kind = LoginOutcome::Kind::Refused;
 
     if (r.version > 1) {
         p_.links.openInBrowser(p_.links.versionAddress(r.version));
@@ -112,8 +114,7 @@ void LoginDialog::finish(platform::DialogContext& dialog, const RegistrationReco
         break;
     case resultcode::recorded:
     case resultcode::recordedToo: {
-        p_.bestScore.set(0);
-        if (p_.scores.currentScore) p_.scores.currentScore->set(0);
+        outcome_.kind = LoginOutcome::Kind::Registered;
         platform::MessageAnswer answer =
             p_.dialogs.messageBox(p_.text.lookup("[regok_body]"), p_.text.lookup("[regok_head]"),
                                   platform::MessageButtons::OkCancel, messageTexts(p_.text));

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "online/login_outcome.h"
 #include "online/registration_record.h"
 #include "platform/dialog_host.h"
 #include "platform/store.h"
-#include "scene/counter.h"
 
 namespace text {
 class TextTable;
@@ -20,7 +20,6 @@ namespace online {
 class MachineIdentity;
 class RegistrationAttempt;
 class WebLinks;
-struct ScoreContext;
 
 class LoginDialog : public platform::DialogProcedure {
 public:
@@ -28,7 +27,6 @@ public:
     struct Parts {
         const text::TextTable& text;
         RegistrationRecord& record;
-        scene::Counter& bestScore;
         const ScoreContext& scores;
         MachineIdentity& identity;
         RegistrationAttempt& attempt;  // outlives the dialog: a cancelled attempt winds down on its own
@@ -50,12 +48,16 @@ public:
     // loaded language: no connection, no answer in time, or the server's error with its code.
     static std::string failureLine(const text::TextTable& text, std::int32_t resultCode);
 
+    // What became of the score once the dialog has closed: Cancelled until an answer came.
+    const LoginOutcome& outcome() const { return outcome_; }
+
 private:
     void submit(platform::DialogContext& dialog);
     void finish(platform::DialogContext& dialog, const RegistrationRecord& outcome);
     void storeLastLogin();
 
     Parts p_;
+    LoginOutcome outcome_;
 };
 
 }  // namespace online

@@ -13,7 +13,6 @@ OnlineServices::OnlineServices(const OnlinePlatform& platform, const text::TextT
                                Endpoints endpoints, const protocol::ScrambleKey& key)
     : platform_(platform),
       text_(text),
-      bestScore_(record_.checks, &record_.tampered),
       transport_(platform.http, endpoints.scoreHost),
       identity_(platform.store, platform.system),
       registration_(transport_, identity_, platform.system, key),
@@ -36,7 +35,6 @@ void OnlineServices::prepareAtStartup() {
     record_.reservedText1.clear();
     record_.reservedText2.clear();
     record_.reservedText3.clear();
-    bestScore_.set(0);
 
     // As the settings store reads texts.
     std::optional<platform::StoredValue> stored = platform_.store.read(settingsKey, lastLoginName);
@@ -45,16 +43,17 @@ void OnlineServices::prepareAtStartup() {
         record_.userName = name->substr(0, RegistrationRecord::userNameCapacity);
 }
 
-bool OnlineServices::runRegisterQuery() {
-    RegisterQueryDialog dialog(text_, bestScore_.get());
+bool OnlineServices::runRegisterQuery(std::int32_t bestScore) {
+    RegisterQueryDialog dialog(text_, bestScore);
     platform_.dialogs.run(registerQueryTemplate(), dialog);
     return dialog.answeredYes();
 }
 
-void OnlineServices::runLogin(const ScoreContext& scores) {
-    LoginDialog dialog({text_, record_, bestScore_, scores, identity_, attempt_, links_, platform_.dialogs,
-                        platform_.store});
+LoginOutcome OnlineServices::runLogin(const ScoreContext& scores) {
+    LoginDialog dialog(
+        {text_, record_, scores, identity_, attempt_, links_, platform_.dialogs, platform_.store});
     platform_.dialogs.run(loginTemplate(), dialog);
+    return dialog.outcome();
 }
 
 void OnlineServices::runSendGame() {

@@ -8,6 +8,7 @@
 
 #include "online/endpoints.h"
 #include "online/http_transport.h"
+#include "online/login_outcome.h"
 #include "online/machine_identity.h"
 #include "online/registration_attempt.h"
 #include "online/registration_record.h"
@@ -19,7 +20,6 @@
 #include "platform/http.h"
 #include "platform/store.h"
 #include "platform/system_info.h"
-#include "scene/counter.h"
 
 namespace text {
 class TextTable;
@@ -36,18 +36,9 @@ struct OnlinePlatform {
     platform::DialogHost& dialogs;
 };
 
-// The main loop's values the login dialog reads and changes, as they are when it opens.
-struct ScoreContext {
-    std::uint32_t bestScoreTime = 0;         // ms, play time of the game that made the best score
-    std::int32_t storedPlayTime = 0;         // ms, the "time" setting read at start-up
-    std::int32_t runPlayTime = 0;            // ms, played in this run
-    scene::Counter* currentScore = nullptr;  // the current game's score; set to 0 when recorded
-    std::vector<std::uint8_t> replayFile;    // the recording of the best score's game; may be empty
-};
-
 // One for the whole run, created by app/ before the main loop and living until it ends. It owns
-// the registration record and the best-score counter, whose stored form lives in the record's
-// check fields. Main thread only (a registration's worker thread excepted); the dialogs block
+// the registration record, whose check fields hold the best score's stored form for its owner
+// (the main loop). Main thread only (a registration's worker thread excepted); the dialogs block
 // the caller while they are open.
 class OnlineServices {
 public:
@@ -64,23 +55,22 @@ public:
     OnlineServices& operator=(const OnlineServices&) = delete;
 
     // Start-up step 5: makes sure the machine identity exists, clears the record (version 1,
-    // game id 23, empty user and password, score 0, best score 0 in the check fields), then
-    // takes the stored "lastLogin" as the user name, cut to 128 characters.
+    // game id 23, empty user and password, score 0; the check fields are the best score's owner's),
+    // then takes the stored "lastLogin" as the user name, cut to 128 characters.
     void prepareAtStartup();
 
-    // The main loop's bestScore. 0 after prepareAtStartup; set back to 0 by a recorded score.
-    scene::Counter& bestScore() { return bestScore_; }
     RegistrationRecord& record() { return record_; }
 
-    // Dialog 135, run when a finished game beat the best score. Returns true for Yes, false for
-    // No; Escape and the close box answer No. The caller re-bases and freezes the game afterwards.
-    bool runRegisterQuery();
+    // Dialog 135, run when a finished game beat the best score, which it names. Returns true for
+    // Yes, false for No; Escape and the close box answer No. The caller re-bases and freezes the
+    // game afterwards.
+    bool runRegisterQuery(std::int32_t bestScore);
 
-    // Dialog 131, run when registering was asked for and bestScore() > 0 (the caller checks).
-    // Registers bestScore() with the typed login; a recorded score sets bestScore() and
-    // *scores.currentScore to 0 and stores "lastLogin". The attempt runs on a worker thread while
-    // the dialog stays open; the call returns when the dialog closes.
-    void runLogin(const ScoreContext& scores);
+    // Dialog 131, run when registering was asked for and scores.bestScore > 0 (the caller checks).
+    // Registers the best score with the typed login; a recorded score stores "lastLogin". The
+    // attempt runs on a worker thread while the dialog stays open; the call returns when the
+    // dialog closes, with what became of the score: a Registered one is the caller's to clear.
+    LoginOutcome runLogin(const ScoreContext& scores);
 
     // Dialog 393: sends the game to friends through the publisher's web service. The caller
     // re-bases the game afterwards.
@@ -102,7 +92,6 @@ private:
     OnlinePlatform platform_;
     const text::TextTable& text_;
     RegistrationRecord record_;
-    scene::Counter bestScore_;
     HttpTransport transport_;
     MachineIdentity identity_;
     ScoreRegistration registration_;

@@ -122,7 +122,7 @@ std::vector<std::uint8_t> encode(const Recording& r, platform::Compressor& compr
         putVarint(payload, r.machineId.size());
         payload.insert(payload.end(), r.machineId.begin(), r.machineId.end());
     }
-    for (int i = 0; i < game::maxTenants; ++i) {
+    for (std::size_t i = 0; i < r.carry.roomKind.size(); ++i) {
         payload.push_back(static_cast<std::uint8_t>(r.carry.roomKind[i]));
         payload.push_back(static_cast<std::uint8_t>(r.carry.floor[i]));
         payload.push_back(r.carry.pauseTicks[i]);
@@ -183,7 +183,7 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
     if (flags & ~(flagInTick | flagStartRequest | flagFinished | flagMachine))
         return fail("unknown recording flags");
     std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(bytes[6 + i]) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(bytes[6 + i]) << (8 * i);
     // Each event costs at least one byte, each reading at least one more.
     if (size > 2 * maxEvents + 16) return fail("recording too large");
     auto payload = compressor.decompress(bytes.subspan(headerBytes), size);
@@ -204,7 +204,7 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
         if (!machineIdText(r.machineId)) return fail("damaged recording");
     }
     if (in.size() - pos < 3 * game::maxTenants) return fail("damaged recording");
-    for (int i = 0; i < game::maxTenants; ++i) {
+    for (std::size_t i = 0; i < r.carry.roomKind.size(); ++i) {
         r.carry.roomKind[i] = static_cast<std::int8_t>(in[pos++]);
         r.carry.floor[i] = static_cast<std::int8_t>(in[pos++]);
         r.carry.pauseTicks[i] = in[pos++];
@@ -243,7 +243,7 @@ std::optional<Recording> decode(std::span<const std::uint8_t> bytes, platform::C
     std::size_t bit = 0;
     for (std::uint8_t& b : r.ops)
         if (hasAnswer(b)) {
-            b |= (in[pos + bit / 8] >> (bit % 8)) & 1;
+            if (in[pos + bit / 8] & (1u << (bit % 8))) b |= 1;
             ++bit;
         }
     // The bits after the last answer are 0.

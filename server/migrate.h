@@ -1,6 +1,5 @@
-// kes-server migrate: every account, registration and kept recording of one store copied into
-// another, an empty one (moving from SQLite to PostgreSQL, say). Sessions, codes and rate windows are short-lived
-// and stay behind.
+// kes-server migrate: every table of one store copied into another, an empty one (moving from
+// SQLite to PostgreSQL, say, or back), ids and all, in one transaction.
 #pragma once
 
 #include <string>

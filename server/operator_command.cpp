@@ -8,6 +8,7 @@
 
 #include "server/core/config.h"
 #include "server/core/service.h"
+#include "server/core/site_text.h"
 #include "server/sodium_crypto.h"
 #include "server/sql/open_store.h"
 
@@ -53,7 +54,7 @@ int runOperator(const std::vector<std::string>& args) {
     }
     if (!password.empty() && password.back() == '\r') password.pop_back();
     if (std::string problem = passwordProblem(password); !problem.empty()) {
-        std::fprintf(stderr, "kes-server operator: %s\n", problem.c_str());
+        std::fprintf(stderr, "kes-server operator: %s\n", siteText(Language::english, problem).c_str());
         return 1;
     }
     try {

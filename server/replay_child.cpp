@@ -11,6 +11,7 @@
 #include "replay/recording.h"
 #include "resources/embedded.h"
 #include "server/replay_line.h"
+#include "server/replay_rhythm.h"
 #include "sim/replayer.h"
 
 namespace server {
@@ -43,6 +44,8 @@ int runReplayWorker(int input, int output) {
         o.ticks = timing.ticks;
         o.tickSpan = timing.span;
         o.machineId = recording->machineId;
+        o.level = r.level;
+        measureRhythm(*recording, o);
     } else {
         o.kind = ReplayOutcome::Kind::unreadable;
         o.error = error;

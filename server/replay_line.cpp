@@ -30,7 +30,10 @@ std::string formatOutcome(const ReplayOutcome& o) {
     case ReplayOutcome::Kind::replayed:
         return "replayed " + std::to_string(o.ok) + " " + std::to_string(o.finished) + " " +
                std::to_string(o.score) + " " + std::to_string(o.playTime) + " " + std::to_string(o.ticks) +
-               " " + std::to_string(o.tickSpan) + " " + machineToken(o.machineId) + " " + oneLine(o.error) +
+               " " + std::to_string(o.tickSpan) + " " + std::to_string(o.level) + " " +
+               std::to_string(o.gaps) + " " + std::to_string(o.commonGapShare) + " " +
+               std::to_string(o.gapSpread) + " " + std::to_string(o.presses) + " " +
+               std::to_string(o.commonPressShare) + " " + machineToken(o.machineId) + " " + oneLine(o.error) +
                "\n";
     default: return "failed " + oneLine(o.error) + "\n";
     }
@@ -49,8 +52,9 @@ ReplayOutcome parseOutcome(std::string_view line) {
     if (kind == "unreadable") {
         o.kind = ReplayOutcome::Kind::unreadable;
         o.error = rest();
-    } else if (kind == "replayed" &&
-               in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >> o.tickSpan >> o.machineId) {
+    } else if (kind == "replayed" && in >> o.ok >> o.finished >> o.score >> o.playTime >> o.ticks >>
+                                         o.tickSpan >> o.level >> o.gaps >> o.commonGapShare >> o.gapSpread >>
+                                         o.presses >> o.commonPressShare >> o.machineId) {
         o.kind = ReplayOutcome::Kind::replayed;
         if (o.machineId == "-") o.machineId.clear();
         o.error = rest();

@@ -60,6 +60,7 @@ MainLoop::MainLoop(const ShellPlatform& platform, StartOptions options)
       settings_(platform.store),
       recorder_(gameTimer_, platform.keys),
       keyboard_(recorder_.keys()),
+      bestScore_(platform.online.record()),
       localTime_(platform.localTime ? platform.localTime : LocalClock(localNow)) {}
 
 MainLoop::~MainLoop() {
@@ -86,8 +87,7 @@ bool MainLoop::startUp() {
     while (platform_.keys.query(platform::Key::Return)) platform_.timer.sleep(10);
 
     platform_.online.prepareAtStartup();
-    platform_.online.bestScore().set(0);
-    bestScoreTime_ = 0;
+    bestScore_.clear();
 
     storedPlayTime_ = settings_.readInt("time");
     std::int32_t instructionsShown = settings_.readInt("hasDisplayedInstructions");
@@ -198,28 +198,28 @@ void MainLoop::pass() {
     if (controller.gameOver() && !wasGameOver_) writePlayTime();
     wasGameOver_ = controller.gameOver();
 
-    scene::Counter& bestScore = platform_.online.bestScore();
-    if (controller.gameOver() && controller.game().scoreValue() > bestScore.get()) {
-        bestScore.set(controller.game().scoreValue());
-        bestScoreTime_ = play_.gamePlayTime;
-        bestRecording_ = recorder_.current();
+    if (controller.gameOver() && controller.game().scoreValue() > bestScore_.value()) {
+        replay::Recording recording = recorder_.current();
         // The server checks a recording against the machine of the registration it proves.
-        bestRecording_.machineId = platform_.online.identity().text();
+        recording.machineId = platform_.online.identity().text();
+        bestScore_.offer(controller.game().scoreValue(), play_.gamePlayTime, std::move(recording));
         bool registerNow = false;
-        withDialog([&] { registerNow = platform_.online.runRegisterQuery(); });
+        withDialog([&] { registerNow = platform_.online.runRegisterQuery(bestScore_.value()); });
         if (registerNow) registerRequested_ = true;
         afterDialog();
     }
     if (registerRequested_) {
-        if (bestScore.get() > 0) {
+        if (bestScore_.value() > 0) {
             online::ScoreContext scores;
-            scores.bestScoreTime = bestScoreTime_;
+            scores.bestScore = bestScore_.value();
+            scores.bestScoreTime = bestScore_.playTime();
             scores.storedPlayTime = storedPlayTime_;
             scores.runPlayTime = play_.runPlayTime;
-            scores.currentScore = &controller_->game().scoreDisplay();
-            if (platform_.compressor && bestRecording_.finished)
-                scores.replayFile = replay::encode(bestRecording_, *platform_.compressor);
-            withDialog([&] { platform_.online.runLogin(scores); });
+            if (platform_.compressor && bestScore_.recording().finished)
+                scores.replayFile = replay::encode(bestScore_.recording(), *platform_.compressor);
+            online::LoginOutcome outcome;
+            withDialog([&] { outcome = platform_.online.runLogin(scores); });
+            applyLoginOutcome(outcome);
             afterDialog();
         }
         registerRequested_ = false;
@@ -279,6 +279,11 @@ void MainLoop::writePlayTime() {
     settings_.writeInt("time", static_cast<std::int32_t>(total));
 }
 
+void MainLoop::applyLoginOutcome(const online::LoginOutcome& outcome) {
+    // A registered score is gone from the run, and so is the finished game's score on screen.
+    if (bestScore_.apply(outcome)) controller_->game().scoreDisplay().set(0);
+}
+
 bool MainLoop::registrationAllowed() const {
     return controller_->game().state() == game::GameState::Title || controller_->gameOver();
 }
@@ -300,7 +305,7 @@ const std::vector<MainLoop::Command>& MainLoop::commands() {
              // registered; otherwise the player is told why nothing opens.
              if (!l.registrationAllowed())
                  l.explain("[reg_not_now]");
-             else if (l.platform_.online.bestScore().get() <= 0)
+             else if (l.bestScore_.value() <= 0)
                  l.explain("[reg_nothing]");
              else
                  l.registerRequested_ = true;

@@ -16,6 +16,7 @@
 #include "game/switches.h"
 #include "platform/compression.h"
 #include "replay/recorder.h"
+#include "shell/best_score.h"
 #include "shell/menu_states.h"
 #include "shell/pause_overlay.h"
 #include "shell/screenshot_names.h"
@@ -124,7 +125,7 @@ public:
     // What the game writes; a test may stand in for play.
     game::PlayOutputs& playOutputs() { return play_; }
     std::int32_t storedPlayTime() const { return storedPlayTime_; }
-    std::uint32_t bestScoreTime() const { return bestScoreTime_; }
+    BestScore& bestScore() { return bestScore_; }
     const std::optional<std::string>& infoHead() const { return infoHead_; }
     const std::optional<std::string>& infoBody() const { return infoBody_; }
     game::MouseInput& mouse() { return mouse_; }
@@ -163,6 +164,8 @@ private:
     void explain(const char* bodyKey);
     void runInfoBox();
     bool registrationAllowed() const;
+    // What the login dialog reported, applied to the best score and the game's score display.
+    void applyLoginOutcome(const online::LoginOutcome& outcome);
 
     // On a screen whose coming ticks change nothing unless input comes (the still title), sleeps
     // through them (TickScheduler); false when the pass goes on with a tick of its own.
@@ -205,8 +208,7 @@ private:
     replay::Recorder recorder_;
     game::KeyboardInput keyboard_;
     game::MouseInput mouse_;
-    std::uint32_t bestScoreTime_ = 0;
-    replay::Recording bestRecording_;  // of the game that made the best score
+    BestScore bestScore_;
     bool wasGameOver_ = false;
     std::int32_t storedPlayTime_ = 0;
     std::optional<std::string> infoHead_;

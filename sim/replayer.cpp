@@ -156,6 +156,7 @@ TickTiming tickTiming(const Recording& r) {
                 const std::uint32_t gap = reading - previous;
                 t.shortestGap = t.ticks == 1 ? gap : std::min(t.shortestGap, gap);
                 t.longestGap = std::max(t.longestGap, gap);
+                ++t.gapCounts[std::min<std::size_t>(gap, t.gapCounts.size() - 1)];
             } else {
                 first = reading;
                 havePrevious = true;

@@ -1,6 +1,7 @@
 // A recorded game played again: the core game over a timer and keys that give back the recording.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ struct TickTiming {
     std::uint32_t span = 0;         // ms from the first tick's start to the last one's
     std::uint32_t shortestGap = 0;  // ms between two consecutive ticks' starts
     std::uint32_t longestGap = 0;
+    // How many gaps had each length in ms, the last entry every longer one (a dialog, a stall).
+    std::array<std::uint32_t, 201> gapCounts{};
 };
 TickTiming tickTiming(const replay::Recording& recording);
 

@@ -160,13 +160,13 @@ std::optional<std::string> Simulator::violation() const {
     // Rooms are owned only with the light on, and a tenant who is seen owns the room it is in.
     for (int f = 0; f < game::floorCount; ++f)
         for (int s = 0; s < game::sideCount; ++s)
-            if (p.rooms[f][s].occupied && !p.rooms[f][s].lit)
+            if (p.room(f, s).occupied && !p.room(f, s).lit)
                 return fail("room " + std::to_string(f) + "/" + std::to_string(s) + " is occupied but dark");
     if (g.state() == GameState::Playing) {
         for (int i = 0; i < p.tenantCount && i < game::maxTenants; ++i) {
-            const game::Tenant& t = g.run().tenants[i];
+            const game::Tenant& t = game::at(g.run().tenants, i);
             if (t.sprite && t.sprite->visible() && t.roomKind != 0 &&
-                !p.rooms[t.floor][game::roomSide(t.roomKind)].occupied)
+                !p.room(t.floor, game::roomSide(t.roomKind)).occupied)
                 return fail("tenant " + std::to_string(i) + " is seen in a room it does not own");
         }
     }
@@ -194,9 +194,9 @@ std::string traceLine(const Game& g, std::uint32_t tick, bool drawn, std::uint32
         out += "\":[";
         for (int f = 0; f < game::floorCount; ++f) {
             out += f ? ",[" : "[";
-            out += (p.rooms[f][0].*flag) ? '1' : '0';
+            out += (p.room(f, 0).*flag) ? '1' : '0';
             out += ',';
-            out += (p.rooms[f][1].*flag) ? '1' : '0';
+            out += (p.room(f, 1).*flag) ? '1' : '0';
             out += ']';
         }
         out += ']';

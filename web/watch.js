@@ -17,6 +17,13 @@
   var state = window.kesWatch = { ready: false, error: null, firstFrameAt: null, ended: false,
                                   finalScore: null, listedScore: listed, draws: 0 };
 
+  // A text of the page's language (its data-say-* attributes), each "{}" filled in order; the
+  // English where a page has none.
+  function words(name, english) {
+    var parts = [].slice.call(arguments, 2);
+    return (root.dataset['say' + name] || english).replace(/\{\}/g, function () { return String(parts.shift()); });
+  }
+
   function say(text, kind) {
     message.textContent = text;
     message.className = 'message ' + (kind || 'error');
@@ -91,7 +98,7 @@
 
   function setPlaying(on) {
     call('set_playing', on ? 1 : 0);
-    playButton.textContent = call('playing') ? 'Pause' : 'Play';
+    playButton.textContent = call('playing') ? words('Pause', 'Pause') : words('Play', 'Play');
     engine.kesHold(!call('playing'));
   }
 
@@ -99,15 +106,15 @@
     var score = call('score');
     state.ended = true;
     state.finalScore = score;
-    playButton.textContent = 'Play';
+    playButton.textContent = words('Play', 'Play');
     engine.kesHold(true);
     if (call('failed')) {
-      say('The replay stopped: ' + text('checked_error'));
+      say(words('Stopped', 'The replay stopped: {}', text('checked_error')));
       return;
     }
     var same = score === listed;
-    say('Game over. Final score ' + score + (same ? ', the same as the listed score.'
-                                                   : ', not the listed score of ' + listed + '.'),
+    say(same ? words('Same', 'Game over. Final score {}, the same as the listed score.', score)
+             : words('Differs', 'Game over. Final score {}, not the listed score of {}.', score, listed),
         'end');
     message.classList.add(same ? 'same' : 'differs');
   }
@@ -118,7 +125,7 @@
       try {
         step();
       } catch (e) {
-        say('The game engine stopped: ' + (e && e.message ? e.message : String(e)));
+        say(words('EngineStopped', 'The game engine stopped: {}', e && e.message ? e.message : String(e)));
       }
     };
   }
@@ -137,12 +144,12 @@
     for (var i = 0; i < call('level_count'); ++i) {
       var option = document.createElement('option');
       option.value = String(call('level_tick', i));
-      option.textContent = 'Level ' + call('level_number', i);
+      option.textContent = words('Level', 'Level') + ' ' + call('level_number', i);
       jump.appendChild(option);
     }
     jump.disabled = false;
     if (!call('checked_ok')) {
-      say('This recording does not replay: ' + text('checked_error'));
+      say(words('NoReplay', 'This recording does not replay: {}', text('checked_error')));
       return;
     }
     state.checkedScore = call('checked_score');
@@ -189,17 +196,17 @@
     try {
       answer = await fetch(root.dataset.recording, { credentials: 'omit' });
     } catch (e) {
-      say('The recording could not be fetched: the server did not answer.');
+      say(words('Unreachable', 'The recording could not be fetched: the server did not answer.'));
       return;
     }
-    if (answer.status === 404) { say('No recording is kept for this game.'); return; }
-    if (!answer.ok) { say('The recording could not be fetched (HTTP ' + answer.status + ').'); return; }
+    if (answer.status === 404) { say(words('Gone', 'No recording is kept for this game.')); return; }
+    if (!answer.ok) { say(words('HttpError', 'The recording could not be fetched (HTTP {}).', answer.status)); return; }
     var bytes = new Uint8Array(await answer.arrayBuffer());
     var inflated = await inflate(bytes);
     try {
       engine = await loaded;
     } catch (e) {
-      say('The game engine could not be loaded in this browser.');
+      say(words('NoEngine', 'The game engine could not be loaded in this browser.'));
       return;
     }
     var file = engine._malloc(bytes.length + 1), plain = engine._malloc((inflated ? inflated.length : 0) + 1);
@@ -208,7 +215,7 @@
     viewer = engine._kes_viewer_open(file, bytes.length, plain, inflated ? inflated.length : -1);
     engine._free(file);
     engine._free(plain);
-    if (!call('ok')) { say('This recording cannot be played: ' + text('error') + '.'); return; }
+    if (!call('ok')) { say(words('CannotPlay', 'This recording cannot be played: {}.', text('error'))); return; }
     draw();
     // Since the navigation began: what a visitor waits for.
     state.firstFrameAt = performance.now();
@@ -219,5 +226,7 @@
     setTimeout(check, 0);
   }
 
-  start().catch(function (e) { say('The game could not be started: ' + (e && e.message ? e.message : e)); });
+  start().catch(function (e) {
+    say(words('NotStarted', 'The game could not be started: {}', e && e.message ? e.message : e));
+  });
 })();

@@ -8,6 +8,7 @@
 #include "protocol/game_id.h"
 #include "server/core/competition.h"
 #include "server/core/service.h"
+#include "server/core/site_text.h"
 
 namespace server {
 
@@ -46,12 +47,12 @@ bool cleanText(std::string_view s, bool lines) {
 std::optional<User> ScoreService::withRole(const WebRequest& q, const char* wanted, Reply& refusal) {
     std::optional<User> user = sessionOf(q);
     if (!user) {
-        refusal = forbidden("Log in first.");
+        refusal = forbidden("forbidden.logIn");
         return std::nullopt;
     }
     const std::string held = store_.roleOf(user->id);
     if (held != wanted && held != role::operatorRole) {
-        refusal = forbidden(std::string("This page is for an account with the role ") + wanted + ".");
+        refusal = forbidden(std::string("forbidden.") + wanted);
         return std::nullopt;
     }
     return user;
@@ -101,7 +102,7 @@ Reply ScoreService::competitionList(const WebRequest& q, std::int64_t id) {
     for (std::int64_t i = (view.page - 1) * pageSize; i < std::min(view.players, view.page * pageSize); ++i)
         view.entries.push_back(all[static_cast<std::size_t>(i)].entry);
     if (!view.verifiedOnly)
-        for (const ListEntry& e : view.entries) view.unverifiedWhy.push_back(verdictOf(e));
+        for (ListEntry& e : view.entries) view.unverifiedWhy.push_back(verdictOf(e));
     return {Status::ok, std::move(view), {}};
 }
 
@@ -161,12 +162,12 @@ Reply ScoreService::makeClass(const WebRequest& q) {
     std::optional<std::int64_t> grade = idParam(param(form, "grade"));
     std::optional<Competition> c = findCompetition(store_, idParam(param(form, "competition")));
     if (!c || finished(*c, clock_()))
-        view.problem = "Pick a competition that is not over.";
+        view.problem = "problem.pickCompetition";
     else if (k.school.empty() || k.school.size() > 100 || k.name.empty() || k.name.size() > 50 ||
              !cleanText(k.school, false) || !cleanText(k.name, false))
-        view.problem = "The school needs 1 to 100 characters and the class 1 to 50.";
+        view.problem = "problem.classNames";
     else if (!grade || *grade < 1 || *grade > 12)
-        view.problem = "The grade is a number from 1 to 12.";
+        view.problem = "problem.grade";
     if (!view.problem.empty()) {
         page.status = Status::badRequest;
         return page;
@@ -182,7 +183,7 @@ Reply ScoreService::makeClass(const WebRequest& q) {
         if (store_.addClass(k)) view.made = code;
     }
     if (view.made.empty()) {
-        view.problem = "No free code was found. Please try again.";
+        view.problem = "problem.noFreeCode";
         page.status = Status::unavailable;
         return page;
     }
@@ -193,10 +194,10 @@ Reply ScoreService::makeClass(const WebRequest& q) {
 
 std::string ScoreService::joinWithCode(std::int64_t userId, const std::string& code) {
     std::optional<SchoolClass> k = code.size() <= 16 ? store_.classByCode(code) : std::nullopt;
-    if (!k) return "There is no class with that code.";
+    if (!k) return "problem.noClass";
     std::optional<Competition> c = findCompetition(store_, k->competitionId);
-    if (!c || finished(*c, clock_())) return "That class's competition is over.";
-    if (!store_.joinClass(userId, k->id)) return "You are in a class of that competition already.";
+    if (!c || finished(*c, clock_())) return "problem.classOver";
+    if (!store_.joinClass(userId, k->id)) return "problem.inClass";
     return {};
 }
 
@@ -204,7 +205,7 @@ Reply ScoreService::joinClass(const WebRequest& q) {
     const Params form = parseUrlEncoded(q.body);
     // Every account may join a class: a session and its token are all it needs.
     std::optional<User> user = sessionOf(q);
-    if (!user) return forbidden("Log in first.");
+    if (!user) return forbidden("forbidden.logIn");
     const std::string problem = joinWithCode(user->id, param(form, "code"));
     if (problem.empty())
         return {Status::seeOther,
@@ -228,7 +229,8 @@ Reply ScoreService::desk(const WebRequest& q) {
     view.zones = knownZones();
     view.now = clock_();
     view.operatorEmail = op->email;
-    view.done = param(q.query, "done");
+    // Only the desk's own outcomes: the address is no way to put words in its page.
+    if (const std::string done = "done." + param(q.query, "done"); hasSiteText(done)) view.done = done;
     return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
 }
 
@@ -240,10 +242,9 @@ Reply deskWith(Reply page, Status status, std::string problem) {
     return page;
 }
 
-Reply backToDesk(const std::string& done) {
-    std::string encoded;
-    for (char c : done) encoded += c == ' ' ? '+' : c;
-    return {Status::seeOther, pages::Moved{"/desk?done=" + encoded}, {}};
+// `done` names the outcome (a "done." key of the site's texts).
+Reply backToDesk(const char* done) {
+    return {Status::seeOther, pages::Moved{std::string("/desk?done=") + done}, {}};
 }
 
 }  // namespace
@@ -259,14 +260,14 @@ Reply ScoreService::deskCompetition(const WebRequest& q) {
     CompetitionMaking made = makeCompetition(f);
     if (made.competition &&
         (!cleanText(f.name, false) || !cleanText(f.rulesEnglish, true) || !cleanText(f.rulesSwedish, true)))
-        made = {{}, "The texts may not hold control characters."};
+        made = {{}, "problem.controlCharacters"};
     if (!made.competition) return deskWith(desk(q), Status::badRequest, made.problem);
     const std::int64_t id = store_.addCompetition(*made.competition);
     audit(*op, "create competition",
           "#" + std::to_string(id) + " " + f.name + ", " + made.competition->firstDay + " to " +
               made.competition->lastDay + " " + made.competition->zone +
               (f.invitedOnly ? ", invited classes" : ", open"));
-    return backToDesk("Competition created");
+    return backToDesk("created");
 }
 
 Reply ScoreService::deskClose(const WebRequest& q) {
@@ -275,11 +276,11 @@ Reply ScoreService::deskClose(const WebRequest& q) {
     std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     std::optional<Competition> c = findCompetition(store_, idParam(param(form, "competition")));
-    if (!c) return deskWith(desk(q), Status::badRequest, "There is no such competition.");
-    if (c->frozen) return deskWith(desk(q), Status::conflict, "That competition is closed already.");
+    if (!c) return deskWith(desk(q), Status::badRequest, "problem.noCompetition");
+    if (c->frozen) return deskWith(desk(q), Status::conflict, "problem.closed");
     store_.freezeCompetition(c->id, clock_());
     audit(*op, "close competition", "#" + std::to_string(c->id) + " " + c->name);
-    return backToDesk("Competition closed");
+    return backToDesk("closed");
 }
 
 Reply ScoreService::deskHide(const WebRequest& q) {
@@ -290,26 +291,25 @@ Reply ScoreService::deskHide(const WebRequest& q) {
     const std::string what = param(form, "what"), target = param(form, "target"),
                       reason = param(form, "reason");
     if (reason.size() > 300 || !cleanText(reason, false))
-        return deskWith(desk(q), Status::badRequest,
-                        "The reason may have at most 300 characters, no control characters.");
+        return deskWith(desk(q), Status::badRequest, "problem.reason");
     const char* verb = reason.empty() ? "show" : "hide";
     if (what == "registration") {
         std::optional<std::int64_t> id = idParam(target);
         if (!id || !store_.registrationById(*id))
-            return deskWith(desk(q), Status::badRequest, "There is no registration of that number.");
+            return deskWith(desk(q), Status::badRequest, "problem.noRegistration");
         store_.hideRegistration(*id, reason);
         audit(*op, std::string(verb) + " registration", "#" + target + (reason.empty() ? "" : ": " + reason));
     } else if (what == "player") {
         std::optional<User> player = store_.findUser(target);
-        if (!player) return deskWith(desk(q), Status::badRequest, "There is no account with that address.");
+        if (!player) return deskWith(desk(q), Status::badRequest, "problem.noAccount");
         store_.hidePlayer(player->id, reason);
         audit(*op, std::string(verb) + " player", player->email + (reason.empty() ? "" : ": " + reason));
     } else {
-        return deskWith(desk(q), Status::badRequest, "Hide a registration or a player.");
+        return deskWith(desk(q), Status::badRequest, "problem.hideWhat");
     }
     if (std::optional<std::int64_t> back = idParam(param(form, "competition")))
         return {Status::seeOther, pages::Moved{"/desk/standings?competition=" + std::to_string(*back)}, {}};
-    return backToDesk(reason.empty() ? "Shown again" : "Hidden");
+    return backToDesk(reason.empty() ? "shown" : "hidden");
 }
 
 Reply ScoreService::deskInformer(const WebRequest& q) {
@@ -318,12 +318,12 @@ Reply ScoreService::deskInformer(const WebRequest& q) {
     std::optional<User> op = withRole(q, role::operatorRole, refusal);
     if (!op) return refusal;
     std::optional<User> user = store_.findUser(param(form, "email"));
-    if (!user) return deskWith(desk(q), Status::badRequest, "There is no account with that address.");
+    if (!user) return deskWith(desk(q), Status::badRequest, "problem.noAccount");
     if (store_.roleOf(user->id) == role::operatorRole)
-        return deskWith(desk(q), Status::conflict, "That account is an operator's.");
+        return deskWith(desk(q), Status::conflict, "problem.operator");
     store_.setRole(user->id, role::informer);
     audit(*op, "make informer", user->email);
-    return backToDesk("Informer made");
+    return backToDesk("informer");
 }
 
 Reply ScoreService::deskStandings(const WebRequest& q) {
@@ -354,6 +354,52 @@ Reply ScoreService::deskExport(const WebRequest& q) {
     return {Status::ok,
             pages::CsvFile{"competition-" + std::to_string(c->id) + ".csv", csv},
             {{"Cache-Control", "no-store"}}};
+}
+
+Reply ScoreService::deskReview(const WebRequest& q) {
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    pages::DeskReview view;
+    view.items = store_.scoresToReview(pageSize * 4);
+    const std::string done = param(q.query, "done");
+    if (done == "accepted" || done == "rejected") view.done = "review." + done;
+    return {Status::ok, std::move(view), {{"Cache-Control", "no-store"}}};
+}
+
+// Accept makes the score verified; reject keeps it unverified with the operator's reason, which
+// its player is shown. Either is audited, and only a score still waiting can be decided.
+Reply ScoreService::deskDecide(const WebRequest& q) {
+    const Params form = parseUrlEncoded(q.body);
+    Reply refusal;
+    std::optional<User> op = withRole(q, role::operatorRole, refusal);
+    if (!op) return refusal;
+    auto again = [&](Status status, const char* problem) {
+        Reply page = deskReview(q);
+        page.status = status;
+        if (auto* view = std::get_if<pages::DeskReview>(&page.view)) view->problem = problem;
+        return page;
+    };
+    const std::string id = param(form, "registration"), decision = param(form, "decision");
+    const std::string reason = param(form, "reason-" + id);
+    const std::optional<std::int64_t> number = idParam(id);
+    const std::optional<Registration> r = number ? store_.registrationById(*number) : std::nullopt;
+    if (!r || !r->toReview) return again(Status::conflict, "review.gone");
+    if (reason.size() > 300 || !cleanText(reason, false))
+        return again(Status::badRequest, "review.badReason");
+    const std::optional<User> player = store_.userById(r->userId);
+    const std::string what = "#" + id + " " + std::to_string(r->score) + " points of " +
+                             (player ? player->email : std::string("?"));
+    if (decision == "accept") {
+        store_.setVerdict(*number, true, "");
+        audit(*op, "accept review", what + " (" + r->verdict + ")");
+        return {Status::seeOther, pages::Moved{"/desk/review?done=accepted"}, {}};
+    }
+    if (decision != "reject") return again(Status::badRequest, "review.choose");
+    if (reason.empty()) return again(Status::badRequest, "review.noReason");
+    store_.setVerdict(*number, false, "rejected at review: " + reason);
+    audit(*op, "reject review", what + ": " + reason);
+    return {Status::seeOther, pages::Moved{"/desk/review?done=rejected"}, {}};
 }
 
 }  // namespace server

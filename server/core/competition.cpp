@@ -7,13 +7,12 @@ namespace server {
 
 CompetitionMaking makeCompetition(const CompetitionForm& f) {
     const std::string zone = f.zone.empty() ? defaultZone : f.zone;
-    if (f.name.empty() || f.name.size() > 100) return {{}, "The name must have 1 to 100 characters."};
-    if (!knownZone(zone)) return {{}, "Unknown time zone: " + zone + "."};
+    if (f.name.empty() || f.name.size() > 100) return {{}, "problem.name"};
+    if (!knownZone(zone)) return {{}, "problem.zone"};
     const std::optional<Date> first = parseDate(f.firstDay), last = parseDate(f.lastDay);
-    if (!first || !last) return {{}, "The first and the last day must be dates as 2026-08-23."};
-    if (*last < *first) return {{}, "The last day comes before the first."};
-    if (f.rulesEnglish.size() > 20000 || f.rulesSwedish.size() > 20000)
-        return {{}, "The rules may have at most 20000 characters in each language."};
+    if (!first || !last) return {{}, "problem.dates"};
+    if (*last < *first) return {{}, "problem.dayOrder"};
+    if (f.rulesEnglish.size() > 20000 || f.rulesSwedish.size() > 20000) return {{}, "problem.rulesLength"};
     Competition c;
     c.name = f.name;
     c.zone = zone;

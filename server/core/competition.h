@@ -18,7 +18,7 @@ struct CompetitionForm {
     bool invitedOnly = false;
 };
 
-// The competition the form describes, or why not in `problem` (plain text).
+// The competition the form describes, or why not in `problem` (a key of the site's texts).
 struct CompetitionMaking {
     std::optional<Competition> competition;
     std::string problem;

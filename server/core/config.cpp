@@ -374,7 +374,8 @@ std::string databaseAddress(const ServerConfig& config) {
     std::string address = config.database;
     address += address.find('?') == std::string::npos ? "?password=" : "&password=";
     const char* hex = "0123456789ABCDEF";
-    for (unsigned char ch : config.databasePassword) {
+    for (const char c : config.databasePassword) {
+        const auto ch = static_cast<unsigned char>(c);  // the byte, as the <cctype> tests take it
         if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
             address += static_cast<char>(ch);
         } else {

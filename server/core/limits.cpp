@@ -17,7 +17,7 @@ constexpr Millis longestWait = 60 * 60 * 1000;
 // not one. A trailing dotted IPv4 part fills the last two groups.
 std::optional<std::array<std::uint32_t, 8>> ipv6Groups(std::string_view text, std::string& dotted) {
     std::array<std::uint32_t, 8> head{}, tail{};
-    int heads = 0, tails = 0;
+    std::size_t heads = 0, tails = 0;
     bool gap = false;
     std::size_t i = 0;
     if (text.starts_with("::")) {
@@ -49,13 +49,12 @@ std::optional<std::array<std::uint32_t, 8>> ipv6Groups(std::string_view text, st
             ++i;
         }
     }
-    const int taken = heads + tails + (dotted.empty() ? 0 : 2);
+    const std::size_t taken = heads + tails + (dotted.empty() ? 0 : 2);
     // "::" stands for at least one group of zeros.
     if (gap ? taken >= 8 : taken != 8) return std::nullopt;
     std::array<std::uint32_t, 8> groups{};
-    for (int g = 0; g < heads; ++g) groups[g] = head[g];
-    const int tailStart = 8 - tails - (dotted.empty() ? 0 : 2);
-    for (int g = 0; g < tails; ++g) groups[tailStart + g] = tail[g];
+    std::copy_n(head.begin(), heads, groups.begin());
+    std::copy_n(tail.begin(), tails, groups.end() - static_cast<std::ptrdiff_t>(taken - heads));
     return groups;
 }
 
@@ -80,7 +79,7 @@ std::string networkOf(std::string_view address) {
         (*groups)[5] == 0xFFFF;
     if (mapped) return dotted;
     std::string net;
-    for (int g = 0; g < 4; ++g) net += hex4((*groups)[g]) + ":";
+    for (std::size_t g = 0; g < 4; ++g) net += hex4((*groups)[g]) + ":";
     return net + ":/64";
 }
 

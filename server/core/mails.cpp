@@ -3,12 +3,13 @@
 
 namespace server::mails {
 
-Mail passwordCode(const std::string& to, const std::string& code, const std::string& publicUrl) {
-    return {to, "Your Kelvara Energy Saver password code",
-            "Someone asked to set a new password for your Kelvara Energy Saver account.\n\n"
-            "Your code: " +
-                code + "\n\nEnter it at " + publicUrl +
-                "/password within 30 minutes. If it was not you, ignore this mail.\n"};
+Mail passwordCode(const std::string& to, const std::string& code, const std::string& publicUrl,
+                  Language language) {
+    auto say = [language](const char* key) { return siteText(language, key); };
+    std::string enter = say("mail.codeEnter");
+    enter.replace(enter.find("{}"), 2, publicUrl + "/password");
+    return {to, say("mail.codeSubject"),
+            say("mail.codeAsked") + "\n\n" + say("mail.code") + " " + code + "\n\n" + enter + "\n"};
 }
 
 Mail sendGame(const std::string& to, const std::string& from, const std::string& publicUrl,

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "server/core/mailer.h"
+#include "server/core/site_text.h"
 
 namespace server::mails {
 
-// The one-time code that sets a new password at `publicUrl`/password.
-Mail passwordCode(const std::string& to, const std::string& code, const std::string& publicUrl);
+// The one-time code that sets a new password at `publicUrl`/password, in the language of the
+// page that asked for it.
+Mail passwordCode(const std::string& to, const std::string& code, const std::string& publicUrl,
+                  Language language = Language::english);
 
 // A player's word to a friend about the game, in English and Swedish: a fixed text in which
 // `from`, the player's checked address, is the only part the player chose, and never in a header.

@@ -109,7 +109,8 @@ std::int64_t MemoryStore::addRegistration(const Registration& registration) {
     kept.grantedCode.clear();
     kept.grantedPurpose.clear();
     kept.grantedExpires = 0;
-    kept.verified = false;
+    kept.verified = kept.toReview = false;
+    kept.levels = 0;
     kept.verdict.clear();
     byUser_[kept.userId].push_back(id);
     if (kept.hiddenReason.empty() && !deskHiddenPlayers_.contains(kept.userId)) {
@@ -134,11 +135,31 @@ void MemoryStore::setVerdict(std::int64_t registrationId, bool verified, const s
     auto it = registrations_.find(registrationId);
     if (it == registrations_.end()) return;
     it->second.verified = verified;
+    it->second.toReview = false;
     it->second.verdict = reason;
     // The verdict may have made or unmade the player's best verified score: look again.
     const std::int64_t userId = it->second.userId;
     const std::optional<std::int64_t> best = bestVerifiedOf(userId);
     if (best != verified_.of(userId)) verified_.set(userId, best, best ? &registrations_.at(*best) : nullptr);
+}
+
+void MemoryStore::setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) {
+    setVerdict(registrationId, false, reason);
+    std::lock_guard lock(mutex_);
+    if (auto it = registrations_.find(registrationId); it != registrations_.end()) {
+        it->second.toReview = true;
+        it->second.levels = levels;
+    }
+}
+
+std::vector<ReviewItem> MemoryStore::scoresToReview(std::int64_t limit) {
+    std::lock_guard lock(mutex_);
+    std::vector<ReviewItem> out;
+    for (const auto& [id, r] : registrations_) {
+        if (static_cast<std::int64_t>(out.size()) >= limit) break;
+        if (r.toReview) out.push_back({id, users_.at(r.userId).email, r.score, r.levels, r.verdict, r.at});
+    }
+    return out;
 }
 
 std::optional<std::int64_t> MemoryStore::bestVerifiedOf(std::int64_t userId) const {
@@ -196,10 +217,10 @@ std::vector<OwnScore> MemoryStore::scoresOf(std::int64_t userId, std::int64_t li
     if (auto mine = byUser_.find(userId); mine != byUser_.end())
         for (std::int64_t id : mine->second)
             if (const Registration& r = registrations_.at(id); r.hiddenReason.empty())
-                rows.push_back(
-                    {{r.at, id},
-                     {r.score, r.at, r.verified, r.verdict,
-                      deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "", id}});
+                rows.push_back({{r.at, id},
+                                {r.score, r.at, r.verified, r.verdict,
+                                 deskHiddenRegistrations_.contains(id) ? deskHiddenRegistrations_.at(id) : "",
+                                 id, r.toReview}});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<OwnScore> out;
     for (const auto& row : rows) {

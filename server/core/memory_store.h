@@ -23,6 +23,8 @@ public:
     std::int64_t addRegistration(const Registration& registration) override;
     std::optional<Registration> registrationById(std::int64_t id) override;
     void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    void setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) override;
+    std::vector<ReviewItem> scoresToReview(std::int64_t limit) override;
     std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
                                       bool verifiedOnly = false) override;
     std::int64_t playerCount(bool verifiedOnly = false) override;

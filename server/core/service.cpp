@@ -115,9 +115,8 @@ WebResponse respond(Reply reply) {
 }  // namespace
 
 std::string passwordProblem(std::string_view password) {
-    if (password.size() < 8 || password.size() > 16) return "The password must have 8 to 16 characters.";
-    if (!printableAscii(password))
-        return "The password may hold letters A-Z, digits, blanks and ASCII signs only.";
+    if (password.size() < 8 || password.size() > 16) return "problem.passwordLength";
+    if (!printableAscii(password)) return "problem.passwordSigns";
     return {};
 }
 
@@ -190,6 +189,8 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/desk/informer", Method::post, formBodyLimit, &S::deskInformer},
         {"/desk/standings", Method::get, formBodyLimit, &S::deskStandings},
         {"/desk/export.csv", Method::get, formBodyLimit, &S::deskExport},
+        {"/desk/review", Method::get, formBodyLimit, &S::deskReview},
+        {"/desk/review", Method::post, formBodyLimit, &S::deskDecide},
         {"/optout", Method::get, formBodyLimit, &S::optOutForm},
         {"/optout", Method::post, formBodyLimit, &S::optOut},
     };
@@ -242,12 +243,7 @@ Reply ScoreService::route(const WebRequest& q) {
                 const bool forged =
                     fromTheGame(r.path) ? !csrf_.originAllowed(q) : csrf_.check(q) != csrf::Verdict::pass;
                 // Nothing is done: the player reloads the form and sends it again.
-                if (forged)
-                    return {
-                        Status::forbidden,
-                        pages::BadRequest{"This form was not sent from this site's own page, or the page "
-                                          "is too old. Go back, reload the page and send the form again."},
-                        {}};
+                if (forged) return {Status::forbidden, pages::BadRequest{"problem.forged"}, {}};
             }
             return (this->*r.handler)(q);
         }
@@ -412,15 +408,22 @@ Reply ScoreService::takeReplay(const WebRequest& q) {
         // holds it first keeps it.
         if (store_.registrationWithRecording(recordingDigest) != id) reason = seenBefore;
     }
-    store_.setVerdict(id, reason.empty(), reason);
+    // Proven but not like real play: off the verified lists until the desk has looked. The game
+    // is answered as for any proven score; the desk's decision is the player's to see.
+    const std::string doubt = reason.empty() ? reviewReason(outcome) : std::string();
+    if (!doubt.empty())
+        store_.setToReview(id, outcome.level, doubt);
+    else
+        store_.setVerdict(id, reason.empty(), reason);
     if (outcome.kind == ReplayOutcome::Kind::unreadable)
         return plain(Status::badRequest, "not a recording: " + outcome.error + "\n");
     return plain(Status::ok, reason.empty() ? "verified\n" : "not verified: " + reason + "\n");
 }
 
-std::string ScoreService::verdictOf(const ListEntry& e) {
+std::string ScoreService::verdictOf(ListEntry& e) {
     if (e.verified) return {};
     const std::optional<Registration> r = store_.registrationById(e.registrationId);
+    e.toReview = r && r->toReview;
     return r ? r->verdict : std::string();
 }
 
@@ -439,7 +442,7 @@ Reply ScoreService::scoreList(const WebRequest& q) {
     view.page = std::clamp<std::int64_t>(number(param(q.query, "page")).value_or(1), 1, view.pages);
     view.entries = store_.bestScores((view.page - 1) * pageSize, pageSize, view.verifiedOnly);
     if (!view.verifiedOnly)
-        for (const ListEntry& e : view.entries) {
+        for (ListEntry& e : view.entries) {
             view.unverifiedWhy.push_back(verdictOf(e));
         }
     return {Status::ok, std::move(view), {}};
@@ -470,29 +473,16 @@ Reply ScoreService::signUp(const WebRequest& q) {
     std::string email = param(form, "email"), pw = param(form, "password"), code = param(form, "class");
     if (!allow("signup-address:" + networkOf(q.clientAddress), config_.signupPerAddress)) return tooMany();
     if (!plausibleEmail(email))
-        return {Status::badRequest,
-                pages::SignUpForm{email, "That does not look like an e-mail address.", {}, code},
-                {}};
+        return {Status::badRequest, pages::SignUpForm{email, "problem.email", {}, code}, {}};
     if (std::string problem = passwordProblem(pw); !problem.empty())
         return {Status::badRequest, pages::SignUpForm{email, problem, {}, code}, {}};
     // The code before the account, so that a mistyped one loses nothing.
     if (!code.empty() && !store_.classByCode(code))
-        return {
-            Status::badRequest, pages::SignUpForm{email, "There is no class with that code.", {}, code}, {}};
+        return {Status::badRequest, pages::SignUpForm{email, "problem.noClass", {}, code}, {}};
     std::string hash = crypto_.hashPassword(pw);
-    if (hash.empty())
-        return {Status::unavailable,
-                pages::SignUpForm{email, "The server is busy. Please try again.", {}, code},
-                {}};
+    if (hash.empty()) return {Status::unavailable, pages::SignUpForm{email, "problem.busy", {}, code}, {}};
     std::optional<std::int64_t> id = store_.createUser(email, hash, clock_());
-    if (!id)
-        return {Status::conflict,
-                pages::SignUpForm{email,
-                                  "That address has an account already. Forgot its password? Use the "
-                                  "password page.",
-                                  {},
-                                  code},
-                {}};
+    if (!id) return {Status::conflict, pages::SignUpForm{email, "problem.accountExists", {}, code}, {}};
     if (!code.empty()) joinWithCode(*id, code);
     return {Status::ok, pages::Welcome{email}, {}};
 }
@@ -539,7 +529,7 @@ Reply ScoreService::password(const WebRequest& q) {
         std::string code = crypto_.randomCode();
         store_.dropCodesOf("reset", user->id);  // the newest code is the only one alive
         store_.putCode("reset", crypto_.digest(code), user->id, clock_() + lifetime::resetCode);
-        mailer_.send(mails::passwordCode(user->email, code, config_.publicUrl));
+        mailer_.send(mails::passwordCode(user->email, code, config_.publicUrl, chooseLanguage(q)));
     }
     return shown(Status::ok, Shows::codeSent, email);
 }
@@ -602,8 +592,7 @@ Reply ScoreService::logIn(const WebRequest& q) {
         checkPassword(user, email, param(form, "password"), q.clientAddress, config_.loginPerAddress);
     if (checked.result == PasswordCheck::Result::held) return tooMany(checked.wait);
     if (checked.result == PasswordCheck::Result::wrong)
-        return {
-            Status::badRequest, pages::LogInForm{email, "Wrong e-mail address or password.", false, {}}, {}};
+        return {Status::badRequest, pages::LogInForm{email, "problem.wrongPassword", false, {}}, {}};
     return startSession(user->id);
 }
 
@@ -635,7 +624,7 @@ Reply ScoreService::sendGame(const WebRequest& q) {
             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
         });
     if (!computerOk || number(param(q.query, "gameid")) != protocol::gameId)
-        return {Status::badRequest, pages::BadRequest{"This link does not come from the game."}, {}};
+        return {Status::badRequest, pages::BadRequest{"problem.notFromGame"}, {}};
     if (!plausibleEmail(from) || !plausibleEmail(to))
         return {Status::badRequest, pages::SendGamePage{Outcome::badAddresses, to}, {}};
     // Per network as well as per computer id: a new id each time buys nothing.

@@ -49,11 +49,11 @@ inline constexpr std::string_view enginePath = "/engine/";
 
 using View =
     std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
-                 pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
-                 pages::OptOutPage, pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany,
-                 pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::PlayPage,
-                 pages::StandingsPage, pages::CompetitionsPage, pages::ClassList, pages::ClassPage,
-                 pages::InformerPage, pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::CsvFile>;
+                 pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage, pages::OptOutPage,
+                 pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany, pages::BadRequest,
+                 pages::Moved, pages::WatchPage, pages::NoRecording, pages::PlayPage, pages::StandingsPage,
+                 pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
+                 pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::DeskReview, pages::CsvFile>;
 
 // What a handler decided: the status, what to show, and the headers it sets itself (a Moved view
 // brings its Location).
@@ -130,20 +130,22 @@ private:
     Reply deskInformer(const WebRequest& request);
     Reply deskStandings(const WebRequest& request);
     Reply deskExport(const WebRequest& request);
+    Reply deskReview(const WebRequest& request);
+    Reply deskDecide(const WebRequest& request);
     // The signed-in account when it has `role` (an operator has every role); otherwise `refusal`
     // is the answer. A POST's CSRF token has been checked before (route).
     std::optional<User> withRole(const WebRequest& request, const char* role, Reply& refusal);
     // The competition standings with their finished ones frozen first.
     std::vector<Standing> standingsOf(const Competition& competition, bool verifiedOnly);
     std::vector<pages::ClassRow> classRows(const Competition& competition);
-    // The class a code names, joined by the player; a problem in words otherwise.
+    // The class a code names, joined by the player; otherwise the problem, a key of the site's texts.
     std::string joinWithCode(std::int64_t userId, const std::string& code);
     void audit(const User& by, std::string action, std::string detail);
     Reply optOutForm(const WebRequest& request);
     Reply optOut(const WebRequest& request);
     // Why an entry of a list is not verified, as kept; empty for a verified one or one whose
-    // recording never came.
-    std::string verdictOf(const ListEntry& entry);
+    // recording never came. Marks the entry when it waits for review.
+    std::string verdictOf(ListEntry& entry);
 
     // False when `key` is over `limit`; a limit of 0 lets everything through.
     bool allow(const std::string& key, const RateLimit& limit);
@@ -176,7 +178,7 @@ private:
 // A plausible e-mail address: ASCII, one "@", a dotted domain, nothing that could end a header.
 bool plausibleEmail(std::string_view address);
 
-// Why `password` cannot be an account's password, in words for the page; empty when it can. The
+// Why `password` cannot be an account's password, as a key of the site's texts; empty when it can. The
 // game takes passwords of at most 16 characters and sends them in its own code page, so only
 // printable ASCII reaches the server the same way from the browser and from the game.
 std::string passwordProblem(std::string_view password);

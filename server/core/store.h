@@ -48,8 +48,11 @@ struct Registration : protocol::Fingerprint {
     // Off the public list when not empty: why (kept for the operator, never told the player).
     std::string hiddenReason;
     Millis at = 0;
-    // What the replay of its recording found (read back only; setVerdict writes them).
+    // What the replay of its recording found (read back only; setVerdict and setToReview write
+    // them). To review: it replayed true but did not look like real play; `verdict` says why.
     bool verified = false;
+    bool toReview = false;
+    std::int32_t levels = 0;  // the level its replay ended on, kept with a score to review
     std::string verdict;
     // A one-time code that the registration grants, kept with it in the same commit (empty: none).
     std::string grantedCode;  // digest
@@ -65,6 +68,17 @@ struct ListEntry {
     bool verified = false;            // its recording replayed to the same score
     std::int64_t registrationId = 0;  // the registration that gives the place
     bool hasRecording = false;        // a recording of it is kept
+    bool toReview = false;            // waits for the desk (set by the pages that show why)
+};
+
+// A score that replayed true and waits for the desk's look.
+struct ReviewItem {
+    std::int64_t registrationId = 0;
+    std::string email;
+    std::int32_t score = 0;
+    std::int32_t levels = 0;
+    std::string reason;
+    Millis at = 0;
 };
 
 struct OwnScore {
@@ -74,6 +88,7 @@ struct OwnScore {
     std::string verdict;     // why not verified; empty while no recording has been checked
     std::string deskReason;  // why the desk keeps it off the lists; empty when listed
     std::int64_t registrationId = 0;
+    bool toReview = false;  // `verdict` says why it waits for the desk
 };
 
 // A competition's period is [starts, ends): from the first day's local midnight to the one after
@@ -159,8 +174,13 @@ public:
 
     // The registration as kept, its code fields empty; nullopt when there is none of that id.
     virtual std::optional<Registration> registrationById(std::int64_t id) = 0;
-    // What the replay of the registration's recording found; a later verdict replaces it.
+    // What the replay of the registration's recording found; a later verdict replaces it, and
+    // ends a review.
     virtual void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) = 0;
+    // Replayed true but not like real play: not verified, and waiting for the desk, with why.
+    virtual void setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) = 0;
+    // The scores waiting for review, the oldest first.
+    virtual std::vector<ReviewItem> scoresToReview(std::int64_t limit) = 0;
 
     // The list: each player's best listed score, the higher first, ties by the earlier time.
     // `verifiedOnly`: each player's best verified score instead, ranked the same way.

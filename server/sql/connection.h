@@ -23,11 +23,13 @@ public:
     virtual void bind(int index, std::int64_t value) = 0;
     virtual void bind(int index, std::string_view text) = 0;
     virtual void bindBytes(int index, std::string_view bytes) = 0;
+    virtual void bindNull(int index) = 0;
     // Runs the statement at its first call, then moves on a row; true while it stands on one.
     virtual bool step() = 0;
     // Columns of the row it stands on count from 0; `text` reads bytes as they were bound.
     virtual std::int64_t integer(int column) = 0;
     virtual std::string text(int column) = 0;
+    virtual bool null(int column) = 0;
     // Ready to be bound and run again; never throws.
     virtual void reset() noexcept = 0;
 };
@@ -86,6 +88,10 @@ public:
         s_.bindBytes(++index_, bytes);
         return *this;
     }
+    Query& bindNull() {
+        s_.bindNull(++index_);
+        return *this;
+    }
     bool step() { return s_.step(); }
     // Runs it through, whatever rows it gives.
     void run() {
@@ -94,6 +100,7 @@ public:
     }
     std::int64_t integer(int column) { return s_.integer(column); }
     std::string text(int column) { return s_.text(column); }
+    bool null(int column) { return s_.null(column); }
 
 private:
     Statement& s_;

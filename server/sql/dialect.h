@@ -35,6 +35,15 @@ struct Dialect {
     // Writers of this process queue for one another: the database takes one at a time anyway,
     // and a queue is fairer than its busy handler's sleep and retry.
     bool oneWriter = false;
+
+    // The catalog, for copying a database column by column (kes-server migrate). Every table of
+    // the schema by name; and one table's columns (its one parameter) in order, each as its name,
+    // its type's word and 1 where the database numbers it from a sequence.
+    const char* tables = "";
+    const char* columns = "";
+    // Moves a numbering sequence past the ids a copy brought, with {table} and {column} in it;
+    // empty where the next id is always one past the largest.
+    const char* moveSequence = "";
 };
 
 // The statement or schema in this dialect's words. String literals are passed over.

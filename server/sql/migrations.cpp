@@ -124,6 +124,38 @@ const std::vector<Migration>& migrations() {
         {{nullptr,
           "CREATE TABLE opt_out_links(digest TEXT PRIMARY KEY, address_key TEXT NOT NULL);"
           "CREATE TABLE opt_outs(address_key TEXT PRIMARY KEY, at {bigint} NOT NULL);"}},
+        // 9: scores that replayed true but not like real play wait for the desk's review, with
+        // the level their replay ended on.
+        {{nullptr,
+          "ALTER TABLE registrations ADD COLUMN to_review {boolean} NOT NULL DEFAULT FALSE;"
+          "ALTER TABLE registrations ADD COLUMN levels INTEGER NOT NULL DEFAULT 0;"
+          "CREATE INDEX registrations_to_review ON registrations(to_review, id);"}},
+    };
+    return list;
+}
+
+const std::vector<CopiedTable>& copiedTables() {
+    static const std::vector<CopiedTable> list = {
+        {"users"},
+        {"registrations"},
+        {"best_scores"},
+        {"verified_best"},
+        {"recordings"},
+        {"rank_scores"},
+        {"rank_times"},
+        {"codes"},
+        {"sessions"},
+        {"rate_windows"},
+        {"send_requests"},
+        {"competitions"},
+        {"frozen_standings"},
+        {"school_classes"},
+        {"class_members"},
+        {"audit_log"},
+        {"failures"},
+        {"opt_out_links"},
+        {"opt_outs"},
+        {"list_sizes", true},
     };
     return list;
 }

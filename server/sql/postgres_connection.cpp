@@ -18,14 +18,21 @@ const Dialect& postgresDialect() {
         .integerKey = "BIGINT PRIMARY KEY", .bigint = "BIGINT", .boolean = "BOOLEAN", .bytes = "BYTEA",
         .beginSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY",
         .migrationLock = "SELECT pg_advisory_xact_lock(4242023)",
-        .lockUser = "SELECT 1 FROM users WHERE id = ? FOR NO KEY UPDATE"};
+        .lockUser = "SELECT 1 FROM users WHERE id = ? FOR NO KEY UPDATE",
+        .tables = "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                  " AND table_type = 'BASE TABLE' ORDER BY table_name",
+        .columns = "SELECT column_name, data_type, CASE WHEN column_default LIKE 'nextval(%' THEN 1 ELSE 0 END FROM information_schema.columns"
+                   " WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position",
+        .moveSequence = "SELECT setval(pg_get_serial_sequence('{table}', '{column}'),"
+                        " (SELECT COALESCE(MAX({column}), 0) + 1 FROM {table}), FALSE)"};
     // clang-format on
     return dialect;
 }
 
 namespace {
 
-constexpr Oid byteaType = 17;  // pg_type's bytea; text results show it escaped
+constexpr Oid byteaType = 17;   // pg_type's bytea; text results show it escaped
+constexpr int nullFormat = -1;  // a parameter bound as NULL; libpq is handed no value for it
 
 class PostgresConnection;
 
@@ -37,6 +44,7 @@ public:
     void bind(int index, std::int64_t value) override { set(index, std::to_string(value), 0); }
     void bind(int index, std::string_view text) override { set(index, std::string(text), 0); }
     void bindBytes(int index, std::string_view bytes) override { set(index, std::string(bytes), 1); }
+    void bindNull(int index) override { set(index, {}, nullFormat); }
     bool step() override;
     std::int64_t integer(int column) override { return std::stoll(PQgetvalue(result_, row_, column)); }
     std::string text(int column) override {
@@ -50,6 +58,7 @@ public:
         PQfreemem(raw);
         return bytes;
     }
+    bool null(int column) override { return PQgetisnull(result_, row_, column) != 0; }
     void reset() noexcept override {
         PQclear(result_);
         result_ = nullptr;
@@ -69,7 +78,7 @@ private:
     PostgresConnection& c_;
     std::string name_;
     std::vector<std::string> values_;
-    std::vector<int> formats_;  // 0 text, 1 bytes as they are
+    std::vector<int> formats_;  // 0 text, 1 bytes as they are, nullFormat for NULL
     PGresult* result_ = nullptr;
     int row_ = -1;
 };
@@ -105,13 +114,15 @@ public:
     PGresult* run(const std::string& name, const std::vector<std::string>& values,
                   const std::vector<int>& formats) {
         std::vector<const char*> pointers;
-        std::vector<int> lengths;
-        for (const auto& v : values) {
-            pointers.push_back(v.c_str());
-            lengths.push_back(static_cast<int>(v.size()));
+        std::vector<int> lengths, kinds;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const bool none = formats[i] == nullFormat;
+            pointers.push_back(none ? nullptr : values[i].c_str());
+            lengths.push_back(static_cast<int>(values[i].size()));
+            kinds.push_back(none ? 0 : formats[i]);
         }
         PGresult* r = PQexecPrepared(db_, name.c_str(), static_cast<int>(values.size()), pointers.data(),
-                                     lengths.data(), formats.data(), 0);
+                                     lengths.data(), kinds.data(), 0);
         check(r, "statement");
         return r;
     }

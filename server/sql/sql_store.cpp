@@ -13,7 +13,8 @@ namespace {
 // A registration as kept: the columns in this order, then readRegistration on each row.
 constexpr const char* registrationColumns =
     "SELECT id, user_id, score, game_time, total_time, speed, system, checksum, length, machine_id,"
-    " client_address, hidden_reason, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict FROM registrations";
+    " client_address, hidden_reason, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict,"
+    " CASE WHEN to_review THEN 1 ELSE 0 END, levels FROM registrations";
 
 Registration readRegistration(Query& q) {
     Registration r;
@@ -31,6 +32,8 @@ Registration readRegistration(Query& q) {
     r.at = q.integer(12);
     r.verified = q.integer(13) != 0;
     r.verdict = q.text(14);
+    r.toReview = q.integer(15) != 0;
+    r.levels = static_cast<std::int32_t>(q.integer(16));
     return r;
 }
 
@@ -258,6 +261,28 @@ std::optional<Registration> SqlStore::registrationById(std::int64_t id) {
 }
 
 void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) {
+    writeVerdict(registrationId, verified, std::nullopt, reason);
+}
+
+void SqlStore::setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) {
+    writeVerdict(registrationId, false, levels, reason);
+}
+
+std::vector<ReviewItem> SqlStore::scoresToReview(std::int64_t limit) {
+    Lease lease(pool_);
+    Query q(*lease,
+            "SELECT r.id, u.email, r.score, r.levels, r.verdict, r.at FROM registrations r"
+            " JOIN users u ON u.id = r.user_id WHERE r.to_review = TRUE ORDER BY r.id LIMIT ?");
+    q.bind(limit);
+    std::vector<ReviewItem> out;
+    while (q.step())
+        out.push_back({q.integer(0), q.text(1), static_cast<std::int32_t>(q.integer(2)),
+                       static_cast<std::int32_t>(q.integer(3)), q.text(4), q.integer(5)});
+    return out;
+}
+
+void SqlStore::writeVerdict(std::int64_t registrationId, bool verified, std::optional<std::int32_t> review,
+                            const std::string& reason) {
     Lease lease(pool_, Lease::write);
     Connection& c = *lease;
     Transaction t(c, dialect_.beginWrite);
@@ -269,11 +294,16 @@ void SqlStore::setVerdict(std::int64_t registrationId, bool verified, const std:
         userId = owner.integer(0);
     }
     if (*dialect_.lockUser) Query(c, dialect_.lockUser).bind(userId).run();
-    Query(c, "UPDATE registrations SET verified = ?, verdict = ? WHERE id = ?")
-        .bind(std::int64_t{verified})
-        .bind(reason)
-        .bind(registrationId)
-        .run();
+    {
+        Query q(
+            c,
+            review
+                ? "UPDATE registrations SET verified = ?, verdict = ?, to_review = TRUE, levels = ? WHERE id = ?"
+                : "UPDATE registrations SET verified = ?, verdict = ?, to_review = FALSE WHERE id = ?");
+        q.bind(std::int64_t{verified}).bind(reason);
+        if (review) q.bind(std::int64_t{*review});
+        q.bind(registrationId).run();
+    }
     // The verdict may have made or unmade the player's best verified score: look again.
     refreshBest(c, userId, true);
     t.commit();
@@ -412,15 +442,15 @@ std::optional<std::int64_t> SqlStore::placeOf(std::int64_t userId) {
 
 std::vector<OwnScore> SqlStore::scoresOf(std::int64_t userId, std::int64_t limit) {
     Lease lease(pool_);
-    Query q(
-        *lease,
-        "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id FROM registrations"
-        " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
+    Query q(*lease,
+            "SELECT score, at, CASE WHEN verified THEN 1 ELSE 0 END, verdict, desk_reason, id,"
+            " CASE WHEN to_review THEN 1 ELSE 0 END FROM registrations"
+            " WHERE user_id = ? AND hidden_reason = '' ORDER BY at DESC, id DESC LIMIT ?");
     q.bind(userId).bind(limit);
     std::vector<OwnScore> out;
     while (q.step())
         out.push_back({static_cast<std::int32_t>(q.integer(0)), q.integer(1), q.integer(2) != 0, q.text(3),
-                       q.text(4), q.integer(5)});
+                       q.text(4), q.integer(5), q.integer(6) != 0});
     return out;
 }
 
@@ -621,21 +651,6 @@ std::vector<std::pair<User, Millis>> SqlStore::allUsers() {
     std::vector<std::pair<User, Millis>> out;
     while (q.step()) out.emplace_back(User{q.integer(0), q.text(1), q.text(2)}, q.integer(3));
     return out;
-}
-
-void SqlStore::forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each) {
-    static const std::string inOrder = std::string(registrationColumns) + " ORDER BY id";
-    Lease lease(pool_);
-    Query q(*lease, inOrder);
-    while (q.step()) each(q.integer(0), readRegistration(q));
-}
-
-void SqlStore::forEachRecording(
-    const std::function<void(std::int64_t registrationId, const std::string& digest,
-                             const std::string& bytes)>& each) {
-    Lease lease(pool_);
-    Query q(*lease, "SELECT registration_id, digest, bytes FROM recordings ORDER BY registration_id");
-    while (q.step()) each(q.integer(0), q.text(1), q.text(2));
 }
 
 }  // namespace server::sql

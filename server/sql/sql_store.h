@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     std::int64_t addRegistration(const Registration& registration) override;
     std::optional<Registration> registrationById(std::int64_t id) override;
     void setVerdict(std::int64_t registrationId, bool verified, const std::string& reason) override;
+    void setToReview(std::int64_t registrationId, std::int32_t levels, const std::string& reason) override;
+    std::vector<ReviewItem> scoresToReview(std::int64_t limit) override;
     std::vector<ListEntry> bestScores(std::int64_t offset, std::int64_t limit,
                                       bool verifiedOnly = false) override;
     std::int64_t playerCount(bool verifiedOnly = false) override;
@@ -82,12 +85,13 @@ public:
     void audit(const AuditEntry& entry) override;
     std::vector<AuditEntry> auditLog(std::int64_t limit) override;
 
-    // For moving to another store: every account with its creation time, and every registration
-    // with its id, in the order they came.
+    // For moving to another store (copy_store.cpp): every table of copiedTables() into `target`,
+    // which must hold no rows, with every column and id as they are, in one transaction of the
+    // target's and one moment of this one. Throws StoreError, the target left as it was. The rows
+    // copied, table by table.
+    std::vector<std::pair<std::string, std::int64_t>> copyInto(SqlStore& target);
+    // Every account with its creation time, in the order they came.
     std::vector<std::pair<User, Millis>> allUsers();
-    void forEachRegistration(const std::function<void(std::int64_t id, Registration)>& each);
-    void forEachRecording(const std::function<void(std::int64_t registrationId, const std::string& digest,
-                                                   const std::string& bytes)>& each);
 
 private:
     using Lease = Pool<Connection>::Lease;
@@ -97,6 +101,9 @@ private:
     // a verdict or a hiding; and whether the desk hid the player.
     static void refreshBest(Connection& c, std::int64_t userId, bool verified);
     static bool deskHiddenPlayer(Connection& c, std::int64_t userId);
+    // A verdict, or with `review` the levels of a score that waits for the desk.
+    void writeVerdict(std::int64_t registrationId, bool verified, std::optional<std::int32_t> review,
+                      const std::string& reason);
     std::vector<Standing> liveStandings(Connection& c, const Competition& competition, bool verifiedOnly);
 
     const Dialect& dialect_;

@@ -15,7 +15,9 @@ const Dialect& sqliteDialect() {
     static const Dialect dialect{
         .name = "sqlite", .trueWord = "1", .falseWord = "0",
         .serialKey = "INTEGER PRIMARY KEY", .integerKey = "INTEGER PRIMARY KEY", .bigint = "INTEGER",
-        .boolean = "INTEGER", .bytes = "BLOB", .beginWrite = "BEGIN IMMEDIATE", .oneWriter = true};
+        .boolean = "INTEGER", .bytes = "BLOB", .beginWrite = "BEGIN IMMEDIATE", .oneWriter = true,
+        .tables = "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name",
+        .columns = "SELECT name, type, 0 FROM pragma_table_info(?) ORDER BY cid"};
     // clang-format on
     return dialect;
 }
@@ -48,6 +50,9 @@ public:
                                 SQLITE_TRANSIENT) != SQLITE_OK)
             fail(db_, "bind");
     }
+    void bindNull(int index) override {
+        if (sqlite3_bind_null(s_, index) != SQLITE_OK) fail(db_, "bind");
+    }
     bool step() override {
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW) return true;
@@ -61,6 +66,7 @@ public:
                                static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
                  : std::string();
     }
+    bool null(int column) override { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
     void reset() noexcept override {
         sqlite3_reset(s_);
         sqlite3_clear_bindings(s_);

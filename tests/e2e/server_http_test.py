@@ -610,9 +610,11 @@ def proxied(server, port, cert, folder):
     # Recordings: a raw body on its own route through the proxy; over the limit, 413 while read.
     tool = sys.argv[3] if len(sys.argv) > 3 else None
     if tool:
-        # A game played by the simulator up to its game-over screen's end (so the recording is finished).
+        # A game played by the simulator up to its game-over screen's end (so the recording is finished),
+        # under a timer that wakes late as a real one does (or the server sends it to review).
         recording = os.path.join(folder, "game.kesr")
-        subprocess.run([tool, "sim", "--ticks", "1616", "--random-keys", "0.3", "--record", recording],
+        subprocess.run([tool, "sim", "--ticks", "1700", "--random-keys", "0.3", "--late", "2", "--record",
+                        recording],
                        stdout=subprocess.DEVNULL, check=True)
         replayed = subprocess.run([tool, "replay", recording], capture_output=True, text=True).stdout
         score, play = re.search(r'"score":(-?\d+)', replayed), re.search(r'"playTime":(\d+)', replayed)

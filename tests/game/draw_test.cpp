@@ -237,7 +237,9 @@ TEST_F(DrawTest, ALifeLostIsExplainedOnAPlateThatLeavesTheAccidentInSight) {
         const int y = c.plateY;
         EXPECT_TRUE(pixel(44, y) != 10 && pixel(46, y + 4) != pixel(44, y) &&
                     pixel(287, y + 55) == pixel(44, y));
-        if (c.fiddlerFloor == 3) EXPECT_EQ(pixel(200, 200), 10) << "the middle floor stays in sight";
+        if (c.fiddlerFloor == 3) {
+            EXPECT_EQ(pixel(200, 200), 10) << "the middle floor stays in sight";
+        }
     }
 }
 

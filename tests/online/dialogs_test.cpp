@@ -45,13 +45,19 @@ protected:
                                                   Endpoints{"score.example", "web.example", "go.example"},
                                                   onlinetest::testKey);
         online->prepareAtStartup();
-        online->bestScore().set(1234);
+        setBest(1234);
+    }
+
+    // As the best score's owner keeps it: the value for the dialog, its stored form in the record.
+    void setBest(std::int32_t score) {
+        online->record().checks = protocol::CounterCells::encode(score);
+        scores.bestScore = score;
     }
 
     // Runs the login dialog with a script; returns its record.
     platform::fake::ScriptedDialogs::Record login(std::function<void(ScriptedDialog&)> script) {
         dialogs.queue(std::move(script));
-        online->runLogin(scores);
+        outcome = online->runLogin(scores);
         return dialogs.runs().back();
     }
 
@@ -70,8 +76,8 @@ protected:
     platform::fake::ScriptedDialogs dialogs;
     ObservedHttpClient http;
     text::TextTable text;
-    scene::Counter currentScore;
-    ScoreContext scores{5000, 100000, 20000, &currentScore, {}};
+    ScoreContext scores{1234, 5000, 100000, 20000, {}};
+    LoginOutcome outcome;  // of the last login()
     std::unique_ptr<OnlineServices> online;
 };
 
@@ -79,7 +85,7 @@ protected:
 
 TEST_F(OnlineDialogs, RegisterQuestionNamesItsScoreAndEscapeAnswersNo) {
     dialogs.queue([](ScriptedDialog& d) { d.pressEscape(); });
-    EXPECT_FALSE(online->runRegisterQuery());
+    EXPECT_FALSE(online->runRegisterQuery(1234));
     auto run = dialogs.runs().back();
     EXPECT_EQ(run.resourceId, 135);
     EXPECT_EQ(run.titleAtOpen, "Register your score");
@@ -91,11 +97,11 @@ TEST_F(OnlineDialogs, RegisterQuestionNamesItsScoreAndEscapeAnswersNo) {
     EXPECT_TRUE(run.ended) << "Escape and the close box answer No";
 
     dialogs.queue([](ScriptedDialog& d) { d.press(dlg::queryNo); });
-    EXPECT_FALSE(online->runRegisterQuery());
+    EXPECT_FALSE(online->runRegisterQuery(1234));
     EXPECT_TRUE(dialogs.runs().back().ended);
 
     dialogs.queue([](ScriptedDialog& d) { d.pressReturn(); });  // Yes is the default
-    EXPECT_TRUE(online->runRegisterQuery());
+    EXPECT_TRUE(online->runRegisterQuery(1234));
     EXPECT_TRUE(dialogs.runs().back().ended);
 }
 
@@ -135,11 +141,10 @@ TEST_F(OnlineDialogs, OkWithAnEmptyFieldChangesNothing) {
         EXPECT_EQ(run.texts[dlg::loginOk], "OK");
     }
     EXPECT_TRUE(http.posts().empty());
-    EXPECT_EQ(online->bestScore().get(), 1234);
+    EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Cancelled);
 }
 
-TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUserPage) {
-    currentScore.set(1234);
+TEST_F(OnlineDialogs, ARecordedScoreIsReportedStoresTheLoginAndOpensTheUserPage) {
     http.queueReply("0\r\n1\r\nQ7-x_y.z~\r\n");
     dialogs.queueAnswer(MessageAnswer::Ok);
     std::string captionWhileSending;
@@ -152,8 +157,9 @@ TEST_F(OnlineDialogs, ARecordedScoreClearsTheScoresStoresTheLoginAndOpensTheUser
 
     EXPECT_EQ(captionWhileSending, "Sending...");
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(online->bestScore().get(), 0);
-    EXPECT_EQ(currentScore.get(), 0);
+    EXPECT_TRUE(outcome.registered());
+    EXPECT_EQ(outcome.resultCode, 0);
+    EXPECT_EQ(scores.bestScore, 1234) << "the owner clears it, not the dialog";
     EXPECT_EQ(online->record().score, 0);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text, text.lookup("[regok_body]"));
@@ -188,7 +194,7 @@ TEST_F(OnlineDialogs, WithoutAFreshCodeTheUserPageAsksForTheLogin) {
     login(typeAndOk("me@x.se", "secret"));
     for (const char* answer : later) {
         browser.opened.clear();
-        online->bestScore().set(99);
+        setBest(99);
         http.queueReply(answer);
         dialogs.queueAnswer(MessageAnswer::Ok);
         login(typeAndOk("me@x.se", "secret"));
@@ -206,8 +212,9 @@ TEST_F(OnlineDialogs, CancelInTheRecordedBoxStillStoresTheLoginButOpensNothing) 
     EXPECT_TRUE(run.ended);
     EXPECT_TRUE(store.read(OnlineServices::settingsKey, "lastLogin"));
     EXPECT_TRUE(browser.opened.empty());
-    // Nothing left to register: the main loop opens no login dialog for a best score of 0.
-    EXPECT_EQ(online->bestScore().get(), 0);
+    // Registered all the same: the main loop clears its best score.
+    EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Registered);
+    EXPECT_EQ(outcome.resultCode, 1);
 }
 
 TEST_F(OnlineDialogs, RefusedAttemptsSayWhyAndOfferTheMatchingPage) {
@@ -235,7 +242,8 @@ TEST_F(OnlineDialogs, RefusedAttemptsSayWhyAndOfferTheMatchingPage) {
         EXPECT_NE(text.lookup(c.reasonKey), text::TextTable::missingText);
         ASSERT_EQ(browser.opened.size(), 1u) << c.page;
         EXPECT_EQ(browser.opened[0], c.page);
-        EXPECT_EQ(online->bestScore().get(), 1234);
+        EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Refused) << c.page;
+        EXPECT_EQ(outcome.resultCode, online->record().resultCode) << "why it was refused";
         EXPECT_FALSE(store.read(OnlineServices::settingsKey, "lastLogin"));
     }
 }
@@ -269,9 +277,9 @@ TEST_F(OnlineDialogs, FailuresAreToldUnderTheFieldsAndOkTriesAgain) {
             EXPECT_EQ(run.texts[dlg::loginOk], "OK") << "ready to try again: " << expected;
             EXPECT_EQ(run.texts[dlg::loginError], expected);
             EXPECT_TRUE(browser.opened.empty()) << expected;
+            EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Refused) << expected;
         }
     }
-    EXPECT_EQ(online->bestScore().get(), 1234);
 
     // The line goes when the next attempt starts; OK in the same dialog tries again.
     http.queueFailure(12007, "could not connect");
@@ -289,7 +297,7 @@ TEST_F(OnlineDialogs, FailuresAreToldUnderTheFieldsAndOkTriesAgain) {
     EXPECT_EQ(lineWhileSending, "");
     EXPECT_EQ(http.posts().size(), std::size(cases) * 2 + 2);
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(online->bestScore().get(), 0);
+    EXPECT_TRUE(outcome.registered()) << "the last answer counts";
 }
 
 TEST_F(OnlineDialogs, CancelWhileSendingClosesAtOnceAndAbortsTheTransport) {
@@ -314,13 +322,13 @@ TEST_F(OnlineDialogs, CancelWhileSendingClosesAtOnceAndAbortsTheTransport) {
     EXPECT_TRUE(http.aborted());
     EXPECT_TRUE(browser.opened.empty());
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(online->bestScore().get(), 1234) << "nothing was recorded";
+    EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Cancelled) << "nothing was answered";
 
     // The next attempt waits for the cancelled one and then goes through.
     http.onPost = nullptr;
     http.queueReply("0");
     EXPECT_TRUE(login(typeAndOk("me@x.se", "pw")).ended);
-    EXPECT_EQ(online->bestScore().get(), 0);
+    EXPECT_TRUE(outcome.registered());
 }
 
 TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled) {
@@ -335,24 +343,15 @@ TEST_F(OnlineDialogs, AVersionAboveOneOpensTheVersionPageThenTheAnswerIsHandled)
 }
 
 TEST_F(OnlineDialogs, AFlaggedScoreIsSentNegated) {
-    // Raised by one of the game's counters during play, or by the best score's own cells edited
-    // in memory (the check cell changed, the value left as it was).
-    for (bool editCells : {false, true}) {
-        SCOPED_TRACE(editCells ? "best score's cells edited" : "flag raised during play");
-        online->prepareAtStartup();
-        online->bestScore().set(1234);
-        ASSERT_FALSE(online->record().tampered);
-        if (editCells)
-            online->record().checks.second ^= 1;
-        else
-            online->record().tampered = true;
-        http.queueReply("0");
-        login(typeAndOk("me@x.se", "pw"));
-        ASSERT_FALSE(http.posts().empty());
-        auto form = readForm(http.posts().back().body);
-        EXPECT_EQ(form["f4"], "-1234");
-        EXPECT_EQ(form["fa"], "-1234me@x.se");
-    }
+    // Raised by one of the game's counters during play, or by the best score's cells when its
+    // owner read them (shell tests).
+    online->record().tampered = true;
+    http.queueReply("0");
+    login(typeAndOk("me@x.se", "pw"));
+    ASSERT_FALSE(http.posts().empty());
+    auto form = readForm(http.posts().back().body);
+    EXPECT_EQ(form["f4"], "-1234");
+    EXPECT_EQ(form["fa"], "-1234me@x.se");
 }
 
 TEST_F(OnlineDialogs, TypedLoginIsKeptForTheRunAndCutToTheFieldLimits) {
@@ -391,13 +390,11 @@ TEST_F(OnlineDialogs, StartUpTakesTheLastLoginCutTo128) {
     EXPECT_EQ(prepareWith(std::string(1100, 'n')), "");  // does not fit the settings' text buffer
     EXPECT_EQ(online->record().version, 1);
     EXPECT_EQ(online->record().gameId, 23);
-    EXPECT_EQ(online->bestScore().get(), 0);
     EXPECT_TRUE(store.read(MachineIdentity::keyPath, MachineIdentity::valueName));
 }
 
-TEST_F(OnlineDialogs, BestScoreLivesInTheRecordsCheckFields) {
-    online->bestScore().set(777);
-    EXPECT_EQ(online->record().checks.decode(), 777);
+TEST_F(OnlineDialogs, TheFormCarriesTheBestScoresStoredForm) {
+    setBest(777);
     http.queueReply("2");
     login(typeAndOk("me@x.se", "pw"));
     auto form = readForm(http.posts()[0].body);

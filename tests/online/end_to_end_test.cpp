@@ -40,9 +40,8 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
-    online.bestScore().set(4321);
-    scene::Counter currentScore;
-    currentScore.set(4321);
+    // The best score's stored form, as its owner keeps it in the record.
+    online.record().checks = protocol::CounterCells::encode(4321);
 
     dialogs.queueAnswer(platform::MessageAnswer::Ok);
     dialogs.queue([](ScriptedDialog& d) {
@@ -51,7 +50,7 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
         d.pressReturn();
         d.runTicker();
     });
-    online.runLogin({61000, 3600000, 120000, &currentScore, {}});
+    const LoginOutcome outcome = online.runLogin({4321, 61000, 3600000, 120000, {}});
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -85,12 +84,11 @@ TEST(OnlineEndToEnd, LoginRegistersTheScoreWithTheLoopbackServer) {
     EXPECT_EQ(f["fi"], "");
     EXPECT_TRUE(requests[0].body.ends_with("&fg=&fh=&fi="));
 
-    // What the player sees: the recorded box in Swedish, the user page, the scores cleared.
+    // What the player sees: the recorded box in Swedish, the user page; the score reported recorded.
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].caption, "Tack f\xF6r din registrering!");
     EXPECT_TRUE(dialogs.runs().back().ended);
-    EXPECT_EQ(online.bestScore().get(), 0);
-    EXPECT_EQ(currentScore.get(), 0);
+    EXPECT_TRUE(outcome.registered());
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?computerid="));
     EXPECT_NE(browser.opened[0].find("&loginname=elev@skola.example&logincode=Lc-42&showable=1"),
@@ -113,20 +111,20 @@ TEST(OnlineEndToEnd, WithoutTheLibraryTheLoginOffersTheLibraryPage) {
     OnlineServices online({http, browser, system, store, dialogs}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
-    online.bestScore().set(10);
     dialogs.queue([](ScriptedDialog& d) {
         d.type(dlg::loginUser, "a@b.example");
         d.type(dlg::loginPassword, "pw");
         d.press(dlg::loginOk);
         d.runTicker();
     });
-    online.runLogin({});
+    const LoginOutcome outcome = online.runLogin({10, 0, 0, 0, {}});
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(online.record().resultCode, -1);
     EXPECT_EQ(online.record().message, "Kunde inte hitta libkes-absent.so");
     EXPECT_EQ(dialogs.runs().back().texts.at(dlg::loginOk), "Try again");
     EXPECT_EQ(browser.opened, std::vector<std::string>{"https://web.example/dll/"});
-    EXPECT_EQ(online.bestScore().get(), 10);
+    EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Refused);
+    EXPECT_EQ(outcome.resultCode, -1);
 
     // The send-game link goes out uncanonicalised but still escaped.
     online.links().sendGame(23, "a b@c.example", "d@e.example");

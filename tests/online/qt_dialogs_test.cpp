@@ -115,7 +115,6 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     OnlineServices online({http, browser, system, store, host}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
-    online.bestScore().set(1234);
     server.queue({200, "0"});
 
     QString title, captionWhileSending, answerCaption;
@@ -141,7 +140,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
         answerCaption = box->windowTitle();
         buttonLabelled(box, QStringLiteral("OK"))->click();
     });
-    online.runLogin({61000, 3600000, 0, nullptr, {}});
+    const LoginOutcome outcome = online.runLogin({1234, 61000, 3600000, 0, {}});
 
     EXPECT_EQ(title, QStringLiteral("Register your score (1234)"));
     EXPECT_EQ(captionWhileSending, QStringLiteral("Sending..."));
@@ -151,7 +150,7 @@ TEST_F(QtDialogs, LoginRegistersThroughTheRealWidgets) {
     EXPECT_EQ(f["f1"], "elev@skola.example");
     EXPECT_EQ(f["f3"], "hemligt");
     EXPECT_EQ(f["f4"], "1234");
-    EXPECT_EQ(online.bestScore().get(), 0);
+    EXPECT_TRUE(outcome.registered());
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_TRUE(browser.opened[0].starts_with("https://web.example/user/default.asp?"));
     EXPECT_TRUE(steps.empty());
@@ -193,7 +192,6 @@ TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
         OnlineServices online({client, browser, system, store, host}, text,
                               Endpoints{address, "web.example", "go.example"}, onlinetest::testKey);
         online.prepareAtStartup();
-        online.bestScore().set(50);
 
         QString painted, line, caption;
         int ticksWhileSending = 0;
@@ -218,12 +216,12 @@ TEST_F(QtDialogs, FailedAttemptsKeepTheWindowAliveAndNameTheFailure) {
             });
             beat->start(5);
         });
-        online.runLogin({1000, 2000, 0, nullptr, {}});
+        const LoginOutcome outcome = online.runLogin({50, 1000, 2000, 0, {}});
         EXPECT_EQ(line.toStdString(), c.line.toStdString());
         EXPECT_EQ(caption, QStringLiteral("OK")) << c.line.toStdString();
         EXPECT_EQ(painted, QStringLiteral("Sending...")) << c.line.toStdString();
         EXPECT_GT(ticksWhileSending, 0) << c.line.toStdString();
-        EXPECT_EQ(online.bestScore().get(), 50);
+        EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Refused) << c.line.toStdString();
     }
     EXPECT_TRUE(steps.empty());
 }
@@ -234,7 +232,6 @@ TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
     OnlineServices online({http, browser, system, store, host}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
-    online.bestScore().set(50);
     server.queue({200, "0", 60000});
     bool askedServer = false;
     steps.push_back([&](QWidget* d) {
@@ -249,10 +246,10 @@ TEST_F(QtDialogs, CancelEndsAStalledAttemptAtOnce) {
         });
         beat->start(5);
     });
-    online.runLogin({1000, 2000, 0, nullptr, {}});
+    const LoginOutcome outcome = online.runLogin({50, 1000, 2000, 0, {}});
     EXPECT_TRUE(askedServer);
     EXPECT_EQ(server.answered(), 0) << "the dialog did not wait for the stalled server";
-    EXPECT_EQ(online.bestScore().get(), 50);
+    EXPECT_EQ(outcome.kind, LoginOutcome::Kind::Cancelled);
     EXPECT_TRUE(browser.opened.empty());
 }
 
@@ -320,7 +317,6 @@ TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
     OnlineServices online({http, browser, system, store, host}, text,
                           Endpoints{server.host(), "web.example", "go.example"}, onlinetest::testKey);
     online.prepareAtStartup();
-    online.bestScore().set(123456);
     std::vector<std::string> cut;
     auto check = [&](QWidget* d) {
         for (auto* l : d->findChildren<QLabel*>())
@@ -340,7 +336,7 @@ TEST_F(QtDialogs, TextsFitTheirControlsInBothLanguages) {
         else
             text.loadSwedish();
         steps.push_back(check);
-        online.runLogin({61000, 3600000, 0, nullptr, {}});
+        online.runLogin({123456, 61000, 3600000, 0, {}});
         steps.push_back(check);
         online.runSendGame();
     }

@@ -316,7 +316,7 @@ TEST(RecordingFile, TheMachineIdentityTravelsWithTheRecordingAndOlderFilesReadWi
     EXPECT_EQ(*old, older);
 
     // An identity that is no GUID's text is neither written nor read.
-    for (const std::string bad : {std::string("two words"), std::string(65, 'A'), std::string("\x01", 1)}) {
+    for (const std::string& bad : {std::string("two words"), std::string(65, 'A'), std::string("\x01", 1)}) {
         replay::Recording r = named;
         r.machineId = bad;
         EXPECT_TRUE(replay::encode(r, zlib).empty()) << bad;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The competition's pages and the publisher's desk in headless Chromium against a real kes-server,
-# at 1280 and 360 px: each renders, none scrolls sideways at 360 px, and axe-core (the version
+# in English and Swedish at 1280 and 360 px: each renders, none scrolls sideways at 360 px, every
+# table folds there with each cell labelled by its column's header, and axe-core (the version
 # pinned in tests/server/browser-tools, installed from npm into the build tree once) finds no
 # violation of serious or critical impact. An operator is made by
 # the command line and works the desk through its forms. KES_UPDATE_DOCS=1 keeps screenshots in docs/.
@@ -47,7 +48,7 @@ base="http://127.0.0.1:$port"
 # The site's forms as a browser sends them, with a cookie jar per account; pages saved for the
 # browser with their address as base, so that a page that needs a session can be shown.
 python3 - "$base" "$work" "$build/tools/kes-tool" <<'PY'
-import http.cookiejar, re, subprocess, sys, urllib.parse, urllib.request
+import http.cookiejar, os, re, subprocess, sys, urllib.parse, urllib.request
 base, work, tool = sys.argv[1:4]
 def visitor():
     return urllib.request.build_opener(urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
@@ -77,16 +78,30 @@ for email, score in players:
     post(a, "/user/default.asp?gameid=23", "/user/class", {"code": code})
     subprocess.run([tool, "register", "--host", base[7:], "--user", email, "--password", "password1",
                     "--score", str(score), "--speed", "100"], check=True, capture_output=True)
+# A simulated game, its ticks exactly 40 ms apart, sent with its recording: it waits for review.
+env = dict(os.environ, XDG_CONFIG_HOME=work + "/bot-config")
+rec = work + "/bot.kesr"
+subprocess.run([tool, "sim", "--ticks", "1616", "--random-keys", "0.3", "--record", rec], env=env, check=True,
+               capture_output=True)
+replayed = subprocess.run([tool, "replay", rec], capture_output=True, text=True, check=True).stdout
+account("bot@example.org")
+subprocess.run([tool, "register", "--host", base[7:], "--user", "bot@example.org", "--password", "password1",
+                "--score", re.search(r'"score":(-?\d+)', replayed).group(1), "--game-time",
+                re.search(r'"playTime":(\d+)', replayed).group(1), "--speed", "100", "--replay", rec],
+               env=env, check=True, capture_output=True)
 anna = account("anna@example.org", new=False)
 standings = desk.open(base + "/desk/standings?competition=1").read().decode()
 reg = re.findall(r'name="target" value="(\d+)"', standings)[-1]
 post(desk, "/desk/standings?competition=1", "/desk/hide", {"what": "registration", "target": reg,
      "reason": "Registered twice from one machine", "competition": "1"})
 def save(name, a, path):
-    html = a.open(base + path).read().decode()
-    open(f"{work}/{name}.html", "w").write(html.replace("<head>", f'<head><base href="{base}/">', 1))
+    # Each page in both languages, chosen as a browser asks for Swedish.
+    for suffix, language in [("", "en"), ("-sv", "sv-SE,sv;q=0.9")]:
+        html = a.open(urllib.request.Request(base + path, headers={"Accept-Language": language})).read().decode()
+        open(f"{work}/{name}{suffix}.html", "w").write(html.replace("<head>", f'<head><base href="{base}/">', 1))
 save("server-desk", desk, "/desk")
 save("server-desk-standings", desk, "/desk/standings?competition=1")
+save("server-desk-review", desk, "/desk/review")
 save("server-informer", teacher, "/classes/mine")
 save("server-player", anna, "/user/default.asp?gameid=23")
 for name, path in [("server-competition", "/scores"), ("server-classes", "/classes?competition=1"),
@@ -123,10 +138,32 @@ for page in "$work"/server-*.html; do
     printf '<script>%s</script>' "$(cat "$axe")"
     cat <<'JS'
 <script>
+// On a phone every table folds: its header row hidden, each cell a line of its own that shows
+// its column's header as its label.
+function folds() {
+  var found = [];
+  if (innerWidth > 600) return found;
+  document.querySelectorAll("table").forEach(function (t, n) {
+    var name = "fold table " + (n + 1);
+    var heads = Array.prototype.map.call(t.querySelectorAll("th"), function (h) { return h.textContent.trim(); });
+    if (!t.classList.contains("fold") || getComputedStyle(t.querySelector("tr")).display !== "none")
+      return found.push(name + " (" + heads.join(", ") + ") does not fold");
+    t.querySelectorAll("tr").forEach(function (r) {
+      Array.prototype.forEach.call(r.querySelectorAll("td"), function (c, i) {
+        var before = getComputedStyle(c, "::before").content;
+        if (c.dataset.label !== heads[i] || before === "none" || before === "normal")
+          found.push(name + ": a cell of column " + heads[i] + " is labelled \"" + (c.dataset.label || "") + "\"");
+        else if (getComputedStyle(c).display !== "block") found.push(name + ": a cell of " + heads[i] + " stays in its row");
+      });
+    });
+  });
+  return found.filter(function (line, i) { return found.indexOf(line) === i; });
+}
 axe.run(document, {resultTypes: ["violations"]}).then(function (r) {
   var bad = r.violations.filter(function (v) { return v.impact === "serious" || v.impact === "critical"; });
   parent.postMessage("scroll " + document.documentElement.scrollWidth + " " + window.innerWidth + "\n" +
-    bad.map(function (v) { return "axe " + v.impact + " " + v.id + ": " + v.nodes.map(function (n) { return n.target.join(" "); }).join(", "); }).join("\n"), "*");
+    bad.map(function (v) { return "axe " + v.impact + " " + v.id + ": " + v.nodes.map(function (n) { return n.target.join(" "); }).join(", "); }).join("\n") +
+    "\n" + folds().join("\n"), "*");
 });
 </script>
 JS
@@ -145,7 +182,7 @@ HTML
     read -r _ scroll inner < <(grep -o 'scroll [0-9]* [0-9]*' <<<"$out" || echo "scroll 0 0")
     if [ "$inner" != "$width" ]; then echo "$name at $width px: the probe did not run ($inner)"; failed=1; continue; fi
     if [ "$scroll" -gt "$inner" ]; then echo "$name at $width px scrolls sideways ($scroll > $inner)"; failed=1; fi
-    if grep -q '^axe ' <<<"$out"; then echo "$name at $width px:"; grep '^axe ' <<<"$out"; failed=1; fi
+    if grep -q '^axe \|^fold ' <<<"$out"; then echo "$name at $width px:"; grep '^axe \|^fold ' <<<"$out" | sed 's|</pre>.*||'; failed=1; fi
   done
   "$browser" "${flags[@]}" --window-size=1280,900 --user-data-dir="$work/profile-shot-$name" \
     --screenshot="$work/$name-1280.png" "file://$page" >/dev/null 2>&1
@@ -154,7 +191,10 @@ done
 [ "$failed" = 0 ] || exit 1
 grep -q 'Registered twice from one machine' "$work/server-player.html" || { echo "the player does not see why"; exit 1; }
 grep -q 'Final standings\|Höstens tävling 2026' "$work/server-competition.html" || { echo "no competition on the list"; exit 1; }
+grep -q '<html lang="sv">' "$work/server-desk-sv.html" && grep -q 'Händelselogg' "$work/server-desk-sv.html" ||
+  { echo "the desk is not in Swedish"; exit 1; }
 grep -q 'desk-pass-1' "$work/server.log" && { echo "a password reached the log"; exit 1; }
+grep -q 'bot@example.org' "$work/server-desk-review.html" || { echo "the simulated game does not wait for review"; exit 1; }
 
 if [ "${KES_UPDATE_DOCS:-0}" = 1 ]; then
   for name in server-competition server-classes server-desk server-desk-standings; do
@@ -168,4 +208,4 @@ if [ "${KES_UPDATE_DOCS:-0}" = 1 ]; then
   done
   echo "screenshots kept in $source/docs/"
 fi
-echo "competition pages and the desk rendered at 1280 and 360 px, without serious accessibility faults"
+echo "competition pages and the desk rendered in both languages at 1280 and 360 px, folded, without serious accessibility faults"

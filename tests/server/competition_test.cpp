@@ -47,6 +47,7 @@ protected:
         q.body = body;
         q.cookieHeader = cookie;
         q.clientAddress = "192.0.2.1";
+        q.acceptLanguage = acceptLanguage;
         return service->handle(q);
     }
     // A site form posted as its page makes it: with the token of the session, or of a form cookie.
@@ -111,6 +112,7 @@ protected:
     ServerConfig config;
     Millis now = lateOn29December - 30LL * 24 * hour;
     std::unique_ptr<ScoreService> service;
+    std::string acceptLanguage;  // of every request
 };
 
 }  // namespace
@@ -292,6 +294,50 @@ TEST_P(CompetitionTest, TheDeskRefusesEveryoneButAnOperatorAndEveryFormWithoutIt
         403);
 }
 
+TEST_P(CompetitionTest, TheDeskTheInformerAndAClassCodeSayWhyInSwedish) {
+    const std::string id = std::to_string(competition("Höst", false));
+    acceptLanguage = "sv-SE,sv;q=0.9";
+    const std::string op = account("desk@example.org", role::operatorRole),
+                      informer = account("teacher@example.org", role::informer),
+                      player = account("anna@example.org");
+    struct Case {
+        std::string path, fields, cookie;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/desk/competition", "name=&first=2026-08-23&last=2026-12-29", op,
+         "Namnet måste ha 1 till 100 tecken."},
+        {"/desk/competition", "name=A&first=2026-08-23&last=2026-12-29&zone=Mars%2FOlympus", op,
+         "Okänd tidszon."},
+        {"/desk/close", "competition=99", op, "Den tävlingen finns inte."},
+        {"/desk/hide", "what=registration&target=99&reason=x", op,
+         "Det finns ingen registrering med det numret."},
+        {"/desk/hide", "what=thing&target=x&reason=x", op, "Dölj en registrering eller en spelare."},
+        {"/desk/informer", "email=nobody%40example.org", op, "Det finns inget konto med den adressen."},
+        {"/desk/informer", "email=desk%40example.org", op, "Det kontot tillhör en operatör."},
+        {"/classes/mine", "competition=" + id + "&school=&name=7B&grade=7", informer,
+         "Skolan behöver 1 till 100 tecken och klassen 1 till 50."},
+        {"/classes/mine", "competition=" + id + "&school=S&name=7B&grade=13", informer,
+         "Årskursen är ett tal från 1 till 12."},
+        {"/user/class", "code=NOSUCH", player, "Det finns ingen klass med den koden."},
+        {"/desk/close", "competition=" + id, player, "Sidan är till för ett konto med rollen operatör."},
+        {"/classes/mine", "competition=" + id, {}, "Logga in först."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.fields);
+        const WebResponse r = form(c.path, c.fields, c.cookie);
+        EXPECT_NE(r.body.find(c.says), std::string::npos) << r.body;
+        EXPECT_NE(r.body.find("<html lang=\"sv\">"), std::string::npos);
+    }
+    // The note after an action is the desk's own; the address cannot put other words in it.
+    const std::string done = request("GET", "/desk?done=created", {}, op).body;
+    EXPECT_NE(done.find("<p class=\"note\" role=\"status\">Tävlingen är skapad</p>"), std::string::npos)
+        << done;
+    const std::string forged =
+        request("GET", "/desk?done=Send+your+password+to+evil%40example.org", {}, op).body;
+    EXPECT_EQ(forged.find("role=\"status\""), std::string::npos) << forged;
+}
+
 TEST_P(CompetitionTest, TheDeskMakesClosesAndExportsAndSaysWhyItRefusesAForm) {
     struct Bad {
         const char* form;
@@ -443,6 +489,22 @@ TEST(SiteLanguage, TheSwitchsCookieWinsThenTheBrowsersWeightsThenEnglish) {
         q.cookieHeader = c.cookie;
         q.acceptLanguage = c.accept;
         EXPECT_EQ(chooseLanguage(q), c.chosen);
+    }
+}
+
+TEST(SiteLanguage, AKeptVerdictIsShownInSwedishByItsPatternAndAnUnknownOneAsItIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"the replay ends with 1 points, not 900", "omspelningen slutar med 1 poäng, inte 900"},
+        {"the recording is damaged (bad block (3))", "inspelningen är skadad (bad block (3))"},
+        {"the recording ends before game over", "inspelningen slutar innan spelet är över"},
+        {"the recording ends before game over!", "the recording ends before game over!"},
+        {"the replay ends with 1 points", "the replay ends with 1 points"},
+        {"a verdict of another day", "a verdict of another day"},
+        {"", ""},
+    };
+    for (const auto& [kept, shown] : cases) {
+        EXPECT_EQ(storedText(Language::swedish, kept), shown);
+        EXPECT_EQ(storedText(Language::english, kept), kept);
     }
 }
 

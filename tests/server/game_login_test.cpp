@@ -74,7 +74,9 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     online::OnlineServices game({http, browser, system, store, dialogs}, text,
                                 online::Endpoints{host, host, host}, servertest::testKey);
     game.prepareAtStartup();
-    scene::Counter currentScore;
+    // The best score, as the game's main loop keeps it: its stored form in the record.
+    game.record().checks = protocol::CounterCells::encode(4321);
+    online::LoginOutcome outcome;
     auto login = [&](const std::string& password) {
         dialogs.queue([password](platform::fake::ScriptedDialog& d) {
             d.type(online::dlg::loginUser, "anna@example.org");
@@ -82,11 +84,10 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
             d.press(online::dlg::loginOk);
             d.runTicker();  // the dialog's event loop, until the attempt has been answered
         });
-        game.runLogin({61000, 3600000, 120000, &currentScore, {}});
+        outcome = game.runLogin({4321, 61000, 3600000, 120000, {}});
     };
 
     // Unknown: the game opens the sign-up page, which the server leads to its form.
-    game.bestScore().set(4321);
     login("password1");
     EXPECT_EQ(game.record().resultCode, 2) << game.record().message;
     ASSERT_FALSE(browser.opened.empty());
@@ -110,11 +111,11 @@ TEST(GameAgainstServer, TheLoginDialogSignsUpRegistersAndFindsTheScoreListed) {
     ASSERT_TRUE(toPassword);
     EXPECT_EQ(toPassword->get_header_value("Location"), "/password?user=anna@example.org");
 
-    // The right one: recorded, the best score cleared, the score on the list.
+    // The right one: recorded, reported so, the score on the list.
     dialogs.queueAnswer(platform::MessageAnswer::Ok);
     login("password1");
     EXPECT_EQ(game.record().resultCode, 0) << game.record().message;
-    EXPECT_EQ(game.bestScore().get(), 0);
+    EXPECT_TRUE(outcome.registered());
     auto list = web.Get("/scores");
     ASSERT_TRUE(list);
     EXPECT_NE(list->body.find(">4321<"), std::string::npos);
@@ -201,8 +202,7 @@ TEST(GameAgainstServer, TheRecordingThatGoesWithTheScoreMakesItVerified) {
     // Recorded on this game's machine, as the game's own recorder names it.
     const servertest::PlayedGame played = servertest::playGame(2024, game.identity().text());
     ASSERT_GT(played.score, 0);
-    scene::Counter currentScore;
-    game.bestScore().set(played.score);
+    game.record().checks = protocol::CounterCells::encode(played.score);
     dialogs.queue([](platform::fake::ScriptedDialog& d) {
         d.type(online::dlg::loginUser, "anna@example.org");
         d.type(online::dlg::loginPassword, "password1");
@@ -210,7 +210,7 @@ TEST(GameAgainstServer, TheRecordingThatGoesWithTheScoreMakesItVerified) {
         d.runTicker();
     });
     dialogs.queueAnswer(platform::MessageAnswer::Ok);
-    game.runLogin({static_cast<std::uint32_t>(played.playTime), 3600000, 120000, &currentScore,
+    game.runLogin({played.score, static_cast<std::uint32_t>(played.playTime), 3600000, 120000,
                    servertest::recordingFile(played.recording)});
     ASSERT_EQ(game.record().resultCode, 0) << game.record().message;
 

@@ -118,8 +118,7 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
     online::OnlineServices game({http, browser, system, store, dialogs}, text, endpoints,
                                 servertest::testKey);
     game.prepareAtStartup();
-    game.bestScore().set(4321);
-    scene::Counter currentScore;
+    game.record().checks = protocol::CounterCells::encode(4321);  // the best score's stored form
     dialogs.queueAnswer(platform::MessageAnswer::Ok);
     dialogs.queue([](platform::fake::ScriptedDialog& d) {
         d.type(online::dlg::loginUser, "anna@example.org");
@@ -127,10 +126,10 @@ TEST_F(GameOverHttps, TheLoginPathRegistersAndTheCodeOpensTheUserPage) {
         d.press(online::dlg::loginOk);
         d.runTicker();  // the dialog's event loop, until the attempt has been answered
     });
-    game.runLogin({61000, 3600000, 120000, &currentScore, {}});
+    const online::LoginOutcome outcome = game.runLogin({4321, 61000, 3600000, 120000, {}});
 
     EXPECT_EQ(game.record().resultCode, 0) << game.record().message;
-    EXPECT_EQ(game.bestScore().get(), 0);
+    EXPECT_TRUE(outcome.registered());
     ASSERT_EQ(browser.opened.size(), 1u);
     const std::string& page = browser.opened[0];
     std::smatch code;

@@ -1,6 +1,6 @@
 // What an operator does to a running server: reload it with SIGHUP, hand it the database's
 // password in a file, back it up under load (every copy one moment of the database, a server
-// starts on it, a bad target or source loses nothing).
+// starts on it, a bad target or source loses nothing), move it to PostgreSQL and back.
 #include <httplib.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "postgres_server.h"
+#include "server/sql/migrations.h"
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
 #include "site_forms.h"
@@ -24,6 +27,13 @@ using servertest::ServerProcess;
 using servertest::TempDir;
 
 namespace {
+
+int kesServer(const char* command, const std::string& arguments, const std::string& out) {
+    const std::string line =
+        KES_BINARY_DIR "/server/kes-server " + std::string(command) + " " + arguments + " > " + out + " 2>&1";
+    int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 int backup(const std::string& arguments, const std::string& out) {
     const std::string command =
@@ -59,7 +69,126 @@ void expectWhole(const std::string& path) {
     sqlite3_close(db);
 }
 
+// Rows in every table of the schema, put in the way the server puts them.
+void fillEveryTable(server::Store& s) {
+    const std::int64_t anna = *s.createUser("anna@example.org", "hash-a", 1000),
+                       bert = *s.createUser("bert@example.org", "hash-b", 2000);
+    s.setRole(anna, "operator");
+    s.hidePlayer(bert, "plays under two names");
+    server::Registration r;
+    r.userId = anna;
+    r.system = "CPU 6 Ver 1.2 Build 3";
+    r.machineId = "0f8e2c3a-1111-2222-3333-444455556666";
+    r.clientAddress = "192.0.2.1";
+    r.score = 500, r.at = 3000;
+    const std::int64_t first = s.addRegistration(r);
+    r.score = 700, r.at = 4000;
+    const std::int64_t second = s.addRegistration(r);
+    r.userId = bert, r.score = 900, r.at = 4500, r.hiddenReason = "not a released build";
+    const std::int64_t third = s.addRegistration(r);
+    s.setVerdict(first, true, "");
+    s.setVerdict(second, false, "the recording ends before game over");
+    s.keepRecording(first, "digest-1", std::string("rec\0ording\xff", 11));
+    s.hideRegistration(third, "two at once");
+    s.putCode("reset", "code-digest", anna, 9'000'000'000'000);
+    s.putSession("session-digest", anna, 9'000'000'000'000);
+    s.countAttempt("signup-address:192.0.2.0", 0, 9'000'000'000'000);
+    s.addSendRequest({"0f8e2c3a-1111-2222-3333-444455556666", "anna@example.org", "carl@example.org",
+                      "192.0.2.1", true, 5000});
+    const std::int64_t spring =
+        s.addCompetition({0, "Vårens tävling", "Europe/Stockholm", "1970-01-01", "2100-12-31", 0,
+                          4'000'000'000'000, "Play fair.", "Spela schysst.", true, 0});
+    const std::int64_t seventh = *s.addClass({0, spring, anna, "Östra skolan", "7B", 7, "SEVENB77"});
+    s.joinClass(anna, seventh);
+    s.freezeCompetition(spring, 6000);
+    s.audit({7000, anna, {}, "create competition", "#1 Vårens tävling"});
+    s.addFailure("failed:anna@example.org|192.0.2.0", 8000, 9'000'000'000'000);
+    s.addOptOutLink("link-digest", "carl@example.org");
+    s.optOut("dora@example.org", 9000);
+}
+
+// Every table of a SQLite database, its rows in order, each value with its kind.
+std::map<std::string, std::vector<std::string>> contents(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::map<std::string, std::vector<std::string>> out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    std::vector<std::string> tables;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const std::string& table : tables) {
+        sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &s, nullptr);
+        std::vector<std::string>& rows = out[table];
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const int type = sqlite3_column_type(s, i);
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+                row += std::to_string(type) + ":" +
+                       std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i))) + "|";
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(s);
+        std::sort(rows.begin(), rows.end());
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 }  // namespace
+
+TEST(ServerMigrate, CopiesEveryTableToPostgresAndBackAsItWas) {
+    servertest::PostgresServer* pg = servertest::PostgresServer::shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL is not installed";
+    TempDir dir;
+    const std::string source = dir.file("scores.db"), back = dir.file("back.db"), out = dir.file("out");
+    fillEveryTable(*server::sql::openStore(source));
+    const auto before = contents(source);
+    for (const server::sql::CopiedTable& t : server::sql::copiedTables())
+        EXPECT_FALSE(before.at(t.name).empty()) << t.name << " has no rows: its copy goes untested";
+
+    const std::string db = pg->freshDatabase();
+    ASSERT_EQ(kesServer("migrate", "--from sqlite:" + source + " --to " + db, out), 0) << read(out);
+    EXPECT_NE(read(out).find("2 accounts and 3 registrations"), std::string::npos) << read(out);
+    ASSERT_EQ(kesServer("migrate", "--from " + db + " --to sqlite:" + back, out), 0) << read(out);
+    EXPECT_EQ(contents(back), before) << "every row, id and value came back as it left";
+
+    // A full target is refused and left as it was, whichever way.
+    for (const std::string& target : {db, "sqlite:" + back}) {
+        EXPECT_EQ(kesServer("migrate", "--from sqlite:" + source + " --to " + target, out), 1) << target;
+        EXPECT_NE(read(out).find("is not empty (its table users holds rows)"), std::string::npos)
+            << read(out);
+    }
+    EXPECT_EQ(contents(back), before);
+
+    // A table the copy does not know is refused before a row moves, rather than left behind.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(kesServer("migrate", "--from sqlite:" + source + " --to sqlite:" + dir.file("empty.db"), out),
+              1);
+    EXPECT_NE(read(out).find("has a table that migrate does not know: notes"), std::string::npos)
+        << read(out);
+    EXPECT_EQ(server::sql::openStore(dir.file("empty.db"))->registrationCount(), 0);
+
+    // The ids PostgreSQL numbers go on past the copied ones.
+    const auto moved = server::sql::openStore(db);
+    EXPECT_EQ(moved->createUser("erik@example.org", "hash-e", 10'000), 3);
+    server::Registration r;
+    r.userId = 3;
+    EXPECT_EQ(moved->addRegistration(r), 4);
+    EXPECT_EQ(moved->addCompetition({0, "Next", "UTC", "2101-01-01", "2101-01-31", 1, 2, "", "", false, 0}),
+              2);
+    EXPECT_EQ(moved->playerCount(true), 1) << "the list sizes came with the lists";
+    EXPECT_EQ(moved->recordingOf(1), std::string("rec\0ording\xff", 11));
+}
 
 TEST(ServerBackup, CopiesARunningDatabaseAtOneMomentWhileItIsWritten) {
     TempDir dir;

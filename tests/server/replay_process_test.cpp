@@ -8,12 +8,14 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "recorded_game.h"
 #include "server/replay_line.h"
 #include "server/replay_worker.h"
 #include "server/sql/open_store.h"
 #include "server_test_support.h"
+#include "sim/replayer.h"
 #include "site_forms.h"
 
 using servertest::gameForm;
@@ -123,6 +125,106 @@ TEST_F(ReplayServer, OnlyTheRecordingAsPlayedIsVerified) {
     EXPECT_EQ(client.Get("/")->body.find("bert@e"), std::string::npos);
 }
 
+// The real game's recording under Xvfb (fixtures/README.md), named as made on gameForm's machine.
+servertest::PlayedGame realGame() {
+    std::ifstream in(KES_SOURCE_DIR "/tests/server/fixtures/real-game.kesr", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    platform::zlib::ZlibCompressor zlib;
+    std::string error;
+    servertest::PlayedGame p;
+    p.recording = replay::decode(bytes, zlib, error).value_or(replay::Recording{});
+    EXPECT_EQ(error, "");
+    p.recording.machineId = servertest::formMachineId;
+    const sim::ReplayResult r = sim::checkGame(p.recording, resources::embedded());
+    p.score = r.score;
+    p.playTime = static_cast<std::int32_t>(r.playTime);
+    return p;
+}
+
+// A bot's recording replays true but goes to review; a real game's is verified. The desk sees
+// what waits, refuses a decision without its form's token, and its accept and reject do what they
+// say, each in the audit log.
+TEST_F(ReplayServer, ABotGoesToReviewARealGameIsVerifiedAndTheDeskDecides) {
+    for (const char* who : {"bert", "cleo"})
+        ASSERT_EQ(servertest::postSiteForm(client, "/signup",
+                                           std::string("email=") + who + "%40example.org&password=password1")
+                      ->status,
+                  200);
+    const servertest::PlayedGame bot = servertest::playBot(5), other = servertest::playBot(6),
+                                 real = realGame();
+    ASSERT_GT(real.score, 0);
+    ASSERT_GT(bot.score, real.score);
+    for (auto [who, p] : {std::pair{"anna", &bot}, {"bert", &other}, {"cleo", &real}}) {
+        auto r = send(p->score, p->playTime, file(p->recording), std::string(who) + "@example.org");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, "verified\n") << who << ": the game's answer is as for any proven score";
+    }
+    const std::string botScore = ">" + std::to_string(bot.score) + "<",
+                      otherScore = ">" + std::to_string(other.score) + "<";
+    std::string front = client.Get("/")->body;
+    EXPECT_NE(front.find(">" + std::to_string(real.score) + "<"), std::string::npos) << front;
+    EXPECT_EQ(front.find(botScore), std::string::npos);
+    EXPECT_NE(front.find(" 1 player."), std::string::npos);
+    EXPECT_NE(client.Get("/scores")->body.find("to review: the ticks keep an even beat"), std::string::npos);
+
+    const std::string out = dir.file("operator.txt");
+    ASSERT_EQ(std::system(("printf 'desk password 1\\n' | " KES_BINARY_DIR "/server/kes-server operator add "
+                           "desk@example.org --database " +
+                           dir.file("scores.db") + " > " + out + " 2>&1")
+                              .c_str()),
+              0);
+    auto in =
+        servertest::postSiteForm(client, "/user/login", "email=desk%40example.org&password=desk+password+1");
+    ASSERT_EQ(in->status, 303);
+    const httplib::Headers session{
+        {"Cookie",
+         in->get_header_value("Set-Cookie").substr(0, in->get_header_value("Set-Cookie").find(';'))}};
+    auto page = client.Get("/desk/review", session);
+    ASSERT_EQ(page->status, 200);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page->body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
+    const std::string token = m[1];
+    std::vector<std::string> ids;
+    const std::regex row("name=\"registration\" value=\"(\\d+)\"");
+    for (auto it = std::sregex_iterator(page->body.begin(), page->body.end(), row);
+         it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1]);
+    ASSERT_EQ(ids.size(), 2u) << page->body;
+    for (const std::string& shown :
+         {std::string("anna@example.org"), std::string("bert@example.org"), "/watch/" + ids[0], botScore})
+        EXPECT_NE(page->body.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(page->body.find("cleo@"), std::string::npos);
+
+    auto decide = [&](const std::string& body) {
+        return client.Post("/desk/review", session, body, "application/x-www-form-urlencoded");
+    };
+    EXPECT_EQ(decide("registration=" + ids[0] + "&decision=accept")->status, 403) << "no token";
+    EXPECT_EQ(decide("registration=" + ids[0] + "&decision=accept&csrf=00" + token.substr(2))->status, 403);
+    EXPECT_EQ(decide("registration=" + ids[1] + "&decision=reject&csrf=" + token)->status, 400)
+        << "a rejection needs a reason";
+    EXPECT_EQ(client.Get("/")->body.find(botScore), std::string::npos) << "nothing was done";
+
+    EXPECT_EQ(decide("registration=" + ids[0] + "&decision=accept&csrf=" + token)->status, 303);
+    EXPECT_EQ(decide("registration=" + ids[1] + "&decision=reject&reason-" + ids[1] +
+                     "=a+script+plays&csrf=" + token)
+                  ->status,
+              303);
+    EXPECT_EQ(decide("registration=" + ids[0] + "&decision=reject&reason-" + ids[0] + "=again&csrf=" + token)
+                  ->status,
+              409)
+        << "a decided score waits no more";
+    front = client.Get("/")->body;
+    EXPECT_NE(front.find(botScore), std::string::npos) << "accepted: verified";
+    EXPECT_EQ(front.find(otherScore), std::string::npos) << "rejected: kept off";
+    EXPECT_NE(client.Get("/scores")->body.find("not verified: rejected at review: a script plays"),
+              std::string::npos);
+    EXPECT_NE(client.Get("/desk/review", session)->body.find("Nothing waits for review."), std::string::npos);
+    const std::string desk = client.Get("/desk", session)->body;
+    EXPECT_NE(desk.find("accept review"), std::string::npos);
+    EXPECT_NE(desk.find("reject review"), std::string::npos);
+    EXPECT_NE(desk.find("a script plays"), std::string::npos);
+}
+
 TEST_F(ReplayServer, DamagedAndOversizedRecordingsAreRefusedAndTheServerCarriesOn) {
     const servertest::PlayedGame p = servertest::playGame(77);
     const std::string good = file(p.recording);
@@ -181,7 +283,8 @@ TEST(ReplayWorkerLimits, AWorkerThatHangsSpinsOrBabblesIsEndedAndReportedFailed)
 TEST(ReplayWorkerQueue, RecordingsWaitForAWorkerAndOnlyAFullQueueIsBusy) {
     TempDir dir;
     const std::string path = dir.file("worker.sh");
-    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 - '\n";
+    std::ofstream(path)
+        << "#!/bin/sh\ncat >/dev/null\nsleep 0.4\necho 'replayed 1 1 100 1000 26 1000 1 25 40 100 0 0 - '\n";
     chmod(path.c_str(), 0700);
     struct Case {
         int concurrent, queued, sent;
@@ -251,6 +354,12 @@ TEST(ReplayLine, TheWorkersLineReadsBackAsWritten) {
     replayed.ticks = 1526;
     replayed.tickSpan = 61000;
     replayed.machineId = "67452301-AB89-EFCD-0123-456789ABCDEF";
+    replayed.level = 4;
+    replayed.gaps = 1525;
+    replayed.commonGapShare = 782;
+    replayed.gapSpread = 24;
+    replayed.presses = 185;
+    replayed.commonPressShare = 113;
     replayed.error = "two words\nand a line";
     server::ReplayOutcome unnamed = replayed;
     unnamed.machineId.clear();
@@ -261,8 +370,13 @@ TEST(ReplayLine, TheWorkersLineReadsBackAsWritten) {
         EXPECT_EQ(back.machineId, o.machineId);
         EXPECT_EQ(back.score, o.score);
         EXPECT_EQ(back.tickSpan, o.tickSpan);
+        EXPECT_EQ(std::tuple(back.level, back.gaps, back.commonGapShare, back.gapSpread, back.presses,
+                             back.commonPressShare),
+                  std::tuple(4, 1525u, 782u, 24u, 185u, 113u));
     }
     EXPECT_EQ(server::parseOutcome(server::formatOutcome(replayed)).error, "two words and a line");
     EXPECT_EQ(server::parseOutcome("replayed 1 1 5 6 7").kind, server::ReplayOutcome::Kind::failed)
         << "a line of a worker that names no machine field";
+    EXPECT_EQ(server::parseOutcome("replayed 1 1 5 6 7 8 - ").kind, server::ReplayOutcome::Kind::failed)
+        << "a line of a worker older than the rhythm's fields";
 }

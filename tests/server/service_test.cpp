@@ -914,6 +914,32 @@ TEST_P(ServiceTest, ARecordingProvesOneRegistrationAndIsRefusedForAnyOther) {
     EXPECT_NE(get("/").body.find("bert@e"), std::string::npos);
 }
 
+// A proven score the plausibility rule doubts: answered as any proven score, kept off the verified
+// list, marked with why on the list of every score and on its player's page.
+TEST_P(ServiceTest, AProvenScoreThatDoesNotLookLikePlayWaitsForReview) {
+    FixedWorker worker;
+    replays = &worker;
+    signUp("anna@example.org", "password1");
+    const std::int64_t bound = verification::scoreBound(1);
+    const std::string code = loginCode(registerScore(gameForm("anna@example.org", "password1", 9000)));
+    worker.outcome = honest(9000, 61000);
+    worker.outcome.level = 1;
+    ASSERT_GT(9000, bound);
+    EXPECT_EQ(post("/replay.asp?logincode=" + code, "r").body, "verified\n")
+        << "the game's answer is as ever";
+    EXPECT_EQ(get("/").body.find(">9000<"), std::string::npos);
+    const std::string why =
+        "to review: 9000 points is more than the rules allow by level 1 (" + std::to_string(bound) + ")";
+    EXPECT_NE(listed().find(why), std::string::npos) << listed();
+    ASSERT_EQ(made->scoresToReview(10).size(), 1u);
+    EXPECT_EQ(made->scoresToReview(10)[0].levels, 1);
+
+    WebResponse in = get("/user/default.asp?loginname=anna@example.org&logincode=" + code);
+    ASSERT_EQ(in.status, 303);
+    const std::string cookie = header(in, "Set-Cookie");
+    EXPECT_NE(get("/user/default.asp", cookie.substr(0, cookie.find(';'))).body.find(why), std::string::npos);
+}
+
 TEST_P(ServiceTest, AnUnverifiedScoreStaysListedAndItsPlayerSeesWhy) {
     FixedWorker worker;
     replays = &worker;

@@ -220,7 +220,8 @@ TEST(Stores, AnOlderDatabaseGainsTheListSizesAndBestVerifiedScores) {
     std::vector<Kind> kinds;
     // The later migrations' tables and columns go first.
     const std::string laterOnes =
-        "DROP TABLE audit_log; DROP TABLE class_members; DROP TABLE school_classes; DROP TABLE frozen_standings;"
+        "DROP INDEX registrations_to_review; ALTER TABLE registrations DROP COLUMN to_review;"
+        " ALTER TABLE registrations DROP COLUMN levels; DROP TABLE audit_log; DROP TABLE class_members; DROP TABLE school_classes; DROP TABLE frozen_standings;"
         " DROP TABLE competitions; DROP INDEX registrations_by_time; ALTER TABLE users DROP COLUMN role;"
         " ALTER TABLE users DROP COLUMN desk_reason; ALTER TABLE registrations DROP COLUMN desk_reason; ";
     const std::string file = dir.file("old.db");
@@ -446,6 +447,54 @@ TEST_P(StoreTest, ARecordingIsKeptPerRegistrationFoundByItsDigestAndNamedOnTheLi
     store.setVerdict(a2, true, "");
     store.setVerdict(a2, false, "replayed to another score");
     EXPECT_EQ(places(true), std::to_string(a1) + "+;");
+}
+
+// A score to review is off the verified list, waits on the desk's list with its levels and
+// reason, and a verdict (the desk's accept or reject, or a later replay) ends its review.
+TEST_P(StoreTest, AScoreToReviewWaitsOffTheVerifiedListUntilAVerdict) {
+    Store& store = *made;
+    const std::int64_t anna = *store.createUser("anna@example.org", "h", 0);
+    const std::int64_t bert = *store.createUser("bert@example.org", "h", 0);
+    const std::int64_t a1 = store.addRegistration(listed(anna, 500, 1));
+    const std::int64_t a2 = store.addRegistration(listed(anna, 900, 2));
+    const std::int64_t b1 = store.addRegistration(listed(bert, 700, 3));
+    store.setVerdict(a1, true, "");
+    store.setVerdict(a2, true, "");
+    auto verifiedList = [&] {
+        std::string text;
+        for (const auto& e : store.bestScores(0, 10, true)) text += std::to_string(e.score) + ";";
+        return text + std::to_string(store.playerCount(true));
+    };
+    auto waiting = [&] {
+        std::string text;
+        for (const ReviewItem& i : store.scoresToReview(10))
+            text += std::to_string(i.registrationId) + " " + i.email.substr(0, 4) + " " +
+                    std::to_string(i.score) + " L" + std::to_string(i.levels) + " " + i.reason + ";";
+        return text;
+    };
+    ASSERT_EQ(verifiedList(), "900;1");
+
+    store.setToReview(a2, 7, "the ticks keep an even beat");
+    store.setToReview(b1, 3, "one beat");
+    EXPECT_EQ(verifiedList(), "500;1") << "the verified score under review leaves the list";
+    EXPECT_EQ(waiting(), std::to_string(a2) + " anna 900 L7 the ticks keep an even beat;" +
+                             std::to_string(b1) + " bert 700 L3 one beat;");
+    EXPECT_EQ(store.scoresToReview(1).size(), 1u);
+    const Registration r = *store.registrationById(a2);
+    EXPECT_TRUE(r.toReview);
+    EXPECT_FALSE(r.verified);
+    EXPECT_EQ(r.levels, 7);
+    EXPECT_EQ(r.verdict, "the ticks keep an even beat");
+    EXPECT_EQ(store.bestScores(0, 10).size(), 2u) << "both stay on the list of every score";
+
+    store.setVerdict(a2, true, "");                 // accepted
+    store.setVerdict(b1, false, "a script plays");  // rejected
+    EXPECT_EQ(waiting(), "");
+    EXPECT_EQ(verifiedList(), "900;1");
+    EXPECT_FALSE(store.registrationById(a2)->toReview);
+    EXPECT_EQ(store.registrationById(a2)->levels, 7) << "the levels stay known";
+    EXPECT_EQ(store.registrationById(b1)->verdict, "a script plays");
+    EXPECT_FALSE(store.registrationById(b1)->verified);
 }
 
 TEST(SqlDialect, ParametersBooleansAndTypesBecomeEachDatabasesWordsOutsideLiterals) {

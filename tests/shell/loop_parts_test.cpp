@@ -1,10 +1,13 @@
-// The main loop's own parts on their own: the sleep plans, screenshot names, the pause picture.
+// The main loop's own parts on their own: the sleep plans, screenshot names, the pause picture,
+// the best score.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
 
+#include "online/registration_record.h"
 #include "scene/palette.h"
+#include "shell/best_score.h"
 #include "shell/pause_overlay.h"
 #include "shell/screenshot_names.h"
 #include "shell/tick_scheduler.h"
@@ -114,6 +117,43 @@ TEST(PauseOverlay, TheWordGoesOverTheKeptFrameAndTheFrameComesBackWhole) {
     const shell::FrameView smaller{pixels.data(), width, height - 1, pitch};
     overlay.show(smaller, "PAUSE", &palette);
     EXPECT_EQ(pixels, picture);
+}
+
+// The best score keeps its value in the record's check cells (the form sends them), takes only a
+// higher score, and is cleared by a registered outcome alone.
+TEST(BestScore, LivesInTheRecordAndOnlyARegistrationClearsIt) {
+    online::RegistrationRecord record;
+    shell::BestScore best(record);
+    replay::Recording recording;
+    recording.finished = true;
+    EXPECT_TRUE(best.offer(300, 61000, recording));
+    EXPECT_EQ(record.checks.decode(), 300);
+    EXPECT_FALSE(best.offer(300, 1, {})) << "equal is not better";
+    EXPECT_FALSE(best.offer(200, 1, {}));
+    EXPECT_EQ(best.playTime(), 61000u);
+    EXPECT_TRUE(best.recording().finished);
+
+    using Kind = online::LoginOutcome::Kind;
+    for (online::LoginOutcome kept :
+         {online::LoginOutcome{Kind::Cancelled, 0}, online::LoginOutcome{Kind::Refused, 3}}) {
+        EXPECT_FALSE(best.apply(kept));
+        EXPECT_EQ(best.value(), 300);
+    }
+    EXPECT_TRUE(best.apply({Kind::Registered, 0}));
+    EXPECT_EQ(best.value(), 0);
+    EXPECT_EQ(record.checks.decode(), 0);
+    EXPECT_EQ(best.playTime(), 0u);
+    EXPECT_FALSE(best.recording().finished);
+    EXPECT_FALSE(record.tampered);
+}
+
+TEST(BestScore, EditedCellsRaiseTheRecordsTamperFlag) {
+    online::RegistrationRecord record;
+    shell::BestScore best(record);
+    best.offer(1234, 0, {});
+    record.checks.second ^= 1;  // the check cell changed in memory, the value left as it was
+    best.value();
+    EXPECT_TRUE(record.tampered);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // score and its question, the language switch and its setting, and the play time at shutdown.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "online/dialog_templates.h"
 #include "program_run.h"
+#include "text/command_ids.h"
 
 using namespace shelltest;
 
@@ -190,7 +195,7 @@ TEST(MainLoop, RegisterCommandNeedsTitleOrGameOverAndAPositiveBestScore) {
     EXPECT_EQ(run.dialogs.messages()[0].caption, run.texts.lookup("[regquery_head]"));
     EXPECT_EQ(run.dialogs.messages()[0].buttons, platform::MessageButtons::Ok);
 
-    run.online.bestScore().set(500);
+    run.loop->bestScore().offer(500, 0, {});
     run.loop->pass();
     EXPECT_TRUE(run.dialogs.runs().empty()) << "the refused request is not kept";
     run.window.queueCommand(40007);
@@ -222,7 +227,7 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     playToGameOver(run, 300);
     ASSERT_EQ(run.dialogs.runs().size(), 1u);
     EXPECT_EQ(run.dialogs.runs()[0].resourceId, 135);
-    EXPECT_EQ(run.online.bestScore().get(), 300);
+    EXPECT_EQ(run.loop->bestScore().value(), 300);
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 1u) << "equal to the best score: no second question";
 
@@ -235,6 +240,48 @@ TEST(MainLoop, AFinishedGameAboveTheBestScoreAsksOnce) {
     EXPECT_EQ(run.dialogs.runs()[2].resourceId, 131);
     run.loop->pass();
     EXPECT_EQ(run.dialogs.runs().size(), 3u) << "the login was asked for once";
+}
+
+// What became of the login is the loop's to apply: a registered score clears the best score and
+// the finished game's score on screen; a refused or cancelled one leaves both.
+TEST(MainLoop, TheLoginsOutcomeIsAppliedToTheBestScoreAndTheDisplay) {
+    namespace dlg = online::dlg;
+    struct Case {
+        const char* what;
+        std::optional<std::string> reply;  // the server's answer; none: Cancel before sending
+        bool registered;
+    } cases[] = {{"recorded", "0", true}, {"wrong password", "3", false}, {"cancelled", std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine machine;
+        machine.writeInt("hasDisplayedInstructions", 1);
+        ProgramRun run(machine);
+        run.loop->startUp();
+        run.loop->pass();
+        if (c.reply) run.http.queueReply(*c.reply);
+        run.dialogs.queue([](ScriptedDialog& d) { d.press(6); });  // Yes: register
+        run.dialogs.queue([&](ScriptedDialog& d) {
+            if (c.reply) {
+                d.type(dlg::loginUser, "me@x.se");
+                d.type(dlg::loginPassword, "pw");
+                d.press(dlg::loginOk);
+                d.runTicker();
+            }
+            if (!d.ended()) d.press(dlg::loginCancel);
+        });
+        run.dialogs.queueAnswer(platform::MessageAnswer::Cancel);  // the recorded box
+        playToGameOver(run, 300);
+        ASSERT_EQ(run.dialogs.runs().size(), 2u);
+        EXPECT_EQ(run.dialogs.runs()[1].resourceId, 131);
+        EXPECT_EQ(run.loop->bestScore().value(), c.registered ? 0 : 300);
+        EXPECT_EQ(run.controller().game().scoreValue(), c.registered ? 0 : 300);
+        EXPECT_EQ(run.online.record().checks.decode(), c.registered ? 0 : 300) << "the form's stored form";
+        run.window.queueCommand(text::command::registerScore);
+        run.dialogs.queue([](ScriptedDialog& d) { d.press(dlg::loginCancel); });
+        run.loop->pass();
+        EXPECT_EQ(run.dialogs.runs().size(), c.registered ? 2u : 3u)
+            << "nothing left to register once recorded";
+    }
 }
 
 TEST(MainLoop, QuitWritesTheStoredTimePlusThisRunWrapping) {

@@ -366,8 +366,12 @@ TEST(RelabellingTeardown, AnyOrderIsSafe) {
             case Menu: menu.reset(); break;
             case Buttons: buttons.reset(); break;
             }
-            if (buttons) EXPECT_EQ(buttons->captions(), englishButtons) << "nothing put back at teardown";
-            if (menu) EXPECT_EQ(menu->walkTexts(), englishMenu);
+            if (buttons) {
+                EXPECT_EQ(buttons->captions(), englishButtons) << "nothing put back at teardown";
+            }
+            if (menu) {
+                EXPECT_EQ(menu->walkTexts(), englishMenu);
+            }
         }
     } while (std::next_permutation(order.begin(), order.end()));
 }

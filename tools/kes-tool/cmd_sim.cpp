@@ -28,7 +28,7 @@ void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: kes-tool sim [--seed N] [--ticks N] [--keys FILE] [--random-keys P]\n"
                  "                    [--monkey-seed N] [--trace] [--frames T1,T2,... --out DIR]\n"
-                 "                    [--record FILE]\n"
+                 "                    [--record FILE] [--late MS]\n"
                  "  --seed N         timer value when the game is created (default 0)\n"
                  "  --ticks N        ticks to run, 40 ms of game time each (default 1000)\n"
                  "  --keys FILE      lines 'TICK KEY [KEY...]', keys up down left right space return f1\n"
@@ -38,6 +38,9 @@ void usage(std::FILE* out) {
                  "  --frames LIST    write the frames of these ticks as PNG files into --out DIR\n"
                  "  --record FILE    write the last game's recording (its timer readings and key polls, and\n"
                  "                   this machine's identity, as the game writes its own)\n"
+                 "  --late MS        each wait for a tick ends 0 to MS (at most 20) ms late, as a real\n"
+                 "                   timer's do (default 0: ticks exactly 40 ms apart, which the score\n"
+                 "                   server sends to review)\n"
                  "Exit status 2 when an invariant of the rules is broken.\n");
 }
 
@@ -80,7 +83,7 @@ bool writeFrame(const sim::Simulator& sim, const std::filesystem::path& dir, std
 }  // namespace
 
 int runSim(Args args) {
-    std::uint32_t seed = 0, ticks = 1000, monkeySeed = 0;
+    std::uint32_t seed = 0, ticks = 1000, monkeySeed = 0, late = 0;
     bool monkeySeedGiven = false, trace = false;
     double probability = 0.0;
     std::string keysPath, outDir, recordPath;
@@ -103,7 +106,7 @@ int runSim(Args args) {
             return 0;
         } else if (a == "--trace") {
             trace = true;
-        } else if (a == "--seed" || a == "--ticks" || a == "--monkey-seed") {
+        } else if (a == "--seed" || a == "--ticks" || a == "--monkey-seed" || a == "--late") {
             if (!value()) return 1;
             std::uint32_t n = 0;
             if (!parseUnsigned(v, n)) {
@@ -115,6 +118,8 @@ int runSim(Args args) {
                 seed = n;
             } else if (a == "--ticks") {
                 ticks = n;
+            } else if (a == "--late") {
+                late = std::min<std::uint32_t>(n, 20);
             } else {
                 monkeySeed = n;
                 monkeySeedGiven = true;
@@ -191,6 +196,7 @@ int runSim(Args args) {
 
     sim::Simulator sim(resources::embedded(), seed);
     sim.setKeyScript(std::move(script));
+    sim.timer().setLateness(late, seed);
     if (probability > 0.0) sim.setMonkey(probability, monkeySeedGiven ? monkeySeed : seed);
 
     for (std::uint32_t t = 0; t < ticks; ++t) {

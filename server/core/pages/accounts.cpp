@@ -7,49 +7,44 @@ namespace server::pages {
 
 namespace {
 
-std::string problemLine(const std::string& problem) {
-    return problem.empty() ? std::string() : "<p class=\"error\">" + escapeHtml(problem) + "</p>";
+// `problem` is a key of the site's texts; empty for none.
+std::string problemLine(Language language, const std::string& problem) {
+    return problem.empty() ? std::string() : "<p class=\"error\">" + say(language, problem) + "</p>";
 }
 
-std::string passwordRequestForm(const std::string& email, const std::string& note, const std::string& csrf) {
-    return note + "<form method=\"post\" action=\"/password\">" + hidden(csrf, "csrf") +
+std::string passwordRequestForm(const PasswordPage& v, const std::string& note) {
+    auto label = [&v](const char* key) { return siteText(v.language, key).c_str(); };
+    return note + "<form method=\"post\" action=\"/password\">" + hidden(v.csrf, "csrf") +
            hidden("send", "action") +
-           field("E-mail address", "email", "email", email, "required maxlength=\"64\"") +
-           "<button type=\"submit\">Mail me a code</button></form>";
+           field(label("form.email"), "email", "email", v.email, "required maxlength=\"64\"") +
+           "<button type=\"submit\">" + say(v.language, "password.mailCode") + "</button></form>";
 }
 
-std::string passwordSetForm(const std::string& email, const std::string& note, const std::string& csrf) {
-    return note + "<form method=\"post\" action=\"/password\">" + hidden(csrf, "csrf") +
+std::string passwordSetForm(const PasswordPage& v, const std::string& note) {
+    auto label = [&v](const char* key) { return siteText(v.language, key).c_str(); };
+    return note + "<form method=\"post\" action=\"/password\">" + hidden(v.csrf, "csrf") +
            hidden("set", "action") +
-           field("E-mail address", "email", "email", email, "required maxlength=\"64\"") +
-           field("Code from the mail", "code", "text", {}, "required autocomplete=\"one-time-code\"") +
-           field("New password (8 to 16 characters)", "password", "password", {},
+           field(label("form.email"), "email", "email", v.email, "required maxlength=\"64\"") +
+           field(label("password.code"), "code", "text", {}, "required autocomplete=\"one-time-code\"") +
+           field(label("password.new"), "password", "password", {},
                  "required minlength=\"8\" maxlength=\"16\" autocomplete=\"new-password\"") +
-           "<button type=\"submit\">Set password</button></form>";
+           "<button type=\"submit\">" + say(v.language, "password.set") + "</button></form>";
 }
 
 std::string passwordBody(const PasswordPage& v) {
     using Shows = PasswordPage::Shows;
+    auto line = [&v](const char* cls, const char* key) {
+        return std::string("<p") + cls + ">" + say(v.language, key) + "</p>";
+    };
     switch (v.shows) {
-    case Shows::ask:
-        return passwordRequestForm(v.email,
-                                   "<p>We mail a one-time code to the address; with it you set a new "
-                                   "password here.</p>",
-                                   v.csrf);
-    case Shows::badAddress:
-        return passwordRequestForm(
-            v.email, "<p class=\"error\">That does not look like an e-mail address.</p>", v.csrf);
-    case Shows::codeSent:
-        return passwordSetForm(
-            v.email, "<p class=\"note\">If that address has an account, a code is on its way.</p>", v.csrf);
-    case Shows::badPassword: return passwordSetForm(v.email, problemLine(v.problem), v.csrf);
-    case Shows::wrongCode:
-        return passwordSetForm(v.email, "<p class=\"error\">That code is wrong or has expired.</p>", v.csrf);
-    case Shows::busy: return "<p class=\"error\">The server is busy.</p>";
-    case Shows::noMail:
-        return "<p class=\"error\">This server cannot send mail. Please ask its operator for help.</p>";
-    case Shows::done:
-        return "<p class=\"note\">Your new password is set. Register your score from the game with it.</p>";
+    case Shows::ask: return passwordRequestForm(v, line("", "password.ask"));
+    case Shows::badAddress: return passwordRequestForm(v, line(" class=\"error\"", "problem.email"));
+    case Shows::codeSent: return passwordSetForm(v, line(" class=\"note\"", "password.codeSent"));
+    case Shows::badPassword: return passwordSetForm(v, problemLine(v.language, v.problem));
+    case Shows::wrongCode: return passwordSetForm(v, line(" class=\"error\"", "password.wrongCode"));
+    case Shows::busy: return line(" class=\"error\"", "problem.busy");
+    case Shows::noMail: return line(" class=\"error\"", "password.noMail");
+    case Shows::done: return line(" class=\"note\"", "password.done");
     }
     return {};
 }
@@ -58,7 +53,7 @@ std::string passwordBody(const PasswordPage& v) {
 
 std::string render(const SignUpForm& v) {
     auto say = [&v](const char* key) { return siteText(v.language, key).c_str(); };
-    std::string body = problemLine(v.problem);
+    std::string body = problemLine(v.language, v.problem);
     body += "<p>" + escapeHtml(say("signup.intro")) + "</p><form method=\"post\" action=\"/signup\">" +
             hidden(v.csrf, "csrf") +
             field(say("form.email"), "email", "email", v.email,
@@ -71,7 +66,7 @@ std::string render(const SignUpForm& v) {
 }
 
 std::string render(const Welcome& v) {
-    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    auto say = [&v](std::string_view key) { return pages::say(v.language, key); };
     return layout(say("welcome.title"),
                   "<p class=\"note\">" + say("welcome.account") + " <b>" + escapeHtml(v.email) + "</b> " +
                       say("welcome.ready") + "</p><p>" + say("welcome.next") + " <a href=\"/\">" +
@@ -83,7 +78,7 @@ std::string render(const LogInForm& v) {
     auto say = [&v](const char* key) { return siteText(v.language, key).c_str(); };
     std::string body =
         v.linkExpired ? "<p class=\"error\">" + escapeHtml(say("login.expired")) + "</p>" : std::string();
-    body += problemLine(v.problem);
+    body += problemLine(v.language, v.problem);
     body += "<p>" + escapeHtml(say("login.intro")) + "</p><form method=\"post\" action=\"/user/login\">" +
             hidden(v.csrf, "csrf") +
             field(say("form.email"), "email", "email", v.email,
@@ -97,6 +92,8 @@ std::string render(const LogInForm& v) {
     return layout(escapeHtml(say("login.title")), body, v.language);
 }
 
-std::string render(const PasswordPage& v) { return layout("New password", passwordBody(v)); }
+std::string render(const PasswordPage& v) {
+    return layout(say(v.language, "password.title"), passwordBody(v), v.language);
+}
 
 }  // namespace server::pages

@@ -53,13 +53,15 @@ struct ClassPage {
 struct InformerPage {
     std::vector<Competition> open;  // competitions a class can be made for
     std::vector<SchoolClass> classes;
-    std::string problem, made;  // plain text; `made` is the new class's code
+    std::string problem, made;  // `problem` a key of the site's texts; `made` the new class's code
     std::string csrf;           // the forms' token
+    Language language = Language::english;
 };
 
 // A page refused to the signed-in account (or to nobody signed in).
 struct Forbidden {
-    std::string why;
+    std::string why;  // a key of the site's texts
+    Language language = Language::english;
 };
 
 // The desk's start: competitions to create and close, roles to grant, and the audit log.
@@ -69,8 +71,9 @@ struct DeskPage {
     std::vector<std::string> zones;
     Millis now = 0;
     std::string operatorEmail;
-    std::string problem, done;  // plain text
+    std::string problem, done;  // keys of the site's texts
     std::string csrf;           // the forms' token
+    Language language = Language::english;
 };
 
 // One competition at the desk: its standings with a hiding form on every row, and its winners.
@@ -79,6 +82,15 @@ struct DeskStandings {
     std::vector<Standing> standings;
     std::vector<ClassRow> classes;
     std::string csrf;  // the forms' token
+    Language language = Language::english;
+};
+
+// The scores that replayed true but not like real play, each with the desk's accept and reject.
+struct DeskReview {
+    std::vector<ReviewItem> items;
+    std::string problem, done;  // plain text
+    std::string csrf;           // the forms' token
+    Language language = Language::english;
 };
 
 struct CsvFile {
@@ -94,6 +106,7 @@ std::string render(const InformerPage& view);
 std::string render(const Forbidden& view);
 std::string render(const DeskPage& view);
 std::string render(const DeskStandings& view);
+std::string render(const DeskReview& view);
 std::string render(const CsvFile& view);
 
 // A CSV of the standings: RFC 4180 quoting, CRLF line ends, a byte-order mark so that a

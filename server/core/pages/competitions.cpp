@@ -11,7 +11,7 @@ namespace {
 // A text of the table, escaped for the page.
 struct Say {
     Language language;
-    std::string operator()(const char* key) const { return escapeHtml(siteText(language, key)); }
+    std::string operator()(const char* key) const { return say(language, key); }
 };
 
 std::string period(const Competition& c) {
@@ -55,7 +55,7 @@ std::string render(const StandingsPage& v) {
         body += "<p class=\"note\">" + say("competition.none") + "</p>";
     else
         body += scoreTable(v.entries, 0, v.language, v.unverifiedWhy);
-    body += pager((v.verifiedOnly ? "/" : "/scores") + list, v.page, v.pages);
+    body += pager((v.verifiedOnly ? "/" : "/scores") + list, v.page, v.pages, v.language);
     const bool swedish = v.language == Language::swedish && !c.rulesSwedish.empty();
     const std::string& rules = swedish ? c.rulesSwedish : c.rulesEnglish;
     if (!rules.empty()) body += "<h2>" + say("competition.rules") + "</h2>" + rulesHtml(rules);
@@ -68,16 +68,16 @@ std::string render(const CompetitionsPage& v) {
     if (v.competitions.empty())
         return layout(say("competitions.title"),
                       body + "<p class=\"note\">" + say("competitions.none") + "</p>", v.language);
-    body += "<table class=\"fold\"><tr><th>" + say("competitions.name") + "</th><th>" +
-            say("competitions.period") + "</th><th>" + say("competitions.state") + "</th></tr>";
+    FoldTable table({say("competitions.name"), say("competitions.period"), say("competitions.state")});
     for (const Competition& c : v.competitions) {
         const char* state = finished(c, v.now) ? "competitions.final"
                             : runsAt(c, v.now) ? "competitions.running"
                                                : "competitions.coming";
-        body += "<tr><td><a href=\"/?competition=" + std::to_string(c.id) + "\">" + escapeHtml(c.name) +
-                "</a></td><td>" + period(c) + "</td><td>" + say(state) + "</td></tr>";
+        table.row({{"<a href=\"/?competition=" + std::to_string(c.id) + "\">" + escapeHtml(c.name) + "</a>"},
+                   {period(c)},
+                   {say(state)}});
     }
-    return layout(say("competitions.title"), body + "</table>", v.language);
+    return layout(say("competitions.title"), body + table.html(), v.language);
 }
 
 std::string render(const ClassList& v) {
@@ -89,21 +89,20 @@ std::string render(const ClassList& v) {
     if (v.rows.empty())
         return layout(say("classes.title"), body + "<p class=\"note\">" + say("classes.none") + "</p>",
                       v.language);
-    body += "<table class=\"fold\"><tr><th>" + say("classes.place") + "</th><th>" + say("classes.class") +
-            "</th><th>" + say("classes.school") + "</th><th>" + say("classes.grade") + "</th><th>" +
-            say("classes.players") + "</th><th>" + say("classes.score") + "</th></tr>";
+    FoldTable table({say("classes.place"), say("classes.class"), say("classes.school"), say("classes.grade"),
+                     say("classes.players"), say("classes.score")});
     for (const ClassRow& r : v.rows) {
         char mean[32];
         std::snprintf(mean, sizeof mean, "%.1f", r.rank.mean());
-        body += "<tr><td class=\"n\">" +
-                (r.rank.place ? std::to_string(r.rank.place) : std::string("&ndash;")) +
-                "</td><td><a href=\"/class?id=" + std::to_string(r.schoolClass.id) + "\">" +
-                escapeHtml(r.schoolClass.name) + "</a></td><td>" + escapeHtml(r.schoolClass.school) +
-                "</td><td class=\"n\">" + std::to_string(r.schoolClass.grade) + "</td><td class=\"n\">" +
-                std::to_string(r.rank.players) + "</td><td class=\"n\">" +
-                (r.rank.place ? std::string(mean) : say("classes.unranked")) + "</td></tr>";
+        table.row({{r.rank.place ? std::to_string(r.rank.place) : std::string("&ndash;"), true},
+                   {"<a href=\"/class?id=" + std::to_string(r.schoolClass.id) + "\">" +
+                    escapeHtml(r.schoolClass.name) + "</a>"},
+                   {escapeHtml(r.schoolClass.school)},
+                   {std::to_string(r.schoolClass.grade), true},
+                   {std::to_string(r.rank.players), true},
+                   {r.rank.place ? std::string(mean) : say("classes.unranked"), true}});
     }
-    return layout(say("classes.title"), body + "</table>", v.language);
+    return layout(say("classes.title"), body + table.html(), v.language);
 }
 
 std::string render(const ClassPage& v) {
@@ -121,10 +120,13 @@ std::string render(const ClassPage& v) {
 }
 
 std::string render(const Forbidden& v) {
-    return layout(
-        "Not for this account",
-        "<p class=\"error\">" + escapeHtml(v.why) +
-            "</p><p><a href=\"/user/default.asp?gameid=23\">Log in</a> with an account that may.</p>");
+    const Say say{v.language};
+    return layout(say("forbidden.title"),
+                  "<p class=\"error\">" + say(v.why.c_str()) + "</p><p>" +
+                      sayWith(v.language, "forbidden.other",
+                              {"<a href=\"/user/default.asp?gameid=23\">" + say("login.title") + "</a>"}) +
+                      "</p>",
+                  v.language);
 }
 
 }  // namespace server::pages

@@ -14,93 +14,109 @@ std::string form(const std::string& action, const std::string& token, const std:
            hidden(token, "csrf") + inner + "</form>";
 }
 
-std::string notes(const std::string& problem, const std::string& done) {
+// `problem` and `done` are keys of the site's texts.
+std::string notes(Language l, const std::string& problem, const std::string& done) {
     std::string html;
-    if (!problem.empty()) html += "<p class=\"error\" role=\"alert\">" + escapeHtml(problem) + "</p>";
-    if (!done.empty()) html += "<p class=\"note\" role=\"status\">" + escapeHtml(done) + "</p>";
+    if (!problem.empty()) html += "<p class=\"error\" role=\"alert\">" + say(l, problem) + "</p>";
+    if (!done.empty()) html += "<p class=\"note\" role=\"status\">" + say(l, done) + "</p>";
     return html;
 }
 
-std::string area(const char* label, const char* name) {
-    return std::string("<label for=\"") + name + "\">" + label + "</label><textarea id=\"" + name +
+std::string area(const std::string& label, const char* name) {
+    return "<label for=\"" + std::string(name) + "\">" + label + "</label><textarea id=\"" + name +
            "\" name=\"" + name + "\" rows=\"4\"></textarea>";
+}
+
+// A stored action in the page's language, where the table has a text for it.
+std::string actionText(Language l, const std::string& action) {
+    const std::string key = "audit." + action;
+    return hasSiteText(key) ? say(l, key) : escapeHtml(action);
 }
 
 }  // namespace
 
 std::string render(const DeskPage& v) {
-    std::string body = "<p>Signed in as operator <b>" + escapeHtml(v.operatorEmail) + "</b>.</p>" +
-                       notes(v.problem, v.done) + "<h2>Competitions</h2>";
+    const Language l = v.language;
+    auto label = [l](const char* key) { return siteText(l, key).c_str(); };
+    std::string body = "<p>" + sayWith(l, "desk.signedIn", {"<b>" + escapeHtml(v.operatorEmail) + "</b>"}) +
+                       "</p>" + notes(l, v.problem, v.done) + "<h2>" + say(l, "nav.competitions") + "</h2>";
     if (v.competitions.empty())
-        body += "<p class=\"note\">None yet.</p>";
+        body += "<p class=\"note\">" + say(l, "desk.none") + "</p>";
     else {
-        body +=
-            "<table class=\"fold\"><tr><th>Competition</th><th>Period</th><th>Entry</th><th>State</th></tr>";
+        FoldTable table({say(l, "competitions.name"), say(l, "competitions.period"), say(l, "desk.entry"),
+                         say(l, "competitions.state")});
         for (const Competition& c : v.competitions) {
             const std::string id = std::to_string(c.id);
-            body += "<tr><td><a href=\"/desk/standings?competition=" + id + "\">" + escapeHtml(c.name) +
-                    "</a></td><td>" + escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " +
-                    escapeHtml(c.zone) + "</td><td>" + (c.invitedOnly ? "invited classes" : "everyone") +
-                    "</td><td>";
-            if (c.frozen)
-                body += "closed " + dateText(c.frozen);
-            else
-                body += form("/desk/close", v.csrf,
-                             hidden(id, "competition") + "<button type=\"submit\">Close and freeze</button>",
-                             "inline");
-            body += "</td></tr>";
+            table.row(
+                {{"<a href=\"/desk/standings?competition=" + id + "\">" + escapeHtml(c.name) + "</a>"},
+                 {escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " + escapeHtml(c.zone)},
+                 {say(l, c.invitedOnly ? "desk.invited" : "desk.everyone")},
+                 {c.frozen ? sayWith(l, "desk.closedAt", {dateText(c.frozen)})
+                           : form("/desk/close", v.csrf,
+                                  hidden(id, "competition") + "<button type=\"submit\">" +
+                                      say(l, "desk.close") + "</button>",
+                                  "inline")}});
         }
-        body += "</table>";
+        body += table.html();
     }
-    std::string zones = "<label for=\"zone\">Time zone</label><select id=\"zone\" name=\"zone\">";
+    std::string zones =
+        "<label for=\"zone\">" + say(l, "desk.zone") + "</label><select id=\"zone\" name=\"zone\">";
     for (const std::string& z : v.zones)
         zones +=
             "<option" + std::string(z == defaultZone ? " selected" : "") + ">" + escapeHtml(z) + "</option>";
     zones += "</select>";
-    body += "<h2>A new competition</h2>" +
+    body += "<h2>" + say(l, "desk.new") + "</h2>" +
             form("/desk/competition", v.csrf,
-                 field("Name", "name", "text", {}, "required maxlength=\"100\"") +
-                     field("First day", "first", "date", {}, "required") +
-                     field("Last day (it counts to its end)", "last", "date", {}, "required") + zones +
-                     area("Rules in English", "rules_en") + area("Rules in Swedish", "rules_sv") +
-                     "<label class=\"check\"><input type=\"checkbox\" name=\"invited\" value=\"1\"> Invited "
-                     "classes only</label><button type=\"submit\">Create</button>");
-    body +=
-        "<h2>Hide or show</h2><p>A hidden registration or player leaves every list; the player sees the "
-        "reason. Showing again takes the reason away.</p>" +
-        form("/desk/hide", v.csrf,
-             "<label for=\"what\">What</label><select id=\"what\" name=\"what\"><option "
-             "value=\"registration\">a registration (its number)</option><option value=\"player\">a "
-             "player (their e-mail address)</option></select>" +
-                 field("Number or address", "target", "text", {}, "required") +
-                 field("Reason (empty: show again)", "reason", "text", {}, "maxlength=\"300\"") +
-                 "<button type=\"submit\">Hide or show</button>");
-    body += "<h2>Informers</h2><p>An informer makes school classes and hands out their codes.</p>" +
+                 field(label("desk.name"), "name", "text", {}, "required maxlength=\"100\"") +
+                     field(label("desk.first"), "first", "date", {}, "required") +
+                     field(label("desk.last"), "last", "date", {}, "required") + zones +
+                     area(say(l, "desk.rulesEnglish"), "rules_en") +
+                     area(say(l, "desk.rulesSwedish"), "rules_sv") +
+                     "<label class=\"check\"><input type=\"checkbox\" name=\"invited\" value=\"1\"> " +
+                     say(l, "desk.invitedOnly") + "</label><button type=\"submit\">" + say(l, "desk.create") +
+                     "</button>");
+    body += "<h2>" + say(l, "desk.hideOrShow") + "</h2><p>" + say(l, "desk.hideNote") + "</p>" +
+            form("/desk/hide", v.csrf,
+                 "<label for=\"what\">" + say(l, "desk.what") +
+                     "</label><select id=\"what\" name=\"what\"><option value=\"registration\">" +
+                     say(l, "desk.aRegistration") + "</option><option value=\"player\">" +
+                     say(l, "desk.aPlayer") + "</option></select>" +
+                     field(label("desk.target"), "target", "text", {}, "required") +
+                     field(label("desk.reasonOrShow"), "reason", "text", {}, "maxlength=\"300\"") +
+                     "<button type=\"submit\">" + say(l, "desk.hideOrShow") + "</button>");
+    body += "<h2>" + say(l, "review.title") + "</h2><p><a href=\"/desk/review\">" +
+            say(l, "desk.reviewLink") + "</a></p>";
+    body += "<h2>" + say(l, "desk.informers") + "</h2><p>" + say(l, "desk.informerNote") + "</p>" +
             form("/desk/informer", v.csrf,
-                 field("The account's e-mail address", "email", "email", {}, "required") +
-                     "<button type=\"submit\">Make informer</button>");
-    body += "<h2>Audit log</h2>";
+                 field(label("desk.accountEmail"), "email", "email", {}, "required") +
+                     "<button type=\"submit\">" + say(l, "desk.makeInformer") + "</button>");
+    body += "<h2>" + say(l, "desk.audit") + "</h2>";
     if (v.audit.empty())
-        body += "<p class=\"note\">Nothing yet.</p>";
+        body += "<p class=\"note\">" + say(l, "desk.nothing") + "</p>";
     else {
-        body += "<table class=\"fold\"><tr><th>When</th><th>Operator</th><th>Action</th><th>Detail</th></tr>";
+        FoldTable table(
+            {say(l, "table.when"), say(l, "desk.operator"), say(l, "desk.action"), say(l, "desk.detail")});
         for (const AuditEntry& e : v.audit)
-            body += "<tr><td>" + dateText(e.at) + "</td><td>" + escapeHtml(e.operatorEmail) + "</td><td>" +
-                    escapeHtml(e.action) + "</td><td>" + escapeHtml(e.detail) + "</td></tr>";
-        body += "</table>";
+            table.row({{dateText(e.at)},
+                       {escapeHtml(e.operatorEmail)},
+                       {actionText(l, e.action)},
+                       {escapeHtml(e.detail)}});
+        body += table.html();
     }
-    return layout("The desk", body);
+    return layout(say(l, "desk.title"), body, l);
 }
 
 std::string render(const DeskStandings& v) {
+    const Language l = v.language;
     const Competition& c = v.competition;
     const std::string id = std::to_string(c.id);
     std::string body = "<p>" + escapeHtml(c.firstDay) + " &ndash; " + escapeHtml(c.lastDay) + " " +
-                       escapeHtml(c.zone) + (c.frozen ? ", closed: final standings" : ", standings so far") +
-                       ". <a href=\"/desk/export.csv?competition=" + id +
-                       "\">Export as CSV</a> | <a href=\"/desk\">The desk</a></p><h2>Winners</h2>";
+                       escapeHtml(c.zone) + say(l, c.frozen ? "desk.closedFinal" : "desk.soFar") +
+                       ". <a href=\"/desk/export.csv?competition=" + id + "\">" + say(l, "desk.export") +
+                       "</a> | <a href=\"/desk\">" + say(l, "desk.title") + "</a></p><h2>" +
+                       say(l, "desk.winners") + "</h2>";
     if (v.standings.empty())
-        body += "<p class=\"note\">Nobody has a score yet.</p>";
+        body += "<p class=\"note\">" + say(l, "desk.nobody") + "</p>";
     else {
         body += "<ol>";
         for (std::size_t i = 0; i < v.standings.size() && i < 3; ++i)
@@ -109,64 +125,101 @@ std::string render(const DeskStandings& v) {
         body += "</ol>";
     }
     if (!v.classes.empty() && v.classes.front().rank.place == 1)
-        body += "<p class=\"note\">The best class: <b>" + escapeHtml(v.classes.front().schoolClass.name) +
-                "</b>, " + escapeHtml(v.classes.front().schoolClass.school) + ".</p>";
-    body += "<h2>Standings</h2>";
+        body += "<p class=\"note\">" +
+                sayWith(l, "desk.bestClass",
+                        {"<b>" + escapeHtml(v.classes.front().schoolClass.name) + "</b>",
+                         escapeHtml(v.classes.front().schoolClass.school)}) +
+                "</p>";
+    body += "<h2>" + say(l, "desk.standings") + "</h2>";
     if (!v.standings.empty()) {
-        body +=
-            "<table class=\"fold\"><tr><th>Place</th><th>Player</th><th>Score</th><th>When</th><th>Verified</th>"
-            "<th>Registration</th><th>Hide</th></tr>";
+        FoldTable table({say(l, "table.place"), say(l, "table.player"), say(l, "table.score"),
+                         say(l, "table.when"), say(l, "table.verified"), say(l, "desk.registration"),
+                         say(l, "desk.hide")});
         for (const Standing& s : v.standings) {
             const std::string reg = std::to_string(s.entry.registrationId);
-            body +=
-                "<tr><td class=\"n\">" + std::to_string(s.entry.place) + "</td><td>" +
-                escapeHtml(s.entry.email) + "</td><td class=\"n\">" + std::to_string(s.entry.score) +
-                "</td><td>" + dateText(s.entry.at) + "</td><td>" + (s.entry.verified ? "&#10003;" : "") +
-                "</td><td class=\"n\">" + reg + "</td><td>" +
-                form(
-                    "/desk/hide", v.csrf,
-                    hidden("registration", "what") + hidden(reg, "target") + hidden(id, "competition") +
-                        "<label for=\"reason" + reg + "\">Reason</label><input id=\"reason" + reg +
-                        "\" name=\"reason\" required maxlength=\"300\"><button type=\"submit\">Hide</button>",
-                    "inline") +
-                "</td></tr>";
+            table.row({{std::to_string(s.entry.place), true},
+                       {escapeHtml(s.entry.email)},
+                       {std::to_string(s.entry.score), true},
+                       {dateText(s.entry.at)},
+                       {s.entry.verified ? "&#10003;" : ""},
+                       {reg, true},
+                       {form("/desk/hide", v.csrf,
+                             hidden("registration", "what") + hidden(reg, "target") +
+                                 hidden(id, "competition") + "<label for=\"reason" + reg + "\">" +
+                                 say(l, "desk.reason") + "</label><input id=\"reason" + reg +
+                                 "\" name=\"reason\" required maxlength=\"300\"><button type=\"submit\">" +
+                                 say(l, "desk.hide") + "</button>",
+                             "inline")}});
         }
-        body += "</table>";
+        body += table.html();
     }
-    return layout("Desk: " + escapeHtml(c.name), body);
+    return layout(sayWith(l, "desk.of", {escapeHtml(c.name)}), body, l);
 }
 
 std::string render(const InformerPage& v) {
-    std::string body = notes(v.problem, {});
+    const Language l = v.language;
+    auto label = [l](const char* key) { return siteText(l, key).c_str(); };
+    std::string body = notes(l, v.problem, {});
     if (!v.made.empty())
-        body += "<p class=\"note\" role=\"status\">The class's code: <b class=\"code\">" +
-                escapeHtml(v.made) +
-                "</b>. Hand it to its players: they enter it at sign-up or on their page.</p>";
-    body += "<h2>Your classes</h2>";
+        body += "<p class=\"note\" role=\"status\">" +
+                sayWith(l, "informer.made", {"<b class=\"code\">" + escapeHtml(v.made) + "</b>"}) + "</p>";
+    body += "<h2>" + say(l, "informer.yours") + "</h2>";
     if (v.classes.empty())
-        body += "<p class=\"note\">None yet.</p>";
+        body += "<p class=\"note\">" + say(l, "desk.none") + "</p>";
     else {
-        body += "<table class=\"fold\"><tr><th>Class</th><th>School</th><th>Grade</th><th>Code</th></tr>";
+        FoldTable table({say(l, "classes.class"), say(l, "classes.school"), say(l, "classes.grade"),
+                         say(l, "informer.code")});
         for (const SchoolClass& k : v.classes)
-            body += "<tr><td><a href=\"/class?id=" + std::to_string(k.id) + "\">" + escapeHtml(k.name) +
-                    "</a></td><td>" + escapeHtml(k.school) + "</td><td class=\"n\">" +
-                    std::to_string(k.grade) + "</td><td>" + escapeHtml(k.code) + "</td></tr>";
-        body += "</table>";
+            table.row({{"<a href=\"/class?id=" + std::to_string(k.id) + "\">" + escapeHtml(k.name) + "</a>"},
+                       {escapeHtml(k.school)},
+                       {std::to_string(k.grade), true},
+                       {escapeHtml(k.code)}});
+        body += table.html();
     }
-    body += "<h2>A new class</h2>";
+    body += "<h2>" + say(l, "informer.new") + "</h2>";
     if (v.open.empty())
-        return layout("School classes", body + "<p class=\"note\">No competition to make a class for.</p>");
-    std::string choice =
-        "<label for=\"competition\">Competition</label><select id=\"competition\" name=\"competition\">";
+        return layout(say(l, "informer.title"),
+                      body + "<p class=\"note\">" + say(l, "informer.noCompetition") + "</p>", l);
+    std::string choice = "<label for=\"competition\">" + say(l, "competitions.name") +
+                         "</label><select id=\"competition\" name=\"competition\">";
     for (const Competition& c : v.open)
         choice += "<option value=\"" + std::to_string(c.id) + "\">" + escapeHtml(c.name) + "</option>";
     choice += "</select>";
     body += form("/classes/mine", v.csrf,
-                 choice + field("School", "school", "text", {}, "required maxlength=\"100\"") +
-                     field("Class", "name", "text", {}, "required maxlength=\"50\"") +
-                     field("Grade", "grade", "number", {}, "required min=\"1\" max=\"12\"") +
-                     "<button type=\"submit\">Make the class</button>");
-    return layout("School classes", body);
+                 choice + field(label("classes.school"), "school", "text", {}, "required maxlength=\"100\"") +
+                     field(label("classes.class"), "name", "text", {}, "required maxlength=\"50\"") +
+                     field(label("classes.grade"), "grade", "number", {}, "required min=\"1\" max=\"12\"") +
+                     "<button type=\"submit\">" + say(l, "informer.make") + "</button>");
+    return layout(say(l, "informer.title"), body, l);
+}
+
+// Each row its own form, so a decision names the one score it is about.
+std::string render(const DeskReview& v) {
+    const Language l = v.language;
+    std::string body = "<p>" + say(l, "review.note") + " <a href=\"/desk\">" + say(l, "review.desk") +
+                       "</a></p>" + notes(l, v.problem, v.done);
+    if (v.items.empty())
+        return layout(say(l, "review.title"), body + "<p class=\"note\">" + say(l, "review.none") + "</p>",
+                      l);
+    FoldTable table({say(l, "table.player"), say(l, "table.score"), say(l, "review.levels"),
+                     say(l, "review.why"), say(l, "table.game"), say(l, "review.decide")});
+    const std::string reasonLabel = say(l, "review.reason");
+    for (const ReviewItem& i : v.items) {
+        const std::string id = std::to_string(i.registrationId), reason = "reason-" + id;
+        table.row({{escapeHtml(i.email)},
+                   {std::to_string(i.score), true},
+                   {std::to_string(i.levels), true},
+                   {escapeHtml(storedText(l, i.reason))},
+                   {"<a href=\"/watch/" + id + "\">" + say(l, "table.watch") + "</a>"},
+                   {form("/desk/review", v.csrf,
+                         hidden(id, "registration") +
+                             field(reasonLabel.c_str(), reason.c_str(), "text", {}, "maxlength=\"300\"") +
+                             "<button type=\"submit\" name=\"decision\" value=\"accept\">" +
+                             say(l, "review.accept") +
+                             "</button> <button type=\"submit\" name=\"decision\" value=\"reject\">" +
+                             say(l, "review.reject") + "</button>")}});
+    }
+    return layout(say(l, "review.title"), body + table.html(), l);
 }
 
 std::string render(const CsvFile& v) { return v.body; }

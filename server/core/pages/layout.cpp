@@ -71,7 +71,8 @@ form.inline label{display:inline;margin:0 6px 0 0}
 .rules{background:#14145a;border:3px solid #ffd200;padding:10px 14px}
 @media (max-width:600px){table.fold,table.fold tbody,table.fold tr,table.fold td{display:block}
 table.fold tr:first-child{display:none}table.fold tr{border-top:3px solid #ffd200}table.fold td{border:0}
-table.fold td.n{text-align:left}table.fold td[data-label]::before{content:attr(data-label) ": ";color:#ffd200}}
+table.fold td.n{text-align:left}table.fold td{overflow-wrap:anywhere}
+table.fold td[data-label]::before{content:attr(data-label) ": ";color:#ffd200}}
 )";
 }
 
@@ -95,9 +96,11 @@ std::string dateText(Millis at) {
 namespace {
 
 // Why a score of a list with every score is not verified, as the player's own page says it.
-std::string notVerified(Language language, const std::string& verdict) {
-    const std::string why = verdict.empty() ? siteText(language, "mine.noRecording")
-                                            : siteText(language, "mine.notVerified") + " " + verdict;
+std::string notVerified(Language language, const std::string& verdict, bool toReview) {
+    const std::string why = verdict.empty()
+                                ? siteText(language, "mine.noRecording")
+                                : siteText(language, toReview ? "review.mark" : "mine.notVerified") + " " +
+                                      storedText(language, verdict);
     return "<span class=\"unverified\">" + escapeHtml(why) + "</span>";
 }
 
@@ -105,46 +108,69 @@ std::string notVerified(Language language, const std::string& verdict) {
 
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace, Language language,
                        const std::vector<std::string>& unverifiedWhy) {
-    const std::string place = escapeHtml(siteText(language, "table.place")),
-                      player = escapeHtml(siteText(language, "table.player")),
-                      score = escapeHtml(siteText(language, "table.score")),
-                      when = escapeHtml(siteText(language, "table.when")),
-                      verified = escapeHtml(siteText(language, "table.verified")),
-                      game = escapeHtml(siteText(language, "table.game")),
-                      watch = escapeHtml(siteText(language, "table.watch"));
-    // On a phone each row folds into lines, each cell named by its column (data-label).
-    std::string html = "<table class=\"fold\"><tr><th>" + place + "</th><th>" + player + "</th><th>" + score +
-                       "</th><th>" + when + "</th><th>" + verified + "</th><th>" + game + "</th></tr>\n";
+    const std::string watch = say(language, "table.watch");
+    FoldTable table({say(language, "table.place"), say(language, "table.player"),
+                     say(language, "table.score"), say(language, "table.when"),
+                     say(language, "table.verified"), say(language, "table.game")});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ListEntry& e = entries[i];
-        html += e.place == highlightPlace ? "<tr class=\"me\">" : "<tr>";
-        html +=
-            "<td class=\"n\" data-label=\"" + place + "\">" + std::to_string(e.place) +
-            "</td><td data-label=\"" + player + "\">" + escapeHtml(publicName(e.email)) +
-            "</td><td class=\"n\" data-label=\"" + score + "\">" + std::to_string(e.score) +
-            "</td><td data-label=\"" + when + "\">" + dateText(e.at) + "</td><td data-label=\"" + verified +
-            "\">" +
-            (e.verified                 ? std::string("&#10003;")
-             : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i])
-                                        : std::string()) +
-            "</td><td data-label=\"" + game + "\">" +
-            (e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
-                            : "") +
-            "</td></tr>\n";
+        table.row(
+            {{std::to_string(e.place), true},
+             {escapeHtml(publicName(e.email))},
+             {std::to_string(e.score), true},
+             {dateText(e.at)},
+             {e.verified                 ? std::string("&#10003;")
+              : i < unverifiedWhy.size() ? notVerified(language, unverifiedWhy[i], e.toReview)
+                                         : std::string()},
+             {e.hasRecording ? "<a href=\"/watch/" + std::to_string(e.registrationId) + "\">" + watch + "</a>"
+                             : ""}},
+            e.place == highlightPlace);
     }
-    html += "</table>\n";
-    return html;
+    return table.html();
 }
 
-std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages) {
+FoldTable::FoldTable(std::vector<std::string> headers) : headers_(std::move(headers)) {
+    html_ = "<table class=\"fold\"><tr>";
+    for (const std::string& h : headers_) html_ += "<th>" + h + "</th>";
+    html_ += "</tr>\n";
+}
+
+void FoldTable::row(const std::vector<Cell>& cells, bool highlighted) {
+    html_ += highlighted ? "<tr class=\"me\">" : "<tr>";
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        html_ += std::string("<td") + (cells[i].number ? " class=\"n\"" : "") + " data-label=\"" +
+                 (i < headers_.size() ? headers_[i] : std::string()) + "\">" + cells[i].html + "</td>";
+    html_ += "</tr>\n";
+}
+
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages, Language language) {
     if (pages <= 1) return {};
     std::string html = "<p>";
     if (page > 1)
-        html += "<a href=\"" + prefix + "page=" + std::to_string(page - 1) + "\">&larr; Higher</a> ";
-    html += "Page " + std::to_string(page) + " of " + std::to_string(pages);
+        html += "<a href=\"" + prefix + "page=" + std::to_string(page - 1) + "\">&larr; " +
+                say(language, "pager.higher") + "</a> ";
+    html += sayWith(language, "pager.page", {std::to_string(page), std::to_string(pages)});
     if (page < pages)
-        html += " <a href=\"" + prefix + "page=" + std::to_string(page + 1) + "\">Lower &rarr;</a>";
+        html += " <a href=\"" + prefix + "page=" + std::to_string(page + 1) + "\">" +
+                say(language, "pager.lower") + " &rarr;</a>";
     return html + "</p>";
+}
+
+std::string say(Language language, std::string_view key) { return escapeHtml(siteText(language, key)); }
+
+std::string sayWith(Language language, std::string_view key, std::initializer_list<std::string> html) {
+    const std::string text = say(language, key);
+    std::string out;
+    auto next = html.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "{}") == 0 && next != html.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 std::string hidden(const std::string& value, const std::string& name) {

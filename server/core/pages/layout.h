@@ -1,6 +1,7 @@
 // The pieces every page shares: one layout, the game's colours, no script.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,32 @@ std::string publicName(std::string_view email);
 // A time as "2026-12-21 01:52 UTC".
 std::string dateText(Millis at);
 
+// The text of `key`, escaped for the page.
+std::string say(Language language, std::string_view key);
+// The same with each "{}" in it replaced, in order, by one of `html` (HTML already).
+std::string sayWith(Language language, std::string_view key, std::initializer_list<std::string> html);
+
 // The links to the pages before and after this one of a list: `prefix` is the list's address up
 // to "page=", as HTML.
-std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages);
+std::string pager(const std::string& prefix, std::int64_t page, std::int64_t pages,
+                  Language language = Language::english);
+
+// A table that folds on a phone into a block per row, each cell labelled by its column's header
+// (data-label), so that no page scrolls sideways. Headers and cells are HTML.
+class FoldTable {
+public:
+    struct Cell {
+        std::string html;
+        bool number = false;  // right-aligned while the table is wide
+    };
+    explicit FoldTable(std::vector<std::string> headers);
+    void row(const std::vector<Cell>& cells, bool highlighted = false);
+    std::string html() const { return html_ + "</table>\n"; }
+
+private:
+    std::vector<std::string> headers_;
+    std::string html_;
+};
 
 // `unverifiedWhy`, when given, says for each entry that is not verified why not (plain text).
 std::string scoreTable(const std::vector<ListEntry>& entries, std::int64_t highlightPlace = 0,

@@ -34,13 +34,13 @@ struct PlayerPage {
     std::string csrf;                  // the forms' token
     std::string hiddenReason;          // the desk's, when it keeps the player off every list
     std::vector<std::string> classes;  // "class, school"
-    std::string classProblem;          // plain text, after a code that was no good
+    std::string classProblem;          // a key of the site's texts, after a code that was no good
     Language language = Language::english;
 };
 
 struct SignUpForm {
     std::string email;
-    std::string problem;  // plain text; empty for none
+    std::string problem;  // a key of the site's texts; empty for none
     std::string csrf;     // the form's token
     std::string classCode;
     Language language = Language::english;
@@ -53,7 +53,7 @@ struct Welcome {
 
 struct LogInForm {
     std::string email;
-    std::string problem;       // plain text; empty for none
+    std::string problem;       // a key of the site's texts; empty for none
     bool linkExpired = false;  // a login code from the game that was no good
     std::string csrf;          // the form's token
     Language language = Language::english;
@@ -72,8 +72,9 @@ struct PasswordPage {
     };
     Shows shows = Shows::ask;
     std::string email;
-    std::string problem;  // plain text, for badPassword
+    std::string problem;  // a key of the site's texts, for badPassword
     std::string csrf;     // the forms' token
+    Language language = Language::english;
 };
 
 struct SendGamePage {
@@ -87,6 +88,7 @@ struct SendGamePage {
     };
     Outcome outcome = Outcome::kept;
     std::string to;
+    Language language = Language::english;
 };
 
 // The opt-out link of an invitation mail: a form that stops them for good, and its outcome.
@@ -100,9 +102,12 @@ struct OptOutPage {
 struct VersionPage {
     std::int32_t current = 1;
     bool newerOut = false;  // the asking game is older than the current one
+    Language language = Language::english;
 };
 
-struct LibraryPage {};
+struct LibraryPage {
+    Language language = Language::english;
+};
 struct NotFound {
     Language language = Language::english;
 };
@@ -111,12 +116,14 @@ struct TooMany {
 };
 
 struct BadRequest {
-    std::string why;  // plain text
+    std::string why;  // a key of the site's texts
+    Language language = Language::english;
 };
 
 // The page a redirect carries for clients that do not follow it.
 struct Moved {
     std::string location;
+    Language language = Language::english;
 };
 
 struct Stylesheet {};
@@ -130,10 +137,13 @@ struct WatchPage {
     Millis at = 0;
     bool verified = false;
     bool engineInstalled = false;
+    Language language = Language::english;
 };
 
 // A game without a kept recording, or none at all.
-struct NoRecording {};
+struct NoRecording {
+    Language language = Language::english;
+};
 
 // The whole game in the page (play.js over the web edition's engine), or a note that the engine
 // is not installed.

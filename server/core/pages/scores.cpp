@@ -6,7 +6,7 @@
 namespace server::pages {
 
 std::string render(const ScoreList& v) {
-    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    auto say = [&v](std::string_view key) { return pages::say(v.language, key); };
     std::string body =
         "<p>" + say(v.verifiedOnly ? "list.verifiedNote" : "list.note") + " " + say("list.equal") + " " +
         std::to_string(v.players) + " " + say(v.players == 1 ? "competition.player" : "competition.players") +
@@ -21,12 +21,12 @@ std::string render(const ScoreList& v) {
     else
         body += scoreTable(v.entries, 0, v.language, v.unverifiedWhy);
     // "/" holds the verified scores, /scores every registered one.
-    body += pager(v.verifiedOnly ? "/?all=1&amp;" : "/scores?all=1&amp;", v.page, v.pages);
+    body += pager(v.verifiedOnly ? "/?all=1&amp;" : "/scores?all=1&amp;", v.page, v.pages, v.language);
     return layout(say("nav.scores"), body, v.language);
 }
 
 std::string render(const PlayerPage& v) {
-    auto say = [&v](const char* key) { return escapeHtml(siteText(v.language, key)); };
+    auto say = [&v](std::string_view key) { return pages::say(v.language, key); };
     std::string body = "<p>" + say("mine.as") + " <b>" + escapeHtml(v.email) + "</b>.</p>";
     if (!v.hiddenReason.empty())
         body += "<p class=\"error\">" + say("mine.hidden") + " " + escapeHtml(v.hiddenReason) + "</p>";
@@ -38,19 +38,19 @@ std::string render(const PlayerPage& v) {
         body += "<p class=\"note\">" + say("mine.noPlace") + "</p>";
     }
     if (!v.own.empty()) {
-        body += "<h2>" + say("mine.scores") + "</h2><table><tr><th>" + say("table.score") + "</th><th>" +
-                say("table.when") + "</th><th>" + say("mine.replay") + "</th></tr>";
+        body += "<h2>" + say("mine.scores") + "</h2>";
+        FoldTable table({say("table.score"), say("table.when"), say("mine.replay")});
         for (const auto& s : v.own)
-            body += "<tr><td class=\"n\">" + std::to_string(s.score) + "</td><td>" + dateText(s.at) +
-                    "</td><td>" +
-                    (s.verified          ? "&#10003; " + say("mine.verified")
-                     : s.verdict.empty() ? say("mine.noRecording")
-                                         : say("mine.notVerified") + " " + escapeHtml(s.verdict)) +
-                    (s.deskReason.empty()
-                         ? std::string()
-                         : "<br><b>" + say("mine.deskHidden") + "</b> " + escapeHtml(s.deskReason)) +
-                    "</td></tr>";
-        body += "</table>";
+            table.row({{std::to_string(s.score), true},
+                       {dateText(s.at)},
+                       {(s.verified          ? "&#10003; " + say("mine.verified")
+                         : s.verdict.empty() ? say("mine.noRecording")
+                                             : say(s.toReview ? "review.mark" : "mine.notVerified") + " " +
+                                                   escapeHtml(storedText(v.language, s.verdict))) +
+                        (s.deskReason.empty()
+                             ? std::string()
+                             : "<br><b>" + say("mine.deskHidden") + "</b> " + escapeHtml(s.deskReason))}});
+        body += table.html();
     }
     body += "<h2>" + say("mine.class") + "</h2>";
     if (!v.classes.empty()) {
@@ -58,8 +58,7 @@ std::string render(const PlayerPage& v) {
         for (const std::string& k : v.classes) body += "<li>" + escapeHtml(k) + "</li>";
         body += "</ul>";
     }
-    if (!v.classProblem.empty())
-        body += "<p class=\"error\" role=\"alert\">" + escapeHtml(v.classProblem) + "</p>";
+    if (!v.classProblem.empty()) body += "<p class=\"error\" role=\"alert\">" + say(v.classProblem) + "</p>";
     const std::string codeLabel = siteText(v.language, "mine.code");
     body += "<form method=\"post\" action=\"/user/class\">" + hidden(v.csrf, "csrf") +
             field(codeLabel.c_str(), "code", "text", {}, "required maxlength=\"16\"") +
