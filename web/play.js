@@ -10,9 +10,8 @@
   var $ = function (id) { return document.getElementById(id); };
   var canvas = $('screen'), menubar = $('menubar'), buttonBox = $('buttons'), pausedOut = $('paused'),
       message = $('message');
-  var context2d = canvas.getContext('2d');
   var columnWidth = 120;  // the desktop's button column, at 1x
-  var engine = null, session = 0, image = null, labels = null, dialogOpen = false, soundOn = false;
+  var engine = null, session = 0, labels = null, dialogOpen = false, soundOn = false;
 
   // What the tests read and steer.
   var state = window.kesPlay = { ready: false, error: null, firstFrameAt: null, draws: 0, timeoutMs: 90000,
@@ -67,15 +66,7 @@
   }
 
   function draw() {
-    var w = call('width'), h = call('height'), at = call('rgba');
-    if (!image || image.width !== w || image.height !== h) {
-      image = new ImageData(w, h);
-      canvas.width = w;
-      canvas.height = h;
-      fit();
-    }
-    image.data.set(engine.HEAPU8.subarray(at, at + w * h * 4));
-    context2d.putImageData(image, 0, 0);
+    if (engine.kesPaint(canvas, call('rgba'), call('width'), call('height'))) fit();
     state.draws += 1;
   }
 
@@ -208,7 +199,7 @@
       });
       buttonBox.appendChild(button);
     });
-    if (image) fit();
+    if (canvas.kesImage) fit();
   }
 
   // ---- sound: a browser opens audio only after a gesture ----
