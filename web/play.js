@@ -223,6 +223,7 @@
     if (!session || dialogOpen) return;
     var t = e.target;
     if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA')) return;
+    if (down && e.key === 'Escape') closeMenus();
     var key = keyIndex[e.key];
     if (key !== undefined) {
       // The game's keys never scroll the page or press a focused button.
