@@ -153,6 +153,7 @@ Session::Session(const platform::ResourceSource& resources, const SessionStart& 
       keyboard_(recorder_.keys()),
       soundSystem_(sound_),
       bestScore_(record_.checks, &record_.tampered) {
+    // This frame and the one before it both now: the first tick waits from the start.
     clock_.beginFrame(nowMs);
     clock_.beginFrame(nowMs);
     // Kept in Windows-1252 from here, as the desktop keeps it.
