@@ -2,6 +2,7 @@
 #include "online/send_game_dialog.h"
 
 #include "online/dialog_templates.h"
+#include "online/link_addresses.h"
 #include "online/message_texts.h"
 #include "online/web_links.h"
 #include "text/text_table.h"
@@ -49,12 +50,6 @@ void SendGameDialog::command(platform::DialogContext& dialog, int id) {
     dialog.setControlText(dlg::sendRecipient, "");
 }
 
-bool SendGameDialog::looksLikeAddress(std::string_view text) {
-    std::size_t at = text.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 == text.size()) return false;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-    return true;
-}
+bool SendGameDialog::looksLikeAddress(std::string_view text) { return looksLikeMailAddress(text); }
 
 }  // namespace online

@@ -8,6 +8,7 @@
 
 #include "online/endpoints.h"
 #include "online/http_transport.h"
+#include "online/link_addresses.h"
 #include "online/machine_identity.h"
 #include "platform/browser.h"
 #include "platform/dialog_host.h"
@@ -28,21 +29,13 @@ public:
     WebLinks(const Endpoints& endpoints, HttpTransport& transport, MachineIdentity& identity,
              platform::Browser& browser, platform::DialogHost& dialogs, const text::TextTable& text);
 
-    // "<redirect>/redirect.asp?gameid=23&button=<button>" ("ovista", "kelvara", "new_user"), where
-    // <redirect> and <web> stand for the scheme and host, such as "https://name".
+    // The addresses of LinkAddresses (link_addresses.h), with the current machine identity (all
+    // zero when the store was never usable), before canonicalisation. Never logged or stored.
     std::string redirectAddress(std::string_view button) const;
-    // The redirect with button "getpass" directly followed by the user name.
     std::string passwordAddress(std::string_view userName) const;
-    // "<web>/version.asp?gameid=<version>".
     std::string versionAddress(std::int32_t version) const;
-    // "<web>/dll/".
     std::string libraryAddress() const;
-    // The high-score list of the game, on the web host.
     std::string scoresAddress() const;
-    // The send-game and user-page addresses with the current machine identity (all zero when the
-    // store was never usable), before canonicalisation. The user page never carries the
-    // password: with the one-time login code of a recorded score it logs the player in,
-    // without one it is the page that asks the player to log in. Never logged or stored.
     std::string sendGameAddress(std::int32_t game, std::string_view sender, std::string_view recipient) const;
     std::string userPageAddress(std::int32_t game, std::string_view userName,
                                 std::string_view loginCode) const;
@@ -57,6 +50,7 @@ public:
     void openUserPage(std::int32_t game, std::string_view userName, std::string_view loginCode);
 
 private:
+    LinkAddresses addresses() const;
     void openCanonical(const std::string& address);
 
     Endpoints endpoints_;

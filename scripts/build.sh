@@ -18,15 +18,15 @@ if [ "$config" = web ]; then
   if [ ! -f "$native/build.ninja" ]; then
     cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$native" --target kes-tool -j"$(nproc)" >/dev/null
+  cmake --build "$native" --target kes-tool -j"${KES_JOBS:-$(nproc)}" >/dev/null
   # Debian's acorn is not on the search path of every node.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
   emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKES_SONG_TOOL="$native/tools/kes-tool" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  cmake --build "$dir" -j"${KES_JOBS:-$(nproc)}"
   echo "$dir"
   exit 0
 fi
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${KES_JOBS:-$(nproc)}"
 echo "$dir"

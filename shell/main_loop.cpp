@@ -18,6 +18,7 @@
 #include "shell/argb_table.h"
 #include "shell/info_box.h"
 #include "shell/menu_checks.h"
+#include "text/button_column.h"
 #include "text/command_ids.h"
 #include "text/menu_template.h"
 #include "text/text_table.h"
@@ -25,23 +26,6 @@
 namespace shell {
 
 namespace {
-
-struct ButtonRow {
-    const char* key;
-    int command;
-    int height;
-};
-
-// The column beside the play area, top to bottom; the last is a blank filler without a command.
-constexpr ButtonRow buttons[] = {
-    {"[bgrp_gamerules]", text::command::gameRules, 50},
-    {"[bgrp_comporules]", text::command::competitionRules, 50},
-    {"[bgrp_reg]", text::command::registerScore, 50},
-    {"[bgrp_ovistawww]", text::command::publisherPage, 40},
-    {"[bgrp_clientwww]", text::command::clientPage, 40},
-    {"[bgrp_send]", text::command::sendGame, 50},
-    {"", text::command::none, 157},
-};
 
 // The keys of the commands beyond the game's own (F1, F11 and Alt+Enter are handled elsewhere).
 const std::vector<platform::ShortcutBinding>& shortcuts() {
@@ -115,7 +99,8 @@ bool MainLoop::startUp() {
     window_->setImageSize(scene::screenWidth, scene::screenHeight);
     ButtonBar& bar = window_->buttonBar();
     bar.layout(scene::screenWidth + 1, 2, 120);  // the column starts just right of the play area
-    for (const auto& row : buttons) bar.addButton(new PushButton(row.key, row.command), row.height);
+    for (const auto& row : text::buttonColumn)
+        bar.addButton(new PushButton(row.key, row.commandId), row.height);
 
     caption_ = title;
     const bool firstStart = !settings_.readNumber("scale");

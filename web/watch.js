@@ -10,8 +10,7 @@
   var $ = function (id) { return document.getElementById(id); };
   var canvas = $('screen'), message = $('message'), playButton = $('play'), jump = $('jump'),
       sound = $('sound'), scoreOut = $('score'), levelOut = $('level'), tickOut = $('tick');
-  var context2d = canvas.getContext('2d');
-  var engine = null, viewer = 0, image = null;
+  var engine = null, viewer = 0;
 
   // What the tests read: whether the page is ready, what it showed, and a way to move it.
   var state = window.kesWatch = { ready: false, error: null, firstFrameAt: null, ended: false,
@@ -66,15 +65,7 @@
   function text(name) { return engine.UTF8ToString(call(name)); }
 
   function draw() {
-    var w = call('width'), h = call('height'), at = call('rgba');
-    if (!image || image.width !== w || image.height !== h) {
-      image = new ImageData(w, h);
-      canvas.width = w;
-      canvas.height = h;
-      fit();
-    }
-    image.data.set(engine.HEAPU8.subarray(at, at + w * h * 4));
-    context2d.putImageData(image, 0, 0);
+    if (engine.kesPaint(canvas, call('rgba'), call('width'), call('height'))) fit();
     state.draws += 1;
     scoreOut.textContent = String(call('score'));
     levelOut.textContent = String(call('level'));

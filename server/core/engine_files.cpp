@@ -15,10 +15,14 @@ struct Known {
 };
 
 // The song comes only when a visitor turns the sound on; without it the effects still play.
-constexpr std::array<Known, 6> known{{{"engine.js", "text/javascript; charset=utf-8", true},
+// The play page's files are not needed by the watch page; a tree without them is still installed.
+constexpr std::array<Known, 9> known{{{"engine.js", "text/javascript; charset=utf-8", true},
                                       {"engine.wasm", "application/wasm", true},
                                       {"watch.js", "text/javascript; charset=utf-8", true},
                                       {"watch.css", "text/css; charset=utf-8", true},
+                                      {"play.js", "text/javascript; charset=utf-8", false},
+                                      {"play.css", "text/css; charset=utf-8", false},
+                                      {"build.json", "application/json", false},
                                       {"song.ogg", "audio/ogg", false},
                                       {"song.json", "application/json", false}}};
 

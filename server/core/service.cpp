@@ -175,6 +175,7 @@ std::span<const ScoreService::Route> ScoreService::routes() {
         {"/sendgamefromgame.asp", Method::get, formBodyLimit, &S::sendGame},
         {"/watch/*", Method::get, formBodyLimit, &S::watch},
         {"/engine/*", Method::get, formBodyLimit, &S::engineFile},
+        {"/play", Method::get, formBodyLimit, &S::play},
         {"/competitions", Method::get, formBodyLimit, &S::competitionsPage},
         {"/classes", Method::get, formBodyLimit, &S::classList},
         {"/class", Method::get, formBodyLimit, &S::classPage},

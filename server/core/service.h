@@ -49,9 +49,9 @@ inline constexpr std::string_view enginePath = "/engine/";
 
 using View =
     std::variant<PlainText, Bytes, pages::Stylesheet, pages::ScoreList, pages::PlayerPage, pages::SignUpForm,
-                 pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage,
-                 pages::OptOutPage, pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany,
-                 pages::BadRequest, pages::Moved, pages::WatchPage, pages::NoRecording, pages::StandingsPage,
+                 pages::Welcome, pages::LogInForm, pages::PasswordPage, pages::SendGamePage, pages::OptOutPage,
+                 pages::VersionPage, pages::LibraryPage, pages::NotFound, pages::TooMany, pages::BadRequest,
+                 pages::Moved, pages::WatchPage, pages::NoRecording, pages::PlayPage, pages::StandingsPage,
                  pages::CompetitionsPage, pages::ClassList, pages::ClassPage, pages::InformerPage,
                  pages::Forbidden, pages::DeskPage, pages::DeskStandings, pages::DeskReview, pages::CsvFile>;
 
@@ -112,6 +112,7 @@ private:
     Reply sendGame(const WebRequest& request);
     // In service_watch.cpp.
     Reply watch(const WebRequest& request);
+    Reply play(const WebRequest& request);
     Reply engineFile(const WebRequest& request);
 
     // Competitions, classes and the desk, in compete_routes.cpp.

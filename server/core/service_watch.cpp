@@ -1,4 +1,5 @@
-// The watch routes: a kept recording's page and its bytes, and the web edition's files.
+// The web edition's routes: a kept recording's page and its bytes, the game's page, and the
+// engine's files.
 #include <charconv>
 
 #include "server/core/engine_files.h"
@@ -8,8 +9,8 @@ namespace server {
 
 namespace {
 
-// The page runs the engine's two scripts and compiles its WebAssembly, fetches the recording and
-// the song from here, and nothing else.
+// The pages run the engine's two scripts and compile its WebAssembly, fetch the recording and the
+// song (and post the score form and the recording) here, and nothing else.
 constexpr const char* watchPolicy =
     "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; style-src 'self'; "
     "img-src 'self'; media-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
@@ -54,6 +55,12 @@ Reply ScoreService::watch(const WebRequest& q) {
         target->registrationId, player ? player->email : std::string(),    game->score, game->at,
         game->verified,         EngineFiles(config_.webEngine).installed()};
     return {Status::ok, std::move(page), {{"Content-Security-Policy", watchPolicy}}};
+}
+
+Reply ScoreService::play(const WebRequest&) {
+    return {Status::ok,
+            pages::PlayPage{EngineFiles(config_.webEngine).installed()},
+            {{"Content-Security-Policy", watchPolicy}}};
 }
 
 Reply ScoreService::engineFile(const WebRequest& q) {

@@ -12,7 +12,7 @@ from chromium import stop
 
 
 class Server:
-    def __init__(self, build, engine_dir, work=None):
+    def __init__(self, build, engine_dir, work=None, args=()):
         self.build = build
         self.work = work or tempfile.mkdtemp(prefix="kes-web-")
         os.makedirs(self.work, exist_ok=True)
@@ -20,7 +20,7 @@ class Server:
         log = open(os.path.join(self.work, "server.log"), "w")
         self.process = subprocess.Popen(
             [os.path.join(build, "server", "kes-server"), "--port", "0", "--database", self.database,
-             "--hash-ops", "1", "--hash-memory", "8", "--web-engine", engine_dir],
+             "--hash-ops", "1", "--hash-memory", "8", "--web-engine", engine_dir, *args],
             stdout=subprocess.DEVNULL, stderr=log)
         deadline = time.time() + 20
         while True:

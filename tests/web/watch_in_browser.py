@@ -17,30 +17,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 native, web, source = sys.argv[1:4]
-engine = os.path.join(web, "engine")
-if not os.path.exists(os.path.join(engine, "engine.wasm")):
-    if os.environ.get("KES_WEB_REQUIRED") == "1":
-        sys.exit(f"no web build in {web} (scripts/build.sh web)")
-    print(f"no web build in {web}: skipped (scripts/build.sh web)")
-    sys.exit(77)
-try:
-    import websocket  # noqa: F401
-except ImportError:
-    sys.exit("python3-websocket is missing (scripts/setup-debian.sh)")
-from chromium import Browser, find_browser  # noqa: E402
+from web_test import check, engine_or_skip, failures  # noqa: E402
+
+engine = engine_or_skip(web, "engine.wasm")
+from chromium import Browser  # noqa: E402
 from kes_server import Server  # noqa: E402
-
-if not find_browser():
-    print("no chromium: skipped")
-    sys.exit(77)
-
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 work = tempfile.mkdtemp(prefix="kes-web-test-")

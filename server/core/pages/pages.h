@@ -145,6 +145,12 @@ struct NoRecording {
     Language language = Language::english;
 };
 
+// The whole game in the page (play.js over the web edition's engine), or a note that the engine
+// is not installed.
+struct PlayPage {
+    bool engineInstalled = false;
+};
+
 std::string render(const ScoreList& view);
 std::string render(const PlayerPage& view);
 std::string render(const SignUpForm& view);
@@ -162,5 +168,6 @@ std::string render(const Moved& view);
 std::string render(const Stylesheet& view);
 std::string render(const WatchPage& view);
 std::string render(const NoRecording& view);
+std::string render(const PlayPage& view);
 
 }  // namespace server::pages
