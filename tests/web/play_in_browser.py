@@ -265,6 +265,7 @@ try:
         shutil.copy(os.path.join(work, "web-play.png"), os.path.join(source, "docs", "web-play.png"))
 finally:
     server.close()
+    shutil.rmtree(work, ignore_errors=True)
 
 if failures:
     sys.exit(f"{len(failures)} failed")
