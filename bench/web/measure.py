@@ -6,7 +6,9 @@ processor time on the title and while a game is played with random keys.
 Usage: measure.py NATIVE_BUILD WEB_BUILD [RUNS] [--play]   (prints one JSON object)"""
 import gzip
 import json
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +25,7 @@ native, web = args[0:2]
 runs = int(args[2]) if len(args) > 2 else 5
 engine = os.path.join(web, "engine")
 work = tempfile.mkdtemp(prefix="kes-web-bench-")
+atexit.register(shutil.rmtree, work, True)
 
 
 def gzipped(data):
