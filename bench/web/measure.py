@@ -4,9 +4,9 @@ cache, and the tab's processor time while a game plays at 1x and at 8x, with the
 With --play, the same for the game's page (/play): its size, its first frame, and the tab's
 processor time on the title and while a game is played with random keys.
 Usage: measure.py NATIVE_BUILD WEB_BUILD [RUNS] [--play]   (prints one JSON object)"""
+import atexit
 import gzip
 import json
-import atexit
 import os
 import shutil
 import subprocess
