@@ -461,8 +461,9 @@
       if (signal.aborted) return;
       var outcome = JSON.parse(withStrings('answer', ['string', 'number', 'string'], [got.status, got.text]));
       var entry = { code: outcome.code };
-      state.registrations.push(entry);
       if (outcome.logincode) entry.proof = await sendProof(outcome.logincode);
+      // Counted once the proof's first answer is in, so a reader of the list sees the whole attempt.
+      state.registrations.push(entry);
       sending = null;
       if (outcome.open) openInTab(outcome.open);
       if (outcome.recorded) {

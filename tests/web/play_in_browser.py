@@ -62,8 +62,12 @@ def dialog_text(b):
 
 
 def click_in_dialog(b, caption):
-    b.eval("(() => { const d = [...document.querySelectorAll('dialog')].filter(d => d.open).pop();"
-           f" [...d.querySelectorAll('button')].find(x => x.textContent === {json.dumps(caption)}).click(); }})()")
+    """A real click, as the player's: only that lets the page open a tab (a script's click() does not)."""
+    x, y = b.eval("(() => { const d = [...document.querySelectorAll('dialog')].filter(d => d.open).pop();"
+                  f" const r = [...d.querySelectorAll('button')].find(x => x.textContent === {json.dumps(caption)})"
+                  ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        b.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
 
 def open_play(b, server):
@@ -211,10 +215,14 @@ try:
               f"the player's page: {page}")
         check(b.eval("kesPlay.best()") == 0, "the best score after it was recorded")
         # The player's page took the front: the game's tab, hidden, paused and stays paused when
-        # it is back, until the player goes on.
+        # it is back, until the player goes on. A loaded machine may open the new tab late.
+        try:
+            b.wait("document.hidden && kesPlay.paused()", 20)
+        except TimeoutError:
+            check(False, f"a hidden tab did not pause (hidden: {b.eval('document.hidden')})")
         b.send("Page.bringToFront")
         b.wait("!document.hidden", 5)
-        check(b.eval("kesPlay.paused()"), "a hidden tab did not pause")
+        check(b.eval("kesPlay.paused()"), "the game went on by itself when its tab came back")
         b.send("Input.dispatchKeyEvent", type="keyDown", key="p", code="KeyP", windowsVirtualKeyCode=80, text="p")
         b.send("Input.dispatchKeyEvent", type="keyUp", key="p", code="KeyP", windowsVirtualKeyCode=80)
         time.sleep(0.3)
