@@ -549,7 +549,7 @@
       wasOver = over;
       pump();
     } catch (e) {
-      say('The game engine stopped: ' + (e && e.message ? e.message : String(e)));
+      say(root.dataset.sayEngineStopped + ' ' + (e && e.message ? e.message : String(e)));
       return;
     }
     requestAnimationFrame(frame);
@@ -606,7 +606,7 @@
     try {
       engine = await loaded;
     } catch (e) {
-      say('The game engine could not be loaded in this browser.');
+      say(root.dataset.sayNoEngine);
       return;
     }
     // The first language follows the browser's until one is chosen.
@@ -633,5 +633,5 @@
     requestAnimationFrame(frame);
   }
 
-  start().catch(function (e) { say('The game could not be started: ' + (e && e.message ? e.message : e)); });
+  start().catch(function (e) { say(root.dataset.sayCannotStart + ' ' + (e && e.message ? e.message : e)); });
 })();

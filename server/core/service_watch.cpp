@@ -57,9 +57,9 @@ Reply ScoreService::watch(const WebRequest& q) {
     return {Status::ok, std::move(page), {{"Content-Security-Policy", watchPolicy}}};
 }
 
-Reply ScoreService::play(const WebRequest&) {
+Reply ScoreService::play(const WebRequest& q) {
     return {Status::ok,
-            pages::PlayPage{EngineFiles(config_.webEngine).installed()},
+            pages::PlayPage{EngineFiles(config_.webEngine).installed(), chooseLanguage(q)},
             {{"Content-Security-Policy", watchPolicy}}};
 }
 

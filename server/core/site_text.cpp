@@ -249,6 +249,17 @@ const Texts table[] = {
 
     // The watch page.
     {"watch.title", "Watch a game", "Titta på ett spel"},
+    {"play.title", "Play", "Spela"},
+    {"play.notInstalled", "The game is not installed on this server, so it cannot be played here.",
+     "Spelet är inte installerat på den här servern, så det går inte att spela här."},
+    {"play.needsScript", "The game plays in the page: it needs JavaScript.",
+     "Spelet spelas på sidan: det behöver JavaScript."},
+    {"play.menu", "The game's menu", "Spelets meny"},
+    {"play.canvas", "The game", "Spelet"},
+    {"play.engineStopped", "The game engine stopped:", "Spelmotorn stannade:"},
+    {"play.noEngine", "The game engine could not be loaded in this browser.",
+     "Spelmotorn kunde inte laddas i den här webbläsaren."},
+    {"play.cannotStart", "The game could not be started:", "Spelet kunde inte startas:"},
     {"watch.of", "Watch {}'s {}", "Titta på {}:s {} poäng"},
     {"watch.by", "{} points by {}, {}", "{} poäng av {}, {}"},
     {"watch.verified", ", verified", ", verifierad"},

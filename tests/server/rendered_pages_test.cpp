@@ -385,6 +385,8 @@ TEST(RenderedPages, EveryPageAndMessageInSwedish) {
     add("watch", render(WatchPage{11, "anna@example.org", 700, 1, true, true, sv}));
     add("watch, no viewer", render(WatchPage{12, "bert@example.org", 650, 1, false, false, sv}));
     add("no recording", render(NoRecording{sv}));
+    add("play", render(PlayPage{true, sv}));
+    add("play, no engine", render(PlayPage{false, sv}));
     add("version", render(VersionPage{3, true, sv}));
     add("library", render(LibraryPage{sv}));
     add("moved", render(Moved{"/desk", sv}));

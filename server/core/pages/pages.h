@@ -149,6 +149,7 @@ struct NoRecording {
 // is not installed.
 struct PlayPage {
     bool engineInstalled = false;
+    Language language = Language::english;
 };
 
 std::string render(const ScoreList& view);

@@ -6,22 +6,37 @@
 namespace server::pages {
 
 std::string render(const PlayPage& v) {
+    const Language l = v.language;
     if (!v.engineInstalled)
-        return layout("Play",
-                      "<p class=\"error\">The game is not installed on this server, so it cannot be "
-                      "played here.</p>\n");
+        return layout(say(l, "play.title"), "<p class=\"error\">" + say(l, "play.notInstalled") + "</p>\n",
+                      l);
+    // What play.js says of its own, in the page's language: the game's texts come from the engine.
+    std::string texts;
+    for (const auto& [name, key] :
+         {std::pair{"engine-stopped", "play.engineStopped"}, std::pair{"no-engine", "play.noEngine"},
+          std::pair{"cannot-start", "play.cannotStart"}})
+        texts += std::string(" data-say-") + name + "=\"" + say(l, key) + "\"";
     return layout(
-        "Play",
+        say(l, "play.title"),
         "<link rel=\"stylesheet\" href=\"/engine/play.css\">\n"
-        "<div id=\"play\" data-engine=\"/engine/\">\n"
-        "<nav id=\"menubar\" class=\"menubar\" aria-label=\"Game\"></nav>\n"
-        "<div class=\"board\">\n<div class=\"stage\"><canvas id=\"screen\" width=\"332\" "
-        "height=\"440\" tabindex=\"0\" aria-label=\"The game\"></canvas>"
-        "<p id=\"paused\" class=\"paused\" hidden></p>"
-        "<p id=\"message\" class=\"message\" role=\"status\" hidden></p>"
-        "<noscript><p class=\"message\">The game plays in the page: it needs JavaScript.</p></noscript>"
-        "</div>\n<div id=\"buttons\" class=\"buttons\"></div>\n</div>\n</div>\n"
-        "<script src=\"/engine/engine.js\"></script>\n<script src=\"/engine/play.js\"></script>\n");
+        "<div id=\"play\" data-engine=\"/engine/\"" +
+            texts +
+            ">\n"
+            "<nav id=\"menubar\" class=\"menubar\" aria-label=\"" +
+            say(l, "play.menu") +
+            "\"></nav>\n"
+            "<div class=\"board\">\n<div class=\"stage\"><canvas id=\"screen\" width=\"332\" "
+            "height=\"440\" tabindex=\"0\" aria-label=\"" +
+            say(l, "play.canvas") +
+            "\"></canvas>"
+            "<p id=\"paused\" class=\"paused\" hidden></p>"
+            "<p id=\"message\" class=\"message\" role=\"status\" hidden></p>"
+            "<noscript><p class=\"message\">" +
+            say(l, "play.needsScript") +
+            "</p></noscript>"
+            "</div>\n<div id=\"buttons\" class=\"buttons\"></div>\n</div>\n</div>\n"
+            "<script src=\"/engine/engine.js\"></script>\n<script src=\"/engine/play.js\"></script>\n",
+        l);
 }
 
 }  // namespace server::pages
