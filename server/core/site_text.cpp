@@ -18,6 +18,7 @@ struct Texts {
 
 const Texts table[] = {
     {"nav.scores", "High scores", "Topplistan"},
+    {"nav.play", "Play", "Spela"},
     {"nav.mine", "My page", "Min sida"},
     {"nav.signup", "Sign up", "Bli medlem"},
     {"nav.competitions", "Competitions", "Tävlingar"},

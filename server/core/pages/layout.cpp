@@ -22,7 +22,8 @@ std::string layout(std::string_view title, std::string_view body, Language langu
         " - Kelvara Energy Saver</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body>"
         "<header><a class=\"brand\" href=\"/\"><span class=\"bulb\"></span>Kelvara Energy Saver</a>"
         "<nav><a href=\"/\">" +
-        say("nav.scores") + "</a> <a href=\"/user/default.asp?gameid=";
+        say("nav.scores") + "</a> <a href=\"/play\">" + say("nav.play") +
+        "</a> <a href=\"/user/default.asp?gameid=";
     html += std::to_string(protocol::gameId);
     // The switch keeps the page (a query alone) and is remembered in a cookie.
     html += "\">" + say("nav.mine") + "</a> <a href=\"/signup\">" + say("nav.signup") +
