@@ -222,8 +222,10 @@ void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerC
     KES_FUZZ_CHECK(r.status != 503);
     for (const auto& [k, v] : r.headers) {
         // The watch page sets its own policy: it runs the engine's scripts.
-        KES_FUZZ_CHECK(k == "Location" || k == "Set-Cookie" || k == "Cache-Control" || k == "Retry-After" ||
-                       k == "Allow" || (k == "Content-Security-Policy" && q.path.starts_with("/watch/")));
+        KES_FUZZ_CHECK(
+            k == "Location" || k == "Set-Cookie" || k == "Cache-Control" || k == "Retry-After" ||
+            k == "Allow" ||
+            (k == "Content-Security-Policy" && (q.path.starts_with("/watch/") || q.path == "/play")));
         KES_FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
     }
     const std::string location = header(r, "Location");
@@ -235,7 +237,8 @@ void checkShape(const WebRequest& q, const WebResponse& r, const server::ServerC
     for (const auto& [k, v] : r.headers) {
         static const std::regex set(
             "kes_session=([0-9a-f]{32})?; Path=/; Max-Age=[0-9]+; HttpOnly; SameSite=Strict|"
-            "kes_form=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Strict");
+            "kes_form=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Strict|"
+            "kes_lang=(en|sv); Path=/; Max-Age=31536000; SameSite=Lax(; Secure)?");
         if (k == "Set-Cookie") KES_FUZZ_CHECK(std::regex_match(v, set));
     }
     if (r.contentType.starts_with("text/html")) {

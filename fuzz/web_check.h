@@ -42,6 +42,9 @@ inline bool pathOfOurs(std::string_view target) {
         "/desk/informer",
         "/desk/standings",
         "/desk/export.csv",
+        "/desk/review",
+        // The game in the browser.
+        "/play",
     };
     const std::string_view path = target.substr(0, target.find('?'));
     // A kept recording's watch page: /watch/ and the registration's number.
