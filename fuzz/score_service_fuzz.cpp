@@ -108,6 +108,7 @@ const std::string& vocabulary() {
         ask("POST", "/signup", {}, "email=a@b.org&password=yyyyyyyy");
         ask("POST", "/signup", {}, "email=a@b.org&password=yyyyyyyy");
         ask("POST", "/user/login", {}, "email=a@b.org&password=x");
+        ask("POST", "/user/logout", {}, {});  // its way on to the list
         ask("POST", "/password", {}, "action=send&email=a@b.org");
         ask("POST", "/password", {}, "action=send&email=x");
         ask("POST", "/password", {}, "action=set&email=a@b.org&password=x");
