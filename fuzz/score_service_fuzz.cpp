@@ -96,7 +96,9 @@ const std::string& vocabulary() {
         auto ask = [&](const char* method, const char* path, const server::Params& query, std::string body) {
             WebRequest q{method, path, query, std::move(body), {}, "192.0.2.9"};
             fixture.asBrowser(q);
-            all += service.handle(q).body;
+            const WebResponse r = service.handle(q);
+            all += r.body;
+            for (const auto& header : r.headers) all += "\n" + header.second;
         };
         for (const char* path :
              {"/", "/scores", "/signup", "/password", "/user/default.asp", "/dll/", "/version.asp", "/none"})
@@ -113,8 +115,11 @@ const std::string& vocabulary() {
         ask("POST", "/password", {}, "action=send&email=x");
         ask("POST", "/password", {}, "action=set&email=a@b.org&password=x");
         ask("POST", "/password", {}, "action=set&email=a@b.org&password=yyyyyyyy&code=1");
-        ask("POST", "/r0005.asp", {}, "f1=");
+        // The form reader's refusals name fields and faults in words of their own.
+        for (const char* form : {"f1=", "f1=123", "f1=zz", "f1", "f1=00&f1=00"})
+            ask("POST", "/r0005.asp", {}, form);
         ask("GET", "/r0005.asp", {}, {});
+        ask("PUT", "/signup", {}, {});
         ask("POST", "/replay.asp", {}, {});
         // A player with a score: the list, their page, a new password, a game sent.
         ask("POST", "/r0005.asp", {}, gameForm("a@b.org", "yyyyyyyy", 100, config));
@@ -161,6 +166,15 @@ void noteRequest(const WebRequest& q, Model& m) {
     note(q.query);
     if (q.path == "/r0005.asp") {
         protocol::FormFields fields = protocol::readFormFields(q.body, kesfuzz::fuzzConfig().scrambleKey);
+        // The reader quotes back to its sender a piece that is no field (up to 40 bytes) and the
+        // name of a field it cannot read, as they came.
+        for (std::size_t at = 0; at <= q.body.size();) {
+            const std::size_t end = std::min(q.body.find('&', at), q.body.size());
+            const std::string part = q.body.substr(at, end - at);
+            m.publicValues.insert(part.substr(0, 40));
+            m.publicValues.insert(part.substr(0, part.find('=')));
+            at = end + 1;
+        }
         for (const auto& [k, v] : fields.fields) {
             if (k == "f3")
                 m.secrets.insert(v);
@@ -194,10 +208,19 @@ void checkSecrets(const WebRequest& q, const WebResponse& r, const Model& m, con
     // Numbers and times are the pages' own too: places, scores, counts, dates.
     static const std::regex figures("[0-9 :UTC-]+");
     for (const std::string& secret : m.secrets) {
+        // A secret with blanks or line ends can be read out of the service's own wording, which runs
+        // words together with both; the ones without are what a leak shows.
         if (secret.size() < 6 || secret == issuedCode || std::regex_match(secret, figures) ||
+            secret.find_first_of(" \t\r\n") != std::string::npos ||
             m.publicText.find(secret) != std::string::npos)
             continue;
-        for (const std::string& form : {secret, server::escapeHtml(secret)}) {
+        // A page writes a text of markup signs escaped: such a secret found as it is there is the
+        // page's own markup (an unescaped one breaks the page, which htmlProblem finds).
+        const std::string escaped = server::escapeHtml(secret);
+        const bool html = r.contentType.starts_with("text/html");
+        std::vector<std::string> forms{escaped};
+        if (!html || escaped == secret) forms.push_back(secret);
+        for (const std::string& form : forms) {
             if (vocabulary().find(form) != std::string::npos) continue;
             for (std::size_t at = shown.find(form); at != std::string::npos; at = shown.find(form, at + 1)) {
                 // A piece of an echo beside the page's own text is no leak.
